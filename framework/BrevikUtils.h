@@ -1,0 +1,3 @@
+#pragma once
+// The utility unit shared by every layer: each group of routines lives in a
+// header of its own and is gathered here.
