@@ -1,3 +1,4 @@
 #pragma once
 // The utility unit shared by every layer: each group of routines lives in a
 // header of its own and is gathered here.
+#include "framework/BrevikUtilsDatas.h"
