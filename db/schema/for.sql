@@ -1,0 +1,18 @@
+-- FOR_ Ford dealership tables.
+-- Firebird 3, dialect 3; database character set WIN1252.
+-- One statement per table, key columns first. To add a column, add a line to
+-- its table; to add a table, append a CREATE TABLE block (keep it alphabetical).
+
+CREATE TABLE FOR_PARAMETRO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    FAT_AJUSTE_BA                  NUMERIC(9,4),
+    FAT_AJUSTE_SP                  NUMERIC(9,4),
+    INTEGRA_AUTO_BUSCA             CHAR(1),
+    OPC_CALC_REPOS                 CHAR(1),
+    PERC_FIDELIDADE                NUMERIC(9,4),
+    TOLERANCIA_FP9                 NUMERIC(15,2),
+    USU_EMAIL_FP9                  VARCHAR(60),
+    UTILIZA_FORDSEIS               CHAR(1),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);

@@ -1,0 +1,295 @@
+-- PEC_ parts tables (stock items, per-dealership stock, opening balances, prices, parameters).
+-- Firebird 3, dialect 3; database character set WIN1252.
+-- One statement per table, key columns first. To add a column, add a line to
+-- its table; to add a table, append a CREATE TABLE block (keep it alphabetical).
+
+CREATE TABLE PEC_BOUTIQUE_CAPA (
+    DATA_EMISSAO                   DATE,
+    DOCUMENTO                      INTEGER,
+    EMPRESA                        INTEGER,
+    ENTRADA_SAIDA                  CHAR(1),
+    OBSERVACAO                     VARCHAR(400),
+    REVENDA                        INTEGER,
+    TIPO                           VARCHAR(2),
+    USUARIO                        INTEGER
+);
+
+CREATE TABLE PEC_ESTOQUEINICIAL (
+    ANO                            INTEGER,
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    MES                            INTEGER,
+    QTD_CONTABIL                   NUMERIC(15,4),
+    REVENDA                        INTEGER,
+    VAL_ESTOQUE                    NUMERIC(15,2)
+);
+
+CREATE TABLE PEC_GRUPO (
+    CALCULO_PRECO_AUTOMATICO       CHAR(1),
+    EMPRESA                        INTEGER,
+    GRUPO                          INTEGER,
+    GRUPO_DA_MONTADORA             VARCHAR(20),
+    MARCA                          VARCHAR(10),
+    PCT_LUCRO                      NUMERIC(9,4),
+    PER_REBATE                     NUMERIC(9,4),
+    PRECO_AUTOMATICO               NUMERIC(15,2),
+    PRECO_REVENDA                  NUMERIC(15,2)
+);
+
+CREATE TABLE PEC_GRUPO_DESCONTO (
+    EMPRESA                        INTEGER NOT NULL,
+    GRUPO_DESCONTO                 INTEGER NOT NULL,
+    PCT_DESCONTO                   NUMERIC(9,4),
+    PCT_DESCONTO_VENDA             NUMERIC(9,4),
+    PCT_DESC_MONOFASICAS           NUMERIC(9,4),
+    PRIMARY KEY (EMPRESA, GRUPO_DESCONTO)
+);
+
+CREATE TABLE PEC_ITEM_ALTERNATIVO (
+    COD_REFERENCIA_MBB             VARCHAR(60),
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    ITEM_ESTOQUE_REFERENCIADO      INTEGER
+);
+
+CREATE TABLE PEC_ITEM_ESTOQUE (
+    EMPRESA                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    ACRESCIMO_DESCONTO             CHAR(1),
+    ALIQUOTA_IPI                   NUMERIC(9,4),
+    BASE_COFINS                    NUMERIC(15,2),
+    BASE_DA_TROCA                  NUMERIC(15,2),
+    BASE_PIS                       NUMERIC(15,2),
+    BLOQUEAR_COMPRA                CHAR(1),
+    CANCELADO_FABRICA              CHAR(1),
+    CANCEL_DISTRIB                 CHAR(1),
+    CATEGORIA                      INTEGER,
+    CLASSE_FABRICA                 VARCHAR(60),
+    CODIGO_TRIBUTACAO_E            INTEGER,
+    CODIGO_TRIBUTACAO_S            INTEGER,
+    DEMANDA_DIARIA_GMB             NUMERIC(15,4),
+    DES_ITEM                       VARCHAR(60),
+    DES_ITEM_ESTOQUE               VARCHAR(60),
+    DRT_MBB                        VARCHAR(60),
+    DTA_ALTER_PRECO_ECOMMERCE      DATE,
+    DTA_CANCEL_DISTRIB             DATE,
+    DTA_DO_CADASTRO                DATE,
+    DTA_PRECO_ANTER                DATE,
+    DTA_PRECO_ATUAL                DATE,
+    FORNECEDOR                     VARCHAR(60),
+    GRUPO                          INTEGER,
+    GRUPO_DESCONTO                 INTEGER,
+    INDICE_KOVRACOMMERCE           INTEGER,
+    IPI_VENDA                      CHAR(1),
+    ITEM_DE_FABRICA                CHAR(1),
+    ITEM_EDICAO                    VARCHAR(60),
+    ITEM_ESTOQUE_PUB               VARCHAR(60),
+    ITEM_ESTOQUE_SUBSTITUTO        INTEGER,
+    ITEM_RECON                     CHAR(1),
+    LOTE_COMPRA                    NUMERIC(15,4),
+    LOTE_ECONOMICO                 INTEGER,
+    MARCA                          VARCHAR(10),
+    ORIGEM_PECA                    CHAR(1),
+    PCT_COFINS_IMPORTA             NUMERIC(9,4),
+    PCT_LUCRO_ITEM                 NUMERIC(9,4),
+    PCT_PIS_IMPORTA                NUMERIC(9,4),
+    PER_REBATE                     NUMERIC(9,4),
+    POSICAO_FISCAL                 VARCHAR(60),
+    PRECO_ALTERNATIVO              NUMERIC(15,2),
+    PRECO_A_VISTA                  NUMERIC(15,2),
+    PRECO_BASE_GARANTIA            NUMERIC(15,2),
+    PRECO_GARANTIA                 NUMERIC(15,2),
+    PRECO_GARANTIA_BALCAO          NUMERIC(15,2),
+    PRECO_MARKUP                   NUMERIC(15,2),
+    PRECO_PUBLICO_ANTER            NUMERIC(15,2),
+    PRECO_PUBLICO_ATUAL            NUMERIC(15,2),
+    QTD_EMBALAGEM                  NUMERIC(15,4),
+    SITUACAO                       CHAR(1),
+    SUBSTITUIDO_CITROEN_PEUGEOT    CHAR(1),
+    SUBSTITUIDO_VNR_FIAT           CHAR(1),
+    UNIDADE_MEDIDA                 VARCHAR(60),
+    UTILIZACAO_ITEM                VARCHAR(60),
+    PRIMARY KEY (EMPRESA, ITEM_ESTOQUE)
+);
+
+CREATE TABLE PEC_ITEM_PEDIDO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PEDIDO                         INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    DTA_BAIXA                      DATE,
+    NRO_OS                         INTEGER,
+    PERC_DESC_LOTE_ECONOMICO       NUMERIC(9,4),
+    QTDE_BAIXADA                   NUMERIC(15,4),
+    QTDE_PEDIDA                    NUMERIC(15,4),
+    SITUACAO                       CHAR(1),
+    PRIMARY KEY (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE)
+);
+
+CREATE TABLE PEC_ITEM_PROMOCAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PROMOCAO                       INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    PRECO_PROMOCAO                 NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE)
+);
+
+CREATE TABLE PEC_ITEM_RELACAO (
+    EMPRESA                        INTEGER NOT NULL,
+    ITEM_PUBLICO                   INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER,
+    PRIMARY KEY (EMPRESA, ITEM_PUBLICO)
+);
+
+CREATE TABLE PEC_ITEM_REVENDA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    BASE_ICMS_RETIDO               NUMERIC(15,2),
+    CLASS_ABC                      VARCHAR(60),
+    CLASS_XYZ                      VARCHAR(60),
+    CODIGO_ITEM_ZUVADAR            VARCHAR(60),
+    COD_ITEM_TRANSFERENCIA         INTEGER,
+    CUS_ULT_COMPRA                 NUMERIC(15,2),
+    CUS_ULT_ENTRADA                NUMERIC(15,2),
+    DEMANDA_BALCAO                 NUMERIC(15,4),
+    DEMANDA_MEDIA                  NUMERIC(15,4),
+    DEMANDA_MES                    NUMERIC(15,4),
+    DEMANDA_OFICINA                NUMERIC(15,4),
+    DEMANDA_TELEMARK               NUMERIC(15,4),
+    DSM_ENVIO_CORRECAO             CHAR(1),
+    DTA_ESTOQUE_ALTERADO           DATE,
+    DTA_PRIM_ENTRADA               DATE,
+    DTA_SAIDA                      DATE,
+    DTA_ULT_COMPRA                 DATE,
+    DTA_ULT_ENTRADA                DATE,
+    LOCACAO_ESTANTE                INTEGER,
+    LOCACAO_NUMERO                 INTEGER,
+    LOCACAO_PRATELEIRA             VARCHAR(60),
+    LOCACAO_RUA                    INTEGER,
+    LOCACAO_ZONA                   VARCHAR(60),
+    OCORRENCIA_VENDAS              NUMERIC(15,4),
+    ORDEM_TRANSACAO                INTEGER,
+    QTD_ALOCADA                    NUMERIC(15,4),
+    QTD_BOUTIQUE                   NUMERIC(15,4),
+    QTD_COMPROMETIDA               NUMERIC(15,4),
+    QTD_CONFERENCIA                NUMERIC(15,4),
+    QTD_CONTABIL                   NUMERIC(15,4),
+    QTD_ENTREGA_FUTURA             NUMERIC(15,4),
+    QTD_FABRICACAO                 NUMERIC(15,4),
+    QTD_FULFILLMENT                NUMERIC(15,4),
+    QTD_LITIGIO                    NUMERIC(15,4),
+    QTD_MOV_INTERNA                NUMERIC(15,4),
+    QTD_NEGOCIACAO                 NUMERIC(15,4),
+    QTD_NEGOCIACAO_BOUTIQUE        NUMERIC(15,4),
+    QTD_NEGOCIACAO_FULFILLMEN      NUMERIC(15,4),
+    QTD_ORCADA                     NUMERIC(15,4),
+    QTD_ORDEM                      NUMERIC(15,4),
+    QTD_PEDIDA                     NUMERIC(15,4),
+    QTD_PERTENCE_TERCEIROS         NUMERIC(15,4),
+    QTD_RES_OFICINA                NUMERIC(15,4),
+    QTD_TERCEIROS                  NUMERIC(15,4),
+    QTD_TRANSITO                   NUMERIC(15,4),
+    QTD_ULT_COMPRA                 NUMERIC(15,4),
+    QTD_ULT_ENTRADA                NUMERIC(15,4),
+    QTD_VENDA_FUTURA               NUMERIC(15,4),
+    VAL_ESTOQUE                    NUMERIC(15,2),
+    VAL_ESTOQUE_SEM_ICMSRET        NUMERIC(15,2),
+    VAL_ICMS_RETIDO                NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE)
+);
+
+CREATE TABLE PEC_MODELO_REPOSICAO (
+    CLASS_ABC                      VARCHAR(60),
+    CLASS_XYZ                      VARCHAR(60),
+    EMPRESA                        INTEGER,
+    GIRO_IDEAL                     INTEGER,
+    PRAZO_ENTREGA                  INTEGER
+);
+
+CREATE TABLE PEC_PARAMETRO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    BLOQ_ENT_S_ICMS_OU_ICMSRETIDO  CHAR(1),
+    BLOQ_ITENS_INVENTARIADOS       CHAR(1),
+    CANCEL_NF_RET_PECAS_E_CONTATO  CHAR(1),
+    CLIENTE_PGTO_KOVRAIO           INTEGER,
+    COMPROMETE_ITEM_PENDENTE       CHAR(1),
+    CONSISTE_DESC_LOTE             CHAR(1),
+    CONTROLE_RECEBIMENTO_COMPRA    CHAR(1),
+    CON_FRET_POR_FOR_ULT_AQUISICAO CHAR(1),
+    CON_ICMS_RET_REC_ULT_AQUISICAO CHAR(1),
+    CON_TEL_CON_VAL_ULT_AQUISICAO  CHAR(1),
+    DATA_ENCERRAMENTO              DATE,
+    DEPTOS_USAM_PRECO_MARCKUP      VARCHAR(60),
+    DES_POLITICA_1                 VARCHAR(60),
+    DES_POLITICA_2                 VARCHAR(60),
+    DES_POLITICA_3                 VARCHAR(60),
+    DES_POLITICA_4                 VARCHAR(60),
+    DIASAVISO_RECON                INTEGER,
+    DIASFAT_RECON                  INTEGER,
+    DIFERENCA_INFORMADO_CALCULADO  CHAR(1),
+    FORMA_CONTATO                  INTEGER,
+    IMPORTAR_SOMENTE_VALOR_XML     CHAR(1),
+    NOTIFICACAO_SEM_PEDIDO         CHAR(1),
+    ORIGEM_TRAFEGO                 INTEGER,
+    PCT_POLITICA1_GAR              NUMERIC(9,4),
+    PCT_POLITICA2_GAR              NUMERIC(9,4),
+    PCT_POLITICA3_GAR              NUMERIC(9,4),
+    PCT_POLITICA4_GAR              NUMERIC(9,4),
+    PCT_POLITICA_1                 NUMERIC(9,4),
+    PCT_POLITICA_2                 NUMERIC(9,4),
+    PCT_POLITICA_3                 NUMERIC(9,4),
+    PCT_POLITICA_4                 NUMERIC(9,4),
+    PECA_MAIS_DE_UMA_TRIBUTACAO    CHAR(1),
+    PER_ORIGEM_IMPORTADO_PC_IT     NUMERIC(9,4),
+    PER_ORIGEM_NACIONAL_PC_IT      NUMERIC(9,4),
+    PRECO_A_VISTA                  INTEGER,
+    PRECO_PUBLICO_ATUAL            INTEGER,
+    SUB_TIPO_CONTATO               INTEGER,
+    TIPO_AVISO_RECEBIMENTO         CHAR(1),
+    TIPO_CONTATO                   INTEGER,
+    USA_PRECO_MARKUP               CHAR(1),
+    USUARIO_NOTIFICACAO_SEM_PEDIDO INTEGER,
+    UTILIZA_POLITICA_ORIGEM_PC_IT  CHAR(1),
+    UTILIZA_POLT_DEPTO_ABC         CHAR(1),
+    VALOR_MEIO_TURNO               NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+CREATE TABLE PEC_PECAS_KIT (
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    KIT                            INTEGER,
+    QUANTIDADE                     NUMERIC(15,4)
+);
+
+CREATE TABLE PEC_POLT_DEPTO_ABC (
+    CLASS_ABC                      VARCHAR(60),
+    CURVA                          VARCHAR(60),
+    DEPTO                          INTEGER,
+    EMPRESA                        INTEGER,
+    POLITICA                       INTEGER,
+    REVENDA                        INTEGER,
+    VALORIZACAO                    NUMERIC(15,2)
+);
+
+CREATE TABLE PEC_PROMOCAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PROMOCAO                       INTEGER NOT NULL,
+    DEPARTAMENTOS_VALIDADE         VARCHAR(60),
+    DTA_FIM                        DATE,
+    DTA_INICIO                     DATE,
+    PRIMARY KEY (EMPRESA, REVENDA, PROMOCAO)
+);
+
+CREATE TABLE PEC_TABELA_PRECO_ITEM (
+    EMPRESA                        INTEGER NOT NULL,
+    TABELA                         INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    DTA_PRECO_ATUAL                DATE,
+    PRECO                          NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, TABELA, ITEM_ESTOQUE)
+);

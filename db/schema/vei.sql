@@ -1,0 +1,32 @@
+-- VEI_ vehicle tables.
+-- Firebird 3, dialect 3; database character set WIN1252.
+-- One statement per table, key columns first. To add a column, add a line to
+-- its table; to add a table, append a CREATE TABLE block (keep it alphabetical).
+
+CREATE TABLE VEI_HISTORICO_RESERVA (
+    ID_HIST_RESERVA                INTEGER NOT NULL,
+    PRIMARY KEY (ID_HIST_RESERVA)
+);
+
+CREATE TABLE VEI_MODELO_EDICAO (
+    ANO_MODELO                     INTEGER,
+    EDICAO                         INTEGER,
+    EMPRESA                        INTEGER,
+    MODELO                         INTEGER,
+    PROG_REVISAO_SERIE             VARCHAR(60)
+);
+
+CREATE TABLE VEI_PARAMETRO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONDICAO_FINANCIAMENTO         INTEGER,
+    DESC_AGREGADO_CON_PAG_NOVOS    VARCHAR(60),
+    DESC_AGREGADO_CON_PAG_USADOS   VARCHAR(60),
+    FATURAMENTO_LEASING            CHAR(1),
+    SN_UTILIZA_SERVICO_CONECTADO   CHAR(1),
+    URL_AVONALE                    VARCHAR(255),
+    USA_INTEGRACAO_AVONALE         CHAR(1),
+    UTILIZA_PRECO_EDICAO           CHAR(1),
+    UTILIZA_PRECO_PACOTE           CHAR(1),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);

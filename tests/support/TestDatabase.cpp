@@ -1,0 +1,262 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+
+#ifndef DMS_SCHEMA_DIR
+#error "DMS_SCHEMA_DIR must name the db/schema folder"
+#endif
+
+namespace {
+
+std::runtime_error failure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+QString cacheDir()
+{
+    const QString env = qEnvironmentVariable("DMS_TEST_DB_DIR");
+    const QString dir = env.isEmpty() ? QDir::tempPath() + QStringLiteral("/dms-test-db") : env;
+    if (!QDir().mkpath(dir))
+        throw failure(QStringLiteral("cannot create the test database folder %1").arg(dir));
+    return dir;
+}
+
+QStringList schemaFiles()
+{
+    QDir dir(QStringLiteral(DMS_SCHEMA_DIR));
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        throw failure(QStringLiteral("no schema files in %1").arg(dir.path()));
+    QStringList files;
+    for (const QString &n : names)
+        files << dir.filePath(n);
+    return files;
+}
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw failure(QStringLiteral("cannot read %1").arg(fileName));
+    return f.readAll();
+}
+
+// The template is rebuilt whenever a schema file (or the way we build it) changes.
+QString schemaHash()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(QByteArrayLiteral("dms-template-v1\n"));
+    for (const QString &f : schemaFiles()) {
+        h.addData(QFileInfo(f).fileName().toUtf8());
+        h.addData(QByteArrayLiteral("\n"));
+        h.addData(readFile(f));
+        h.addData(QByteArrayLiteral("\n"));
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+QString isqlProgram()
+{
+    const QString env = qEnvironmentVariable("DMS_ISQL");
+    return env.isEmpty() ? QStringLiteral("isql-fb") : env;
+}
+
+QString uniqueSuffix()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter)
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+QString sqlQuote(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString TestDatabase::userName() { return QStringLiteral("SYSDBA"); }
+QString TestDatabase::password() { return QStringLiteral("masterkey"); }
+QString TestDatabase::connectOptions() { return QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"); }
+
+void TestDatabase::createFromSchema(const QString &target)
+{
+    QFile::remove(target);
+    // One script: create the database, then every family file in name order.
+    // BAIL makes isql stop (and exit non-zero) on the first failing statement.
+    QByteArray script;
+    script += "SET BAIL ON;\nSET SQL DIALECT 3;\n";
+    script += "CREATE DATABASE " + sqlQuote(target).toUtf8() + " USER " + sqlQuote(userName()).toUtf8()
+              + " PASSWORD " + sqlQuote(password()).toUtf8()
+              + " PAGE_SIZE 16384 DEFAULT CHARACTER SET WIN1252;\n";
+    for (const QString &f : schemaFiles()) {
+        script += "-- " + QFileInfo(f).fileName().toUtf8() + "\n";
+        script += readFile(f);
+        script += "\nCOMMIT;\n";
+    }
+    const QString scriptName = target + QStringLiteral(".sql");
+    {
+        QFile out(scriptName);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(script) != script.size())
+            throw failure(QStringLiteral("cannot write %1").arg(scriptName));
+    }
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(isqlProgram(), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                               QStringLiteral("UTF8"), QStringLiteral("-i"), scriptName});
+    const bool finished = isql.waitForStarted(30000) && isql.waitForFinished(300000);
+    const QString output = QString::fromUtf8(isql.readAll());
+    QFile::remove(scriptName);
+    if (!finished || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0
+        || !QFileInfo::exists(target)) {
+        QFile::remove(target);
+        throw failure(QStringLiteral("building the database from the schema failed (%1): %2")
+                          .arg(isqlProgram(), output.isEmpty() ? isql.errorString() : output));
+    }
+}
+
+QString TestDatabase::templatePath()
+{
+    static std::mutex mutex;
+    static QString cached;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!cached.isEmpty() && QFileInfo::exists(cached))
+        return cached;
+    const QString target = cacheDir() + QStringLiteral("/template-") + schemaHash() + QStringLiteral(".fdb");
+    if (!QFileInfo::exists(target)) {
+        // Several test programs may start at once: each builds under its own
+        // name and renames into place. rename(2) is atomic, so a reader sees
+        // either no template or a complete one.
+        const QString temp = target + QStringLiteral(".") + uniqueSuffix() + QStringLiteral(".tmp");
+        createFromSchema(temp);
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(temp);
+            if (!QFileInfo::exists(target))
+                throw failure(QStringLiteral("cannot move the template to %1").arg(target));
+        }
+    }
+    cached = target;
+    return cached;
+}
+
+TestDatabase::TestDatabase()
+{
+    const QString source = templatePath();
+    m_path = cacheDir() + QStringLiteral("/test-") + uniqueSuffix() + QStringLiteral(".fdb");
+    if (!QFile::copy(source, m_path))
+        throw failure(QStringLiteral("cannot copy the template to %1").arg(m_path));
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::WriteGroup);
+
+    m_connectionName = QStringLiteral("testdb-") + uniqueSuffix();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
+    db.setDatabaseName(m_path);
+    db.setUserName(userName());
+    db.setPassword(password());
+    db.setConnectOptions(connectOptions());
+    if (!db.open()) {
+        const QString error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        QFile::remove(m_path);
+        throw failure(QStringLiteral("cannot open the test database %1: %2").arg(m_path, error));
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    QFile::remove(m_path);
+}
+
+QSqlDatabase TestDatabase::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TestDatabase::tryExec(const QString &sql, QString *error)
+{
+    QSqlQuery q(database());
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+void TestDatabase::exec(const QString &sql)
+{
+    QString error;
+    if (!tryExec(sql, &error))
+        throw failure(QStringLiteral("%1\n-- in: %2").arg(error, sql));
+}
+
+QVariant TestDatabase::scalar(const QString &sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw failure(QStringLiteral("%1\n-- in: %2").arg(q.lastError().text(), sql));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void TestDatabase::load(const QStringList &statements)
+{
+    for (const QString &s : statements)
+        exec(s);
+}
+
+void TestDatabase::loadFile(const QString &fileName)
+{
+    load(splitStatements(QString::fromUtf8(readFile(fileName))));
+}
+
+QStringList TestDatabase::splitStatements(const QString &script)
+{
+    QStringList result;
+    QString current;
+    bool inQuote = false;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!inQuote && line.trimmed().startsWith(QStringLiteral("--")))
+            continue;
+        for (QChar c : line) {
+            if (c == QLatin1Char('\''))
+                inQuote = !inQuote;
+            if (c == QLatin1Char(';') && !inQuote) {
+                if (!current.trimmed().isEmpty())
+                    result << current.trimmed();
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        current += QLatin1Char('\n');
+    }
+    if (!current.trimmed().isEmpty())
+        result << current.trimmed();
+    return result;
+}
