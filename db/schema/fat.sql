@@ -1,7 +1,8 @@
 -- FAT_ billing tables (invoices, invoice items, transaction types, customers, tax codes).
 -- Firebird 3, dialect 3; database character set WIN1252.
 -- One statement per table, key columns first. To add a column, add a line to
--- its table; to add a table, append a CREATE TABLE block (keep it alphabetical).
+-- its table; to add a table, add a CREATE TABLE block in name order (indexes
+-- stay at the end of the file).
 
 CREATE TABLE FAT_CATEGORIA_CLIENTE (
     CATEGORIA                      INTEGER NOT NULL,
@@ -534,3 +535,9 @@ CREATE TABLE FAT_VENDEDOR (
     USUARIO                        INTEGER,
     PRIMARY KEY (EMPRESA, REVENDA, VENDEDOR)
 );
+-- Indexes. The stock-composition check filters invoices by dealership and
+-- month and looks invoices up by their operation number (returns point to the
+-- operation they return).
+CREATE INDEX IX_FAT_MOV_CAPA_DTA_ES ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, DTA_ENTRADA_SAIDA);
+CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
+CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);

@@ -1,7 +1,8 @@
 -- PEC_ parts tables (stock items, per-dealership stock, opening balances, prices, parameters).
 -- Firebird 3, dialect 3; database character set WIN1252.
 -- One statement per table, key columns first. To add a column, add a line to
--- its table; to add a table, append a CREATE TABLE block (keep it alphabetical).
+-- its table; to add a table, add a CREATE TABLE block in name order (indexes
+-- stay at the end of the file).
 
 CREATE TABLE PEC_BOUTIQUE_CAPA (
     DATA_EMISSAO                   DATE,
@@ -293,3 +294,5 @@ CREATE TABLE PEC_TABELA_PRECO_ITEM (
     PRECO                          NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, TABELA, ITEM_ESTOQUE)
 );
+-- Indexes. Opening balances are read per dealership and month.
+CREATE INDEX IX_PEC_ESTOQUEINICIAL_MES ON PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ANO, MES, ITEM_ESTOQUE);

@@ -1,7 +1,8 @@
 -- REN_ Renault dealership tables.
 -- Firebird 3, dialect 3; database character set WIN1252.
 -- One statement per table, key columns first. To add a column, add a line to
--- its table; to add a table, append a CREATE TABLE block (keep it alphabetical).
+-- its table; to add a table, add a CREATE TABLE block in name order (indexes
+-- stay at the end of the file).
 
 CREATE TABLE REN_PARAMETRO (
     EMPRESA                        INTEGER NOT NULL,
