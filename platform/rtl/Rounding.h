@@ -1,8 +1,9 @@
 #pragma once
 // Rounding routines with the semantics of the Delphi run time. They work in
 // long double (80-bit extended on x86-64), as the original did in Extended:
-// a double such as 2.345 is really 2.34499999999999997..., and that is what
-// gets rounded (no decimal "correction").
+// a double such as 0.015 is really 0.01499999999999999944..., and that is
+// what gets rounded (no decimal "correction"): SimpleRoundTo(0.015) = 0.01,
+// where double arithmetic (0.015 * 100 = 1.5 exactly) would give 0.02.
 #include <QtGlobal>
 
 namespace rtl {

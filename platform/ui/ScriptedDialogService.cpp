@@ -1,0 +1,181 @@
+#include "platform/ui/ScriptedDialogService.h"
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QDialog>
+
+namespace ui {
+
+DialogAnswer DialogAnswer::Result(int modalResult)
+{
+    DialogAnswer a;
+    a.result = modalResult;
+    return a;
+}
+
+DialogAnswer DialogAnswer::Text(const QString &text)
+{
+    DialogAnswer a;
+    a.result = mrOk;
+    a.text = text;
+    return a;
+}
+
+DialogAnswer DialogAnswer::Cancel()
+{
+    return Result(mrCancel);
+}
+
+DialogAnswer DialogAnswer::Form(std::function<int(QDialog &)> drive)
+{
+    DialogAnswer a;
+    a.result = mrNone;
+    a.form = std::move(drive);
+    return a;
+}
+
+void ScriptedDialogService::Enqueue(DialogAnswer answer)
+{
+    m_queue.push_back(std::move(answer));
+}
+
+std::vector<DialogCall> ScriptedDialogService::UnexpectedCalls() const
+{
+    std::vector<DialogCall> r;
+    for (const DialogCall &c : m_calls)
+        if (c.unexpected)
+            r.push_back(c);
+    return r;
+}
+
+QStringList ScriptedDialogService::Messages() const
+{
+    QStringList r;
+    for (const DialogCall &c : m_calls)
+        if (c.kind == DialogCallKind::Message || c.kind == DialogCallKind::ShowMessage ||
+            c.kind == DialogCallKind::ShowException)
+            r << c.text;
+    return r;
+}
+
+DialogAnswer ScriptedDialogService::Next(bool &unexpected)
+{
+    if (m_queue.empty()) {
+        unexpected = true;
+        return m_default;
+    }
+    unexpected = false;
+    DialogAnswer a = std::move(m_queue.front());
+    m_queue.pop_front();
+    return a;
+}
+
+int ScriptedDialogService::ExecuteMessage(const MessageRequest &request)
+{
+    DialogCall call;
+    call.kind = DialogCallKind::Message;
+    call.text = request.text;
+    call.type = request.type;
+    call.buttons = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
+    call.caption = request.caption.isEmpty() ? DefaultCaption(request.type) : request.caption;
+    const QList<TMsgDlgBtn> shown = ButtonsInOrder(call.buttons);
+    for (TMsgDlgBtn b : shown)
+        call.buttonCaptions << request.buttonCaptions.value(b, DefaultButtonCaption(b));
+    if (shown.size() == 1) {
+        // A box with a single button asks nothing: it takes no scripted answer.
+        call.result = ModalResultOf(shown.front());
+    } else {
+        call.result = Next(call.unexpected).result;
+    }
+    m_calls.push_back(call);
+    return call.result;
+}
+
+void ScriptedDialogService::ExecuteShowMessage(const QString &text)
+{
+    DialogCall call;
+    call.kind = DialogCallKind::ShowMessage;
+    call.text = text;
+    call.type = mtCustom;
+    call.buttons = mbOK;
+    call.caption = QGuiApplication::applicationDisplayName();
+    call.buttonCaptions << QStringLiteral("OK");
+    // A plain message asks nothing: it takes no scripted answer.
+    call.result = mrOk;
+    m_calls.push_back(call);
+}
+
+void ScriptedDialogService::ExecuteShowException(const QString &text)
+{
+    DialogCall call;
+    call.kind = DialogCallKind::ShowException;
+    call.text = text;
+    call.type = mtError;
+    call.buttons = mbOK;
+    call.caption = QGuiApplication::applicationDisplayName();
+    call.buttonCaptions << QStringLiteral("OK");
+    call.result = mrOk;
+    m_calls.push_back(call);
+}
+
+bool ScriptedDialogService::ExecuteInput(InputRequest &request)
+{
+    DialogCall call;
+    call.kind = DialogCallKind::Input;
+    call.text = request.prompt;
+    call.caption = request.caption;
+    call.value = request.value;
+    const DialogAnswer a = Next(call.unexpected);
+    const bool ok = a.result == mrOk;
+    call.result = a.result;
+    if (ok && a.text)
+        request.value = *a.text;
+    call.answerText = ok ? request.value : QString();
+    m_calls.push_back(call);
+    return ok;
+}
+
+int ScriptedDialogService::ExecuteModal(QDialog &dialog)
+{
+    DialogCall call;
+    call.kind = DialogCallKind::Modal;
+    call.caption = dialog.windowTitle();
+    call.value = dialog.objectName();
+    call.formClass = QString::fromLatin1(dialog.metaObject()->className());
+    const DialogAnswer a = Next(call.unexpected);
+    // Recorded before the form runs: dialogs the form opens come after it.
+    const size_t index = m_calls.size();
+    m_calls.push_back(call);
+    int result = a.result;
+    if (a.form) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        result = a.form(dialog);
+        if (dialog.isVisible())
+            dialog.hide();
+    }
+    m_calls[index].result = result;
+    return result;
+}
+
+bool ScriptedDialogService::ExecuteFile(FileRequest &request)
+{
+    DialogCall call;
+    switch (request.kind) {
+    case FileDialogKind::SelectDirectory: call.kind = DialogCallKind::SelectDirectory; break;
+    case FileDialogKind::OpenFileName: call.kind = DialogCallKind::OpenFileName; break;
+    case FileDialogKind::SaveFileName: call.kind = DialogCallKind::SaveFileName; break;
+    }
+    call.caption = request.caption;
+    call.value = request.path;
+    call.text = request.filter;
+    const DialogAnswer a = Next(call.unexpected);
+    const bool ok = a.result == mrOk && a.text && !a.text->isEmpty();
+    call.result = ok ? int(mrOk) : int(mrCancel);
+    if (ok)
+        request.path = *a.text;
+    call.answerText = ok ? request.path : QString();
+    m_calls.push_back(call);
+    return ok;
+}
+
+} // namespace ui
