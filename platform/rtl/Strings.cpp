@@ -125,7 +125,7 @@ QString ReplaceStr(const QString &s, const QString &from, const QString &to)
 
 QString ReplaceText(const QString &s, const QString &from, const QString &to)
 {
-    return StringReplace(s, from, to, TReplaceFlags(rfReplaceAll) | rfIgnoreCase);
+    return StringReplace(s, from, to, rfReplaceAll | rfIgnoreCase);
 }
 
 QString Trim(const QString &s)

@@ -33,6 +33,7 @@ QString MidStr(const QString &s, int start, int count);
 
 enum class TReplaceFlag { rfReplaceAll = 1, rfIgnoreCase = 2 };
 Q_DECLARE_FLAGS(TReplaceFlags, TReplaceFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TReplaceFlags)
 constexpr TReplaceFlag rfReplaceAll = TReplaceFlag::rfReplaceAll;
 constexpr TReplaceFlag rfIgnoreCase = TReplaceFlag::rfIgnoreCase;
 // Without rfReplaceAll only the first occurrence is replaced.
@@ -85,5 +86,3 @@ QString IncludeTrailingPathDelimiter(const QString &path);
 QString ExcludeTrailingPathDelimiter(const QString &path);
 
 } // namespace rtl
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(rtl::TReplaceFlags)

@@ -33,14 +33,16 @@ enum TMsgDlgBtn {
     mbClose = 0x0800,
 };
 Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
+// Declared in the namespace so that "mbYes | mbNo" is found from any caller.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 
 // Usual button sets of the Delphi dialogs unit.
-constexpr int mbYesNo = mbYes | mbNo;
-constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
-constexpr int mbYesAllNoAllCancel = mbYes | mbYesToAll | mbNo | mbNoToAll | mbCancel;
-constexpr int mbOKCancel = mbOK | mbCancel;
-constexpr int mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
-constexpr int mbAbortIgnore = mbAbort | mbIgnore;
+inline constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
+inline constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+inline constexpr TMsgDlgButtons mbYesAllNoAllCancel = mbYes | mbYesToAll | mbNo | mbNoToAll | mbCancel;
+inline constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
+inline constexpr TMsgDlgButtons mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
+inline constexpr TMsgDlgButtons mbAbortIgnore = mbAbort | mbIgnore;
 
 // Modal results (values of the VCL).
 enum TModalResult : int {
@@ -177,5 +179,3 @@ int ShowModal(QDialog &dialog);
 bool ReportExceptions(const std::function<void()> &body);
 
 } // namespace ui
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(ui::TMsgDlgButtons)

@@ -60,7 +60,7 @@ TEST(RtlStrings, StringReplaceFlags)
     EXPECT_EQ(StringReplace("aAaA", "a", "x", rfReplaceAll), "xAxA");
     EXPECT_EQ(StringReplace("aAaA", "a", "x", rfIgnoreCase), "xAaA");
     EXPECT_EQ(StringReplace("AaAa", "a", "x", rfIgnoreCase), "xaAa");
-    EXPECT_EQ(StringReplace("aAaA", "a", "x", TReplaceFlags(rfReplaceAll) | rfIgnoreCase), "xxxx");
+    EXPECT_EQ(StringReplace("aAaA", "a", "x", rfReplaceAll | rfIgnoreCase), "xxxx");
     EXPECT_EQ(StringReplace("a  b   c", "  ", " ", rfReplaceAll), "a b  c");  // one pass only
     EXPECT_EQ(StringReplace("abc", "", "x", rfReplaceAll), "abc");
 }
