@@ -1,5 +1,8 @@
 #include "platform/companion/TaviraUtils01.h"
 
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDate>
@@ -44,24 +47,9 @@ QTime ParaHora(TDateTime d)
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
-[[noreturn]] void ErroConversao(const QString &texto, const char *oque)
+[[noreturn]] void ErroAnoMes(const QString &texto)
 {
-    throw std::invalid_argument(QStringLiteral("'%1' não é %2 válido").arg(texto, QString::fromLatin1(oque)).toStdString());
-}
-
-// dd/mm/yyyy (the short date format); also accepts one-digit day and month
-// and a trailing time of day, as the run time's date reading does.
-bool LeData(const QString &texto, QDate &data)
-{
-    static const QRegularExpression re(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+\d{1,2}:\d{2}(?::\d{2}(?:[.,]\d{1,3})?)?)?\s*$)"));
-    const auto m = re.match(texto);
-    if (!m.hasMatch())
-        return false;
-    int ano = m.captured(3).toInt();
-    if (m.captured(3).size() == 2)
-        ano += ano < 50 ? 2000 : 1900;
-    data = QDate(ano, m.captured(2).toInt(), m.captured(1).toInt());
-    return data.isValid();
+    throw rtl::EConvertError(QStringLiteral("'%1' não é um ano e mês (aaaamm) válido").arg(texto));
 }
 
 bool LeAnoMes(const QString &texto, int &ano, int &mes)
@@ -152,10 +140,7 @@ TDateTime TTaviraUtils01Padrao::UltimoDiaTdt(TDateTime Data)
 
 QString TTaviraUtils01Padrao::UltimoDiaStr(const QString &Texto)
 {
-    QDate d;
-    if (!LeData(Texto, d))
-        ErroConversao(Texto, "uma data");
-    return QDate(d.year(), d.month(), d.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy"));
+    return rtl::DateToStr(UltimoDiaTdt(rtl::StrToDate(Texto)));
 }
 
 TDateTime TTaviraUtils01Padrao::SomaMes(TDateTime Data, int Meses)
@@ -170,7 +155,7 @@ QString TTaviraUtils01Padrao::SomaMesAnoMes(const QString &AnoMes, int Meses)
 {
     int ano = 0, mes = 0;
     if (!LeAnoMes(AnoMes, ano, mes))
-        ErroConversao(AnoMes, "um ano e mês");
+        ErroAnoMes(AnoMes);
     const QDate d = QDate(ano, mes, 1).addMonths(Meses);
     return d.toString(QStringLiteral("yyyyMM"));
 }
@@ -179,15 +164,16 @@ TDateTime TTaviraUtils01Padrao::AmPData(const QString &Texto)
 {
     int ano = 0, mes = 0;
     if (!LeAnoMes(Texto, ano, mes))
-        ErroConversao(Texto, "um ano e mês");
+        ErroAnoMes(Texto);
     return DeData(QDate(ano, mes, 1));
 }
 
 int TTaviraUtils01Padrao::DmaPAmd(const QString &Texto)
 {
-    QDate d;
-    if (!LeData(Texto, d))
+    TDateTime data = 0;
+    if (!rtl::TryStrToDateTime(Texto, data))
         return 0;
+    const QDate d = ParaData(data);
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
@@ -216,8 +202,8 @@ int TTaviraUtils01Padrao::Juliano(TDateTime Data)
 
 bool TTaviraUtils01Padrao::IsDate(const QString &Texto)
 {
-    QDate d;
-    return LeData(Texto, d);
+    TDateTime data = 0;
+    return rtl::TryStrToDate(Texto, data);
 }
 
 bool TTaviraUtils01Padrao::IsNumber(const QString &Texto)

@@ -26,15 +26,16 @@
 //   The kind is compared upper-cased and trimmed; an unknown kind (or an empty
 //   one) gets the INTERBASE form, the dialect the statements are written in.
 // - PrimeiroDiaTdt / UltimoDiaTdt return the day at midnight.
-// - UltimoDiaStr, IsDate and DmaPAmd read dates in the short date format
-//   (dd/mm/yyyy); UltimoDiaStr raises EConvertError on a text that is not a
-//   date, DmaPAmd returns 0 for it. DmaPAmd gives yyyymmdd as an integer
-//   ("15/03/2024" -> 20240315).
+// - UltimoDiaStr, IsDate and DmaPAmd read dates as the run time does (short
+//   date format dd/mm/yyyy); UltimoDiaStr raises rtl::EConvertError on a text
+//   that is not a date, DmaPAmd returns 0 for it. DmaPAmd gives yyyymmdd as
+//   an integer ("15/03/2024" -> 20240315) and also takes a date with a time.
 // - AmPMesAno turns a text that starts with yyyymm into "mm/yyyy" (so it
 //   gives the same key for every day of a month); a shorter text comes back
 //   unchanged.
 // - AmPData("yyyymm") is the first day of that month; SomaMesAnoMes moves a
-//   "yyyymm" text by whole months. Both raise EConvertError on a bad text.
+//   "yyyymm" text by whole months. Both raise rtl::EConvertError on a
+//   bad text.
 // - SomaMes moves a date by calendar months, keeping the time of day; a day
 //   that does not exist in the target month becomes its last day.
 // - Juliano is the whole number of days since 30/12/1899 (remainder by 7:
@@ -49,14 +50,14 @@
 //   the built-in default when that is not set. DeCript of a text that is not
 //   a scrambled form gives an empty text.
 
+#include "platform/rtl/DateTime.h"
+
 #include <QChar>
 #include <QString>
 
-#include <stdexcept>
-
 namespace tavira_utils01 {
 // Days since 30/12/1899; the time of day is the fraction.
-using TDateTime = double;
+using TDateTime = rtl::TDateTime;
 }
 
 class ITaviraUtils01
