@@ -69,6 +69,15 @@ DialogAnswer ScriptedDialogService::Next(bool &unexpected)
     return a;
 }
 
+void ScriptedDialogService::SkipMatchingAnswer(int result)
+{
+    if (m_queue.empty())
+        return;
+    const DialogAnswer &front = m_queue.front();
+    if (!front.form && !front.text && front.result == result)
+        m_queue.pop_front();
+}
+
 int ScriptedDialogService::ExecuteMessage(const MessageRequest &request)
 {
     DialogCall call;
@@ -81,8 +90,9 @@ int ScriptedDialogService::ExecuteMessage(const MessageRequest &request)
     for (TMsgDlgBtn b : shown)
         call.buttonCaptions << request.buttonCaptions.value(b, DefaultButtonCaption(b));
     if (shown.size() == 1) {
-        // A box with a single button asks nothing: it takes no scripted answer.
+        // A box with a single button asks nothing: it answers its button.
         call.result = ModalResultOf(shown.front());
+        SkipMatchingAnswer(call.result);
     } else {
         call.result = Next(call.unexpected).result;
     }
@@ -99,8 +109,8 @@ void ScriptedDialogService::ExecuteShowMessage(const QString &text)
     call.buttons = mbOK;
     call.caption = QGuiApplication::applicationDisplayName();
     call.buttonCaptions << QStringLiteral("OK");
-    // A plain message asks nothing: it takes no scripted answer.
     call.result = mrOk;
+    SkipMatchingAnswer(mrOk);
     m_calls.push_back(call);
 }
 
@@ -114,6 +124,7 @@ void ScriptedDialogService::ExecuteShowException(const QString &text)
     call.caption = QGuiApplication::applicationDisplayName();
     call.buttonCaptions << QStringLiteral("OK");
     call.result = mrOk;
+    SkipMatchingAnswer(mrOk);
     m_calls.push_back(call);
 }
 

@@ -77,6 +77,7 @@ public:
 
 private:
     DialogAnswer Next(bool &unexpected);
+    void SkipMatchingAnswer(int result);
 
     std::deque<DialogAnswer> m_queue;
     DialogAnswer m_default = DialogAnswer::Cancel();

@@ -115,11 +115,19 @@ TEST_F(UiScripted, UnexpectedDialogsGetTheDefaultAndAreRecorded)
 {
     // Nothing scripted: the confirmation is cancelled and flagged.
     EXPECT_EQ(MessageDlg("Continuar?", mtConfirmation, mbYes | mbNo), mrCancel);
-    // A box with one button asks nothing and takes no answer.
+    // A box with one button asks nothing: it leaves a non-matching answer
+    // for the next question ...
     dialogs->Enqueue(mrYes);
     EXPECT_EQ(MessageDlg("Gravado.", mtInformation, mbOK), mrOk);
     ShowMessage("Pronto");
     EXPECT_EQ(dialogs->PendingAnswers(), 1u);
+    EXPECT_EQ(MessageDlg("Continuar?", mtConfirmation, mbYes | mbNo), mrYes);
+    // ... and takes an answer scripted for it, so both styles of script work.
+    dialogs->Enqueue(mrOk);
+    dialogs->Enqueue(mrNo);
+    EXPECT_EQ(MessageDlg("Aviso.", mtWarning, mbOK), mrOk);
+    EXPECT_EQ(MessageDlg("Continuar?", mtConfirmation, mbYes | mbNo), mrNo);
+    EXPECT_EQ(dialogs->PendingAnswers(), 0u);
     dialogs->SetDefaultAnswer(DialogAnswer::Result(mrNo));
     dialogs->Clear();
     EXPECT_EQ(MessageDlg("Outra?", mtWarning, mbYesNoCancel), mrNo);
