@@ -485,7 +485,8 @@ void AppendDateTime(QString &out, const QString &format, TDateTime value, const 
         case u'C': {
             ++i;
             AppendDateTime(out, fs.ShortDateFormat, value, fs, depth + 1);
-            if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
+            // Milliseconds alone do not bring the time in (as the original).
+            if (hour != 0 || min != 0 || sec != 0) {
                 out += u' ';
                 AppendDateTime(out, fs.LongTimeFormat, value, fs, depth + 1);
             }

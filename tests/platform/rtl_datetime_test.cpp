@@ -149,6 +149,7 @@ TEST(RtlFormatDateTime, SeparatorsComeFromTheSettings)
     const TDateTime v = EncodeDateTime(2024, 3, 5, 0, 30, 0, 0);
     EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5)), "05/03/2024");  // no time at midnight
     EXPECT_EQ(DateTimeToStr(v), "05/03/2024 00:30:00");
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(2024, 3, 5, 0, 0, 0, 500)), "05/03/2024");
     EXPECT_EQ(FormatDateTime("h am/pm", v), "12 am");
     FormatSettingsOverride iso;
     iso.Settings().ShortDateFormat = "yyyy-mm-dd";

@@ -72,7 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"0.00E-00", 0.00012345, "1,23E-04"},
         MaskCase{"0.00E-00", 12345, "1,23E04"},
         MaskCase{"0.0E+0", 0, "0,0E+0"},
-        MaskCase{"", 1.5, "1,5"}));
+        MaskCase{"", 1.5, "1,5"},
+        // the reference table of the original run time's documentation
+        MaskCase{"0", 1234, "1234"}, MaskCase{"0", -1234, "-1234"}, MaskCase{"0", 0.5, "1"},
+        MaskCase{"0", 0, "0"}, MaskCase{"0.00", 1234, "1234,00"},
+        MaskCase{"0.00", -1234, "-1234,00"}, MaskCase{"0.00", 0.5, "0,50"},
+        MaskCase{"#.##", 1234, "1234"}, MaskCase{"#.##", -1234, "-1234"},
+        MaskCase{"#,##0.00", 1234, "1.234,00"}, MaskCase{"#,##0.00", 0, "0,00"},
+        MaskCase{"#,##0.00;(#,##0.00)", -1234, "(1.234,00)"},
+        MaskCase{"#,##0.00;(#,##0.00)", 0.5, "0,50"},
+        MaskCase{"#,##0.00;;Zero", 0, "Zero"}, MaskCase{"#,##0.00;;Zero", -1234, "-1.234,00"},
+        MaskCase{"0.000E+00", 1234, "1,234E+03"}, MaskCase{"0.000E+00", -1234, "-1,234E+03"},
+        MaskCase{"0.000E+00", 0.5, "5,000E-01"}, MaskCase{"0.000E+00", 0, "0,000E+00"},
+        MaskCase{"#.###E-0", 1234, "1,234E3"}, MaskCase{"#.###E-0", -1234, "-1,234E3"},
+        MaskCase{"#.###E-0", 0.5, "5E-1"}, MaskCase{"#.###E-0", 0, "0E0"}));
 
 struct GeneralCase
 {
