@@ -1,0 +1,110 @@
+// The price rewrite on a real Firebird database: a stock item priced by the
+// dealership's price table reads the table's price; an item the table does
+// not hold, or a dealership without a price table, reads the item's own
+// column.
+
+#include "framework/BrevikUtilsSQL.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <map>
+
+namespace {
+
+class SqlPrecoFirebird : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Dealership 2 of company 1 prices each kind from its own table;
+        // dealership 3 names a public-price table that holds no item.
+        db.load({
+            QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_ALTERNATIVO, "
+                           "PRECO_A_VISTA) values (1, 2, 10, 20, 30, 40)"),
+            QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, PRECO_PUBLICO_ATUAL) values (1, 3, 11)"),
+            // Company 2 has a table 10 too: its prices must not reach company 1.
+            QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, PRECO_PUBLICO_ATUAL) values (2, 2, 10)"),
+            QStringLiteral("insert into PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, PRECO) values (1, 10, 100, 55.50)"),
+            QStringLiteral("insert into PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, PRECO) values (1, 20, 100, 66.60)"),
+            QStringLiteral("insert into PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, PRECO) values (1, 30, 100, 77.70)"),
+            QStringLiteral("insert into PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, PRECO) values (1, 40, 100, 88.80)"),
+            QStringLiteral("insert into PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, PRECO) values (2, 10, 200, 999.00)"),
+            QStringLiteral("insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_ALTERNATIVO, "
+                           "PRECO_A_VISTA) values (1, 100, 40.00, 41.00, 42.00, 43.00)"),
+            QStringLiteral("insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_ALTERNATIVO, "
+                           "PRECO_A_VISTA) values (1, 200, 70.00, 71.00, 72.00, 73.00)"),
+            QStringLiteral("insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, PRECO_PUBLICO_ATUAL) values (2, 200, 5.00)"),
+        });
+    }
+
+    // Item -> value of the first column, with the statement adapted for
+    // Firebird and the dealership given.
+    std::map<int, double> Precos(const QString &sql, int revenda, QString *nomeColuna = nullptr)
+    {
+        QSqlQuery q(db.database());
+        const QString adaptado = AdaptaSQLBanco(sql, QStringLiteral("INTERBASE"), revenda, false);
+        EXPECT_NE(adaptado, sql);
+        std::map<int, double> r;
+        if (!q.exec(adaptado)) {
+            ADD_FAILURE() << q.lastError().text().toStdString() << " in: " << adaptado.toStdString();
+            return r;
+        }
+        if (nomeColuna)
+            *nomeColuna = q.record().fieldName(0);
+        while (q.next())
+            r[q.value(1).toInt()] = q.value(0).toDouble();
+        return r;
+    }
+
+    TestDatabase db;
+};
+
+} // namespace
+
+TEST_F(SqlPrecoFirebird, TablePriceWhenTheTableHoldsTheItemElseOwnColumn)
+{
+    const struct {
+        const char *coluna;
+        int revenda;
+        double item100;
+        double item200;
+    } casos[] = {
+        {"PRECO_PUBLICO_ATUAL", 2, 55.50, 70.00},
+        {"PRECO_GARANTIA", 2, 66.60, 71.00},
+        {"PRECO_ALTERNATIVO", 2, 77.70, 72.00},
+        {"PRECO_A_VISTA", 2, 88.80, 73.00},
+        // A price table without the item, and a dealership without parameters.
+        {"PRECO_PUBLICO_ATUAL", 3, 40.00, 70.00},
+        {"PRECO_A_VISTA", 3, 43.00, 73.00},
+        {"PRECO_PUBLICO_ATUAL", 9, 40.00, 70.00},
+    };
+    for (const auto &c : casos) {
+        const QString coluna = QString::fromLatin1(c.coluna);
+        SCOPED_TRACE(coluna.toStdString() + " revenda " + std::to_string(c.revenda));
+        QString nome;
+        const auto precos = Precos(QStringLiteral("select PIE.%1, PIE.ITEM_ESTOQUE from PEC_ITEM_ESTOQUE PIE where PIE.EMPRESA = 1 "
+                                                  "order by PIE.ITEM_ESTOQUE")
+                                       .arg(coluna),
+                                   c.revenda, &nome);
+        EXPECT_EQ(nome.toUpper().toStdString(), coluna.toStdString());
+        ASSERT_EQ(precos.size(), 2u);
+        EXPECT_DOUBLE_EQ(precos.at(100), c.item100);
+        EXPECT_DOUBLE_EQ(precos.at(200), c.item200);
+    }
+}
+
+// In a WHERE clause the rewritten column filters on the dealership's price.
+TEST_F(SqlPrecoFirebird, FilterUsesTheDealershipPrice)
+{
+    const QString sql = QStringLiteral(
+        "select PRECO_A_VISTA, ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where EMPRESA = 1 and PRECO_A_VISTA > 80 order by ITEM_ESTOQUE");
+    const auto revenda2 = Precos(sql, 2);
+    ASSERT_EQ(revenda2.size(), 1u);
+    EXPECT_DOUBLE_EQ(revenda2.at(100), 88.80);
+    EXPECT_TRUE(Precos(sql, 9).empty());
+}
