@@ -1,0 +1,435 @@
+// Views of the configurable grid: the style objects, the data table view with
+// its columns, the chart view with its series and diagrams, and the levels that
+// hold the views. The grid (cxDBGridBrevik.h) owns levels, views and styles;
+// every view keeps its options as plain values and draws itself on a Qt widget
+// (a tree view for tables, a chart view for charts).
+//
+// Table views read their rows straight from the dataset (a TClientDataSet as a
+// rule) through TcxGridDataModel: no copy of the rows is kept, the model holds
+// record numbers only, for sorting and grouping. The current row follows the
+// dataset's cursor and the other way round.
+#pragma once
+
+#include "components/cxCores.h"
+
+#include <QAbstractItemModel>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTreeView>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "platform/data/DB.h"
+class QLabel;
+class QComboBox;
+class QToolButton;
+class QHBoxLayout;
+
+QT_BEGIN_NAMESPACE
+class QChart;
+class QChartView;
+QT_END_NAMESPACE
+
+class TcxGridDataModel;
+class TcxGridTableSite;
+
+// A named style: a colour (clDefault = the view's own colour) and an integer tag.
+class TcxStyle : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TcxStyle(QObject *owner = nullptr, const QString &name = QString());
+
+    cx::TColor Color() const { return m_color; }
+    void SetColor(cx::TColor color);
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+
+signals:
+    void Alterado();
+
+private:
+    cx::TColor m_color = cx::clDefault;
+    int m_tag = 0;
+};
+
+enum class TcxGridGroupFootersMode { gfInvisible, gfVisibleWhenExpanded, gfAlwaysVisible };
+enum class TcxDataSortOrder { soNone, soAscending, soDescending };
+
+// Position of the value captions of a chart diagram.
+enum class TcxGridChartValueCaptionPosition {
+    cppNone,
+    cppCenter,
+    cppInsideBase,
+    cppInsideEnd,
+    cppOutsideEnd,
+    cppOutsideEndWithLeaderLines,
+    cppAbove,
+    cppBelow,
+    cppLeft,
+    cppRight
+};
+enum class TcxGridChartLegendPosition { cppDefault, cppNone, cppLeft, cppTop, cppRight, cppBottom };
+
+// Common part of every view: its name, the grid it belongs to and its widget.
+class TcxCustomGridView : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TcxCustomGridView(QObject *owner, const QString &name);
+    ~TcxCustomGridView() override;
+
+    QString Name() const { return objectName(); }
+    // The widget that shows the view (created on first use, owned by the view
+    // until the grid places it).
+    virtual QWidget *Site() = 0;
+
+    // The view's layout as a JSON object (what the layout stream carries).
+    virtual QJsonObject GravaLayout() const = 0;
+    // Applies a layout; items named in it that the view lacks are created
+    // (when `criaFilhos`), none is deleted.
+    virtual void RestauraLayout(const QJsonObject &layout, bool criaFilhos) = 0;
+
+signals:
+    // Options, items or styles changed: the site redraws.
+    void Alterada();
+};
+
+class TcxGridDBTableView;
+
+// One column of a table view, bound to a dataset field by name.
+class TcxGridDBColumn : public QObject
+{
+    Q_OBJECT
+public:
+    TcxGridDBColumn(TcxGridDBTableView *view, const QString &name);
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption);
+    // DataBinding.FieldName
+    QString FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString &fieldName);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    // Position among the view's columns (0 = first).
+    int Index() const;
+    void SetIndex(int index);
+    // Grouping level (-1 = not grouped).
+    int GroupIndex() const { return m_groupIndex; }
+    void SetGroupIndex(int groupIndex);
+    TcxDataSortOrder SortOrder() const { return m_sortOrder; }
+    void SetSortOrder(TcxDataSortOrder order);
+    // Options.Editing
+    bool Editing() const { return m_editing; }
+    void SetEditing(bool editing) { m_editing = editing; }
+
+    TcxGridDBTableView *GridView() const { return m_view; }
+
+private:
+    TcxGridDBTableView *m_view;
+    QString m_caption;
+    QString m_fieldName;
+    bool m_visible = true;
+    int m_width = 64;
+    int m_groupIndex = -1;
+    TcxDataSortOrder m_sortOrder = TcxDataSortOrder::soNone;
+    bool m_editing = true;
+};
+
+// Table view over a client dataset.
+class TcxGridDBTableView : public TcxCustomGridView
+{
+    Q_OBJECT
+public:
+    TcxGridDBTableView(QObject *owner, const QString &name);
+    ~TcxGridDBTableView() override;
+
+    // Columns in display order.
+    int ColumnCount() const { return m_columns.size(); }
+    TcxGridDBColumn *Columns(int index) const { return m_columns.value(index); }
+    TcxGridDBColumn *CreateColumn(const QString &name = QString());
+    TcxGridDBColumn *FindItemByName(const QString &name) const;
+    TcxGridDBColumn *GetColumnByFieldName(const QString &fieldName) const;
+    void ClearItems();
+    // Widths to fit captions and contents.
+    void ApplyBestFit();
+    // Number of grouped columns.
+    int GroupedColumnCount() const;
+
+    // DataController.DataSource: the dataset whose records the view shows.
+    TDataSet *DataSet() const { return m_dataSet; }
+    void SetDataSet(TDataSet *dataSet);
+    // DataController: record count and rows of the view data (group rows and
+    // the records of expanded groups).
+    int RecordCount() const;
+    int ViewRowCount() const;
+    // DataController.Groups.FullCollapse / FullExpand
+    void FullCollapse();
+    void FullExpand();
+
+    // OptionsView
+    bool GroupByBox() const { return m_groupByBox; }
+    void SetGroupByBox(bool value);
+    bool Indicator() const { return m_indicator; }
+    void SetIndicator(bool value);
+    TcxGridGroupFootersMode GroupFooters() const { return m_groupFooters; }
+    void SetGroupFooters(TcxGridGroupFootersMode value);
+    bool CellAutoHeight() const { return m_cellAutoHeight; }
+    void SetCellAutoHeight(bool value);
+    // OptionsCustomize.ColumnFiltering
+    bool ColumnFiltering() const { return m_columnFiltering; }
+    void SetColumnFiltering(bool value) { m_columnFiltering = value; }
+    // OptionsSelection
+    bool CellSelect() const { return m_cellSelect; }
+    void SetCellSelect(bool value);
+    bool InvertSelect() const { return m_invertSelect; }
+    void SetInvertSelect(bool value) { m_invertSelect = value; }
+    // OptionsData
+    bool Appending() const { return m_appending; }
+    void SetAppending(bool v) { m_appending = v; }
+    bool CancelOnExit() const { return m_cancelOnExit; }
+    void SetCancelOnExit(bool v) { m_cancelOnExit = v; }
+    bool Deleting() const { return m_deleting; }
+    void SetDeleting(bool v) { m_deleting = v; }
+    bool DeletingConfirmation() const { return m_deletingConfirmation; }
+    void SetDeletingConfirmation(bool v) { m_deletingConfirmation = v; }
+    bool Editing() const { return m_editing; }
+    void SetEditing(bool v) { m_editing = v; }
+    bool Inserting() const { return m_inserting; }
+    void SetInserting(bool v) { m_inserting = v; }
+
+    // Styles (owned by the grid; null = the widget's own colours).
+    TcxStyle *StyleContent() const { return m_stContent; }
+    TcxStyle *StyleContentOdd() const { return m_stContentOdd; }
+    TcxStyle *StyleFooter() const { return m_stFooter; }
+    TcxStyle *StyleGroup() const { return m_stGroup; }
+    TcxStyle *StyleHeader() const { return m_stHeader; }
+    void SetStyleContent(TcxStyle *s);
+    void SetStyleContentOdd(TcxStyle *s);
+    void SetStyleFooter(TcxStyle *s);
+    void SetStyleGroup(TcxStyle *s);
+    void SetStyleHeader(TcxStyle *s);
+
+    QWidget *Site() override;
+    // The tree view inside the site (rows, header).
+    QTreeView *TreeView();
+    TcxGridDataModel *Model() const { return m_model.get(); }
+
+    QJsonObject GravaLayout() const override;
+    void RestauraLayout(const QJsonObject &layout, bool criaFilhos) override;
+
+    // Called by the columns.
+    void ColunaAlterada(TcxGridDBColumn *column, bool estrutura);
+    void MoveColuna(TcxGridDBColumn *column, int index);
+    int IndiceColuna(const TcxGridDBColumn *column) const { return m_columns.indexOf(const_cast<TcxGridDBColumn *>(column)); }
+
+private:
+    void LigaEstilo(TcxStyle *&campo, TcxStyle *novo);
+    void AtualizaSite();
+    void AtualizaCabecalho();
+
+    QList<TcxGridDBColumn *> m_columns;
+    void CursorMudou(int recIndex);
+    void LinhaAtualMudou(const QModelIndex &atual);
+
+    QPointer<TDataSet> m_dataSet;
+    QList<QMetaObject::Connection> m_conexoesDataSet;
+    bool m_sincronizando = false;
+    std::unique_ptr<TcxGridDataModel> m_model;
+    QPointer<QWidget> m_site;
+    TcxGridTableSite *m_tree = nullptr;
+    QLabel *m_groupBox = nullptr;
+    bool m_atualizandoCabecalho = false;
+
+    bool m_groupByBox = true;
+    bool m_indicator = false;
+    TcxGridGroupFootersMode m_groupFooters = TcxGridGroupFootersMode::gfInvisible;
+    bool m_cellAutoHeight = false;
+    bool m_columnFiltering = true;
+    bool m_cellSelect = true;
+    bool m_invertSelect = true;
+    bool m_appending = false;
+    bool m_cancelOnExit = true;
+    bool m_deleting = true;
+    bool m_deletingConfirmation = true;
+    bool m_editing = true;
+    bool m_inserting = true;
+
+    TcxStyle *m_stContent = nullptr;
+    TcxStyle *m_stContentOdd = nullptr;
+    TcxStyle *m_stFooter = nullptr;
+    TcxStyle *m_stGroup = nullptr;
+    TcxStyle *m_stHeader = nullptr;
+};
+
+// Item model of a table view: rows are dataset records (read on demand) and,
+// when columns are grouped, group rows above them.
+class TcxGridDataModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit TcxGridDataModel(TcxGridDBTableView *view);
+    ~TcxGridDataModel() override;
+
+    // Rebuilds the record order and the groups (dataset or columns changed).
+    void Recarrega();
+    // Colours or captions changed.
+    void AtualizaAparencia();
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Record number (0-based) of a record row; -1 for a group row.
+    int Registro(const QModelIndex &index) const;
+    bool EhGrupo(const QModelIndex &index) const;
+    // Position of a record row among the rows shown (drives zebra rows).
+    int LinhaVisual(const QModelIndex &index) const;
+    // Index of the row showing a record (invalid when none).
+    QModelIndex IndiceDoRegistro(int registro) const;
+    // One record's values changed.
+    void RegistroAlterado(int registro);
+    // Text of a record's field as the grid shows it.
+    QString TextoCampo(int registro, const QString &fieldName) const;
+    int TotalRegistros() const;
+
+private:
+    struct Grupo;
+    void MontaGrupos();
+    Grupo *GrupoDe(const QModelIndex &index) const;
+
+    TcxGridDBTableView *m_view;
+    QVector<int> m_ordem;                 // record numbers in display order
+    std::unique_ptr<Grupo> m_raiz;        // grouping tree (null when flat)
+    mutable QVector<int> m_linhaDoRegistro; // record number -> row (flat), built on demand
+};
+
+// Series of a chart view (one value field).
+class TcxGridDBChartSeries : public QObject
+{
+    Q_OBJECT
+public:
+    TcxGridDBChartSeries(QObject *owner, const QString &name);
+    QString Name() const { return objectName(); }
+    QString Caption() const { return m_caption.isEmpty() ? objectName() : m_caption; }
+    void SetCaption(const QString &c) { m_caption = c; }
+    QString FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString &f) { m_fieldName = f; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool v);
+
+signals:
+    void Alterada();
+
+private:
+    QString m_caption;
+    QString m_fieldName;
+    bool m_visible = true;
+};
+
+enum class TcxGridChartDiagramKind { dkColumn, dkBar, dkPie, dkLine, dkArea };
+
+// One diagram of a chart view; only its value-caption position is configurable.
+struct TcxGridChartDiagram
+{
+    TcxGridChartDiagramKind kind;
+    TcxGridChartValueCaptionPosition valueCaptionPosition = TcxGridChartValueCaptionPosition::cppNone;
+};
+
+// Chart view over a client dataset: one category field and value series.
+class TcxGridDBChartView : public TcxCustomGridView
+{
+    Q_OBJECT
+public:
+    TcxGridDBChartView(QObject *owner, const QString &name);
+    ~TcxGridDBChartView() override;
+
+    TDataSet *DataSet() const { return m_dataSet; }
+    void SetDataSet(TDataSet *dataSet);
+    QString CategoriesFieldName() const { return m_categoriesField; }
+    void SetCategoriesFieldName(const QString &f);
+
+    int SeriesCount() const { return m_series.size(); }
+    TcxGridDBChartSeries *Series(int i) const { return m_series.value(i); }
+    TcxGridDBChartSeries *CreateSeries(const QString &name);
+    TcxGridDBChartSeries *FindSeriesByName(const QString &name) const;
+
+    // Diagrams: DiagramColumn, DiagramBar, DiagramPie, DiagramLine, DiagramArea.
+    TcxGridChartDiagram &Diagram(TcxGridChartDiagramKind kind);
+    const TcxGridChartDiagram &Diagram(TcxGridChartDiagramKind kind) const;
+    void SetValueCaptionPosition(TcxGridChartDiagramKind kind, TcxGridChartValueCaptionPosition p);
+    TcxGridChartDiagramKind ActiveDiagram() const { return m_activeDiagram; }
+    void SetActiveDiagram(TcxGridChartDiagramKind kind);
+
+    TcxGridChartLegendPosition LegendPosition() const { return m_legendPosition; }
+    void SetLegendPosition(TcxGridChartLegendPosition p);
+    // ToolBox
+    bool ToolBoxBorder() const { return m_toolBoxBorder; }
+    bool ToolBoxCustomizeButton() const { return m_toolBoxCustomize; }
+    bool ToolBoxDiagramSelector() const { return m_toolBoxSelector; }
+    void SetToolBox(bool border, bool customizeButton, bool diagramSelector);
+
+    QWidget *Site() override;
+    QChart *Chart() const;
+
+    QJsonObject GravaLayout() const override;
+    void RestauraLayout(const QJsonObject &layout, bool criaFilhos) override;
+
+    // Rebuilds the chart from the dataset and the settings.
+    void Reconstroi();
+
+private:
+    QPointer<TDataSet> m_dataSet;
+    QList<QMetaObject::Connection> m_conexoesDataSet;
+    QString m_categoriesField;
+    QList<TcxGridDBChartSeries *> m_series;
+    TcxGridChartDiagram m_diagramas[5];
+    TcxGridChartDiagramKind m_activeDiagram = TcxGridChartDiagramKind::dkColumn;
+    TcxGridChartLegendPosition m_legendPosition = TcxGridChartLegendPosition::cppDefault;
+    bool m_toolBoxBorder = true;
+    bool m_toolBoxCustomize = false;
+    bool m_toolBoxSelector = false;
+
+    QPointer<QWidget> m_site;
+    QChartView *m_chartView = nullptr;
+    QComboBox *m_seletor = nullptr;
+    QToolButton *m_botaoCustomizar = nullptr;
+    QWidget *m_toolBox = nullptr;
+};
+
+// A level of the grid: one view, shown as a tab when the grid shows its tabs.
+class TcxGridLevel : public QObject
+{
+    Q_OBJECT
+public:
+    TcxGridLevel(QObject *owner, const QString &name);
+    TcxCustomGridView *GridView() const { return m_view; }
+    void SetGridView(TcxCustomGridView *view) { m_view = view; }
+    QString Caption() const { return m_caption.isEmpty() ? objectName() : m_caption; }
+    void SetCaption(const QString &c) { m_caption = c; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool v);
+
+signals:
+    void Alterado();
+
+private:
+    TcxCustomGridView *m_view = nullptr;
+    QString m_caption;
+    bool m_visible = true;
+};
+
+// Display name of a chart caption position (for messages and tests).
+QString NomePosicao(TcxGridChartValueCaptionPosition p);
