@@ -11,10 +11,11 @@ namespace rtl {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Decimal form of a double: value = 0.d1d2d3... x 10^exponent. The digits come
-// from the value at `precision` significant digits; then, when `decimals` is
-// given, they are rounded to that many places after the point (halves away
-// from zero, on the decimal digits), as the original FloatToDecimal does.
+// Decimal form of a double: value = 0.d1d2d3... x 10^exponent, obtained as the
+// original FloatToDecimal does: the value is first written with 18
+// significant digits (correctly rounded), that digit string is then rounded
+// to `precision` digits and, when `decimals` is given, to that many places
+// after the point; both of these roundings take halves away from zero.
 struct Decimal
 {
     bool negative = false;
@@ -25,6 +26,33 @@ struct Decimal
 
 constexpr int kNoDecimalLimit = 9999;
 
+// Keeps the first `keep` digits, rounding half up; may carry into a new
+// leading digit (exponent + 1).
+void RoundDigits(QByteArray &digits, int &exponent, int keep)
+{
+    if (keep < 0) {
+        digits.clear();
+        return;
+    }
+    if (keep >= digits.size())
+        return;
+    const bool up = digits.at(keep) >= '5';
+    digits.truncate(keep);
+    if (!up)
+        return;
+    int i = keep - 1;
+    while (i >= 0 && digits[i] == '9') {
+        digits[i] = '0';
+        --i;
+    }
+    if (i < 0) {
+        digits.prepend('1');
+        ++exponent;
+    } else {
+        digits[i] = static_cast<char>(digits[i] + 1);
+    }
+}
+
 Decimal ToDecimal(double value, int precision, int decimals)
 {
     Decimal d;
@@ -33,37 +61,16 @@ Decimal ToDecimal(double value, int precision, int decimals)
         return d;
     precision = std::clamp(precision, 1, 18);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
-    // buf: d.ddddde[+-]xx
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));  // d.ddddde[+-]xx
     QByteArray digits;
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digits += *p;
-    int e10 = (*p == 'e') ? std::atoi(p + 1) : 0;
-    d.exponent = e10 + 1;
-    if (decimals < kNoDecimalLimit) {
-        const int keep = d.exponent + decimals;  // digits that survive
-        if (keep < 0) {
-            digits.clear();
-        } else if (keep < digits.size()) {
-            const bool up = digits.at(keep) >= '5';
-            digits.truncate(keep);
-            if (up) {
-                int i = keep - 1;
-                while (i >= 0 && digits[i] == '9') {
-                    digits[i] = '0';
-                    --i;
-                }
-                if (i < 0) {
-                    digits.prepend('1');
-                    ++d.exponent;
-                } else {
-                    digits[i] = static_cast<char>(digits[i] + 1);
-                }
-            }
-        }
-    }
+    d.exponent = ((*p == 'e') ? std::atoi(p + 1) : 0) + 1;
+    RoundDigits(digits, d.exponent, precision);
+    if (decimals < kNoDecimalLimit)
+        RoundDigits(digits, d.exponent, d.exponent + decimals);
     while (!digits.isEmpty() && digits.back() == '0')
         digits.chop(1);
     d.digits = digits;

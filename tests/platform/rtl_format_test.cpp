@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"0.00E-00", 0.00012345, "1,23E-04"},
         MaskCase{"0.00E-00", 12345, "1,23E04"},
         MaskCase{"0.0E+0", 0, "0,0E+0"},
+        MaskCase{"0.000E+00", 12345, "1,235E+04"},  // exact tie: away from zero
         MaskCase{"", 1.5, "1,5"},
         // the reference table of the original run time's documentation
         MaskCase{"0", 1234, "1234"}, MaskCase{"0", -1234, "-1234"}, MaskCase{"0", 0.5, "1"},
