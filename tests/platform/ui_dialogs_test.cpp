@@ -216,15 +216,29 @@ TEST_F(UiScripted, ModalFormDrivenThroughItsWidgets)
     EXPECT_EQ(ShowModal(dialog), mrCancel);
 }
 
+// Runs `act` on the modal widget once its event loop is running (retrying
+// until it appears, so the test never waits on a box nobody answers).
+void WhenModalShown(std::function<void(QWidget *)> act, int triesLeft = 500)
+{
+    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [act, triesLeft] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            act(w);
+        else if (triesLeft > 0)
+            WhenModalShown(act, triesLeft - 1);
+    });
+}
+
 TEST(UiQtDialogService, ConfirmationBoxHasPortugueseCaptionsInOrder)
 {
     QtDialogService service;
     QString title;
     QStringList captions;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+    WhenModalShown([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            w->close();
             return;
+        }
         title = box->windowTitle();
         QAbstractButton *yes = nullptr;
         const auto buttons = box->findChild<QDialogButtonBox *>()->buttons();
@@ -247,13 +261,13 @@ TEST(UiQtDialogService, ConfirmationBoxHasPortugueseCaptionsInOrder)
 TEST(UiQtDialogService, EscapeAnswersTheCancelButton)
 {
     QtDialogService service;
-    QTimer::singleShot(0, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+    WhenModalShown([](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
             box->reject();
     });
     EXPECT_EQ(service.MessageDlg("Continuar?", mtConfirmation, mbYes | mbNo), mrNo);
-    QTimer::singleShot(0, [] {
-        if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget()))
+    WhenModalShown([](QWidget *w) {
+        if (auto *box = qobject_cast<QInputDialog *>(w))
             box->reject();
     });
     EXPECT_EQ(service.InputBox("Título", "Valor", "padrão"), "padrão");
