@@ -18,6 +18,12 @@ constexpr int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 
 void Split(TDateTime value, qint64 &day, qint64 &ms)
 {
     const long double v = value;
+    if (!std::isfinite(v) || std::fabs(v) > 1e7L) {
+        // Far outside 0001..9999: decodes as "no date" instead of overflowing.
+        day = -10000000;
+        ms = 0;
+        return;
+    }
     const long double whole = std::trunc(v);
     day = static_cast<qint64>(whole);
     ms = static_cast<qint64>(std::llround(std::fabs(v - whole) * static_cast<long double>(kMsPerDay)));

@@ -3,6 +3,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace rtl;
 
@@ -59,6 +60,11 @@ TEST(RtlDateTime, NegativeValuesAndTimeRounding)
     EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
     // A time that rounds to 24:00 is the next day at 00:00.
     EXPECT_EQ(Dmy(EncodeDate(2024, 1, 31) + 0.999999999999), "01/02/2024 00:00:00.000");
+    // Values far outside the calendar decode as "no date" rather than overflow.
+    int y = -1, m = -1, d = -1;
+    DecodeDate(std::nan(""), y, m, d);
+    EXPECT_EQ(y, 0);
+    EXPECT_FALSE(DateTimeToQDate(1e300).isValid());
     EXPECT_EQ(DayOfWeek(0), 7);                          // Saturday
     EXPECT_EQ(DayOfWeek(EncodeDate(2024, 12, 13)), 6);   // Friday
     EXPECT_EQ(DayOfTheWeek(EncodeDate(2024, 12, 15)), 7);  // Sunday, ISO
