@@ -535,9 +535,8 @@ CREATE TABLE FAT_VENDEDOR (
     USUARIO                        INTEGER,
     PRIMARY KEY (EMPRESA, REVENDA, VENDEDOR)
 );
--- Indexes. The stock-composition check filters invoices by dealership and
--- month and looks invoices up by their operation number (returns point to the
--- operation they return).
-CREATE INDEX IX_FAT_MOV_CAPA_DTA_ES ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, DTA_ENTRADA_SAIDA);
+-- Indexes. The stock-composition check reads a dealership's invoice items per
+-- stock item and looks invoices up by their operation number (returns point to
+-- the operation they return).
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);

@@ -1,6 +1,6 @@
 // The test-database helper itself: each test gets a private copy of the
 // schema, on the embedded engine, with the types the schema declares.
-#include "TestDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

@@ -1,0 +1,214 @@
+// make-demo: builds the demo dealership database in a server folder and writes
+// the configuration files that point the program at it.
+//
+//   dms_make_demo [--force | --reuse] [--program-dir DIR] [--items N] <server folder>
+//
+// The server folder receives the database ("demo.fdb"), "conexao.dat" and a
+// list of the planted discrepancies ("divergencias-demo.txt"); "meridan.ini"
+// (one line: the server folder) goes beside the program. An existing database
+// is never overwritten unless --force is given; --reuse keeps it and only
+// rewrites the configuration files.
+#include "DemoGenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#ifndef DMS_SCHEMA_DIR
+#error "DMS_SCHEMA_DIR must name the db/schema folder"
+#endif
+
+namespace {
+
+const char kDatabaseFile[] = "demo.fdb";
+// TAplicacao keeps at most 100 characters of the [DATABASE] value.
+const int kMaxDatabasePath = 100;
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "Uso: make-demo [--force | --reuse] [--program-dir PASTA] [--items N] <pasta do servidor>\n"
+                 "  --force        recria o banco de demonstração mesmo que ele já exista\n"
+                 "  --reuse        mantém um banco existente e só regrava os arquivos de configuração\n"
+                 "  --program-dir  pasta do executável, onde é gravado o meridan.ini\n"
+                 "  --items N      itens de estoque por empresa (padrão 12000)\n");
+}
+
+// Configuration files are ANSI text with CR LF line ends.
+void writeAnsiLines(const QString &fileName, const QStringList &lines)
+{
+    QByteArray data;
+    for (const QString &l : lines) {
+        for (QChar c : l)
+            if (c.unicode() > 0xFF)
+                throw std::runtime_error(QStringLiteral("caractere não representável em %1: %2")
+                                             .arg(fileName, l)
+                                             .toStdString());
+        data += l.toLatin1() + "\r\n";
+    }
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        throw std::runtime_error(QStringLiteral("não foi possível gravar %1").arg(fileName).toStdString());
+}
+
+void writeConfiguration(const QString &serverDir, const QString &dbPath, const QString &programDir)
+{
+    writeAnsiLines(serverDir + QStringLiteral("/conexao.dat"),
+                   {QStringLiteral("// Banco de demonstração (gerado por make-demo)"),
+                    QStringLiteral("[BANCODADOS]=INTERBASE"),
+                    QStringLiteral("[DATABASE]=") + dbPath,
+                    QStringLiteral("[USUARIOPADRAOFIREBIRD]=SIM")});
+    if (!programDir.isEmpty()) {
+        if (!QDir().mkpath(programDir))
+            throw std::runtime_error(QStringLiteral("não foi possível criar %1").arg(programDir).toStdString());
+        writeAnsiLines(programDir + QStringLiteral("/meridan.ini"), {serverDir});
+    }
+}
+
+void writeManifest(const QString &fileName, const std::vector<demo::Planted> &planted)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw std::runtime_error(QStringLiteral("não foi possível gravar %1").arg(fileName).toStdString());
+    QTextStream out(&f);
+    out << "# Divergências plantadas no banco de demonstração\n"
+        << "# empresa;revenda;mês;verificação;item;item público;motivo\n";
+    for (const demo::Planted &p : planted)
+        out << p.empresa << ';' << p.revenda << ';' << QStringLiteral("%1/%2").arg(p.mes, 2, 10, QLatin1Char('0')).arg(p.ano)
+            << ';' << p.verificacao << ';' << p.itemEstoque << ';' << p.itemPublico << ';' << p.descricao << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool force = false, reuse = false;
+    QString programDir, serverDir;
+    demo::Options options;
+    QString schemaDir = QStringLiteral(DMS_SCHEMA_DIR);
+    const QString isql = qEnvironmentVariable("DMS_ISQL").isEmpty() ? QStringLiteral("isql-fb")
+                                                                     : qEnvironmentVariable("DMS_ISQL");
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size()) {
+                usage();
+                std::exit(2);
+            }
+            return args[++i];
+        };
+        if (a == QLatin1String("--force")) {
+            force = true;
+        } else if (a == QLatin1String("--reuse")) {
+            reuse = true;
+        } else if (a == QLatin1String("--program-dir")) {
+            programDir = value();
+        } else if (a == QLatin1String("--schema-dir")) {
+            schemaDir = value();
+        } else if (a == QLatin1String("--items")) {
+            bool ok = false;
+            options.itemsPerCompany = value().toInt(&ok);
+            if (!ok || options.itemsPerCompany < 200 || options.itemsPerCompany > 1000000) {
+                std::fprintf(stderr, "make-demo: --items deve ser um número entre 200 e 1000000\n");
+                return 2;
+            }
+            options.activeItems = std::min(options.activeItems, options.itemsPerCompany / 4);
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            usage();
+            return 0;
+        } else if (a.startsWith(QLatin1String("--")) || !serverDir.isEmpty()) {
+            usage();
+            return 2;
+        } else {
+            serverDir = a;
+        }
+    }
+    if (serverDir.isEmpty() || (force && reuse)) {
+        usage();
+        return 2;
+    }
+
+    QString temp;
+    try {
+        if (!QDir().mkpath(serverDir))
+            throw std::runtime_error(QStringLiteral("não foi possível criar %1").arg(serverDir).toStdString());
+        serverDir = QFileInfo(serverDir).canonicalFilePath();
+        if (!programDir.isEmpty())
+            programDir = QDir::cleanPath(QDir(programDir).absolutePath());
+        const QString dbPath = serverDir + QLatin1Char('/') + QLatin1String(kDatabaseFile);
+        if (dbPath.size() > kMaxDatabasePath)
+            throw std::runtime_error(
+                QStringLiteral("o caminho do banco (%1) passa de %2 caracteres, o limite de [DATABASE] em conexao.dat")
+                    .arg(dbPath)
+                    .arg(kMaxDatabasePath)
+                    .toStdString());
+
+        if (QFileInfo::exists(dbPath) && !force) {
+            if (!reuse) {
+                std::fprintf(stderr, "make-demo: o banco %s já existe; use --force para recriá-lo ou --reuse para mantê-lo\n",
+                             qPrintable(dbPath));
+                return 3;
+            }
+            writeConfiguration(serverDir, dbPath, programDir);
+            std::printf("Banco de demonstração mantido: %s\n", qPrintable(dbPath));
+            return 0;
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        // Built under a temporary name and renamed at the end, so an interrupted
+        // run never leaves a half-filled database that a later run would reuse.
+        temp = dbPath + QStringLiteral(".tmp");
+        QFile::remove(temp);
+        demo::createDatabase(temp, schemaDir, isql);
+        std::vector<demo::Planted> planted;
+        std::map<QString, int> counts;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("demo"));
+            db.setDatabaseName(temp);
+            db.setUserName(QStringLiteral("SYSDBA"));
+            db.setPassword(QStringLiteral("masterkey"));
+            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+            if (!db.open())
+                throw std::runtime_error(db.lastError().text().toStdString());
+            demo::Generator gen(db, options);
+            gen.run();
+            planted = gen.planted();
+            counts = gen.counts();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+        if (QFileInfo::exists(dbPath) && !QFile::remove(dbPath))
+            throw std::runtime_error(QStringLiteral("não foi possível substituir %1").arg(dbPath).toStdString());
+        if (!QFile::rename(temp, dbPath))
+            throw std::runtime_error(QStringLiteral("não foi possível renomear %1").arg(temp).toStdString());
+
+        writeConfiguration(serverDir, dbPath, programDir);
+        writeManifest(serverDir + QStringLiteral("/divergencias-demo.txt"), planted);
+
+        std::printf("Banco de demonstração criado em %.1f s: %s\n", double(timer.elapsed()) / 1000.0, qPrintable(dbPath));
+        for (const auto &[table, n] : counts)
+            std::printf("  %-22s %8d linhas\n", qPrintable(table), n);
+        std::printf("Divergências plantadas: %d (lista em %s/divergencias-demo.txt)\n", int(planted.size()),
+                    qPrintable(serverDir));
+        if (!programDir.isEmpty())
+            std::printf("meridan.ini gravado em %s\n", qPrintable(programDir));
+    } catch (const std::exception &e) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        std::fprintf(stderr, "make-demo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
