@@ -16,6 +16,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #ifndef DMS_SCHEMA_DIR
 #error "DMS_SCHEMA_DIR must name the db/schema folder"
 #endif
@@ -94,6 +96,27 @@ QString sqlQuote(const QString &text)
 
 } // namespace
 
+void TestDatabase::prepareEmbeddedEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The embedded engine keeps its lock files in /tmp/firebird unless
+        // FIREBIRD_LOCK says otherwise. That folder is created by whoever
+        // uses the engine first (often root, mode 0770), so another user
+        // cannot open any database. Our databases are private to the test
+        // process and its isql child (which inherits the environment), so a
+        // lock folder of our own is safe there.
+        if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+            return;
+        const QFileInfo standard(QStringLiteral("/tmp/firebird"));
+        if (!standard.exists() || (standard.isWritable() && standard.isExecutable()))
+            return;
+        const QString own = QDir::tempPath() + QStringLiteral("/firebird-lock-") + QString::number(getuid());
+        if (QDir().mkpath(own))
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
+    });
+}
+
 QString TestDatabase::userName() { return QStringLiteral("SYSDBA"); }
 QString TestDatabase::password() { return QStringLiteral("masterkey"); }
 QString TestDatabase::connectOptions() { return QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"); }
@@ -136,6 +159,7 @@ void TestDatabase::createFromSchema(const QString &target)
 
 QString TestDatabase::templatePath()
 {
+    prepareEmbeddedEngine();
     static std::mutex mutex;
     static QString cached;
     std::lock_guard<std::mutex> lock(mutex);

@@ -59,6 +59,11 @@ public:
     static QString userName();
     static QString password();
 
+    // Makes the embedded engine usable by the current user (a lock folder of
+    // its own when the standard one belongs to someone else). Called by every
+    // other entry point; call it before opening a database by other means.
+    static void prepareEmbeddedEngine();
+
     // Path of the template database (built on first use).
     static QString templatePath();
     // Builds a fresh database from the schema files at `target` (used for the
