@@ -93,15 +93,13 @@ double RoundTo(double value, int digit)
 
 double SimpleRoundTo(double value, int digit)
 {
+    // As the original: the value is divided by the factor 10^digit (for
+    // digit -2 the extended 1/100, a hair below 0.01), 0.5 is added (or
+    // subtracted for a negative value), the integral part is taken and
+    // multiplied by the factor again.
     digit = std::clamp(digit, -37, 37);
     const long double v = value;
-    if (digit < 0) {
-        const long double factor = Pow10(-digit);
-        const long double scaled = v * factor;
-        const long double r = v < 0 ? std::trunc(scaled - 0.5L) : std::trunc(scaled + 0.5L);
-        return static_cast<double>(r / factor);
-    }
-    const long double factor = Pow10(digit);
+    const long double factor = digit < 0 ? 1.0L / Pow10(-digit) : Pow10(digit);
     const long double scaled = v / factor;
     const long double r = v < 0 ? std::trunc(scaled - 0.5L) : std::trunc(scaled + 0.5L);
     return static_cast<double>(r * factor);

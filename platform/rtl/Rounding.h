@@ -24,8 +24,9 @@ qint64 Floor(long double value);
 // and divided back; for positive digits it is divided by 10^digit, rounded
 // and multiplied back (RoundTo(1234, 2) = 1200). digit in -20..20.
 double RoundTo(double value, int digit);
-// SimpleRoundTo(value, digit = -2): same scaling, but halves go away from
-// zero: Int(value * 10^-digit + 0.5) (or - 0.5 for negatives) / 10^-digit.
+// SimpleRoundTo(value, digit = -2): halves go away from zero:
+// Int(value / 10^digit + 0.5) (or - 0.5 for negatives) * 10^digit, with the
+// factor 10^digit in extended precision (1/100 for the cent).
 double SimpleRoundTo(double value, int digit = -2);
 
 // Delphi Math helpers.

@@ -66,6 +66,12 @@ TEST(RtlSimpleRoundTo, DefaultIsTheCent)
 {
     EXPECT_EQ(SimpleRoundTo(19.999), 20.0);
     EXPECT_EQ(SimpleRoundTo(0.375), 0.38);
+    // Net unit prices: 10.00 / 3, 1.25 / 2 (an exact half goes up) and
+    // 10.01 / 2, which in binary is just below 5.005.
+    EXPECT_EQ(SimpleRoundTo(10.00 / 3), 3.33);
+    EXPECT_EQ(SimpleRoundTo(1.25 / 2), 0.63);
+    EXPECT_EQ(SimpleRoundTo(10.01 / 2), 5.00);
+    EXPECT_EQ(SimpleRoundTo(-1.25 / 2), -0.63);
 }
 
 TEST(RtlRound, BankersRoundTruncAndFrac)
