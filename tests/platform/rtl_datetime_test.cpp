@@ -85,7 +85,7 @@ TEST_P(RtlIncMonth, ClampsToTheEndOfTheTargetMonth)
               EncodeDate(c.ey, c.em, c.ed) + time);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtlIncMonth,
+INSTANTIATE_TEST_SUITE_P(Rtl, RtlIncMonth,
                          ::testing::Values(IncMonthCase{2024, 1, 31, 1, 2024, 2, 29},
                                            IncMonthCase{2023, 1, 31, 1, 2023, 2, 28},
                                            IncMonthCase{2024, 3, 31, -1, 2024, 2, 29},
@@ -135,7 +135,7 @@ TEST_P(RtlFormatDateTime, DelphiTokens)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RtlFormatDateTime,
+    Rtl, RtlFormatDateTime,
     ::testing::Values(FormatCase{"dd/mm/yyyy", "05/03/2024"}, FormatCase{"d/m/yy", "5/3/24"},
                       FormatCase{"yyyy/mm/dd - HH:nn:ss:zzz", "2024/03/05 - 14:07:09:045"},
                       FormatCase{"yyyymmddHHnnsszzz", "20240305140709045"},

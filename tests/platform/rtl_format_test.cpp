@@ -25,7 +25,7 @@ TEST_P(RtlFormatFloat, MatchesDelphiMask)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RtlFormatFloat,
+    Rtl, RtlFormatFloat,
     ::testing::Values(
         // thousands and decimals
         MaskCase{"#,##0.00", 1234567.891, "1.234.567,89"},
@@ -101,7 +101,7 @@ TEST_P(RtlFloatToStr, FifteenSignificantDigits)
     EXPECT_EQ(FloatToStr(GetParam().value), QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtlFloatToStr,
+INSTANTIATE_TEST_SUITE_P(Rtl, RtlFloatToStr,
                          ::testing::Values(GeneralCase{0, "0"}, GeneralCase{100, "100"},
                                            GeneralCase{1234.5, "1234,5"},
                                            GeneralCase{-0.1, "-0,1"},

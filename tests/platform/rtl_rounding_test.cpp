@@ -25,7 +25,7 @@ TEST_P(RtlRoundTo, HalvesToEven)
     EXPECT_EQ(RoundTo(c.value, c.digit), c.expected) << c.value << " @ " << c.digit;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtlRoundTo,
+INSTANTIATE_TEST_SUITE_P(Rtl, RtlRoundTo,
                          ::testing::Values(RoundCase{2.345, -2, 2.35}, RoundCase{2.355, -2, 2.35},
                                            RoundCase{-2.345, -2, -2.35},
                                            RoundCase{0.015, -2, 0.01}, RoundCase{0.025, -2, 0.03},
@@ -47,7 +47,7 @@ TEST_P(RtlSimpleRoundTo, HalvesAwayFromZero)
     EXPECT_EQ(SimpleRoundTo(c.value, c.digit), c.expected) << c.value << " @ " << c.digit;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtlSimpleRoundTo,
+INSTANTIATE_TEST_SUITE_P(Rtl, RtlSimpleRoundTo,
                          ::testing::Values(RoundCase{2.345, -2, 2.35}, RoundCase{-2.345, -2, -2.35},
                                            RoundCase{0.015, -2, 0.01}, RoundCase{0.045, -2, 0.04},
                                            RoundCase{0.055, -2, 0.06}, RoundCase{0.105, -2, 0.1},
