@@ -1,93 +1,43 @@
 #include "framework/BrevikUtilsSQL.h"
 
+#include "framework/BrevikUtilsDatas.h"
+#include "platform/rtl/Strings.h"
+
 #include <QStringList>
 
 #include <array>
 #include <climits>
 
-// The rules below are written the way the statements were always adapted:
-// positions count from 1, "upper" is a per-character upper-cased copy (so
-// positions found in it hold in the text itself), replacements ignore case
-// and never rescan what they inserted, and "trim" drops every character whose
-// code is at most 32. Keywords are searched in the upper-cased text; blanks,
-// punctuation and aliases in the text itself.
+// The rules below are written the way the statements were always adapted,
+// with the run time's string routines: positions count from 1, "upper" only
+// changes the letters a..z (so positions found in it hold in the text
+// itself), replacements ignore case and never rescan what they inserted, and
+// "trim" drops every character whose code is at most 32. Keywords are
+// searched in the upper-cased text; blanks, punctuation and aliases in the
+// text itself.
 
 namespace {
 
 constexpr int kTudo = INT_MAX / 2;
 
-QString Upper(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        c = c.toUpper();
-    return r;
-}
-
-// Position of sub in s, from 1; 0 when absent (or when sub is empty).
-int Pos(const QString &sub, const QString &s)
-{
-    if (sub.isEmpty())
-        return 0;
-    return int(s.indexOf(sub, 0, Qt::CaseSensitive)) + 1;
-}
-
+QString Upper(const QString &s) { return rtl::UpperCase(s); }
+int Pos(const QString &sub, const QString &s) { return rtl::Pos(sub, s); }
 int PosU(const QString &keyword, const QString &s) { return Pos(Upper(keyword), Upper(s)); }
-
 bool Has(const QString &s, const QString &sub) { return Pos(sub, s) > 0; }
 bool HasU(const QString &s, const QString &keyword) { return PosU(keyword, s) > 0; }
-
-// Copy(s, index, count): an index below 1 starts at the first character, a
-// count past the end stops there, a negative count gives nothing.
-QString Copy(const QString &s, int index, int count)
-{
-    if (index < 1)
-        index = 1;
-    if (count <= 0 || index > s.size())
-        return QString();
-    const int disponivel = int(s.size()) - (index - 1);
-    return s.mid(index - 1, count < disponivel ? count : disponivel);
-}
-
+QString Copy(const QString &s, int index, int count) { return rtl::Copy(s, index, count); }
 QString From(const QString &s, int index) { return Copy(s, index, kTudo); }
+QString Trim(const QString &s) { return rtl::Trim(s); }
 
-QString Trim(const QString &s)
+QString ReplaceAll(const QString &s, const QString &velho, const QString &novo)
 {
-    int ini = 0;
-    int fim = int(s.size()) - 1;
-    while (ini <= fim && s.at(ini).unicode() <= 32)
-        ++ini;
-    while (fim >= ini && s.at(fim).unicode() <= 32)
-        --fim;
-    return s.mid(ini, fim - ini + 1);
+    return rtl::StringReplace(s, velho, novo, rtl::rfReplaceAll | rtl::rfIgnoreCase);
 }
 
-QString Replace(const QString &s, const QString &velho, const QString &novo, bool todos)
+QString ReplaceFirst(const QString &s, const QString &velho, const QString &novo)
 {
-    if (velho.isEmpty())
-        return s;
-    const QString us = Upper(s);
-    const QString uv = Upper(velho);
-    QString r;
-    int de = 0;
-    for (;;) {
-        const int achou = int(us.indexOf(uv, de));
-        if (achou < 0)
-            break;
-        r += s.mid(de, achou - de);
-        r += novo;
-        de = achou + int(velho.size());
-        if (!todos)
-            break;
-    }
-    r += s.mid(de);
-    return r;
+    return rtl::StringReplace(s, velho, novo, rtl::rfIgnoreCase);
 }
-
-QString ReplaceAll(const QString &s, const QString &velho, const QString &novo) { return Replace(s, velho, novo, true); }
-QString ReplaceFirst(const QString &s, const QString &velho, const QString &novo) { return Replace(s, velho, novo, false); }
-
-int NumStr(const QString &texto, QChar caractere) { return int(texto.count(caractere)); }
 
 // The text from its first character up to and including the first character
 // after which "(" and ")" read so far are equal and not zero; all of the text
