@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,13 @@ QString TestDatabase::templatePath()
         return cached;
     const QString target = cacheDir() + QStringLiteral("/template-") + schemaHash() + QStringLiteral(".fdb");
     if (!QFileInfo::exists(target)) {
+        // Templates of older schemas, and copies left behind by test programs
+        // that crashed, are dropped once they are a day old.
+        const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+        const QFileInfoList old = QDir(cacheDir()).entryInfoList({QStringLiteral("*.fdb"), QStringLiteral("*.tmp")}, QDir::Files);
+        for (const QFileInfo &f : old)
+            if (f.lastModified() < dayAgo)
+                QFile::remove(f.filePath());
         // Several test programs may start at once: each builds under its own
         // name and renames into place. rename(2) is atomic, so a reader sees
         // either no template or a complete one.
