@@ -810,6 +810,7 @@ protected:
         TUpdateStatus Status = usUnmodified;
         QVector<QVariant> Calc;       // calculated/lookup fields by slot
         bool CalcValid = false;
+        size_t DeletedPos = 0;        // natural position when it was deleted
     };
     using RecordPtr = std::shared_ptr<Record>;
 
@@ -833,11 +834,16 @@ protected:
     void BindFieldSlots();
     void AddLoadedRecord(QVector<QVariant> values);
     void ClearRecords();
-    void RebuildView(bool keepCursor);
+    // Rebuilds the visible order; the cursor stays on focusId (or on the
+    // current record with keepCursor) when it is still visible.
+    void RebuildView(bool keepCursor, TBookmark focusId = 0);
     void NotifyDataSetChanged();
     void NotifyLayoutChanged();
     void SetState(TDataSetState s);
     void DoAfterScroll();
+    void EmitScrolled();
+    // Moves the cursor to a visible position with the scroll events.
+    void SetCursorIndex(int index);
     RecordPtr CurrentRecordPtr() const;
     const Record *ActiveRecord() const;  // edit buffer, calc record or current
     Record *EditBuffer() { return m_editBuffer.get(); }
@@ -861,6 +867,11 @@ private:
     friend class TField;
     void DoOpen();
     void SetFieldValueInternal(TField *field, const QVariant &value);
+    void DestroyFields();
+    void DiscardEdit();
+    bool MatchValue(const Record &rec, TField *field, const QVariant &value,
+                    TLocateOptions options) const;
+    QVector<TField *> FieldList(const QString &names) const;
     void MoveCursorTo(int index, bool fireEvents = true);
     bool EvaluateFilter(const Record &rec) const;
 
@@ -878,7 +889,8 @@ private:
     bool m_modified = false;
     std::unique_ptr<Record> m_editBuffer;
     QVector<QVariant> m_editBefore;
-    int m_insertIndex = -1;
+    TBookmark m_insertBeforeId = 0;  // insert position (0 = append)
+    std::vector<int> m_defToSlot;    // FieldDefs index -> data slot (-1 = unused)
     mutable const Record *m_calcRecord = nullptr;
     TBookmark m_lastId = 0;
     QString m_filter;

@@ -118,6 +118,7 @@ public:
 
 protected:
     void InternalOpen() override;
+    void InternalClose() override;
     void InternalPost(Record &rec, bool inserted, const QVector<QVariant> &before) override;
     void InternalDelete(const RecordPtr &rec) override;
     void InternalRefresh() override;
@@ -130,8 +131,11 @@ private:
     QVector<IndexKey> ActiveIndexKeys() const;
     const TIndexDef *ActiveIndexDef() const;
     void LoadPacket(const DataPacket &packet);
-    void Reconcile(const DataPacket &delta, const QVector<RecordPtr> &sources,
+    void Reconcile(const DataPacket &delta, const std::vector<RecordPtr> &sources,
                    const TApplyResult &result);
+    RecordPtr FindLogged(TBookmark id) const;
+    DataPacket BuildDelta(std::vector<RecordPtr> *sources) const;
+    void RevertRecordPtr(const RecordPtr &rec);
     int CompareRecords(const Record &a, const Record &b, const QVector<IndexKey> &keys) const;
 
     QString m_providerName;

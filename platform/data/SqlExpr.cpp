@@ -1,0 +1,569 @@
+// The connection and the SQL dataset over Qt SQL.
+#include "platform/data/SqlExpr.h"
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringConverter>
+#include <cmath>
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString ErrorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    if (t.isEmpty())
+        t = QStringLiteral("Database error");
+    return t;
+}
+
+[[noreturn]] void RaiseSqlError(const QSqlError &e)
+{
+    throw EDatabaseError(ErrorText(e));
+}
+
+// Prepares `sql` with its ":Name" markers turned into positional ones and binds
+// each marker to the parameter of that name. Without markers the text runs as
+// it is (no preparing), so texts the engine cannot prepare still run.
+bool ExecWithParams(QSqlQuery &q, const QString &sql, const TParams *params)
+{
+    const auto markers = FindSqlParamMarkers(sql);
+    if (markers.isEmpty())
+        return q.exec(sql);
+    QString text;
+    int last = 0;
+    QVariantList values;
+    for (const auto &m : markers) {
+        text += sql.mid(last, m.Position - last);
+        text += u'?';
+        last = m.Position + m.Length;
+        TParam *p = params ? params->FindParam(m.Name) : nullptr;
+        if (!p || (p->DataType() == ftUnknown && !p->Value().isValid()))
+            throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(m.Name));
+        values << p->BindValue();
+    }
+    text += sql.mid(last);
+    if (!q.prepare(text))
+        return false;
+    for (const auto &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// Numeric columns with decimals: the precision and scale of the column.
+struct NumericInfo
+{
+    bool numeric = false;
+    int precision = 0;
+    int scale = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TSQLConnection
+// ---------------------------------------------------------------------------
+TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner)
+{
+    m_qtName = QStringLiteral("dms_sqlconnection_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+TSQLConnection::~TSQLConnection()
+{
+    try {
+        if (!m_external && Connected())
+            SetConnected(false);
+    } catch (...) {
+    }
+    if (!m_external && QSqlDatabase::contains(m_qtName))
+        QSqlDatabase::removeDatabase(m_qtName);
+}
+
+QString TSQLConnection::ParamValue(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const int eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString TSQLConnection::QtDriver() const
+{
+    if (!m_qtDriver.isEmpty())
+        return m_qtDriver;
+    const QString d = m_driverName.toUpper();
+    if (d.contains(QStringLiteral("FIREBIRD")) || d.contains(QStringLiteral("INTERBASE"))
+        || d.isEmpty())
+        return QStringLiteral("QIBASE");
+    return QStringLiteral("QODBC");
+}
+
+bool TSQLConnection::IsFirebird() const
+{
+    if (m_external)
+        return Database().driverName() == QStringLiteral("QIBASE");
+    return QtDriver() == QStringLiteral("QIBASE");
+}
+
+bool TSQLConnection::EnableBCD() const
+{
+    const QString v = ParamValue(QStringLiteral("EnableBCD")).trimmed();
+    return v.isEmpty() || v.compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0;
+}
+
+void TSQLConnection::UseDatabase(const QSqlDatabase &db)
+{
+    if (!m_external && QSqlDatabase::contains(m_qtName)) {
+        QSqlDatabase::database(m_qtName, false).close();
+        QSqlDatabase::removeDatabase(m_qtName);
+    }
+    m_external = true;
+    m_qtName = db.connectionName();
+}
+
+QSqlDatabase TSQLConnection::Database() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
+
+bool TSQLConnection::Connected() const
+{
+    if (!QSqlDatabase::contains(m_qtName))
+        return false;
+    return Database().isOpen();
+}
+
+void TSQLConnection::SetConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (connected) {
+        if (BeforeConnect)
+            BeforeConnect(this);
+        if (m_external) {
+            QSqlDatabase db = Database();
+            if (!db.open())
+                RaiseSqlError(db.lastError());
+        } else {
+            if (QSqlDatabase::contains(m_qtName))
+                QSqlDatabase::removeDatabase(m_qtName);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QtDriver(), m_qtName);
+            if (!db.isValid())
+                throw EDatabaseError(QStringLiteral("Unable to load the database driver %1").arg(QtDriver()));
+            if (OnConfigure) {
+                OnConfigure(*this, db);
+            } else if (QtDriver() == QStringLiteral("QIBASE")) {
+                // "host:path" names a server; a drive letter ("C:\...") or a
+                // plain path is a local file on the embedded engine.
+                const QString database = ParamValue(QStringLiteral("DataBase"));
+                static const QRegularExpression server(QStringLiteral("^([^:/\\\\]{2,}):(.+)$"));
+                const auto m = server.match(database);
+                if (m.hasMatch()) {
+                    db.setHostName(m.captured(1));
+                    db.setDatabaseName(m.captured(2));
+                } else {
+                    db.setDatabaseName(database);
+                }
+                db.setUserName(ParamValue(QStringLiteral("User_Name")));
+                db.setPassword(ParamValue(QStringLiteral("Password")));
+                QString options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+                if (!m_connectOptions.isEmpty())
+                    options += u';' + m_connectOptions;
+                db.setConnectOptions(options);
+            } else {
+                const QString host = ParamValue(QStringLiteral("HostName"));
+                const QString database = ParamValue(QStringLiteral("DataBase"));
+                if (!host.isEmpty())
+                    db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;DATABASE=%2;")
+                                           .arg(host, database));
+                else
+                    db.setDatabaseName(database);
+                db.setUserName(ParamValue(QStringLiteral("User_Name")));
+                db.setPassword(ParamValue(QStringLiteral("Password")));
+                if (!m_connectOptions.isEmpty())
+                    db.setConnectOptions(m_connectOptions);
+            }
+            if (!db.open()) {
+                const QSqlError err = db.lastError();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_qtName);
+                RaiseSqlError(err);
+            }
+        }
+        m_inTransaction = false;
+        if (AfterConnect)
+            AfterConnect(this);
+    } else {
+        if (BeforeDisconnect)
+            BeforeDisconnect(this);
+        QSqlDatabase db = Database();
+        if (m_inTransaction)
+            db.rollback();
+        m_inTransaction = false;
+        db.close();
+        if (AfterDisconnect)
+            AfterDisconnect(this);
+    }
+}
+
+TDBXTransaction *TSQLConnection::BeginTransaction(TDBXIsolation)
+{
+    if (!Connected())
+        Open();
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("A transaction is already active on this connection"));
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        RaiseSqlError(db.lastError());
+    m_inTransaction = true;
+    return new TDBXTransaction(this);
+}
+
+void TSQLConnection::CommitFreeAndNil(TDBXTransaction *&transaction)
+{
+    if (!transaction)
+        return;
+    delete transaction;
+    transaction = nullptr;
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = Database();
+    if (!db.commit()) {
+        const QSqlError err = db.lastError();
+        // The transaction is still open after a failed commit; the caller
+        // decides (usually a rollback).
+        transaction = new TDBXTransaction(this);
+        RaiseSqlError(err);
+    }
+    m_inTransaction = false;
+}
+
+void TSQLConnection::RollbackFreeAndNil(TDBXTransaction *&transaction)
+{
+    if (!transaction)
+        return;
+    delete transaction;
+    transaction = nullptr;
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    QSqlDatabase db = Database();
+    if (!db.rollback())
+        RaiseSqlError(db.lastError());
+}
+
+void TSQLConnection::RollbackIncompleteFreeAndNil(TDBXTransaction *&transaction)
+{
+    try {
+        RollbackFreeAndNil(transaction);
+    } catch (...) {
+    }
+}
+
+int TSQLConnection::ExecuteDirect(const QString &sql)
+{
+    if (!Connected())
+        Open();
+    QSqlQuery q(Database());
+    if (!q.exec(sql))
+        RaiseSqlError(q.lastError());
+    return q.numRowsAffected();
+}
+
+int TSQLConnection::Execute(const QString &sql, const TParams *params)
+{
+    if (!Connected())
+        Open();
+    QSqlQuery q(Database());
+    if (!ExecWithParams(q, sql, params))
+        RaiseSqlError(q.lastError());
+    return q.numRowsAffected();
+}
+
+TSQLConnection *TSQLConnection::CloneConnection(QObject *owner) const
+{
+    auto *c = new TSQLConnection(owner);
+    c->m_driverName = m_driverName;
+    c->m_connectionName = m_connectionName;
+    c->m_getDriverFunc = m_getDriverFunc;
+    c->m_libraryName = m_libraryName;
+    c->m_vendorLib = m_vendorLib;
+    c->m_loginPrompt = m_loginPrompt;
+    c->m_loadParamsOnConnect = m_loadParamsOnConnect;
+    c->m_params = m_params;
+    c->m_qtDriver = m_qtDriver;
+    c->m_connectOptions = m_connectOptions;
+    c->OnConfigure = OnConfigure;
+    if (m_external) {
+        // A connection handed over by UseDatabase: clone the Qt connection.
+        const QString name = c->m_qtName;
+        QSqlDatabase::cloneDatabase(m_qtName, name);
+        c->m_qtDriver = Database().driverName();
+        c->m_external = false;
+    }
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// TSQLDataSet
+// ---------------------------------------------------------------------------
+TSQLDataSet::TSQLDataSet(QObject *owner) : TDataSet(owner) {}
+
+TSQLDataSet::~TSQLDataSet()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TSQLDataSet::SetCommandText(const QString &sql)
+{
+    if (sql == m_commandText)
+        return;
+    if (Active())
+        Close();
+    m_commandText = sql;
+    if (m_paramCheck)
+        m_params.ParseSQL(sql, true);
+}
+
+QString TSQLDataSet::TableName() const
+{
+    static const QRegularExpression rx(QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z0-9_$.]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = rx.match(m_commandText);
+    if (!m.hasMatch())
+        return m_tableName;
+    QString t = m.captured(1);
+    if (t.startsWith(u'"'))
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+int TSQLDataSet::ExecSQL(bool ExecDirect)
+{
+    if (!m_connection)
+        DatabaseError(QStringLiteral("SQLConnection property required for this operation"), this);
+    if (!m_connection->Connected())
+        m_connection->Open();
+    QSqlQuery q(m_connection->Database());
+    const bool ok = ExecDirect ? q.exec(m_commandText) : ExecWithParams(q, m_commandText, &m_params);
+    if (!ok)
+        RaiseSqlError(q.lastError());
+    return q.numRowsAffected();
+}
+
+void TSQLDataSet::InternalOpen()
+{
+    if (!m_connection)
+        DatabaseError(QStringLiteral("SQLConnection property required for this operation"), this);
+    if (m_commandText.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("No SQL statement available"), this);
+    if (!m_connection->Connected())
+        m_connection->Open();
+    QSqlDatabase db = m_connection->Database();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ExecWithParams(q, m_commandText, &m_params))
+        RaiseSqlError(q.lastError());
+    if (!q.isSelect())
+        DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
+
+    const bool firebird = db.driverName() == QStringLiteral("QIBASE");
+    const bool utf8 = firebird;  // the connection character set is UTF8
+    const int charBytes = utf8 ? 4 : 1;
+    const bool enableBcd = m_connection->EnableBCD();
+    const QSqlRecord record = q.record();
+    QVector<TSqlColumnInfo> cols;
+    FieldDefs().Clear();
+    m_tableName.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        TSqlColumnInfo c;
+        c.CharBytes = charBytes;
+        TFieldDef &d = c.Def;
+        d.Name = f.name();
+        d.Required = f.requiredStatus() == QSqlField::Required;
+        if (m_tableName.isEmpty())
+            m_tableName = f.tableName();
+        const int typeId = firebird ? (f.typeID() & ~1) : -1;
+        const int metaId = f.metaType().id();
+        NumericInfo num;
+        if (firebird && (typeId == 496 || typeId == 500 || typeId == 580) && f.precision() > 0) {
+            num.numeric = true;
+            num.scale = f.precision();
+            num.precision = f.length();
+            // Computed columns carry the byte size instead of the digits.
+            if (f.tableName().isEmpty()) {
+                if (typeId == 580 && num.precision == 8)
+                    num.precision = 18;
+                else if (typeId == 496 && num.precision == 4)
+                    num.precision = 9;
+                else if (typeId == 500 && num.precision == 2)
+                    num.precision = 4;
+            }
+        } else if (!firebird && metaId == QMetaType::Double && f.precision() > 0) {
+            num.numeric = true;
+            num.scale = f.precision();
+            num.precision = f.length() > 0 ? f.length() : 18;
+        }
+        if (num.numeric) {
+            c.Scale = num.scale;
+            if (!enableBcd) {
+                d.DataType = ftFloat;
+                d.Precision = 15;
+            } else if (num.precision <= 18 && num.scale <= 4) {
+                d.DataType = ftBCD;
+                d.Size = num.scale;
+                d.Precision = num.precision;
+            } else {
+                d.DataType = ftFMTBcd;
+                d.Size = num.scale;
+                d.Precision = num.precision;
+            }
+        } else if (firebird) {
+            switch (typeId) {
+            case 448:  // VARCHAR
+                d.DataType = ftString;
+                d.Size = qMax(1, f.length() / charBytes);
+                break;
+            case 452:  // CHAR
+                d.DataType = ftFixedChar;
+                d.FixedChar = true;
+                d.Size = qMax(1, f.length() / charBytes);
+                break;
+            case 496:
+                d.DataType = ftInteger;
+                break;
+            case 500:
+                d.DataType = ftSmallint;
+                break;
+            case 580:
+                d.DataType = ftLargeint;
+                break;
+            case 480:
+            case 482:
+                d.DataType = ftFloat;
+                d.Precision = 15;
+                break;
+            case 510:
+                d.DataType = ftTimeStamp;
+                break;
+            case 570:
+                d.DataType = ftDate;
+                break;
+            case 560:
+                d.DataType = ftTime;
+                break;
+            case 520:
+                // Text blobs carry the connection's character set (non-zero);
+                // binary blobs none.
+                c.TextBlob = f.precision() != 0;
+                d.DataType = c.TextBlob ? ftMemo : ftBlob;
+                break;
+            case 32764:
+                d.DataType = ftBoolean;
+                break;
+            default:
+                break;
+            }
+        }
+        if (d.DataType == ftUnknown) {
+            switch (metaId) {
+            case QMetaType::QString:
+                d.DataType = ftString;
+                d.Size = f.length() > 0 ? f.length() : 255;
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+                d.DataType = ftInteger;
+                break;
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                d.DataType = ftSmallint;
+                break;
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                d.DataType = ftLargeint;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                d.DataType = ftFloat;
+                d.Precision = 15;
+                break;
+            case QMetaType::Bool:
+                d.DataType = ftBoolean;
+                break;
+            case QMetaType::QDate:
+                d.DataType = ftDate;
+                break;
+            case QMetaType::QTime:
+                d.DataType = ftTime;
+                break;
+            case QMetaType::QDateTime:
+                d.DataType = ftTimeStamp;
+                break;
+            case QMetaType::QByteArray:
+                d.DataType = ftBlob;
+                break;
+            default:
+                d.DataType = ftString;
+                d.Size = 255;
+                break;
+            }
+        }
+        FieldDefs().Add(d.Name, d.DataType) = d;
+        cols << c;
+    }
+    CreateFieldsFromDefs();
+
+    while (q.next()) {
+        QVector<QVariant> values(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            const TSqlColumnInfo &c = cols[i];
+            QVariant v = q.value(i);
+            if (IsNullValue(v)) {
+                values[i] = QVariant();
+                continue;
+            }
+            switch (c.Def.DataType) {
+            case ftFixedChar:
+                // The engine pads CHAR to its byte length in UTF8: keep the
+                // declared number of characters.
+                values[i] = v.toString().left(c.Def.Size);
+                break;
+            case ftMemo:
+                values[i] = QString::fromUtf8(v.toByteArray());
+                break;
+            case ftFloat:
+            case ftBCD:
+            case ftFMTBcd:
+                if (c.Scale > 0) {
+                    const double d = v.metaType().id() == QMetaType::QString
+                        ? v.toString().toDouble()
+                        : v.toDouble();
+                    const double f = std::pow(10.0, c.Scale);
+                    values[i] = std::round(d * f) / f;
+                } else {
+                    values[i] = v.toDouble();
+                }
+                break;
+            default:
+                values[i] = v;
+                break;
+            }
+        }
+        AddLoadedRecord(std::move(values));
+    }
+}
