@@ -143,6 +143,8 @@ inline std::vector<ComandoCatalogo> CatalogoGeral()
     {"cdsObjetivoDepartamento", QStringLiteral("select EMPRESA from GER_OBJETIVO_DEPARTAMENTO where EMPRESA = -1")},
     {"cdscustoRentabilidade", QStringLiteral("select EMPRESA from GER_CUSTO_RENTABILIDADE where EMPRESA = -1")},
     {"cdsCustoRentabilidadeLote", QStringLiteral("select EMPRESA from GER_CUSTO_RENTABILIDADE_LOTE where EMPRESA = -1")},
+    // The field-preparation statement of the alternatives, opened at start-up.
+    {"cdsAlternativa (campos)", QStringLiteral("select PIA.EMPRESA, PIA.ITEM_ESTOQUE,        PIA.ITEM_ESTOQUE_REFERENCIADO,        PIA.COD_REFERENCIA_MBB,        PIE.ITEM_ESTOQUE_PUB, PIR.REVENDA,        PIE.PRECO_PUBLICO_ATUAL PRECO,        PIE.PRECO_ALTERNATIVO   from PEC_ITEM_ESTOQUE PIE,        PEC_ITEM_ALTERNATIVO PIA  left join PEC_ITEM_REVENDA PIR ON (PIA.EMPRESA = PIR.EMPRESA AND        PIA.ITEM_ESTOQUE_REFERENCIADO = PIR.ITEM_ESTOQUE)  where PIA.EMPRESA = PIE.EMPRESA    and PIA.ITEM_ESTOQUE_REFERENCIADO = PIE.ITEM_ESTOQUE    and PIA.EMPRESA = 0    and PIA.ITEM_ESTOQUE = 0 ")},
     };
 }
 

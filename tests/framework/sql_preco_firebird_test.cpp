@@ -4,6 +4,7 @@
 // column.
 
 #include "framework/BrevikUtilsSQL.h"
+#include "sql_comandos.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,53 @@ TEST_F(SqlPrecoFirebird, FilterUsesTheDealershipPrice)
     ASSERT_EQ(revenda2.size(), 1u);
     EXPECT_DOUBLE_EQ(revenda2.at(100), 88.80);
     EXPECT_TRUE(Precos(sql, 9).empty());
+}
+
+// The parts-selection datasets of the catalogue read the public price as
+// PRECO and the alternative price: bound with the rewrite forced, as their
+// modules bind them, they read the dealership's table prices.
+TEST_F(SqlPrecoFirebird, CatalogueStatementsReadTheTablePrice)
+{
+    db.load({
+        QStringLiteral("insert into PEC_ITEM_ALTERNATIVO (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_REFERENCIADO) values (1, 300, 100)"),
+        QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (1, 2, 100)"),
+        QStringLiteral("insert into PEC_PECAS_KIT (EMPRESA, ITEM_ESTOQUE, KIT, QUANTIDADE) values (1, 500, 7, 2)"),
+        QStringLiteral("insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 500, 100)"),
+    });
+    std::map<QString, QString> comandos;
+    for (const auto &c : sql_teste::CatalogoGeral())
+        comandos[QString::fromLatin1(c.dataset)] = c.sql;
+
+    for (const int revenda : {2, 9}) {
+        SCOPED_TRACE("revenda " + std::to_string(revenda));
+        const double publico = revenda == 2 ? 55.50 : 40.00;
+        const double alternativo = revenda == 2 ? 77.70 : 42.00;
+
+        QSqlQuery alt(db.database());
+        ASSERT_TRUE(alt.prepare(AdaptaSQLBanco(comandos.at(QStringLiteral("cdsAlternativa")), QStringLiteral("INTERBASE"), revenda, true)))
+            << alt.lastError().text().toStdString();
+        alt.bindValue(QStringLiteral(":Empresa"), 1);
+        alt.bindValue(QStringLiteral(":Item_Estoque"), 300);
+        ASSERT_TRUE(alt.exec()) << alt.lastError().text().toStdString();
+        ASSERT_TRUE(alt.next());
+        EXPECT_DOUBLE_EQ(alt.value(QStringLiteral("PRECO")).toDouble(), publico);
+        EXPECT_DOUBLE_EQ(alt.value(QStringLiteral("PRECO_ALTERNATIVO")).toDouble(), alternativo);
+
+        QSqlQuery kit(db.database());
+        ASSERT_TRUE(kit.prepare(AdaptaSQLBanco(comandos.at(QStringLiteral("cdsKitCon")), QStringLiteral("INTERBASE"), revenda, true)))
+            << kit.lastError().text().toStdString();
+        kit.bindValue(QStringLiteral(":Empresa"), 1);
+        kit.bindValue(QStringLiteral(":Kit"), 7);
+        ASSERT_TRUE(kit.exec()) << kit.lastError().text().toStdString();
+        ASSERT_TRUE(kit.next());
+        EXPECT_EQ(kit.value(QStringLiteral("IE_ITEM_ESTOQUE")).toInt(), 100);
+        EXPECT_DOUBLE_EQ(kit.value(QStringLiteral("PRECO")).toDouble(), publico);
+
+        // The field-preparation statement returns no row but must run.
+        QSqlQuery campos(db.database());
+        const QString sql = AdaptaSQLBanco(comandos.at(QStringLiteral("cdsAlternativa (campos)")), QStringLiteral("INTERBASE"), revenda, false);
+        ASSERT_TRUE(campos.exec(sql)) << campos.lastError().text().toStdString();
+        EXPECT_FALSE(campos.next());
+        EXPECT_GE(campos.record().indexOf(QStringLiteral("PRECO_ALTERNATIVO")), 0);
+    }
 }
