@@ -4,3 +4,4 @@
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/BrevikUtilsTexto.h"
 #include "framework/BrevikUtilsLog.h"
+#include "framework/BrevikUtilsSQL.h"
