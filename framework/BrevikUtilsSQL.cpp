@@ -251,7 +251,8 @@ bool TransformaSubSelect(QString &work, const QString &agregado, int n)
     sub = ReplaceFirst(sub, expr, expr + QStringLiteral(" VALOR "));
     const bool agrupa = TemAgregadoNaExpressao(expr);
 
-    // 5. Aliases of the FROM list.
+    // 5. Aliases of the FROM list (the first 20 tables; a longer list is
+    // read no further).
     std::array<QString, 20> aliases;
     {
         const int pf = PosU(QStringLiteral(" FROM "), sub);
@@ -413,6 +414,8 @@ bool TransformaSubSelect(QString &work, const QString &agregado, int n)
 
     // 12. The join goes after the outer alias (after its ON condition when
     // the alias names a joined table).
+    // The alias is looked for in any case, so an alias written in lower case
+    // still finds its ON condition.
     bool colocado = false;
     const int q = Pos(QStringLiteral(" ") + Upper(externo) + QStringLiteral(" "), Upper(tail));
     if (q > 0) {
