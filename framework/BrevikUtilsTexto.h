@@ -7,6 +7,7 @@
 // number, else rtl::EConvertError is raised with a message naming the value;
 // an outside text can never change the statement.
 
+#include "platform/data/DBClient.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Dialogs.h"
 
@@ -80,6 +81,29 @@ QString MontaFiltroEmpresaRevenda(const QString &Lista, const QString &CampoEmpr
                                   const QString &CampoRevenda, int Opcao);
 // "((F1 = a and F2 = b ) or ( F1 = c and F2 = d))" from the comma text "a.b,c.d".
 QString MontaFiltroChaves(const QStringList &Campos, const QString &Lista);
+
+// ---------------------------------------------------------------- datasets and JSON
+// A new client dataset (owned by the caller) with the fields of Origem (name,
+// type, size) and a copy of every record, values copied by field name; the
+// copy is left on its first record and Origem at its end. False on any error;
+// Destino then holds what was copied so far.
+bool CopiaDataSet(std::unique_ptr<TClientDataSet> &Destino, TDataSet *Origem);
+// Reads the JSON object written for GravaBanco: Tabela := "tabela", Where :=
+// "where" ("" when absent), Acao := "acao" ("" when absent), and the rows of
+// "dataset" into a new client dataset (owned by the caller). The text is read
+// as Unicode: accented letters stay as they are, escaped or not. A text that
+// is not a JSON object raises rtl::EConvertError.
+void JSONParaDataSet(const QString &Json, std::unique_ptr<TClientDataSet> &DataSet, QString &Tabela,
+                     QString &Where, QString &Acao);
+// Loads a JSON array of objects into DataSet (nothing for an empty text). With
+// Definicoes the fields are those; otherwise one field per key, in the order
+// the keys first appear: texts ftString (size of the longest), whole numbers
+// ftInteger/ftLargeint, other numbers ftFloat, booleans ftBoolean, objects
+// and arrays ftMemo (their JSON text); a column of mixed kinds becomes text.
+// Values go to fields by name. The loaded rows are the dataset's base data
+// (no pending changes).
+void PreencheDataSetJSON(TClientDataSet *DataSet, const QString &JsonArray,
+                         const TFieldDefs *Definicoes = nullptr);
 
 // ---------------------------------------------------------------- dialog
 // Message box with Portuguese caption and button captions, through the
