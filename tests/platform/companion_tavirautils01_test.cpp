@@ -176,8 +176,9 @@ TEST(CompanionTaviraUtils01, CriptRoundTripsAndIsStable)
         EXPECT_EQ(DLL_DeCript(c), t);
         EXPECT_EQ(DLL_Cript(t), c);           // equal texts, equal forms
         EXPECT_FALSE(c.contains(u'\''));      // safe to write into a statement
-        if (!t.isEmpty())
+        if (!t.isEmpty()) {
             EXPECT_NE(c, t);
+        }
     }
     EXPECT_NE(DLL_Cript("senha1"), DLL_Cript("senha2"));
     EXPECT_EQ(DLL_DeCript("não é embaralhado"), QString());
