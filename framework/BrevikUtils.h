@@ -6,3 +6,4 @@
 #include "framework/BrevikUtilsTexto.h"
 #include "framework/BrevikUtilsLog.h"
 #include "framework/BrevikUtilsSQL.h"
+#include "framework/BrevikUtilsCallback.h"
