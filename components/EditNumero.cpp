@@ -250,10 +250,9 @@ void TEditNumero::focusOutEvent(QFocusEvent *e)
 
 void TEditNumero::keyPressEvent(QKeyEvent *e)
 {
-    bool ok = true;
     ui::ReportExceptions([&]() { KeyDown(e->key(), e->modifiers()); });
-    if (ok)
-        QLineEdit::keyPressEvent(e);
+    // The platform's key handling runs in every case.
+    QLineEdit::keyPressEvent(e);
 }
 
 void TEditNumero::DoEnter()

@@ -55,6 +55,8 @@ auto Protegido(const QString &titulo, F &&corpo) -> decltype(corpo())
 void Executa(TSQLDataSet *sds, const QString &sql, const QList<std::pair<QString, QVariant>> &params = {})
 {
     sds->Close();
+    // A text equal to the previous one would not rebuild the parameters.
+    sds->SetCommandText(QString());
     sds->SetCommandText(sql);
     for (const auto &[nome, valor] : params) {
         if (valor.typeId() == QMetaType::QByteArray)
@@ -74,6 +76,7 @@ struct LimpaSds
     ~LimpaSds()
     {
         sds->Close();
+        sds->SetCommandText(QString());
         sds->Params().Clear();
     }
 };

@@ -296,7 +296,6 @@ void TcxDBGridPanelBrevik::AplicaPanelSimples(bool v)
         for (QToolButton *b : {fBtnAgrupa, fBtnDesagrupa, fBtnExcel, fBtnHTML, fBtnImprimir})
             esconde(b);
     }
-    AjustaGlifos();
 }
 
 // ---------------------------------------------------------------------------

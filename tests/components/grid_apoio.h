@@ -1,0 +1,77 @@
+// Shared pieces of the grid tests: a small result dataset, a form holding a
+// grid with one table view built from the dataset's fields (as the main form
+// builds its result), and a connection to a test database.
+#pragma once
+
+#include "components/cxDBGridBrevik.h"
+#include "platform/data/DBClient.h"
+#include "platform/data/SqlExpr.h"
+#include "support/TestDatabase.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace gridteste {
+
+// EMPRESA, ITEM_ESTOQUE_PUB, QUANTIDADE, VALOR with `linhas` rows.
+inline std::unique_ptr<TClientDataSet> CriaResultado(QObject *dono, int linhas = 4)
+{
+    auto cds = std::make_unique<TClientDataSet>(dono);
+    cds->setObjectName(QStringLiteral("cdsPvConsulta"));
+    cds->FieldDefs().Add(QStringLiteral("EMPRESA"), ftInteger);
+    cds->FieldDefs().Add(QStringLiteral("ITEM_ESTOQUE_PUB"), ftString, 20);
+    cds->FieldDefs().Add(QStringLiteral("QUANTIDADE"), ftFloat);
+    cds->FieldDefs().Add(QStringLiteral("VALOR"), ftFloat);
+    cds->CreateDataSet();
+    for (int i = 0; i < linhas; ++i)
+        cds->AppendRecord({1, QStringLiteral("PECA-%1").arg(i + 1), double(i) - 1.5, 10.0 * (i + 1)});
+    cds->First();
+    return cds;
+}
+
+// A form "frmPrincipal" with the grid "cxdbgrdResultado" and its table view
+// "gdrResultado", one column per field of the dataset.
+struct FormGrade
+{
+    std::unique_ptr<QWidget> form;
+    TcxDBGridBrevik *grade = nullptr;
+    TcxGridDBTableView *view = nullptr;
+
+    explicit FormGrade(TDataSet *ds, const QString &nomeForm = QStringLiteral("frmPrincipal"))
+        : form(std::make_unique<QWidget>())
+    {
+        form->setObjectName(nomeForm);
+        form->resize(600, 300);
+        grade = new TcxDBGridBrevik(form.get(), QStringLiteral("cxdbgrdResultado"));
+        grade->setGeometry(0, 0, 600, 260);
+        view = grade->CreateTableView(QStringLiteral("gdrResultado"));
+        grade->CreateLevel(QStringLiteral("gdrlwResultado"), view);
+        if (ds) {
+            for (TField *f : ds->Fields()) {
+                auto *c = view->CreateColumn(f->FieldName());
+                c->SetFieldName(f->FieldName());
+                c->SetCaption(f->FieldName());
+                c->SetEditing(false);
+            }
+            view->ApplyBestFit();
+            view->SetDataSet(ds);
+        }
+        // Layout operations look up the form by the grid's window.
+        grade->NomeFormPai.clear();
+    }
+};
+
+// A connection of the data layer on a private test database.
+struct Banco
+{
+    TestDatabase db;
+    std::unique_ptr<TSQLConnection> conexao;
+    Banco()
+        : conexao(std::make_unique<TSQLConnection>())
+    {
+        conexao->setObjectName(QStringLiteral("SQLConnection"));
+        conexao->UseDatabase(db.database());
+    }
+};
+
+} // namespace gridteste
