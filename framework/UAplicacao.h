@@ -534,5 +534,17 @@ private:
     QString sPvDiretorioPrograma;
 };
 
+// Small helpers of the unit.
+class TUtils
+{
+public:
+    // The first value when the condition holds, else the second.
+    template <typename T>
+    static T Escolhe(bool ACondicao, T AVerdadeiro, T AFalso)
+    {
+        return ACondicao ? AVerdadeiro : AFalso;
+    }
+};
+
 // The session context of the process (set by the program's start-up).
 extern TAplicacao *Aplicacao;
