@@ -3,6 +3,7 @@
 #include "components/cxGridDataSetAcesso.h"
 #include "platform/data/DB.h"
 
+#include "framework/TextosComponentes.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractSeries>
@@ -379,7 +380,8 @@ QWidget *TcxGridDBTableView::Site()
     lay->setSpacing(0);
     m_groupBox = new QLabel(site);
     m_groupBox->setObjectName(objectName() + QStringLiteral("GroupByBox"));
-    m_groupBox->setText(QStringLiteral("Arraste o cabeçalho de uma coluna aqui para agrupar por essa coluna"));
+    // The component pack's own text, in Portuguese once the session installed the texts.
+    m_groupBox->setText(TextosComponentes::Texto('C', u"Drag a column header here to group by that column"));
     m_groupBox->setMargin(6);
     lay->addWidget(m_groupBox);
     m_tree = new TcxGridTableSite(site);
@@ -411,7 +413,7 @@ QWidget *TcxGridDBTableView::Site()
         m_tree->header()->moveSection(novo, antigo);
         m_atualizandoCabecalho = false;
         if (auto *c = m_columns.value(logical))
-            MoveColuna(c, novo);
+            ui::ReportExceptions([&]() { MoveColuna(c, novo); });
     });
     connect(m_tree->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
         auto *c = m_columns.value(logical);
@@ -419,10 +421,12 @@ QWidget *TcxGridDBTableView::Site()
             return;
         const auto nova = c->SortOrder() == TcxDataSortOrder::soAscending ? TcxDataSortOrder::soDescending
                                                                           : TcxDataSortOrder::soAscending;
-        for (auto *o : m_columns)
-            if (o != c && o->GroupIndex() < 0)
-                o->SetSortOrder(TcxDataSortOrder::soNone);
-        c->SetSortOrder(nova);
+        ui::ReportExceptions([&]() {
+            for (auto *o : m_columns)
+                if (o != c && o->GroupIndex() < 0)
+                    o->SetSortOrder(TcxDataSortOrder::soNone);
+            c->SetSortOrder(nova);
+        });
     });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this]() { AtualizaCabecalho(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -67,6 +67,21 @@ TEST_F(GridGrade, ColumnsFollowTheDatasetFieldsAndShowItsRecords)
     EXPECT_EQ(cds->RecNo(), 4);
 }
 
+TEST_F(GridGrade, SortingReordersRowsWithoutTouchingTheDataset)
+{
+    auto *m = f->view->Model();
+    auto *valor = f->view->FindItemByName(QStringLiteral("VALOR"));
+    valor->SetSortOrder(TcxDataSortOrder::soDescending);
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), QStringLiteral("PECA-4"));
+    EXPECT_EQ(m->Registro(m->index(0, 1)), 3);
+    // A click on the header sorts ascending first, then flips.
+    f->view->TreeView()->header()->sectionClicked(valor->Index());
+    EXPECT_EQ(valor->SortOrder(), TcxDataSortOrder::soAscending);
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), QStringLiteral("PECA-1"));
+    cds->First();
+    EXPECT_EQ(cds->FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB"))->AsString(), QStringLiteral("PECA-1"));
+}
+
 TEST_F(GridGrade, NewGridHasZebraOffAndOddRowsWhite)
 {
     EXPECT_FALSE(f->grade->Zebrar());
