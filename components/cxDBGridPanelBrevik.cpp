@@ -65,6 +65,15 @@ void Protege(const std::function<void()> &corpo)
     }
 }
 
+// The hourglass while an export or print runs; Protege puts the cursor back
+// when it fails.
+void ComCursorEspera(const std::function<void()> &trabalho)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    trabalho();
+    QApplication::restoreOverrideCursor();
+}
+
 constexpr int kLarguraBotao = 29;
 constexpr int kAlturaBotao = 25;
 constexpr int kTopoBotao = 4;
@@ -576,7 +585,7 @@ void TcxDBGridPanelBrevik::ClickExcel()
         if (!GradeAssociada() || !TemPermissaoMsg(339))
             return;
         if (auto *e = Exportacao())
-            e->ExportaExcel(*this);
+            ComCursorEspera([&]() { e->ExportaExcel(*this); });
         else
             Erro(QStringLiteral("Exportação não disponível."));
     });
@@ -589,7 +598,7 @@ void TcxDBGridPanelBrevik::ClickExcelLinhaUnica()
         if (!GradeAssociada() || !TemPermissaoMsg(339))
             return;
         if (auto *e = Exportacao())
-            e->ExportaExcelLinhaUnica(*this);
+            ComCursorEspera([&]() { e->ExportaExcelLinhaUnica(*this); });
         else
             Erro(QStringLiteral("Exportação não disponível."));
     });
@@ -602,7 +611,7 @@ void TcxDBGridPanelBrevik::ClickHTML()
         if (!GradeAssociada() || !TemPermissaoMsg(339))
             return;
         if (auto *e = Exportacao())
-            e->ExportaHTML(*this);
+            ComCursorEspera([&]() { e->ExportaHTML(*this); });
         else
             Erro(QStringLiteral("Exportação não disponível."));
     });
@@ -627,7 +636,7 @@ void TcxDBGridPanelBrevik::Imprimir()
     if (!m_grade)
         return;
     if (auto *e = Exportacao())
-        e->Imprimir(*this);
+        ComCursorEspera([&]() { e->Imprimir(*this); });
     else
         Erro(QStringLiteral("Impressão não disponível."));
 }
