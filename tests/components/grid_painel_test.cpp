@@ -124,6 +124,41 @@ TEST_F(GridPainel, MainFormBarShowsExactlySpreadsheetHtmlAndPrint)
     EXPECT_FALSE(Botao("fBtnExcel")->icon().isNull());
 }
 
+TEST_F(GridPainel, HintsFollowTheGridsLanguage)
+{
+    struct
+    {
+        const char *botao;
+        const char *pt;
+        const char *es;
+    } casos[] = {
+        {"fBtnDefault", "Manutenção de Configurações", "Mantenimiento de Configuraciones"},
+        {"fBtnExcel", "Exportar para planilha XLS", "Exportar para archivo XLS"},
+        {"fBtnHTML", "Exportar para planilha HTML", "Exportar para archivo HTML"},
+        {"fBtnImprimir", "Imprimir grade", "Imprimir grada"},
+        {"fBtnSalvarConf", "Gravar configuração padrão da grade", "Grabar configuración standard de la grada"},
+        {"fBtnRestaurarConf", "Restaurar configuração padrão da grade", "Restaurar configuración standard de la grada"},
+        {"fBtnAgrupa", "Agrupar Tudo", "Agrupar Todo"},
+        {"fBtnDesagrupa", "Expandir Tudo", "Expandir Todo"},
+        {"fBtnGrafico", "Exibir Gráfico", "Exhibir Gráfico"},
+    };
+    for (int idioma : {1, 2}) {
+        f->grade->SetIdioma(idioma);
+        barra->SetcxDBGridBrevik(f->grade);
+        for (const auto &c : casos)
+            EXPECT_EQ(Botao(c.botao)->toolTip(), QString::fromUtf8(idioma == 2 ? c.es : c.pt)) << c.botao;
+        EXPECT_EQ(barra->PanelMensagem()->toolTip(),
+                  idioma == 2 ? QStringLiteral("¡Clic aquí para cancelar!") : QStringLiteral("Clique aqui para cancelar!"));
+    }
+    EXPECT_EQ(barra->toolTip(), QStringLiteral("cxdbgrdResultado"));
+    f->grade->SetIdioma(1);
+    barra->SetExpExcelRegistroUnico(true);
+    barra->SetcxDBGridBrevik(f->grade);
+    EXPECT_EQ(Botao("fBtnExcel")->toolTip(),
+              QStringLiteral("Na expotação em linha única não será exportado para o excel os seguintes itens: \n\r"
+                             " - Formatação \n\r - Cores \n\r - Icones \n\r - Totalizadores"));
+}
+
 TEST_F(GridPainel, WithoutTheRightTheExportAndPrintButtonsRefuse)
 {
     ConfiguraComoFormPrincipal();
