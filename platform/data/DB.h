@@ -314,7 +314,13 @@ public:
     TStringField() : TField(ftString) { SetSize(20); }
     QString ClassName() const override { return QStringLiteral("TStringField"); }
     bool FixedChar() const { return m_fixedChar; }
-    void SetFixedChar(bool v) { m_fixedChar = v; }
+    // CHAR columns: DataType ftFixedChar (ftString otherwise).
+    void SetFixedChar(bool v)
+    {
+        m_fixedChar = v;
+        if (DataType() == ftString || DataType() == ftFixedChar)
+            SetDataType(v ? ftFixedChar : ftString);
+    }
     QVariant Normalize(const QVariant &value) const override;
 protected:
     explicit TStringField(TFieldType t) : TField(t) { SetSize(20); }

@@ -1,5 +1,6 @@
 // The dataset provider: rows out as data packets, deltas back as SQL.
 #include "platform/data/Provider.h"
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -32,6 +33,15 @@ QVariant Normalized(const TPacketField &pf, const QVariant &v)
     } catch (...) {
         return v;
     }
+}
+
+// Savepoint statements (no rows to count).
+void Savepoint(TSQLConnection *conn, const QString &sql)
+{
+    QSqlQuery q(conn->Database());
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                    : q.lastError().databaseText());
 }
 
 } // namespace
@@ -355,7 +365,7 @@ TApplyResult TDataSetProvider::ApplyUpdates(const DataPacket &delta, int maxErro
             const bool savepoint = firebird && kind != ukInsert
                 && !m_options.testFlag(poAllowMultiRecordUpdates);
             if (savepoint)
-                conn->ExecuteDirect(QStringLiteral("SAVEPOINT DMS_PROVIDER_ROW"));
+                Savepoint(conn, QStringLiteral("SAVEPOINT DMS_PROVIDER_ROW"));
             const int rows = conn->Execute(sql, &params);
             if (kind != ukInsert && rows == 0) {
                 err.Message = QStringLiteral("Record not found or changed by another user");
@@ -370,12 +380,12 @@ TApplyResult TDataSetProvider::ApplyUpdates(const DataPacket &delta, int maxErro
                 failed = true;
             } else if (kind != ukInsert && rows > 1 && !m_options.testFlag(poAllowMultiRecordUpdates)) {
                 if (savepoint)
-                    conn->ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT DMS_PROVIDER_ROW"));
+                    Savepoint(conn, QStringLiteral("ROLLBACK TO SAVEPOINT DMS_PROVIDER_ROW"));
                 err.Message = QStringLiteral("Too many records found");
                 failed = true;
             }
             if (savepoint && !failed)
-                conn->ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT DMS_PROVIDER_ROW ONLY"));
+                Savepoint(conn, QStringLiteral("RELEASE SAVEPOINT DMS_PROVIDER_ROW ONLY"));
         } catch (const rtl::Exception &e) {
             err.Message = e.Message();
             failed = true;
