@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ScriptedDialogService.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -241,6 +242,23 @@ TEST_F(GridLayout, DamagedLegendValueFailsTheRestoreWithItsMessage)
                 << e.Message().toStdString();
         }
     }
+}
+
+TEST_F(GridLayout, AFailingDefaultAtFirstPaintIsReportedOnce)
+{
+    QByteArray bloco = kTagBlocoZebra;
+    bloco.replace("<LEG-BKG-VALOR>2<", "<LEG-BKG-VALOR>?<");
+    InsereLinha(0, f->grade->StreamLayout() + bloco);
+    f->form->show();
+    f->grade->grab();
+    f->grade->grab();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList msgs = dialogos->Messages();
+    ASSERT_EQ(msgs.size(), 1) << msgs.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(msgs[0].startsWith(QStringLiteral(
+        "Erro ao restaurar a configuração padrão da grade!\nErro ao restaurar as configurações da grade!\n")))
+        << msgs[0].toStdString();
 }
 
 TEST_F(GridLayout, FailedInsertLeavesThePreviousLayout)

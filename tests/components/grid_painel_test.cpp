@@ -200,6 +200,24 @@ TEST_F(GridPainel, WithTheRightsTheRoutinesRun)
     EXPECT_EQ(exportacao->chamadas.last(), QStringLiteral("imprimir"));
 }
 
+TEST_F(GridPainel, SingleLineModeOffersBothSpreadsheetExports)
+{
+    ConfiguraComoFormPrincipal();
+    Concede(339);
+    barra->SetExpExcelRegistroUnico(true);
+    barra->SetcxDBGridBrevik(f->grade);
+    Botao("fBtnExcel")->click();
+    EXPECT_TRUE(exportacao->chamadas.isEmpty()); // the menu is offered first
+    QMenu *menu = barra->MenuExportacaoExcel();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Exportação padrão"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Exportação em linha única"));
+    menu->close();
+    menu->actions()[1]->trigger();
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(exportacao->chamadas, (QStringList{QStringLiteral("linha"), QStringLiteral("excel")}));
+}
+
 TEST_F(GridPainel, AnInstalledRightsCheckReplacesTheQuery)
 {
     ConfiguraComoFormPrincipal();
