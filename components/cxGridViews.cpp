@@ -659,10 +659,20 @@ void TcxGridDataModel::Recarrega()
             chaves.push_back({c->FieldName(), c->SortOrder() == TcxDataSortOrder::soDescending});
     }
     if (ds && n > 0 && !chaves.empty()) {
+        // The keys' values are read once per record, not once per comparison.
+        const int nk = int(chaves.size());
+        QVector<QVariant> valores(qsizetype(n) * nk);
+        for (int k = 0; k < nk; ++k) {
+            const TField *campo = ds->FindField(chaves[size_t(k)].campo);
+            if (!campo)
+                continue;
+            for (int r = 0; r < n; ++r)
+                valores[qsizetype(r) * nk + k] = ds->ValueAt(r, campo->Index());
+        }
         std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) {
-            for (const auto &k : chaves) {
-                int r = ComparaValores(cxdados::Valor(ds, a, k.campo), cxdados::Valor(ds, b, k.campo));
-                if (k.desc)
+            for (int k = 0; k < nk; ++k) {
+                int r = ComparaValores(valores[qsizetype(a) * nk + k], valores[qsizetype(b) * nk + k]);
+                if (chaves[size_t(k)].desc)
                     r = -r;
                 if (r != 0)
                     return r < 0;
