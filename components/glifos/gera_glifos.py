@@ -121,8 +121,8 @@ def d_impressora(t):
 
 def d_imppopup(t):
     d_impressora(t)
-    for i in range(4):
-        t.linha(17 + i, 7 + i, 25 - i, 7 + i, PRETO)
+    for i in range(3):
+        t.linha(16 + i, 7 + i, 20 - i, 7 + i, PRETO)
 
 
 def d_salvar(t):
