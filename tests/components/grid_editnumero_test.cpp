@@ -46,7 +46,7 @@ void Sai(QWidget *w)
     QApplication::sendEvent(w, &e);
 }
 
-class EditNumeroTeste : public ::testing::Test
+class GridEditNumero : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<ui::ScopedDialogService> uso;
 };
 
-TEST_F(EditNumeroTeste, MaskLimitsAndNormalisation)
+TEST_F(GridEditNumero, MaskLimitsAndNormalisation)
 {
     struct
     {
@@ -87,7 +87,7 @@ TEST_F(EditNumeroTeste, MaskLimitsAndNormalisation)
     }
 }
 
-TEST_F(EditNumeroTeste, TypedKeysAndTheTextOnLeaving)
+TEST_F(GridEditNumero, TypedKeysAndTheTextOnLeaving)
 {
     struct
     {
@@ -120,7 +120,7 @@ TEST_F(EditNumeroTeste, TypedKeysAndTheTextOnLeaving)
     EXPECT_TRUE(dialogos->Calls().empty());
 }
 
-TEST_F(EditNumeroTeste, MinusAfterTheFirstCharacterIsTakenBack)
+TEST_F(GridEditNumero, MinusAfterTheFirstCharacterIsTakenBack)
 {
     TEditNumero e;
     e.SetMascaraEdicao(QStringLiteral("#,##0.00"));
@@ -129,7 +129,7 @@ TEST_F(EditNumeroTeste, MinusAfterTheFirstCharacterIsTakenBack)
     EXPECT_EQ(e.Text(), QStringLiteral("12,00"));
 }
 
-TEST_F(EditNumeroTeste, ValueAndTextWriters)
+TEST_F(GridEditNumero, ValueAndTextWriters)
 {
     TEditNumero e;
     EXPECT_EQ(e.alignment() & Qt::AlignRight, Qt::AlignRight);
@@ -149,7 +149,7 @@ TEST_F(EditNumeroTeste, ValueAndTextWriters)
     EXPECT_DOUBLE_EQ(e.ValorFloat(), 0);
 }
 
-TEST_F(EditNumeroTeste, CtrlTwiceOpensTheCalculator)
+TEST_F(GridEditNumero, CtrlTwiceOpensTheCalculator)
 {
     TEditNumero e;
     e.SetMascaraEdicao(QStringLiteral("#,##0.00"));
@@ -175,7 +175,7 @@ TEST_F(EditNumeroTeste, CtrlTwiceOpensTheCalculator)
     EXPECT_EQ(e.Text(), QStringLiteral("42,00"));
 }
 
-TEST_F(EditNumeroTeste, CalculatorResultBeyondTheMaskIsRefused)
+TEST_F(GridEditNumero, CalculatorResultBeyondTheMaskIsRefused)
 {
     TEditNumero e;
     e.SetMascaraEdicao(QStringLiteral(",0.##"));
@@ -190,7 +190,7 @@ TEST_F(EditNumeroTeste, CalculatorResultBeyondTheMaskIsRefused)
     EXPECT_EQ(e.Text(), QString());
 }
 
-TEST_F(EditNumeroTeste, DataAwareEditReplacesTheSelectedValueOfABrowsedRecord)
+TEST_F(GridEditNumero, DataAwareEditReplacesTheSelectedValueOfABrowsedRecord)
 {
     TClientDataSet cds;
     cds.FieldDefs().Add(QStringLiteral("CONTADOR"), ftInteger);
@@ -221,7 +221,7 @@ TEST_F(EditNumeroTeste, DataAwareEditReplacesTheSelectedValueOfABrowsedRecord)
     EXPECT_EQ(cds.FieldByName(QStringLiteral("CONTADOR"))->AsInteger(), 789);
 }
 
-TEST_F(EditNumeroTeste, DataAwareEditRefusesDigitsBeyondTheMask)
+TEST_F(GridEditNumero, DataAwareEditRefusesDigitsBeyondTheMask)
 {
     TClientDataSet cds;
     cds.FieldDefs().Add(QStringLiteral("VALOR"), ftFloat);
