@@ -1,0 +1,247 @@
+#include "datamodules/udmGeral.h"
+
+#include "datamodules/udmGeralCallback.h"
+#include "framework/BrevikUtilsCallback.h"
+#include "framework/BrevikUtilsTexto.h"
+#include "framework/MsgErro.h"
+#include "framework/TerminaAplicacao.h"
+#include "framework/UAplicacao.h"
+#include "framework/UVariaveis.h"
+#include "framework/udmConexao.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/ui/Dialogs.h"
+#include "server/CatalogoGeral.h"
+
+#include <QTimer>
+
+TdmGeral *dmGeral = nullptr;
+
+TdmGeral::TdmGeral(QObject *AOwner) : TModuloCliente(AOwner, Qt::CaseInsensitive)
+{
+    setObjectName(QStringLiteral("dmGeral"));
+    CriaComponentes();
+    // DataModuleCreate
+    SetaConexao(Aplicacao);
+    iPvUsuarioAnt = -1;
+}
+
+TdmGeral::~TdmGeral()
+{
+    if (dmGeral == this)
+        dmGeral = nullptr;
+}
+
+TSQLConnection *TdmGeral::ConexaoCompartilhada() const
+{
+    return dmConexao ? dmConexao->SQLConnection : nullptr;
+}
+
+void TdmGeral::CriaComponentes()
+{
+    tmrMensagemErro = new QTimer(this);
+    tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
+    tmrMensagemErro->setInterval(1000);
+    tmrMensagemErro->setSingleShot(true);
+    connect(tmrMensagemErro, &QTimer::timeout, this, [this] {
+        // Nothing may escape into the event loop.
+        try {
+            tmrMensagemErroTimer();
+        } catch (const std::exception &e) {
+            ui::MessageDlg(QString::fromUtf8(e.what()), ui::mtError, ui::mbOK);
+        } catch (...) {
+        }
+    });
+
+    for (const TEntradaCatalogo &e : CatalogoGeral()) {
+        if (e.Modulo != TModuloCatalogo::mcGeral)
+            continue;
+        const QString nome = QString::fromUtf8(e.DataSet);
+        TClientDataSet *cds = nome.startsWith(QStringLiteral("sds"))
+                                  ? new TSQLDataSetKovra(this)
+                                  : new TClientDataSet(this);
+        cds->setObjectName(nome);
+        if (e.Comando)
+            cds->Params().ParseSQL(QString::fromUtf8(e.Comando), true);
+        cds->AfterPost = [this](TDataSet *ds) { cdsPadraoAfterPost(ds); };
+        cds->AfterDelete = [this](TDataSet *ds) { cdsPadraoAfterDelete(ds); };
+        cds->AfterCancel = [this](TDataSet *ds) { cdsPadraoAfterCancel(ds); };
+        cds->OnReconcileError = [this](TCustomClientDataSet *ds, EReconcileError &E,
+                                       TUpdateKind k, TReconcileAction &a) {
+            cdsPadraoReconcileError(ds, E, k, a);
+        };
+    }
+    cdsDBVersao = ClientDataSet(QStringLiteral("cdsDBVersao"));
+    cdsPreparaCampos = ClientDataSet(QStringLiteral("cdsPreparaCampos"));
+    cdsDefault = ClientDataSet(QStringLiteral("cdsDefault"));
+    cdsLogErro = ClientDataSet(QStringLiteral("cdsLogErro"));
+    cdsUsuarioCon = ClientDataSet(QStringLiteral("cdsUsuarioCon"));
+    cdsRevenda = ClientDataSet(QStringLiteral("cdsRevenda"));
+    cdsGrupoMenu = ClientDataSet(QStringLiteral("cdsGrupoMenu"));
+}
+
+TClientDataSet *TdmGeral::ClientDataSet(const QString &nome) const
+{
+    for (QObject *o : children())
+        if (auto *ds = qobject_cast<TClientDataSet *>(o))
+            if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+                return ds;
+    return nullptr;
+}
+
+void TdmGeral::SetaConexao(QObject *)
+{
+    // 1. The twin; its own creation binds its data sets.
+    FServidor = new TdmGeralServer(this);
+    dmGeralServer = FServidor;
+    // 2-3. Providers by the "cds"/"sds" rule, and the default BeforeOpen.
+    VinculaClientes();
+    // 4. Companion libraries.
+    QString versaoDll;
+    if (!FServidor->CriadmServer(versaoDll)) {
+        const QString versaoBD = Aplicacao ? Aplicacao->VersaoBD() : QString();
+        MensagemTraduzida(QStringLiteral("Versão da DLL TaviraGeral01.dll ") + versaoDll
+                              + QStringLiteral(" incompatível com banco versão ") + versaoBD,
+                          ui::mtError, ui::mbOK);
+        // Only asks the event loop to end: creation and start-up go on.
+        ApplicationTerminate();
+    }
+    // 5. Presets.
+    iPvUsuarioMenu = -1;
+    iPvUsuarioFuncao = -1;
+    if (cdsDefault)
+        if (TParam *p = cdsDefault->Params().FindParam(QStringLiteral("CONTADOR1")))
+            p->SetDataType(ftBCD);
+    sPvNomeUnitAnt.clear();
+    bPbNaoMostraTela = false;
+}
+
+void TdmGeral::CriaCallbacks()
+{
+    CreateCallback();
+    CreateCallbackGeral({sPtForm, sPtMens, sPtSQL, sPtEmesage, iPtUsuario, iPtEmpresa, iPtRevenda,
+                         [this] { tmrMensagemErro->start(); }});
+}
+
+bool TdmGeral::ConexaoOK()
+{
+    TAplicacao *apl = Aplicacao;
+    const QString banco = apl->BancoDados();
+    try {
+        if (banco == QStringLiteral("ORACLE"))
+            apl->SetDriverBanco(QStringLiteral("dbexpoda40.dll"));
+        else if (banco == QStringLiteral("INTERBASE"))
+            apl->SetDriverBanco(QStringLiteral("dbexpida40.dll"));
+        else if (banco == QStringLiteral("SQLSERVER"))
+            apl->SetDriverBanco(QStringLiteral("dbexpsda40.dll"));
+        dmConexao->AtribuiConexao();
+        dmConexao->SQLConnection->Open();
+        cdsDBVersao->Open();
+        CriaCallbacks();
+        if (banco == QStringLiteral("SQLSERVER")) {
+            dmConexao->ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"));
+            const QString versao = dmConexao->ExecutaSQLString(
+                QStringLiteral("select SERVERPROPERTY('productversion') VERSAO"));
+            const int ponto = versao.indexOf(QLatin1Char('.'));
+            if (ponto >= 0)
+                apl->SetVersaoSQLServer(rtl::StrToInt(versao.left(ponto)));
+        }
+        if (banco == QStringLiteral("ORACLE")) {
+            const double versao = dmConexao->ExecutaSQLFloat(
+                QStringLiteral("select substr(VERSION,1,2) VERSAO from v$instance"));
+            if (versao > 0.005)
+                apl->SetVersaoOracle(versao);
+        }
+        TecnologiaPadrao.clear();
+        BancoDadosPadrao = banco;
+        return true;
+    } catch (...) {
+    }
+    try {
+        if (banco == QStringLiteral("ORACLE"))
+            apl->SetDriverBanco(QStringLiteral("dbxora30.dll"));
+        else if (banco == QStringLiteral("INTERBASE"))
+            apl->SetDriverBanco(QStringLiteral("dbxint30.dll"));
+        else if (banco == QStringLiteral("SQLSERVER"))
+            apl->SetDriverBanco(QStringLiteral("dbxmss30.dll"));
+        dmConexao->AtribuiConexao();
+        dmConexao->SQLConnection->Open();
+        cdsDBVersao->Open();
+        CriaCallbacks();
+        BancoDadosPadrao = banco;
+        return true;
+    } catch (...) {
+    }
+    if (!bPbNaoMostraTela)
+        ui::MessageDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."),
+                       ui::mtError, ui::mbOK);
+    return false;
+}
+
+void TdmGeral::MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL,
+                            const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                            rtl::TDateTime PDataHora)
+{
+    MostraMsgErro(cdsLogErro, PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda,
+                  PDataHora);
+}
+
+void TdmGeral::tmrMensagemErroTimer()
+{
+    tmrMensagemErro->stop();
+    MensagemErro(sPtForm, sPtMens, sPtSQL, sPtEmesage, iPtUsuario, iPtEmpresa, iPtRevenda,
+                 Aplicacao->DataHora(false, true));
+}
+
+rtl::TDateTime TdmGeral::DataBD()
+{
+    return rtl::StrToDateTime(FServidor->DataBD());
+}
+
+rtl::TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario)
+{
+    return rtl::StrToDateTime(FServidor->DataHoraBD(DataBanco, FusoHorario));
+}
+
+QString TdmGeral::SelQueryStr(const QString &pCmd)
+{
+    return FServidor->SelQueryStr(pCmd);
+}
+
+int TdmGeral::SelQueryInt(const QString &pCmd)
+{
+    return FServidor->SelQueryInt(pCmd);
+}
+
+QString TdmGeral::ListaDLL()
+{
+    return FServidor->ListaDLL();
+}
+
+void TdmGeral::FinalizaGeral01()
+{
+    FServidor->FinalizaGeral01();
+}
+
+void TdmGeral::SetsdsMenuAfterOpen(bool pbNulo)
+{
+    FServidor->SetsdsMenuAfterOpen(pbNulo);
+}
+
+double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                               const QString &PCampo, const QString &Opcao, double Quantidade)
+{
+    return MovimentaItem(PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, true);
+}
+
+double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                               const QString &PCampo, const QString &Opcao, double Quantidade,
+                               bool UsaTransacao)
+{
+    return FServidor->MovimentaItem(ConexaoCompartilhada(), PEmpresa, PRevenda, Codigo_Interno,
+                                    PCampo, Opcao, Quantidade, UsaTransacao);
+}
+
+void TdmGeral::PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto)
+{
+    ::PreparaCamposSds(cdsPreparaCampos, sPfComando, MDataSet, pJaAberto);
+}

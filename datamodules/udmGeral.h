@@ -1,0 +1,107 @@
+#pragma once
+// TdmGeral: the general client data module. One instance, owned by the
+// application and kept in `dmGeral`. Its creation creates the server twin
+// TdmGeralServer, binds every client dataset to the twin's provider of the
+// same stem and initialises the companion libraries (a refusal is reported
+// and the application asked to end). ConexaoOK is the connection check of
+// the start-up. Error records sent by server operations are parked by the
+// module's message callback and shown by the one-shot timer tmrMensagemErro,
+// which writes the GER_LOG_ERRO row and opens the error notice.
+#include "framework/ModuloDados.h"
+#include "framework/PreparaCampos.h"
+#include "platform/rtl/DateTime.h"
+#include "server/udmGeralServer.h"
+
+#include <QPointer>
+#include <QString>
+
+class QTimer;
+
+class TdmGeral : public TModuloCliente, public TPreparacaoCampos
+{
+    Q_OBJECT
+public:
+    // Creation (DataModuleCreate): SetaConexao, then iPvUsuarioAnt := -1.
+    explicit TdmGeral(QObject *AOwner = nullptr);
+    ~TdmGeral() override;
+
+    QObject *ServidorAtual() const override { return FServidor; }
+    TSQLConnection *ConexaoCompartilhada() const override;
+    TdmGeralServer *Servidor() const { return FServidor; }
+
+    // Creates and binds the twin and checks the companion libraries; `apl`
+    // is not used.
+    void SetaConexao(QObject *apl = nullptr);
+    // The connection check of the start-up (first attempt, then the standard
+    // drivers); false after "[Erro 2004] ..." (unless bPbNaoMostraTela).
+    bool ConexaoOK();
+    // Writes the GER_LOG_ERRO row and shows the error notice.
+    void MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL,
+                      const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                      rtl::TDateTime PDataHora);
+    // Shows the pending error record (stamped with the session's clock).
+    void tmrMensagemErroTimer();
+
+    // Forwarders to the twin.
+    rtl::TDateTime DataBD();
+    rtl::TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
+    QString SelQueryStr(const QString &pCmd);
+    int SelQueryInt(const QString &pCmd);
+    QString ListaDLL();
+    void FinalizaGeral01();
+    void SetsdsMenuAfterOpen(bool pbNulo);
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &PCampo,
+                         const QString &Opcao, double Quantidade);
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &PCampo,
+                         const QString &Opcao, double Quantidade, bool UsaTransacao);
+
+    // Field preparation through cdsPreparaCampos.
+    void PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto);
+
+    // Properties kept by the twin.
+    bool AtendeLigacao() const { return FServidor->GetAtendeLigacao(); }
+    void SetAtendeLigacao(bool v) { FServidor->SetAtendeLigacao(v); }
+    int DDDLigacaoTelefonica() const { return FServidor->GetDDDLigacaoTelefonica(); }
+    void SetDDDLigacaoTelefonica(int v) { FServidor->SetDDDLigacaoTelefonica(v); }
+    int NroLigacaoTelefonica() const { return FServidor->GetNroLigacaoTelefonica(); }
+    void SetNroLigacaoTelefonica(int v) { FServidor->SetNroLigacaoTelefonica(v); }
+    bool bPbFormularioEhNFe() const { return FServidor->GetbPbFormularioEhNFe(); }
+    void SetbPbFormularioEhNFe(bool v) { FServidor->SetbPbFormularioEhNFe(v); }
+    QString sPbSerieNFe() const { return FServidor->GetsPbSerieNFe(); }
+    void SetsPbSerieNFe(const QString &v) { FServidor->SetsPbSerieNFe(v); }
+    QString sPbSerieNFeContingencia() const { return FServidor->GetsPbSerieNFeContingencia(); }
+    void SetsPbSerieNFeContingencia(const QString &v) { FServidor->SetsPbSerieNFeContingencia(v); }
+    QString sPbDepartamentoPromocao() const { return FServidor->GetsPbDepartamentoPromocao(); }
+    void SetsPbDepartamentoPromocao(const QString &v) { FServidor->SetsPbDepartamentoPromocao(v); }
+
+    // Any client dataset of the module by name (ignoring case); null when none.
+    TClientDataSet *ClientDataSet(const QString &nome) const;
+
+    // ---- fields -----------------------------------------------------------------
+    bool bPbNaoMostraTela = false;
+    int iPvUsuarioAnt = -1;
+    int iPvUsuarioMenu = -1;
+    int iPvUsuarioFuncao = -1;
+    QString sPvNomeUnitAnt;
+    // Pending error record.
+    QString sPtForm, sPtMens, sPtSQL, sPtEmesage;
+    int iPtUsuario = 0, iPtEmpresa = 0, iPtRevenda = 0;
+
+    // ---- designed components used by name in code ------------------------------------
+    QTimer *tmrMensagemErro = nullptr;  // 1000 ms, one-shot, disabled at design
+    TClientDataSet *cdsDBVersao = nullptr;
+    TClientDataSet *cdsPreparaCampos = nullptr;
+    TClientDataSet *cdsDefault = nullptr;
+    TClientDataSet *cdsLogErro = nullptr;
+    TClientDataSet *cdsUsuarioCon = nullptr;
+    TClientDataSet *cdsRevenda = nullptr;
+    TClientDataSet *cdsGrupoMenu = nullptr;
+
+private:
+    void CriaComponentes();
+    void CriaCallbacks();
+    QPointer<TdmGeralServer> FServidor;
+};
+
+// The module of the process (assigned after its construction returns).
+extern TdmGeral *dmGeral;

@@ -1,0 +1,142 @@
+#pragma once
+// TdmGeralServer: the server twin of the general client module. Created by
+// TdmGeral (its owner) and called directly in the same process. It holds the
+// SQL data sets and providers that the general client datasets read through
+// (built from the catalogue, server/CatalogoGeral.h), its own client
+// datasets, the statement store of the SQL hooks, and the frame operations:
+// companion-library set-up, the database date and clock, one-value queries,
+// the list of libraries beside the program, the error record sent to the
+// client and the key-field handlers of the data sets.
+#include "framework/BrevikUtilsCallback.h"
+#include "framework/ModuloDados.h"
+#include "framework/PreparaCampos.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class TdmGeralServer : public TModuloServidor, public TPreparacaoCampos
+{
+    Q_OBJECT
+public:
+    // Creation (DataModuleCreate): builds the components and binds them
+    // (SetaConexao).
+    explicit TdmGeralServer(QObject *AOwner);
+    // Destruction (DSServerModuleDestroy): finalises both companion libraries.
+    ~TdmGeralServer() override;
+
+    // Binding to the shared connection and the presets; `apl` is not used.
+    void SetaConexao(QObject *apl = nullptr);
+    // Initialises TaviraGeral01 and TaviraPecas01 with the session context's
+    // database version. pVersaoDll: the TaviraGeral01 version, followed by
+    // " e TaviraPecas01.dll " and its version when that one refused.
+    bool CriadmServer(QString &pVersaoDll);
+    void DSServerModuleDestroy();
+    void FinalizaGeral01() {}
+
+    // Server date as text (a whole day) and the database clock as text.
+    QString DataBD();
+    QString DataHoraBD(bool DataBanco, bool FusoHorario);
+    // First column of the first row of a query ('' / -1 when empty, and for
+    // any text that is not a query: only SELECT or WITH statements run).
+    QString SelQueryStr(const QString &pCmd);
+    int SelQueryInt(const QString &pCmd);
+    // "DLL pasta Client <folder>" and one "name|last write" line per .dll or
+    // .bpl entry of the program's folder (DiretorioDLL when set).
+    QString ListaDLL();
+    QString DiretorioDLL;
+    // Sends the error record (seven JSON strings) to the client; the time is
+    // stamped by the client when it shows the record.
+    void MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL,
+                      const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                      const QString &PDataHora, TDBXCallback *cbPfMensagem);
+    // Closes the module's SQL data set of that name (other names: nothing).
+    void FechaSds(const QString &pNomeSds) { FechaSdsPadrao(pNomeSds); }
+    void SetaNroCampanha(int NroCampanha, const QString &TipoCampanha);
+    void SetaLigacaoTelefonica(int DDD, int Numero);
+    // true: sdsMenu loses its AfterOpen handler; false: it gets it back.
+    void SetsdsMenuAfterOpen(bool pbNulo);
+    bool UtilizaNovaRefCTCFOP() { return true; }
+
+    // Available (or other counter) quantity of an item, through TaviraPecas01.
+    double MovimentaItem(TSQLConnection *PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                         const QString &PCampo, const QString &Opcao, double Quantidade,
+                         bool UsaTransacao);
+
+    // ---- properties -----------------------------------------------------------
+    bool GetAtendeLigacao() const { return FAtendeLigacao; }
+    void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }
+    int GetDDDLigacaoTelefonica() const { return FDDDLigacaoTelefonica; }
+    void SetDDDLigacaoTelefonica(int v) { FDDDLigacaoTelefonica = v; }
+    int GetNroLigacaoTelefonica() const { return FNroLigacaoTelefonica; }
+    void SetNroLigacaoTelefonica(int v) { FNroLigacaoTelefonica = v; }
+    bool GetbPbFormularioEhNFe() const { return FbPbFormularioEhNFe; }
+    void SetbPbFormularioEhNFe(bool v) { FbPbFormularioEhNFe = v; }
+    QString GetsPbSerieNFe() const { return FsPbSerieNFe; }
+    void SetsPbSerieNFe(const QString &v) { FsPbSerieNFe = v; }
+    QString GetsPbSerieNFeContingencia() const { return FsPbSerieNFeContingencia; }
+    void SetsPbSerieNFeContingencia(const QString &v) { FsPbSerieNFeContingencia = v; }
+    QString GetsPbDepartamentoPromocao() const { return FsPbDepartamentoPromocao; }
+    void SetsPbDepartamentoPromocao(const QString &v) { FsPbDepartamentoPromocao = v; }
+
+    // ---- fields of the frame -------------------------------------------------------
+    int iPvIDSessao = 0;
+    int iPvUsuarioFuncao = -1;
+    int EmpresaA = -1;
+    int RevendaA = -1;
+    QStringList sPvPromocoes;
+    int iPvEmpresaPromocaoAnt = -1;
+    int iPvRevendaPromocaoAnt = -1;
+    double tLcDataPromocaoAnt = 0;
+    QString sPvDepartamentoPromocaoAnt;
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
+
+    // ---- components ---------------------------------------------------------------
+    // Any SQL data set, provider or client dataset of the module by name
+    // (ignoring case); null when there is none.
+    TSQLDataSet *SqlDataSet(const QString &nome) const;
+    TDataSetProvider *Provedor(const QString &nome) const;
+    TClientDataSet *ClientDataSet(const QString &nome) const;
+
+    TSQLDataSet *sdsConsulta = nullptr;
+    TSQLDataSet *sdsConsultaLoc = nullptr;
+    TSQLDataSet *sdsConsultaLoc1 = nullptr;
+    TSQLDataSet *sdsNumerador = nullptr;
+    TSQLDataSet *sdsMenu = nullptr;
+    TClientDataSet *cdsDefault = nullptr;
+    TClientDataSet *cdsPermissaoMenuA = nullptr;
+    TClientDataSet *cdsPermissaoFuncao = nullptr;
+    TClientDataSet *cdsNota = nullptr;
+    TClientDataSet *cdsItens = nullptr;
+    TClientDataSet *cdsMovtoImpostos = nullptr;
+    TClientDataSet *cdsValorPorNCM = nullptr;
+
+    // Key-field handler of sdsMenu (MENU key, ICONE never written).
+    void sdsMenuAfterOpen(TDataSet *DataSet);
+
+private:
+    void CriaComponentes();
+    bool InicializaDLLs(QString &Texto);
+
+    // AfterOpen handlers by data set name: keys and fields never written.
+    struct TChaves
+    {
+        QStringList Chaves;
+        bool Opcionais = false;
+        QStringList NaoGravados;
+    };
+    QHash<QString, TChaves> FChaves;
+    void MarcaChaves(TDataSet *DataSet);
+
+    bool FAtendeLigacao = false;
+    int FDDDLigacaoTelefonica = 0;
+    int FNroLigacaoTelefonica = 0;
+    bool FbPbFormularioEhNFe = false;
+    QString FsPbSerieNFe;
+    QString FsPbSerieNFeContingencia;
+    QString FsPbDepartamentoPromocao;
+};
+
+// The module's single instance (set by TdmGeral::SetaConexao).
+extern TdmGeralServer *dmGeralServer;
