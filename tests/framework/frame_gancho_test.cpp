@@ -1,0 +1,251 @@
+// The SQL hook of the server modules: adapter per database kind, the SQL
+// Server sub-select test and parameter inlining, re-inlining on a later open
+// and the statement store that restores the text after close.
+#include "frame_apoio.h"
+
+using frame::BancoDeTeste;
+using frame::ContextoDeTeste;
+using frame::ServidorDeTeste;
+
+TEST(FrameGancho, SubSelectTest)
+{
+    struct Case
+    {
+        const char *texto;
+        bool esperado;
+    };
+    const Case cases[] = {
+        {"select A from T ", false},
+        {"select A from T where B in (select B from U) ", true},
+        {"SELECT A, (Select 1 from U) X from T ", true},
+        {"SELECT SELECT ", true},
+        {"SELECTSELECT ", false},  // right after the first: not a sub-select
+        {"insert into T select * from U ", false},
+        {"update T set A = 1 ", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TemSubSelect(QString::fromLatin1(c.texto)), c.esperado) << c.texto;
+}
+
+TEST(FrameGancho, StatementsPerDatabaseKindAndHookForm)
+{
+    struct Case
+    {
+        const char *nome;
+        QString banco;
+        TRegrasServidor regras;
+        QString comando;
+        QVariant valor;           // value of parameter P (invalid = no parameter)
+        QString esperado;         // the statement after the hook
+        int parametrosRestantes;
+        bool adaptado;
+    };
+    const QString sub = QStringLiteral("select * from T where A = :P and B in (select B from U)");
+    const QString simples = QStringLiteral("select * from T where A = :P");
+    const QList<Case> cases = {
+        {"oracle: adapter only, parameters stay", QStringLiteral("ORACLE"), RegrasConexaoServer(), sub, 5, sub, 1, true},
+        {"firebird: adapter only", QStringLiteral("INTERBASE"), RegrasGeralServer(), simples, 5, simples, 1, true},
+        {"sql server A with sub-select: marker and quoted value", QStringLiteral("SQLSERVER"), RegrasConexaoServer(), sub, 5,
+         QStringLiteral("select * from T where A = /*P*/'5' and B in (select B from U)"), 0, true},
+        {"sql server A without sub-select: untouched", QStringLiteral("SQLSERVER"), RegrasConexaoServer(), simples, 5,
+         simples, 1, false},
+        {"sql server B without sub-select: inlined, untrimmed", QStringLiteral("SQLSERVER"), RegrasGeralBDServer(), simples, 5,
+         QStringLiteral("select * from T where A = /*P*/'5'  "), 0, true},
+        {"sql server A, null value: stays a parameter", QStringLiteral("SQLSERVER"), RegrasConexaoServer(), sub, QVariant(),
+         sub, 1, false},
+        {"sql server A, empty text: stays a parameter", QStringLiteral("SQLSERVER"), RegrasConexaoServer(), sub, QString(),
+         sub, 1, false},
+        {"sql server A, parameter before ')'", QStringLiteral("SQLSERVER"), RegrasConexaoServer(),
+         QStringLiteral("select * from T where A in (select A from U where B = :P)"), 7,
+         QStringLiteral("select * from T where A in (select A from U where B = /*P*/'7')"), 0, true},
+        {"sql server A, quotes doubled in the literal", QStringLiteral("SQLSERVER"), RegrasConexaoServer(), sub,
+         QStringLiteral("D'Água"), QStringLiteral("select * from T where A = /*P*/'D''Água' and B in (select B from U)"), 0, true},
+        {"sql server A, date in the user's format", QStringLiteral("SQLSERVER"), RegrasConexaoServer(), sub,
+         QDate(2024, 2, 29), QStringLiteral("select * from T where A = /*P*/'29/02/2024' and B in (select B from U)"), 0, true},
+        {"sql server A, parameter name in another case", QStringLiteral("SQLSERVER"), RegrasConexaoServer(),
+         QStringLiteral("select * from T where A = :p and B in (select B from U)"), 1,
+         QStringLiteral("select * from T where A = /*P*/'1' and B in (select B from U)"), 0, true},
+        {"sql server A, no parameters: line feeds become blanks and trimmed", QStringLiteral("SQLSERVER"), RegrasConexaoServer(),
+         QStringLiteral("select 1\nfrom T"), QVariant::fromValue(TUnassignedValue{}), QStringLiteral("select 1 from T"), 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ContextoDeTeste ctx(c.banco);
+        TSQLDataSet sds;
+        sds.setObjectName(QStringLiteral("sdsTeste"));
+        sds.SetCommandText(c.comando);
+        if (!IsUnassigned(c.valor)) {
+            ASSERT_EQ(sds.Params().Count(), 1);
+            sds.Params()[0].SetName(QStringLiteral("P"));
+            sds.Params()[0].SetValue(c.valor);
+        }
+        GanchoSQL(&sds, c.regras, nullptr);
+        EXPECT_EQ(sds.CommandText(), c.esperado);
+        EXPECT_EQ(sds.Params().Count(), c.parametrosRestantes);
+        EXPECT_EQ(!ctx.chamadas.empty(), c.adaptado);
+        for (const auto &ch : ctx.chamadas) {
+            EXPECT_EQ(ch.banco, c.banco);
+            EXPECT_EQ(ch.revenda, 3);
+            EXPECT_FALSE(ch.forcaPreco);
+        }
+    }
+}
+
+TEST(FrameGancho, ReInliningReplacesTheOldValueAfterTheMarker)
+{
+    struct Case
+    {
+        const char *antes;
+        QVariant valor;
+        const char *depois;
+    };
+    const Case cases[] = {
+        // A quoted old value is replaced through its closing quote by the
+        // marker, the literal and a blank (the blank after it stays).
+        {"select * from T where A = /*P*/'5' and B in (select B from U) ", 7,
+         "select * from T where A = /*P*/'7'  and B in (select B from U) "},
+        {"select * from T where A = /*P*/'D''Água' and B in (select B from U) ", 8,
+         "select * from T where A = /*P*/'8'  and B in (select B from U) "},
+        {"select * from T where A = /*P*/'um' and /*p*/'um' = B ", QStringLiteral("it's"),
+         "select * from T where A = /*P*/'it''s'  and /*P*/'it''s'  = B "},
+        {"select * from T where A = /*P*/5 and B in (select B from U) ", 9,
+         "select * from T where A = /*P*/'9' and B in (select B from U) "},
+        {"select * from T where A = /*P*/'5'", 6, "select * from T where A = /*P*/'6'"},
+    };
+    for (const Case &c : cases) {
+        TParams params;
+        params.CreateParam(ftUnknown, QStringLiteral("P")).SetValue(c.valor);
+        QString texto = QString::fromUtf8(c.antes);
+        EXPECT_EQ(InlineParametros(texto, params), 1);
+        EXPECT_EQ(texto, QString::fromUtf8(c.depois)) << c.antes;
+    }
+}
+
+class FrameGanchoAberto : public BancoDeTeste
+{
+};
+
+TEST_F(FrameGanchoAberto, ConnectionServerKeepsTheRewrittenTextAndReInlinesOnTheNextOpen)
+{
+    ContextoDeTeste ctx(QStringLiteral("SQLSERVER"));
+    ServidorDeTeste servidor(RegrasConexaoServer(), QStringLiteral("Consulta"),
+                             QStringLiteral("select ID from TST_FRAME where ID = :ID and ID in (select ID from TST_FRAME)"));
+    servidor.VinculaDataSets(&conexao);
+    EXPECT_TRUE(ctx.chamadas.empty());  // no pre-adaptation on this module
+    EXPECT_EQ(servidor.cdsComandosds, nullptr);
+    TClientDataSet cds;
+    cds.SetProvider(servidor.dsp);
+    cds.Params().CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(1);
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    EXPECT_EQ(servidor.sds->CommandText(),
+              QStringLiteral("select ID from TST_FRAME where ID = /*ID*/'1' and ID in (select ID from TST_FRAME)"));
+    cds.Close();
+
+    cds.Params()[0].SetAsInteger(2);
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(servidor.sds->CommandText(),
+              QStringLiteral("select ID from TST_FRAME where ID = /*ID*/'2'  and ID in (select ID from TST_FRAME)"));
+}
+
+TEST_F(FrameGanchoAberto, GeneralServerStoresTheStatementAndRestoresItAfterClose)
+{
+    const QString comando = QStringLiteral("select ID, NOME from TST_FRAME where ID = :ID and ID in (select ID from TST_FRAME)");
+    ContextoDeTeste ctx(QStringLiteral("SQLSERVER"));
+    ServidorDeTeste servidor(RegrasGeralServer(), QStringLiteral("Nome"), comando);
+    servidor.VinculaDataSets(&conexao);
+    // Designed statements with ":" pass the adapter once, forcing the price rewrite.
+    ASSERT_EQ(ctx.chamadas.size(), 1u);
+    EXPECT_TRUE(ctx.chamadas[0].forcaPreco);
+    ASSERT_NE(servidor.cdsComandosds, nullptr);
+    EXPECT_EQ(servidor.cdsComandosds->IndexName(), QStringLiteral("IDX_SDS"));
+    EXPECT_FALSE(servidor.cdsComandosds->LogChanges());
+
+    TClientDataSet cds;
+    cds.SetProvider(servidor.dsp);
+    cds.Params().CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(3);
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("três"));
+    // The provider closed its dataset: the statement is back with its parameter.
+    EXPECT_FALSE(servidor.sds->Active());
+    EXPECT_EQ(servidor.sds->CommandText(), comando);
+    EXPECT_EQ(servidor.cdsComandosds->RecordCount(), 1);
+    EXPECT_EQ(servidor.cdsComandosds->FieldByName(QStringLiteral("SDS"))->AsString(), QStringLiteral("sdsNome"));
+    EXPECT_EQ(servidor.cdsComandosds->FieldByName(QStringLiteral("COMANDO"))->AsString(), comando);
+    cds.Close();
+
+    cds.Params()[0].SetAsInteger(1);
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("um"));
+    EXPECT_EQ(servidor.cdsComandosds->RecordCount(), 1);  // overwritten per dataset name
+}
+
+TEST_F(FrameGanchoAberto, PartsSelectionServerInlinesWithoutSubSelectAndOtherKindsOnlyAdapt)
+{
+    {
+        ContextoDeTeste ctx(QStringLiteral("SQLSERVER"));
+        ServidorDeTeste servidor(RegrasGeralBDServer(), QStringLiteral("Sel"),
+                                 QStringLiteral("select NOME from TST_FRAME where ID = :ID"));
+        servidor.VinculaDataSets(&conexao);
+        TClientDataSet cds;
+        cds.SetProvider(servidor.dsp);
+        cds.Params().CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(2);
+        cds.Open();
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("dois"));
+        EXPECT_TRUE(servidor.sds->CommandText().contains(QStringLiteral("/*ID*/'2'")));
+    }
+    {
+        ContextoDeTeste ctx(QStringLiteral("ORACLE"));
+        ServidorDeTeste servidor(RegrasGeralServer(), QStringLiteral("Sel"),
+                                 QStringLiteral("select NOME from TST_FRAME where ID = :ID"));
+        servidor.VinculaDataSets(&conexao);
+        TClientDataSet cds;
+        cds.SetProvider(servidor.dsp);
+        cds.Params().CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(1);
+        cds.Open();
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("um"));
+        EXPECT_EQ(servidor.sds->CommandText(), QStringLiteral("select NOME from TST_FRAME where ID = :ID"));
+        EXPECT_EQ(servidor.cdsComandosds->RecordCount(), 0);  // the store is used on SQL Server only
+    }
+}
+
+TEST_F(FrameGanchoAberto, AdapterFailureCancelsTheOpen)
+{
+    ContextoDeTeste ctx(QStringLiteral("ORACLE"));
+    ContextoModulos().AdaptaSQL = [](const QString &, const QString &, int, bool) -> QString {
+        throw EDatabaseError(QStringLiteral("adaptador falhou"));
+    };
+    ServidorDeTeste servidor(RegrasConexaoServer(), QStringLiteral("X"), QStringLiteral("select * from TST_FRAME"));
+    servidor.VinculaDataSets(&conexao);
+    TClientDataSet cds;
+    cds.SetProvider(servidor.dsp);
+    EXPECT_THROW(cds.Open(), EDatabaseError);
+    EXPECT_FALSE(cds.Active());
+    EXPECT_FALSE(servidor.sds->Active());
+}
+
+TEST_F(FrameGanchoAberto, KeyFieldsAndClosingByName)
+{
+    ContextoDeTeste ctx(QStringLiteral("INTERBASE"));
+    ServidorDeTeste servidor(RegrasGeralServer(), QStringLiteral("Chave"), QStringLiteral("select * from TST_FRAME"));
+    servidor.VinculaDataSets(&conexao);
+    servidor.sds->AfterOpen = [&](TDataSet *ds) {
+        servidor.MarcaCamposChave(ds, {QStringLiteral("ID"), QStringLiteral("OUTRO")}, true, {QStringLiteral("VALOR")});
+    };
+    servidor.sds->Open();
+    EXPECT_EQ(servidor.sds->FieldByName(QStringLiteral("ID"))->ProviderFlags(),
+              TProviderFlags(pfInUpdate) | pfInWhere | pfInKey);
+    EXPECT_EQ(servidor.sds->FieldByName(QStringLiteral("NOME"))->ProviderFlags(), TProviderFlags(pfInUpdate));
+    EXPECT_EQ(servidor.sds->FieldByName(QStringLiteral("VALOR"))->ProviderFlags(), TProviderFlags());
+    servidor.FechaSdsPadrao(QStringLiteral("sdsNaoExiste"));
+    EXPECT_TRUE(servidor.sds->Active());
+    servidor.FechaSdsPadrao(QStringLiteral("sdsChave"));
+    EXPECT_FALSE(servidor.sds->Active());
+    // A required key that the dataset lacks fails the open.
+    servidor.sds->AfterOpen = [&](TDataSet *ds) { servidor.MarcaCamposChave(ds, {QStringLiteral("OUTRO")}, false); };
+    EXPECT_THROW(servidor.sds->Open(), EDatabaseError);
+}
