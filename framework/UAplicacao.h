@@ -499,6 +499,13 @@ public:
     QString VerificaDiretorioWeb();
     bool VerificaTrocaSenha();
 
+    // ---- brand-specific checks (own unit) ----------------------------------
+    bool VeiculoValidaRevisaoSerieVW(const QString &pChassi);
+    bool PeriodoValidoRevisaoSerieVW(const QString &pChassi, int pPeriodo, TDateTime pdtSolicitacao);
+    QString RetornaMsgPeriodoInvalidoRevisaoSerieVW(const QString &pChassi, int pPeriodo);
+    int RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao);
+    bool VerificaFordSEIS();
+
 private:
     // One line of conexao.dat (UAplicacaoArquivos.cpp).
     void TrataLinhaConexao(const QString &Linha);
@@ -514,6 +521,8 @@ private:
     bool CriaParametroCache(const QString &ANome);
     void CarregaAutenticacaoFederada();
     TDateTime DataServidor();
+    // Base date of a vehicle for the serial-revision checks.
+    TDateTime DataBaseRevisaoSerieVW(const QString &pChassi);
 
 #define DMS_APLICACAO_CAMPO(Tipo, Nome, Padrao) Tipo f##Nome{};
     DMS_APLICACAO_PROPRIEDADES(DMS_APLICACAO_CAMPO)

@@ -352,15 +352,18 @@ CREATE TABLE GER_PORTARIA (
     VAL_PAGAMENTO                  NUMERIC(15,2)
 );
 
+-- USUARIO, EMPRESA_REVENDA, TIPO_MARCA and MARCA hold comma-separated lists
+-- (users, "empresa.revenda" pairs, kinds, brand codes) matched as text.
 CREATE TABLE GER_PROJETOS (
     ATIVO                          CHAR(1),
     DESCRICAO                      VARCHAR(60),
-    EMPRESA_REVENDA                VARCHAR(60),
-    MARCA                          VARCHAR(10),
+    EMPRESA_REVENDA                VARCHAR(255),
+    MARCA                          VARCHAR(100),
     PROJETO                        VARCHAR(60),
     SITUACAO                       CHAR(1),
-    TIPO_MARCA                     CHAR(1),
-    USUARIO                        INTEGER
+    TIPO                           CHAR(1),
+    TIPO_MARCA                     VARCHAR(20),
+    USUARIO                        VARCHAR(255)
 );
 
 CREATE TABLE GER_REGISTRO_CAPA (
