@@ -620,7 +620,12 @@ QVector<TCustomClientDataSet::IndexKey> TCustomClientDataSet::ActiveIndexKeys() 
 
 bool TCustomClientDataSet::HasOrder() const
 {
-    return !IndexFieldList().isEmpty();
+    if (IndexFieldList().isEmpty()) {
+        m_sortKeys.clear();
+        return false;
+    }
+    m_sortKeys = ActiveIndexKeys();
+    return true;
 }
 
 namespace {
@@ -673,7 +678,7 @@ int TCustomClientDataSet::CompareRecords(const Record &a, const Record &b,
 
 bool TCustomClientDataSet::LessThan(const Record &a, const Record &b) const
 {
-    return CompareRecords(a, b, ActiveIndexKeys()) < 0;
+    return CompareRecords(a, b, m_sortKeys) < 0;
 }
 
 void TCustomClientDataSet::CheckKeyViolation(const Record &rec) const

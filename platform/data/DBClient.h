@@ -150,6 +150,8 @@ private:
     std::vector<TBookmark> m_log;
     QString m_indexFieldNames;
     QString m_indexName;
+    // Keys of the active index, taken once per rebuild of the order.
+    mutable QVector<IndexKey> m_sortKeys;
     QVector<TIndexDef> m_indexDefs;
     TAggregates m_aggregates;
     DataPacket m_pendingPacket;

@@ -76,12 +76,14 @@ TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner)
 
 TSQLConnection::~TSQLConnection()
 {
+    if (!m_ownsQt)
+        return;
     try {
-        if (!m_external && Connected())
+        if (Connected())
             SetConnected(false);
     } catch (...) {
     }
-    if (!m_external && QSqlDatabase::contains(m_qtName))
+    if (QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
 }
 
@@ -123,11 +125,12 @@ bool TSQLConnection::EnableBCD() const
 
 void TSQLConnection::UseDatabase(const QSqlDatabase &db)
 {
-    if (!m_external && QSqlDatabase::contains(m_qtName)) {
+    if (m_ownsQt && QSqlDatabase::contains(m_qtName)) {
         QSqlDatabase::database(m_qtName, false).close();
         QSqlDatabase::removeDatabase(m_qtName);
     }
     m_external = true;
+    m_ownsQt = false;
     m_qtName = db.connectionName();
 }
 
@@ -305,11 +308,12 @@ TSQLConnection *TSQLConnection::CloneConnection(QObject *owner) const
     c->m_connectOptions = m_connectOptions;
     c->OnConfigure = OnConfigure;
     if (m_external) {
-        // A connection handed over by UseDatabase: clone the Qt connection.
-        const QString name = c->m_qtName;
-        QSqlDatabase::cloneDatabase(m_qtName, name);
+        // A connection handed over by UseDatabase: clone the Qt connection
+        // (settings only; the clone connects on its own).
+        QSqlDatabase::cloneDatabase(m_qtName, c->m_qtName);
         c->m_qtDriver = Database().driverName();
-        c->m_external = false;
+        c->m_external = true;
+        c->m_ownsQt = true;
     }
     return c;
 }

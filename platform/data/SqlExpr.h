@@ -105,7 +105,8 @@ private:
     QString m_qtDriver;
     QString m_connectOptions;
     QString m_qtName;          // our QSqlDatabase connection name
-    bool m_external = false;   // UseDatabase
+    bool m_external = false;   // the Qt connection exists already (UseDatabase, clones of it)
+    bool m_ownsQt = true;      // remove the Qt connection when destroyed
     bool m_inTransaction = false;
 };
 

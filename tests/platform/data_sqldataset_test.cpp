@@ -197,6 +197,21 @@ TEST_F(DataSqlDataSet, TransactionsCommitAndRollBack)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TST_TIPOS")).toInt(), 1);
 }
 
+TEST_F(DataSqlDataSet, ACloneIsASecondConnectionOfItsOwn)
+{
+    std::unique_ptr<TSQLConnection> clone(conn.CloneConnection());
+    EXPECT_FALSE(clone->Connected());
+    clone->Open();
+    TDBXTransaction *tx = clone->BeginTransaction();
+    clone->ExecuteDirect(QStringLiteral("insert into TST_TIPOS (ID) values (8)"));
+    EXPECT_FALSE(conn.InTransaction());
+    clone->RollbackFreeAndNil(tx);
+    clone->Close();
+    clone.reset();
+    EXPECT_TRUE(conn.Connected());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TST_TIPOS")).toInt(), 0);
+}
+
 TEST_F(DataSqlDataSet, ConnectionOpensAFirebirdFileFromItsParameters)
 {
     TSQLConnection own;
