@@ -27,6 +27,9 @@ TdmGeral::TdmGeral(QObject *AOwner) : TModuloCliente(AOwner, Qt::CaseInsensitive
 
 TdmGeral::~TdmGeral()
 {
+    // The callback writes into this module's fields: it must not outlive it.
+    if (FCallbackGeral && CallbackMensagemGeral.get() == FCallbackGeral)
+        CallbackMensagemGeral.reset();
     if (dmGeral == this)
         dmGeral = nullptr;
 }
@@ -120,6 +123,7 @@ void TdmGeral::CriaCallbacks()
     CreateCallback();
     CreateCallbackGeral({sPtForm, sPtMens, sPtSQL, sPtEmesage, iPtUsuario, iPtEmpresa, iPtRevenda,
                          [this] { tmrMensagemErro->start(); }});
+    FCallbackGeral = CallbackMensagemGeral.get();
 }
 
 bool TdmGeral::ConexaoOK()

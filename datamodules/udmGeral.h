@@ -101,6 +101,7 @@ private:
     void CriaComponentes();
     void CriaCallbacks();
     QPointer<TdmGeralServer> FServidor;
+    const void *FCallbackGeral = nullptr;  // the callback this module made last
 };
 
 // The module of the process (assigned after its construction returns).

@@ -4,6 +4,7 @@
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "server/CatalogoGeral.h"
 
 TdmGeralBD *dmGeralBD = nullptr;
@@ -92,7 +93,11 @@ void TdmGeralBD::PreparaCampos()
 {
     if (dtsspreparados)
         return;
+    // The general module must exist and be in its unit variable (start-up
+    // creates it first).
     TdmGeral *geral = dmGeral;
+    if (!geral)
+        throw rtl::Exception(QStringLiteral("Módulo geral não criado."));
     const QString mascara = QStringLiteral("###,###,##0.00");
 
     geral->PreparaCamposSds(ComandoPreparaAlternativa(), cdsAlternativa, false);
