@@ -56,6 +56,14 @@ bool ExecWithParams(QSqlQuery &q, const QString &sql, const TParams *params)
     return q.exec();
 }
 
+QString Windows1252(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder(bytes);
+}
+
 // Numeric columns with decimals: the precision and scale of the column.
 struct NumericInfo
 {
@@ -385,7 +393,11 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
     const bool firebird = db.driverName() == QStringLiteral("QIBASE");
-    const bool utf8 = firebird;  // the connection character set is UTF8
+    // Sizes come in bytes of the connection's character set (UTF8: up to 4
+    // per character) and text blobs in its encoding.
+    const bool utf8 = firebird
+        && db.connectOptions().contains(QRegularExpression(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
+                                                           QRegularExpression::CaseInsensitiveOption));
     const int charBytes = utf8 ? 4 : 1;
     const bool enableBcd = m_connection->EnableBCD();
     const QSqlRecord record = q.record();
@@ -548,7 +560,7 @@ void TSQLDataSet::InternalOpen()
                 values[i] = v.toString().left(c.Def.Size);
                 break;
             case ftMemo:
-                values[i] = QString::fromUtf8(v.toByteArray());
+                values[i] = utf8 ? QString::fromUtf8(v.toByteArray()) : Windows1252(v.toByteArray());
                 break;
             case ftFloat:
             case ftBCD:
