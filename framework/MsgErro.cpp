@@ -1,0 +1,202 @@
+#include "framework/MsgErro.h"
+
+#include "framework/BrevikUtilsDatas.h"
+#include "framework/BrevikUtilsTexto.h"
+#include "framework/UAplicacao.h"
+#include "framework/udmConexao.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Strings.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+TfrmMsgErro *frmMsgErro = nullptr;
+
+namespace {
+
+const int TamanhoMaximoTexto = 4000;
+
+const QString InsertLogErro = QStringLiteral(
+    "insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        "
+    "MENSAGEM,   EMPRESA,    REVENDA,    KOVRA_DMS)   values (");
+
+// A text value of the general insert: null when blank, else quoted as it is.
+QString TextoOuNulo(const QString &texto)
+{
+    return rtl::Trim(texto).isEmpty() ? QStringLiteral("null") : rtl::QuotedStr(texto);
+}
+
+} // namespace
+
+QString SQLLogErroExecucao(int Usuario, const QString &DataHoraLiteral,
+                           const QString &MensagemExcecao, const QString &ComandoFalho,
+                           const QString &Rotina, int Empresa, int Revenda)
+{
+    const QString comando = RemoveEspacosDuplos(ComandoFalho, true).left(TamanhoMaximoTexto);
+    const QString valores[] = {
+        QString::number(Usuario),
+        DataHoraLiteral,
+        rtl::QuotedStr(QStringLiteral("udmConexaoServer")),
+        rtl::QuotedStr(MensagemExcecao.left(TamanhoMaximoTexto)),
+        rtl::QuotedStr(comando),
+        rtl::QuotedStr(QStringLiteral("Erro ao executar a rotina [%1]").arg(Rotina)),
+        QString::number(Empresa),
+        QString::number(Revenda),
+    };
+    QString sql = InsertLogErro;
+    for (const QString &v : valores)
+        sql += v + QStringLiteral(",  ");
+    sql += QStringLiteral("'N' )");
+    return sql;
+}
+
+QString SQLInsereLogErro(int Usuario, const QString &DataHoraLiteral, const QString &Formulario,
+                         const QString &EMessage, const QString &SQL, const QString &Mensagem,
+                         int Empresa, int Revenda, const QString &KovraDMS)
+{
+    const bool semEmpresa = Empresa < 1 || Revenda < 1;
+    const QStringList valores = {
+        QString::number(Usuario),
+        DataHoraLiteral,
+        TextoOuNulo(Formulario),
+        TextoOuNulo(EMessage),
+        TextoOuNulo(SQL),
+        TextoOuNulo(Mensagem),
+        semEmpresa ? QStringLiteral("null") : QString::number(Empresa),
+        semEmpresa ? QStringLiteral("null") : QString::number(Revenda),
+        rtl::QuotedStr(KovraDMS),
+    };
+    return InsertLogErro + valores.join(QStringLiteral(", ")) + QStringLiteral(" )");
+}
+
+bool InsereLogErro(int Usuario, const QString &Formulario, const QString &EMessage,
+                   const QString &SQL, const QString &Mensagem, int Empresa, int Revenda,
+                   const QString &KovraDMS)
+{
+    if (!dmConexao || !Aplicacao)
+        return false;
+    const QString literal =
+        DataHoraPSql(Aplicacao->BancoDados(), Aplicacao->DataHora(false, true));
+    return dmConexao->ExecutaDML(SQLInsereLogErro(Usuario, literal, Formulario, EMessage, SQL,
+                                                  Mensagem, Empresa, Revenda, KovraDMS),
+                                 false);
+}
+
+// ---------------------------------------------------------------------------
+// The form
+// ---------------------------------------------------------------------------
+TfrmMsgErro::TfrmMsgErro(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmMsgErro"));
+    setWindowTitle(QStringLiteral("Aviso de Erro"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(456, 263);
+    setModal(true);
+
+    IconImage = new QLabel(this);
+    IconImage->setObjectName(QStringLiteral("IconImage"));
+    IconImage->setGeometry(8, 8, 32, 32);
+    IconImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+
+    auto rotulo = [this](const QString &nome, const QString &texto, int x, int y, int w,
+                         const char *cor) {
+        auto *l = new QLabel(texto, this);
+        l->setObjectName(nome);
+        l->setGeometry(x, y, w, 16);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(cor)));
+        return l;
+    };
+    Label1 = rotulo(QStringLiteral("Label1"), QStringLiteral("Form:"), 52, 10, 40, "black");
+    Label2 = rotulo(QStringLiteral("Label2"), QStringLiteral("Data:"), 52, 28, 40, "black");
+    labFormulario = rotulo(QStringLiteral("labFormulario"), QString(), 94, 10, 350, "red");
+    labDataErro = rotulo(QStringLiteral("labDataErro"), QString(), 94, 28, 350, "red");
+
+    memoLog = new QPlainTextEdit(this);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    memoLog->setReadOnly(true);
+    memoLog->setGeometry(8, 50, 440, 140);
+
+    Panel1 = new QLabel(QStringLiteral("Consultar Configuração/Log de erros para maiores detalhes"),
+                        this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setGeometry(8, 196, 440, 24);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(190, 228, 75, 25);
+    btnOk->setDefault(true);
+    btnOk->setFocus();
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
+}
+
+TfrmMsgErro::~TfrmMsgErro()
+{
+    if (frmMsgErro == this)
+        frmMsgErro = nullptr;
+}
+
+void TfrmMsgErro::keyPressEvent(QKeyEvent *event)
+{
+    // No border icons: Escape does not close the notice either.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmMsgErro::GravaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL,
+                               const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                               rtl::TDateTime PDataHora)
+{
+    TClientDataSet *cds = FLogErro;
+    if (!cds)
+        DatabaseError(QStringLiteral("Missing data source"), this);
+
+    cds->Close();
+    cds->SetCommandText(QStringLiteral("select * from GER_LOG_ERRO where USUARIO = -1"));
+    cds->Open();
+    cds->Append();
+    cds->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(PUsuario);
+    cds->FieldByName(QStringLiteral("DTA_ERRO"))->SetAsDateTime(PDataHora);
+    cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm);
+    cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(PMens);
+    cds->FieldByName(QStringLiteral("SQL"))->SetAsString(PSQL);
+    cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(PEmesage);
+    cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(PEmpresa);
+    cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(PRevenda);
+    cds->FieldByName(QStringLiteral("KOVRA_DMS"))->SetAsString(QStringLiteral("N"));
+    // The dataset's post handler applies the row at once; a refused row is
+    // handled there (reconcile dialog, row left in edit) and the notice goes on.
+    cds->Post();
+    if (cds->State() == dsEdit || cds->State() == dsInsert)
+        cds->Cancel();
+    cds->Close();
+
+    labFormulario->setText(PForm);
+    labDataErro->setText(rtl::DateTimeToStr(PDataHora));
+    memoLog->setPlainText(PMens);
+}
+
+void MostraMsgErro(TClientDataSet *cdsLogErro, const QString &PForm, const QString &PMens,
+                   const QString &PSQL, const QString &PEmesage, int PUsuario, int PEmpresa,
+                   int PRevenda, rtl::TDateTime PDataHora)
+{
+    TfrmMsgErro form(qobject_cast<QWidget *>(QApplication::activeWindow()));
+    frmMsgErro = &form;
+    form.SetLogErro(cdsLogErro);
+    form.GravaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora);
+    ui::ShowModal(form);
+}

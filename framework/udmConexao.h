@@ -1,0 +1,195 @@
+#pragma once
+// TdmConexao: the connection module, the door through which every module runs
+// SQL. It holds the process's single database connection (SQLConnection),
+// configures it for the database kind of the session context (AtribuiConexao),
+// creates its in-process server module TdmConexaoServer (CriaServidor) and
+// forwards its SQL operations to the current one. It also trims the process's
+// memory on a timer and sets the session language of SQL Server after each
+// connect.
+//
+// The connection is a dbExpress-style TSQLConnection: INTERBASE is Firebird
+// through the Qt driver QIBASE (DataBase is a database file for the embedded
+// engine, or "host:/path" for a server); ORACLE, SQLSERVER and DB2 go through
+// QODBC.
+//
+// Failures follow the server module: value queries answer '' / -1, the other
+// operations false, with the message in GetMensagemErro; GravaBanco raises.
+#include "framework/ModuloDados.h"
+#include "framework/udmConexaoServer.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+class TAplicacao;
+
+// The driver set-up of one database kind, as AtribuiConexao writes it into the
+// connection. The parameter list holds the password: it is handed to the
+// driver only and must never be logged or shown.
+struct TConfiguracaoDriver
+{
+    QString DriverName;
+    QString ConnectionName;
+    QString GetDriverFunc;
+    QString LibraryName;
+    QString VendorLib;
+    QStringList Params;
+};
+
+// The connection settings of the session context that the set-up reads.
+struct TDadosConexao
+{
+    QString BancoDados;        // "ORACLE", "SQLSERVER", "INTERBASE", "DB2" (trimmed)
+    QString DriverBanco;       // driver library chosen by the connection check
+    QString DataBase;
+    QString UsuarioOracle;
+    QString SenhadoBanco;
+    bool UsuarioPadraoFirebird = false;
+    QString Espelhado;
+};
+
+// The set-up of each kind that matches (a kind other than the four gives
+// none). Pure: the caller applies it.
+std::vector<TConfiguracaoDriver> ConfiguracoesDriver(const TDadosConexao &Dados);
+
+// Passwords of the Firebird user "sysdba" that the DMS has always used
+// ("pinheiral" for the default user set-up, "vurzel" otherwise); an
+// installation replaces them with the environment variables
+// DMS_SENHA_FIREBIRD and DMS_SENHA_FIREBIRD_ALTERNATIVA.
+QString SenhaFirebirdPadrao();
+QString SenhaFirebirdAlternativa();
+
+// The dbExpress SQL monitor stand-in: a trace list bound to a connection.
+// Nothing in this program feeds it; HabilitaMonitor switches it.
+class TSQLMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSQLMonitor(QObject *owner = nullptr) : QObject(owner) {}
+    bool Active() const { return FActive; }
+    void SetActive(bool v) { FActive = v; }
+    TSQLConnection *SQLConnection() const { return FSQLConnection; }
+    void SetSQLConnection(TSQLConnection *c) { FSQLConnection = c; }
+    QStringList &TraceList() { return FTraceList; }
+
+private:
+    bool FActive = false;
+    QPointer<TSQLConnection> FSQLConnection;
+    QStringList FTraceList;
+};
+
+class TdmConexao : public TModuloCliente
+{
+    Q_OBJECT
+public:
+    explicit TdmConexao(QObject *AOwner = nullptr);
+    ~TdmConexao() override;
+
+    // ---- designed components (objectName = member name) -----------------------
+    TSQLConnection *SQLConnection = nullptr;
+    TSQLMonitor *SQLMonitor1 = nullptr;
+    TClientDataSet *cdsAux = nullptr;        // provider "dspAux"
+    TClientDataSet *cdsConsulta = nullptr;   // provider "dspConsulta" (RetornaDataset)
+    TClientDataSet *cdsServidores = nullptr; // no provider; unused
+    TSQLDataSetKovra *sdsTransacao = nullptr;
+    TClientDataSet *cdsTransacao = nullptr;
+    QTimer *tmrMemoria = nullptr;            // 150 s
+    QTimer *tmrDatasnap = nullptr;           // disabled; does nothing
+
+    // The current server module (the one CriaServidor made last); null before.
+    TdmConexaoServer *Servidor() const { return FServidor; }
+    QObject *ServidorAtual() const override { return FServidor; }
+    TSQLConnection *ConexaoCompartilhada() const override { return SQLConnection; }
+
+    // ---- set-up ---------------------------------------------------------------
+    // Nothing at all while SQLConnection is connected. Otherwise trims the
+    // session context's BancoDados, sets driver and parameters for the kind
+    // (QIBASE for INTERBASE, QODBC for the others) and creates a new current
+    // server module. The connection is not opened here.
+    void AtribuiConexao();
+    // Creates a server module, makes it current and binds the client datasets.
+    void CriaServidor();
+
+    // ---- forwarded to the current server module ----------------------------------
+    QString ExecutaSQLString(const QString &sPfComando);
+    int ExecutaSQLInteger(const QString &sPfComando);
+    double ExecutaSQLFloat(const QString &sPfComando);
+    bool ExecutaDML(const QString &sPfComando, bool pClonaConexao = false);
+    bool ExecutaDMLParam(TSQLDataSet *sdsPfDataset);
+    bool ExecutaDireto(const QString &sPfComando);
+    bool IniciaTransacao();
+    bool ComitaTransacao();
+    bool RollbackTransacao();
+    void FechaSds(const QString &pNomeSds);
+    void GravaBanco(const QString &pJson);
+    QString GetMensagemErro() const;
+    void SetMensagemErro(const QString &sPfMensagemErro);
+    void RemoveSessaoAtiva();
+    double RetornaIDSessaoUsuario() const;
+
+    // ---- own operations ---------------------------------------------------------
+    // Whether SQLConnection is inside a transaction.
+    bool EmTransacao() const;
+    // Runs a query into a new client dataset handed to the caller, who owns it
+    // (the previous content of PfcdsTemp is freed). With pTabela a post or a
+    // delete is applied to that table at once (key fields pChave, ";"-separated,
+    // when given). Retries once when the failure says "open dataset". On
+    // failure answers false, keeps the message and leaves PfcdsTemp untouched.
+    bool RetornaDataset(std::unique_ptr<TClientDataSet> &PfcdsTemp, const QString &sPfComando,
+                        const QString &pTabela = {}, const QString &pChave = {});
+    // Applies the pending changes of pCds to pTabela through the server; true
+    // without calling it when there is nothing pending; merges the change log
+    // on success.
+    bool ApplyUpdatesMem(TClientDataSet *pCds, const QString &pTabela, int pMaxErro,
+                         const QString &pChave);
+    // The JSON write of the server module done through the caller's client
+    // dataset (which must reach a provider accepting its statement); the same
+    // catalogue checks; members copied to the fields of the same name.
+    void GravaBanco(const QString &pJson, TClientDataSet *pDataset);
+    // Primary-key columns of a table, in key order, joined by ",".
+    QString RetornaChavePrimaria(const QString &Tabela);
+    // Fills the text column pColuna of every row of pCds with the first column
+    // of pSQL's rows joined by pSeparador (parameters of pSQL take the pCds
+    // fields of the same name). False with the message on an exception (rows
+    // already posted stay posted).
+    bool PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna, const QString &pSQL,
+                            const QString &pSeparador);
+    // "I" begins, "C" commits, "R" rolls back, unless PEmTransacao (the caller
+    // runs inside a transaction it does not own). A failed commit is reported
+    // in an error box with the server's message.
+    void TratarTransacao(const QString &PTipo, bool PEmTransacao);
+    // Binds and activates the SQL monitor, or deactivates and unbinds it; the
+    // trace list is cleared in both cases.
+    void HabilitaMonitor(bool pAtivar);
+    QString RetornaScriptsPendentes() const { return QString(); }
+    void CriaProxy() {}
+
+    // ---- handlers -------------------------------------------------------------
+    void DataModuleCreate() {}
+    // Trims the process memory; on SQL Server sets the Brazilian session
+    // language (day-first dates).
+    void SQLConnectionAfterConnect();
+    // Trims the process memory when the resident set passes 120000 KiB.
+    void tmrMemoriaTimer();
+    void tmrDatasnapTimer() {}
+    // The client-side copy of the frame's SQL hook (form B); no dataset uses it.
+    void sdsPadraoBeforeOpen(TDataSet *DataSet);
+    void cdsTempAfterPost(TDataSet *DataSet);
+    void cdsTempAfterDelete(TDataSet *DataSet);
+
+private:
+    // Steps 2 to 5 of RetornaDataset.
+    std::unique_ptr<TClientDataSet> ConsultaParaDataset(const QString &sPfComando,
+                                                        const QString &pTabela,
+                                                        const QString &pChave);
+    TdmConexaoServer *ServidorObrigatorio() const;
+
+    QPointer<TdmConexaoServer> FServidor;
+};
+
+// The connection module of the process (created first at start-up).
+extern TdmConexao *dmConexao;
