@@ -858,6 +858,10 @@ void TDataSet::Post()
             DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()), this);
     CheckKeyViolation(buf);
     TBookmark focus = 0;
+    // Without an order or a filter the visible list follows the records
+    // directly; otherwise it is rebuilt.
+    const bool plain = !HasOrder() && !(m_filtered && (m_filterExpr || OnFilterRecord));
+    bool viewDone = false;
     if (m_state == dsEdit) {
         auto rec = CurrentRecordPtr();
         const QVector<QVariant> before = rec->Values;
@@ -865,6 +869,7 @@ void TDataSet::Post()
         rec->CalcValid = false;
         InternalPost(*rec, false, before);
         focus = rec->Id;
+        viewDone = plain;
     } else {
         auto rec = std::make_shared<Record>();
         rec->Id = NextId();
@@ -877,11 +882,22 @@ void TDataSet::Post()
         m_records.insert(pos, rec);
         InternalPost(*rec, true, {});
         focus = rec->Id;
+        if (plain && m_view.size() + 1 == m_records.size()) {
+            auto vpos = m_view.end();
+            if (m_insertBeforeId)
+                vpos = std::find_if(m_view.begin(), m_view.end(),
+                                    [&](const RecordPtr &r) { return r->Id == m_insertBeforeId; });
+            const auto inserted = m_view.insert(vpos, rec);
+            m_cur = int(std::distance(m_view.begin(), inserted));
+            m_bof = m_eof = false;
+            viewDone = true;
+        }
     }
     m_editBuffer.reset();
     m_modified = false;
     SetState(dsBrowse);
-    RebuildView(true, focus);
+    if (!viewDone)
+        RebuildView(true, focus);
     NotifyDataSetChanged();
     EmitScrolled();
     if (AfterPost)

@@ -18,6 +18,10 @@ struct Node
     bool stringLiteral = false;
     bool negate = false;    // NOT LIKE / NOT IN
     std::vector<std::shared_ptr<Node>> kids;
+    // LIKE: the pattern compiled once (it is usually a literal).
+    mutable QString likePattern;
+    mutable bool likeCaseIns = false;
+    mutable QRegularExpression likeRe;
 };
 
 namespace {
@@ -428,7 +432,7 @@ int Compare(const Val &a, const Val &b, TFilterOptions opts, bool &prefixEqual)
     return x.compare(y, cs);
 }
 
-bool LikeMatch(const QString &text, const QString &pattern, bool caseIns)
+QRegularExpression LikeExpression(const QString &pattern, bool caseIns)
 {
     QString rx;
     for (QChar c : pattern) {
@@ -439,10 +443,9 @@ bool LikeMatch(const QString &text, const QString &pattern, bool caseIns)
         else
             rx += QRegularExpression::escape(QString(c));
     }
-    QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                          caseIns ? QRegularExpression::CaseInsensitiveOption
-                                  : QRegularExpression::NoPatternOption);
-    return re.match(text).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                              caseIns ? QRegularExpression::CaseInsensitiveOption
+                                      : QRegularExpression::NoPatternOption);
 }
 
 } // namespace
@@ -503,7 +506,15 @@ bool Evaluate(const Node &n, const FieldReader &reader, TFilterOptions opts)
         if (IsNullValue(a.v) || IsNullValue(b.v))
             return false;
         const QString text = a.field ? a.field->ValueToString(a.v) : a.v.toString();
-        const bool m = LikeMatch(text, b.v.toString(), opts.testFlag(foCaseInsensitive));
+        const QString pattern = b.v.toString();
+        const bool caseIns = opts.testFlag(foCaseInsensitive);
+        if (!n.likeRe.isValid() || n.likePattern != pattern || n.likeCaseIns != caseIns
+            || n.likeRe.pattern().isEmpty()) {
+            n.likeRe = LikeExpression(pattern, caseIns);
+            n.likePattern = pattern;
+            n.likeCaseIns = caseIns;
+        }
+        const bool m = n.likeRe.match(text).hasMatch();
         return n.negate ? !m : m;
     }
     case Kind::In: {
