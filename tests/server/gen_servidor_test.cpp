@@ -266,3 +266,30 @@ TEST_F(GenServidor, CamposChaveDosDataSets)
     grupo->SetCommandText(QStringLiteral("select DES_GRUPO from GER_GRUPO"));
     EXPECT_ANY_THROW(grupo->Open());
 }
+
+TEST_F(GenServidor, DisponivelDaBibliotecaDePecas)
+{
+    db.exec(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL) "
+                           "values (1, 1, 10, 7.5)"));
+    db.exec(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL) "
+                           "values (1, 1, 11, null)"));
+    TSQLConnection *con = conexao->SQLConnection;
+    struct Caso { int item; const char *campo; const char *opcao; double quantidade; double esperado; };
+    const Caso casos[] = {
+        {10, "DISPONIVEL", "BALCAO", 0, 7.5},
+        {10, "DISPONIVEL", "OFICINA", 0, 7.5},
+        {11, "DISPONIVEL", "BALCAO", 0, 0},   // null stock
+        {99, "DISPONIVEL", "BALCAO", 0, 0},   // no row in the dealership
+        {10, "QTD_PEDIDA", "BALCAO", 0, 0},   // not answered
+        {10, "DISPONIVEL", "BALCAO", 2, 0},   // a real movement is refused
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + std::to_string(c.item));
+        EXPECT_DOUBLE_EQ(servidor->MovimentaItem(con, 1, 1, c.item, QString::fromUtf8(c.campo),
+                                                 QString::fromUtf8(c.opcao), c.quantidade, true),
+                         c.esperado);
+    }
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 10"))
+                         .toDouble(),
+                     7.5);
+}
