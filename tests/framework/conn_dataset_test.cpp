@@ -2,6 +2,8 @@
 // its one retry), ApplyUpdatesMem and PovoaColunaDataset on Firebird.
 #include "conn_fixture.h"
 
+#include <QTimer>
+
 namespace {
 
 const QString SelRevendas =
@@ -195,4 +197,35 @@ TEST_F(ConnDataset, PovoaColunaComOsResultadosDeCadaLinha)
                                              QStringLiteral("select X from NAO_EXISTE"),
                                              QStringLiteral(",")));
     EXPECT_FALSE(conexao->GetMensagemErro().isEmpty());
+}
+
+TEST_F(ConnDataset, ChaveMarcadaSoNaProximaAberturaDoSdsConsulta)
+{
+    TdmConexaoServer *servidor = conexao->Servidor();
+    TSQLDataSet *sds = servidor->sdsConsulta;
+    const TProviderFlags chave = TProviderFlags(pfInUpdate) | pfInWhere | pfInKey;
+
+    servidor->SetChaveSdsConsulta(QStringLiteral("EMPRESA;REVENDA"));
+    sds->SetCommandText(SelRevendas);
+    sds->Open();
+    EXPECT_EQ(sds->FieldByName("EMPRESA")->ProviderFlags(), chave);
+    EXPECT_EQ(sds->FieldByName("REVENDA")->ProviderFlags(), chave);
+    EXPECT_FALSE(sds->FieldByName("NOME_FANTASIA")->ProviderFlags().testFlag(pfInKey));
+    sds->Close();
+
+    sds->Open();
+    EXPECT_FALSE(sds->FieldByName("EMPRESA")->ProviderFlags().testFlag(pfInKey));
+    // FechaSds closes a dataset of the module by name; other names do nothing.
+    conexao->FechaSds(QStringLiteral("sdsNaoExiste"));
+    EXPECT_TRUE(sds->Active());
+    conexao->FechaSds(QStringLiteral("sdsConsulta"));
+    EXPECT_FALSE(sds->Active());
+}
+
+TEST_F(ConnDataset, TemporizadorDeMemoriaContinuaArmado)
+{
+    EXPECT_EQ(conexao->tmrMemoria->interval(), 150000);
+    conexao->tmrMemoriaTimer();
+    EXPECT_TRUE(conexao->tmrMemoria->isActive());
+    EXPECT_EQ(conexao->tmrMemoria->interval(), 150000);
 }
