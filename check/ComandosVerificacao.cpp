@@ -1,5 +1,8 @@
 #include "check/ComandosVerificacao.h"
 
+#include "framework/BrevikUtilsDatas.h"
+#include "platform/rtl/Strings.h"
+
 #include <QStringList>
 #include <stdexcept>
 
@@ -80,13 +83,13 @@ void ValidaValores(const TValoresVerificacao &v)
 {
     // Company and dealership go into the text unquoted: refuse anything that
     // is not plain digits rather than let it change the statement.
-    if (!SomenteDigitos(v.Empresa) || !SomenteDigitos(v.Revenda))
+    if (!ApenasDigitos(v.Empresa) || !ApenasDigitos(v.Revenda))
         throw std::invalid_argument("Empresa e Revenda devem ser numéricas.");
 }
 
 } // namespace
 
-bool SomenteDigitos(const QString &texto)
+bool ApenasDigitos(const QString &texto)
 {
     if (texto.isEmpty())
         return false;
@@ -94,6 +97,36 @@ bool SomenteDigitos(const QString &texto)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+
+QString FimDoDiaPSql(const QString &BancoDados, TDateTime Data)
+{
+    const QString dia = rtl::DateTimeToQDate(Data).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString tipo = rtl::UpperCase(rtl::Trim(BancoDados));
+    if (tipo == QLatin1String("ORACLE")) // DATE keeps whole seconds
+        return DataHoraPSql(BancoDados, rtl::DateOf(Data) + rtl::EncodeTime(23, 59, 59, 0));
+    if (tipo == QLatin1String("SQLSERVER")) // DATETIME keeps 1/300 s
+        return QStringLiteral("CONVERT(DATETIME, '%1 23:59:59.997', 121)").arg(dia);
+    if (tipo == QLatin1String("DB2"))
+        return QStringLiteral("TIMESTAMP('%1-23.59.59.999999')").arg(dia);
+    // Firebird keeps 1/10000 s
+    return QStringLiteral("CAST('%1 23:59:59.9999' AS TIMESTAMP)").arg(dia);
+}
+
+TValoresVerificacao MontaValoresVerificacao(const QString &Empresa, const QString &Revenda,
+                                            const QString &BancoDados, TDateTime MesAnterior,
+                                            TDateTime MesSeguinte)
+{
+    TValoresVerificacao v;
+    v.Empresa = Empresa;
+    v.Revenda = Revenda;
+    v.Inicio = DataPSql(BancoDados, PrimeiroDiaTdt(MesAnterior));
+    v.Fim = FimDoDiaPSql(BancoDados, UltimoDiaTdt(MesAnterior));
+    v.Ano = rtl::YearOf(MesAnterior);
+    v.Mes = rtl::MonthOf(MesAnterior);
+    v.AnoSeguinte = rtl::YearOf(MesSeguinte);
+    v.MesSeguinte = rtl::MonthOf(MesSeguinte);
+    return v;
 }
 
 QString MontaSQLQuantidades(const TValoresVerificacao &v)
@@ -120,6 +153,7 @@ QString MontaSQLQuantidades(const TValoresVerificacao &v)
 
 QString MontaSQLCusto(const TValoresVerificacao &v)
 {
+    ValidaValores(v);
     // Entries count only with subtype 'D' and an original operation whose
     // subtype is not 'S'. A scalar sub-select over the original operation
     // fails as soon as that operation has headers of two subtypes; the two

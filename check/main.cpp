@@ -1,11 +1,19 @@
+// The program block: the application, its icon and the main form, which
+// builds every module in its FormCreate.
+#include "check/Principal.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Verificação de divergências na Composição Diária do Estoque"));
-    w.show();
-    return app.exec();
+    Q_INIT_RESOURCE(stoqval);
+    app.setWindowIcon(QIcon(QStringLiteral(":/Icon_1")));
+    frmPrincipal = new TfrmPrincipal;
+    frmPrincipal->show();
+    const int resultado = app.exec();
+    delete frmPrincipal;
+    LiberaModulos();
+    return resultado;
 }

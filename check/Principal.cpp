@@ -1,0 +1,551 @@
+#include "check/Principal.h"
+
+#include "check/ComandosVerificacao.h"
+#include "datamodules/udmGeral.h"
+#include "datamodules/udmGeralBD.h"
+#include "framework/BrevikUtilsLog.h"
+#include "framework/BrevikUtilsTexto.h"
+#include "framework/TerminaAplicacao.h"
+#include "framework/UAplicacao.h"
+#include "framework/udmConexao.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmPrincipal *frmPrincipal = nullptr;
+
+// The images of the program (application icon, button glyph) live in the
+// check library; a static library's resources must be registered by hand.
+static void RegistraRecursos()
+{
+    static const bool registrados = [] {
+        Q_INIT_RESOURCE(stoqval);
+        return true;
+    }();
+    Q_UNUSED(registrados);
+}
+
+namespace {
+
+const QString kMsgPreencha = QStringLiteral("Preencha os campos de Empresa e Revenda!");
+const QString kMsgSemDivergencias = QStringLiteral("Não há divergências no período informado!");
+const QString kMsgErroConsulta = QStringLiteral("Erro ao realizar consulta - ");
+
+QString MensagemDe(const std::exception &e)
+{
+    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
+        return r->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// Screen cursor back to the default one.
+void CursorPadrao()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto, int x, int y)
+{
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit *EditNumerico(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setMaxLength(2);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setGeometry(x, y, 57, 21);
+    return e;
+}
+
+QDateEdit *SeletorMes(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *d = new QDateEdit(pai);
+    d->setObjectName(QLatin1String(nome));
+    d->setDisplayFormat(QStringLiteral("MM/yyyy"));
+    d->setCalendarPopup(true);
+    d->setGeometry(x, y, 90, 21);
+    return d;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TRadioGroup / TFonteDados
+// ---------------------------------------------------------------------------
+TRadioGroup::TRadioGroup(const QString &titulo, const QStringList &itens, QWidget *parent)
+    : QGroupBox(titulo, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(2);
+    for (const QString &item : itens) {
+        auto *b = new QRadioButton(item, this);
+        b->setObjectName(objectName() + QString::number(m_botoes.size()));
+        layout->addWidget(b);
+        m_botoes.append(b);
+    }
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    for (int i = 0; i < m_botoes.size(); ++i)
+        if (m_botoes[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TRadioGroup::SetItemIndex(int indice)
+{
+    if (indice >= 0 && indice < m_botoes.size()) {
+        m_botoes[indice]->setChecked(true);
+        return;
+    }
+    for (QRadioButton *b : std::as_const(m_botoes)) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+}
+
+void TFonteDados::SetDataSet(TDataSet *dataSet)
+{
+    m_dataSet = dataSet;
+    emit DataSetChanged(dataSet);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+// ---------------------------------------------------------------------------
+TfrmPrincipal::TfrmPrincipal(QWidget *parent, TOpcoesPrincipal opcoes)
+    : QWidget(parent, Qt::Window)
+    , m_opcoes(std::move(opcoes))
+{
+    RegistraRecursos();
+    if (!frmPrincipal)
+        frmPrincipal = this;
+
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("Verificação de divergências na Composição Diária do Estoque"));
+    // System menu only: no minimise or maximise buttons.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPixelSize(11);
+    setFont(fonte);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    CriaControles();
+    resize(434, 177);
+
+    ui::ReportExceptions([this] { FormCreate(this); });
+}
+
+TfrmPrincipal::~TfrmPrincipal()
+{
+    // The grid must not look at the result while both go away.
+    gdrResultado->SetDataSet(nullptr);
+    cdsPvConsulta.reset();
+    if (frmPrincipal == this)
+        frmPrincipal = nullptr;
+}
+
+void TfrmPrincipal::CriaControles()
+{
+    auto *layoutForm = new QVBoxLayout(this);
+    layoutForm->setContentsMargins(0, 0, 0, 0);
+
+    pgcGeral = new QTabWidget(this);
+    pgcGeral->setObjectName(QStringLiteral("pgcGeral"));
+    layoutForm->addWidget(pgcGeral);
+
+    // ---- Seleção ----------------------------------------------------------
+    tstSelecao = new QWidget;
+    tstSelecao->setObjectName(QStringLiteral("tstSelecao"));
+    auto *layoutSelecao = new QVBoxLayout(tstSelecao);
+    layoutSelecao->setContentsMargins(0, 0, 0, 0);
+    pnlGeral = new QFrame(tstSelecao);
+    pnlGeral->setObjectName(QStringLiteral("pnlGeral"));
+    pnlGeral->setFrameShape(QFrame::StyledPanel);
+    layoutSelecao->addWidget(pnlGeral);
+
+    lblEmpresa = Rotulo(pnlGeral, "lblEmpresa", QStringLiteral("Empresa"), 8, 8);
+    edtEmpresa = EditNumerico(pnlGeral, "edtEmpresa", 8, 24);
+    lblRevenda = Rotulo(pnlGeral, "lblRevenda", QStringLiteral("Revenda"), 72, 8);
+    edtRevenda = EditNumerico(pnlGeral, "edtRevenda", 72, 24);
+    lblMesAnterior = Rotulo(pnlGeral, "lblMesAnterior", QStringLiteral("Mês anterior"), 136, 8);
+    dtpMesAnterior = SeletorMes(pnlGeral, "dtpMesAnterior", 136, 24);
+    lblMesSeguinte = Rotulo(pnlGeral, "lblMesSeguinte", QStringLiteral("Mês seguinte"), 234, 8);
+    dtpMesSeguinte = SeletorMes(pnlGeral, "dtpMesSeguinte", 234, 24);
+    // Always the month after "Mês anterior".
+    dtpMesSeguinte->setEnabled(false);
+
+    rgTipo = new TRadioGroup(QStringLiteral("Tipo de verificação"),
+                             {QStringLiteral("Quantidades"), QStringLiteral("Custo")}, pnlGeral);
+    rgTipo->setObjectName(QStringLiteral("rgTipo"));
+    for (int i = 0; i < rgTipo->Count(); ++i)
+        rgTipo->Botao(i)->setObjectName(QStringLiteral("rgTipo%1").arg(i));
+    rgTipo->setGeometry(8, 54, 216, 62);
+    rgTipo->SetItemIndex(0);
+
+    chkSalvarSQL = new QCheckBox(QStringLiteral("Salvar comando SQL"), pnlGeral);
+    chkSalvarSQL->setObjectName(QStringLiteral("chkSalvarSQL"));
+    chkSalvarSQL->setToolTip(QStringLiteral(
+        "Ao marcar essa opção, o comando SQL utilizado para a consulta será gravado em um arquivo com "
+        "nomenclatura \"SQL_Stoqval\" na pasta do executável."));
+    chkSalvarSQL->setGeometry(234, 60, 180, 17);
+
+    btnExecutar = new QPushButton(QIcon(QStringLiteral(":/check/executar.png")), QStringLiteral("&Executar"),
+                                  pnlGeral);
+    btnExecutar->setObjectName(QStringLiteral("btnExecutar"));
+    btnExecutar->setGeometry(334, 90, 85, 27);
+
+    pgcGeral->addTab(tstSelecao, QStringLiteral("Seleção"));
+
+    // ---- Resultado --------------------------------------------------------
+    tstResultado = new QWidget;
+    tstResultado->setObjectName(QStringLiteral("tstResultado"));
+    auto *layoutResultado = new QVBoxLayout(tstResultado);
+    layoutResultado->setContentsMargins(0, 0, 0, 0);
+    layoutResultado->setSpacing(0);
+
+    cxdbgrdResultado = new TcxDBGridBrevik(tstResultado, QStringLiteral("cxdbgrdResultado"));
+    cxdbgrdResultado->SetUsuario(0);
+    cxdbgrdResultado->SetContador(0);
+    cxdbgrdResultado->SetIdioma(1);
+    gdrResultado = cxdbgrdResultado->CreateTableView(QStringLiteral("gdrResultado"));
+    gdrResultado->SetColumnFiltering(false);
+    gdrResultado->SetDeleting(false);
+    gdrResultado->SetInserting(false);
+    gdrResultado->SetEditing(false);
+    gdrResultado->SetCancelOnExit(false);
+    gdrResultado->SetDeletingConfirmation(false);
+    gdrResultado->SetCellSelect(false);
+    gdrResultado->SetInvertSelect(false);
+    gdrResultado->SetGroupByBox(false);
+    gdrResultado->SetIndicator(true);
+    gdrResultado->SetStyleContent(cxdbgrdResultado->cxEstiloLinha);
+    gdrResultado->SetStyleContentOdd(cxdbgrdResultado->cxEstiloNormal);
+    gdrResultado->SetStyleFooter(cxdbgrdResultado->cxEstiloTotalTitulo);
+    gdrResultado->SetStyleGroup(cxdbgrdResultado->cxEstiloGrupo);
+    gdrResultado->SetStyleHeader(cxdbgrdResultado->cxEstiloTitulo);
+    gdrlwResultado = cxdbgrdResultado->CreateLevel(QStringLiteral("gdrlwResultado"), gdrResultado);
+    layoutResultado->addWidget(cxdbgrdResultado, 1);
+
+    pnlRodape = new QFrame(tstResultado);
+    pnlRodape->setObjectName(QStringLiteral("pnlRodape"));
+    pnlRodape->setFixedHeight(34);
+    pnlRodape->setAutoFillBackground(true);
+    QPalette paleta = pnlRodape->palette();
+    paleta.setColor(QPalette::Window, QColor(0xAB, 0xAB, 0xAB)); // clAppWorkSpace
+    pnlRodape->setPalette(paleta);
+    layoutResultado->addWidget(pnlRodape);
+
+    // The bar sits 34 pixels to the left of the footer's edge, so that only
+    // the spreadsheet, HTML and print buttons are in view.
+    cxdbgrdpnlbrevik1 = new TcxDBGridPanelBrevik(pnlRodape, QStringLiteral("cxdbgrdpnlbrevik1"));
+    cxdbgrdpnlbrevik1->setGeometry(-34, 1, 128, 33);
+    cxdbgrdpnlbrevik1->SetIdioma(1);
+    cxdbgrdpnlbrevik1->ArqExcelExporta = QStringLiteral("Rel_Stoqval");
+    cxdbgrdpnlbrevik1->ArqHTMLExporta = QStringLiteral("Rel_Stoqval");
+    cxdbgrdpnlbrevik1->SetPanelSimples(false);
+    cxdbgrdpnlbrevik1->SetExpExcelRegistroUnico(false);
+    cxdbgrdpnlbrevik1->FormatoNativo = true;
+    cxdbgrdpnlbrevik1->TipoAgrupaExpande = teGrupo;
+    cxdbgrdpnlbrevik1->TipoGrafico = gTodos;
+    cxdbgrdpnlbrevik1->SetarGraficoPadrao = true;
+    cxdbgrdpnlbrevik1->HabilitarBotoesAgrupamentoAutomatico = false;
+    cxdbgrdpnlbrevik1->RelOrientacao = PSRetrato;
+    cxdbgrdpnlbrevik1->AjustarAPagina = true;
+    cxdbgrdpnlbrevik1->EncolherAPagina = false;
+    cxdbgrdpnlbrevik1->ImprimirUmGrupoPorPagina = false;
+    cxdbgrdpnlbrevik1->ImprimirBandHeaders = true;
+    cxdbgrdpnlbrevik1->ImprimirGroupFooters = true;
+    cxdbgrdpnlbrevik1->ImprimirCaption = true;
+    cxdbgrdpnlbrevik1->ImprimirHeaders = true;
+    cxdbgrdpnlbrevik1->ImprimirFooters = true;
+    cxdbgrdpnlbrevik1->ImprimirFilterBar = false;
+    cxdbgrdpnlbrevik1->SetcxDBGridBrevik(cxdbgrdResultado);
+    cxdbgrdpnlbrevik1->SetEnableExcel(true);
+    cxdbgrdpnlbrevik1->SetEnableHTML(true);
+    cxdbgrdpnlbrevik1->SetEnableImprimir(true);
+    cxdbgrdpnlbrevik1->SetEnableDefault(false);
+    cxdbgrdpnlbrevik1->SetEnableSalvarConf(false);
+    cxdbgrdpnlbrevik1->SetEnableRestaurarConf(false);
+    cxdbgrdpnlbrevik1->SetEnableAgrupa(false);
+    cxdbgrdpnlbrevik1->SetEnableDesagrupa(false);
+    cxdbgrdpnlbrevik1->SetEnableGrafico(true);
+    cxdbgrdpnlbrevik1->SetVisibleBtnGrafico(false);
+
+    pgcGeral->addTab(tstResultado, QStringLiteral("Resultado"));
+
+    // The result view is bound to the data source, as designed: it shows
+    // whatever dataset dtsConsulta carries.
+    dtsConsulta = new TFonteDados(this);
+    dtsConsulta->setObjectName(QStringLiteral("dtsConsulta"));
+    connect(dtsConsulta, &TFonteDados::DataSetChanged, this,
+            [this](TDataSet *ds) { gdrResultado->SetDataSet(ds); });
+
+    // Handlers (connected once the pages exist, so that building them does
+    // not count as a change of page).
+    connect(pgcGeral, &QTabWidget::currentChanged, this,
+            [this](int) { ui::ReportExceptions([this] { pgcGeralChange(pgcGeral); }); });
+    connect(dtpMesAnterior, &QDateEdit::dateChanged, this,
+            [this](const QDate &) { ui::ReportExceptions([this] { dtpMesAnteriorChange(dtpMesAnterior); }); });
+    connect(btnExecutar, &QPushButton::clicked, this,
+            [this] { ui::ReportExceptions([this] { btnExecutarClick(btnExecutar); }); });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+void LiberaModulos()
+{
+    // Each destructor clears its unit variable.
+    delete dmGeralBD;
+    delete dmGeral;
+    if (dmConexao) {
+        // A failed connection check leaves one server module per attempt;
+        // they go one by one, from a copy of the list, before their owner.
+        const auto servidores = dmConexao->findChildren<TdmConexaoServer *>(Qt::FindDirectChildrenOnly);
+        for (TdmConexaoServer *s : servidores)
+            delete s;
+    }
+    delete dmConexao;
+    delete Aplicacao;
+    dmGeralBD = nullptr;
+    dmGeral = nullptr;
+    dmConexao = nullptr;
+    Aplicacao = nullptr;
+}
+
+void TfrmPrincipal::FormCreate(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    QObject *dono = m_opcoes.DonoModulos ? m_opcoes.DonoModulos : QCoreApplication::instance();
+
+    // 1. The connection module, 2. the session context.
+    dmConexao = new TdmConexao(dono);
+    Aplicacao = new TAplicacao(dono);
+    if (!m_opcoes.DiretorioPrograma.isEmpty())
+        Aplicacao->SetDiretorioPrograma(m_opcoes.DiretorioPrograma);
+
+    // 3. Configuration files; without them the form stays open unconnected.
+    if (!Aplicacao->AbriArqIni())
+        return;
+    if (!Aplicacao->AbriArqDat())
+        return;
+
+    // 4. Driver set-up and the connection's server module.
+    try {
+        dmConexao->AtribuiConexao();
+    } catch (const std::exception &) {
+        ui::MessageDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), ui::mtError,
+                       ui::mbOK);
+        ApplicationTerminate();
+        return;
+    }
+
+    // 5. The general modules, each with its server twin.
+    dmGeral = new TdmGeral(dono);
+    dmGeralBD = new TdmGeralBD(dono);
+
+    // 6. The connection check; a failure ends the program once the event
+    // loop runs, and start-up goes on.
+    if (!dmGeral->ConexaoOK())
+        ApplicationTerminate();
+
+    // 7. Field structures of the second module.
+    dmGeralBD->PreparaCampos();
+}
+
+void TfrmPrincipal::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!bPvCentralizado && !parentWidget()) {
+        bPvCentralizado = true;
+        if (QScreen *tela = screen())
+            move(tela->availableGeometry().center() - rect().center());
+    }
+    ui::ReportExceptions([this] { FormShow(this); });
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent *event)
+{
+    TCloseAction acao = caHide;
+    ui::ReportExceptions([this, &acao] { FormClose(this, acao); });
+    event->accept();
+}
+
+void TfrmPrincipal::FormShow(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    CursorPadrao();
+    const TDateTime agora = rtl::Now();
+    dtpMesAnterior->setDate(rtl::DateTimeToQDate(agora));
+    dtpMesSeguinte->setDate(rtl::DateTimeToQDate(rtl::IncMonth(agora, 1)));
+    pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), false);
+}
+
+void TfrmPrincipal::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    Q_UNUSED(Sender);
+    Q_UNUSED(Action);
+    if (cdsPvConsulta)
+        cdsPvConsulta.reset();
+}
+
+void TfrmPrincipal::SetMesSeguinte()
+{
+    dtpMesSeguinte->setDate(rtl::DateTimeToQDate(rtl::IncMonth(MesAnterior(), 1)));
+}
+
+void TfrmPrincipal::dtpMesAnteriorChange(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    SetMesSeguinte();
+}
+
+void TfrmPrincipal::pgcGeralChange(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (pgcGeral->currentWidget() != tstSelecao)
+        return;
+    pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), false);
+    resize(450, 200);
+}
+
+TDateTime TfrmPrincipal::MesAnterior() const
+{
+    return rtl::QDateToDateTime(dtpMesAnterior->date());
+}
+
+TDateTime TfrmPrincipal::MesSeguinte() const
+{
+    return rtl::QDateToDateTime(dtpMesSeguinte->date());
+}
+
+// ---------------------------------------------------------------------------
+// The check
+// ---------------------------------------------------------------------------
+void TfrmPrincipal::btnExecutarClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    const QString empresa = edtEmpresa->text();
+    const QString revenda = edtRevenda->text();
+
+    if (empresa.isEmpty() || revenda.isEmpty()) {
+        ui::MessageDlg(kMsgPreencha, ui::mtWarning, ui::mbOK);
+        return;
+    }
+
+    const QString msgNaoExiste =
+        QStringLiteral("Revenda ") + empresa + QLatin1Char('.') + revenda + QStringLiteral(" não existe na base de dados!");
+    // Company and dealership are written into the statements as they stand:
+    // a text that is not plain digits (pasted, or set without the edit's
+    // filter) names no dealership and never reaches the database.
+    if (!ApenasDigitos(empresa) || !ApenasDigitos(revenda)) {
+        ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        return;
+    }
+
+    QString existe;
+    try {
+        existe = dmConexao->ExecutaSQLString(QStringLiteral("select 1   from GER_REVENDA  where EMPRESA = ") + empresa
+                                             + QStringLiteral("   and REVENDA = ") + revenda);
+    } catch (const std::exception &) {
+        // An unconnected form cannot find the dealership either.
+        existe.clear();
+    }
+    if (existe.isEmpty()) {
+        ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        return;
+    }
+
+    try {
+        ExecutaVerificacao();
+    } catch (const std::exception &e) {
+        CursorPadrao();
+        ui::MessageDlg(kMsgErroConsulta + MensagemDe(e), ui::mtError, ui::mbOK);
+    }
+    CursorPadrao();
+}
+
+void TfrmPrincipal::ExecutaVerificacao()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    const bool custo = rgTipo->ItemIndex() == 1;
+    const QString comando = MontaSQLVerificacao(
+        custo ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
+        MontaValoresVerificacao(edtEmpresa->text(), edtRevenda->text(), Aplicacao ? Aplicacao->BancoDados() : QString(),
+                                MesAnterior(), MesSeguinte()));
+
+    if (chkSalvarSQL->isChecked()) {
+        const QString carimbo = rtl::FormatDateTime(QStringLiteral("yyyymmdd_hhmmss.zzz"), rtl::Now());
+        const QString arquivo = QDir::currentPath() + QStringLiteral("/SQL_Stoqval_") + carimbo + QStringLiteral(".log");
+        GravaLinhaArquivo(arquivo, RemoveEspacosDuplos(comando, true));
+    }
+
+    // A failed statement leaves the previous result where it was; it is
+    // reported and never shown again as if it were the new one.
+    if (!dmConexao->RetornaDataset(cdsPvConsulta, comando)) {
+        CursorPadrao();
+        ui::MessageDlg(kMsgErroConsulta + dmConexao->GetMensagemErro(), ui::mtError, ui::mbOK);
+        return;
+    }
+
+    dtsConsulta->SetDataSet(cdsPvConsulta.get());
+
+    if (cdsPvConsulta->IsEmpty()) {
+        CursorPadrao();
+        ui::MessageDlg(kMsgSemDivergencias, ui::mtInformation, ui::mbOK);
+        return;
+    }
+
+    MontaColunasResultado();
+    pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), true);
+    pgcGeral->setCurrentWidget(tstResultado);
+    resize(custo ? 888 : 450, 400);
+}
+
+void TfrmPrincipal::MontaColunasResultado()
+{
+    gdrResultado->ClearItems();
+    for (TField *campo : cdsPvConsulta->Fields()) {
+        TcxGridDBColumn *coluna = gdrResultado->CreateColumn(campo->FieldName());
+        coluna->SetFieldName(campo->FieldName());
+        coluna->SetCaption(campo->FieldName());
+        coluna->SetEditing(false);
+    }
+    gdrResultado->ApplyBestFit();
+    gdrResultado->SetDataSet(dtsConsulta->DataSet());
+    cxdbgrdResultado->SetSQLConnection(dmConexao->SQLConnection);
+    cxdbgrdResultado->SetUsuario(Aplicacao ? Aplicacao->Usuario() : 0);
+}
