@@ -582,4 +582,8 @@ void TSQLDataSet::InternalOpen()
         }
         AddLoadedRecord(std::move(values));
     }
+    // The engine may fail while the rows are fetched (an overflow in a sum,
+    // a lock): next() then answers false like at the end of the rows.
+    if (q.lastError().type() != QSqlError::NoError)
+        RaiseSqlError(q.lastError());
 }

@@ -179,6 +179,14 @@ TEST_F(DataSqlDataSet, StatementsReportRowsAndEngineErrors)
     EXPECT_FALSE(bad->Active());
     TSQLDataSet *dup = Query(QStringLiteral("insert into TST_TIPOS (ID) values (1)"));
     EXPECT_THROW(dup->ExecSQL(), EDatabaseError);
+
+    // A failure while the rows are fetched (the second row does not convert)
+    // is an error, not the end of the rows.
+    db.exec(QStringLiteral("update TST_TIPOS set V = '10' where ID = 1"));
+    db.exec(QStringLiteral("update TST_TIPOS set V = 'dez' where ID = 2"));
+    TSQLDataSet *fetch = Query(QStringLiteral("select ID, cast(V as integer) N from TST_TIPOS where ID < 3 order by ID"));
+    EXPECT_THROW(fetch->Open(), EDatabaseError);
+    EXPECT_FALSE(fetch->Active());
 }
 
 TEST_F(DataSqlDataSet, TransactionsCommitAndRollBack)
