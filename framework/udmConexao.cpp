@@ -163,7 +163,9 @@ TdmConexao::~TdmConexao()
 {
     // The server modules go first: their destruction still uses the
     // connection (session row removal, closing their datasets).
-    for (QObject *c : children())
+    // Deleting a child takes it out of children(): walk a copy of the list.
+    const QObjectList filhos = children();
+    for (QObject *c : filhos)
         if (auto *s = qobject_cast<TdmConexaoServer *>(c))
             delete s;
     if (dmConexao == this)

@@ -187,3 +187,26 @@ TEST(ConnAtribuiConexao, CaminhoErradoFalhaSemConectar)
     }
     Aplicacao = anterior;
 }
+
+TEST(ConnAtribuiConexao, DestruicaoComVariosServidores)
+{
+    // A failed connection check leaves more than two server modules behind;
+    // the connection module must free them all on the way out.
+    TAplicacao aplicacao;
+    TAplicacao *anterior = Aplicacao;
+    Aplicacao = &aplicacao;
+    aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
+    aplicacao.SetDataBase(QStringLiteral("/nao/existe/dms.fdb"));
+    {
+        auto conexao = std::make_unique<TdmConexao>();
+        for (int i = 0; i < 4; ++i)
+            conexao->CriaServidor();
+        int servidores = 0;
+        for (QObject *c : conexao->children())
+            if (qobject_cast<TdmConexaoServer *>(c))
+                ++servidores;
+        EXPECT_GE(servidores, 4);
+        conexao.reset();
+    }
+    Aplicacao = anterior;
+}
