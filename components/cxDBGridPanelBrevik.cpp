@@ -1,5 +1,6 @@
 #include "components/cxDBGridPanelBrevik.h"
 
+#include "components/ExportacaoGrid.h"
 #include "components/uMntcxDBGridConfiguracao.h"
 #include "framework/UVariaveis.h"
 #include "platform/data/DBClient.h"
@@ -29,6 +30,14 @@ std::shared_ptr<IExportacaoGrade> &ExportacaoPadrao()
 {
     static std::shared_ptr<IExportacaoGrade> e;
     return e;
+}
+
+// The component set's own export and print routines, for bars that were given
+// none of their own and a process without routines installed.
+IExportacaoGrade *ExportacaoEmbutida()
+{
+    static TExportacaoGrid e;
+    return &e;
 }
 
 TcxDBGridPanelBrevik::TVerificaPermissao &VerificaPermissaoPadrao()
@@ -201,7 +210,11 @@ void TcxDBGridPanelBrevik::DefineVerificaPermissaoPadrao(TVerificaPermissao f)
 
 IExportacaoGrade *TcxDBGridPanelBrevik::Exportacao() const
 {
-    return m_exportacao ? m_exportacao.get() : ExportacaoPadrao().get();
+    if (m_exportacao)
+        return m_exportacao.get();
+    if (ExportacaoPadrao())
+        return ExportacaoPadrao().get();
+    return m_exportacaoAtribuida ? nullptr : ExportacaoEmbutida();
 }
 
 QString TcxDBGridPanelBrevik::Msg(const char *pt, const char *es) const

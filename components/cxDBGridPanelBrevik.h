@@ -8,7 +8,8 @@
 // (IExportacaoGrade), installed per bar or for the whole process; the bar
 // calls them only after the user's right was granted (function 339 for the
 // exports, 340 for printing, asked whatever the language). Without routines
-// installed the bar says so and does nothing.
+// installed the component set's own (TExportacaoGrid, ExportacaoGrid.h) do
+// the work; a bar whose routines were set to none says so and does nothing.
 //
 // The user's rights come from GER_FUNCAO_USUARIO over the grid's connection,
 // unless a check of the session's own is installed (SetVerificaPermissao or
@@ -138,7 +139,13 @@ public:
 
     // --- Hooks
     // Export routines of this bar (else the process-wide ones).
-    void SetExportacao(std::shared_ptr<IExportacaoGrade> e) { m_exportacao = std::move(e); }
+    // A bar never given routines, in a process without routines installed,
+    // uses the component set's own (TExportacaoGrid); one set to none says so.
+    void SetExportacao(std::shared_ptr<IExportacaoGrade> e)
+    {
+        m_exportacao = std::move(e);
+        m_exportacaoAtribuida = true;
+    }
     static void DefineExportacaoPadrao(std::shared_ptr<IExportacaoGrade> e);
     // Rights check (user, function number) of this bar, else the process-wide
     // one, else the bar's own query on GER_FUNCAO_USUARIO.
@@ -230,5 +237,6 @@ private:
     TSQLDataSet *m_sdsPermissao = nullptr;
 
     std::shared_ptr<IExportacaoGrade> m_exportacao;
+    bool m_exportacaoAtribuida = false;
     TVerificaPermissao m_verificaPermissao;
 };

@@ -1,0 +1,610 @@
+// Export and print of the grid button bar: the spreadsheet limit and its CSV
+// switch, the files read back by independent readers (Python's zipfile and
+// xml for the workbook, html.parser for the HTML, pdftotext for the print),
+// the file-name rules, rights 339/340, the single-line export and the
+// row-by-row expand with its confirmation and cancel.
+#include "grid_apoio.h"
+
+#include "components/ExportacaoGrid.h"
+#include "components/cxDBGridPanelBrevik.h"
+#include "framework/UVariaveis.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/ScriptedDialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace gridteste;
+
+namespace {
+
+// Reads an .xlsx with the standard library only and prints a JSON summary:
+// sheet names, row count, the first rows and the last row (cells as
+// [kind, value], kind "s" text, "n" number, "b" boolean), and per column the
+// kinds met in the data rows.
+const char *kLeitorPlanilha = R"PY(
+import json, re, sys, zipfile
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+wb = ET.fromstring(z.read('xl/workbook.xml'))
+sheets = [s.get('name') for s in wb.iter(M + 'sheet')]
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si'):
+        shared.append(''.join(t.text or '' for t in si.iter(M + 't')))
+def col(ref):
+    n = 0
+    for ch in re.match(r'[A-Z]+', ref).group(0):
+        n = n * 26 + ord(ch) - 64
+    return n - 1
+rows = []
+for r in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(M + 'row'):
+    cells = {}
+    for c in r.iter(M + 'c'):
+        t = c.get('t', 'n')
+        v = c.find(M + 'v')
+        if t == 'inlineStr':
+            cells[col(c.get('r'))] = ['s', ''.join(x.text or '' for x in c.iter(M + 't'))]
+        elif t == 's':
+            cells[col(c.get('r'))] = ['s', shared[int(v.text)]]
+        elif t == 'b':
+            cells[col(c.get('r'))] = ['b', v.text == '1']
+        elif t == 'str':
+            cells[col(c.get('r'))] = ['f', v.text]
+        else:
+            cells[col(c.get('r'))] = ['n', float(v.text)]
+    width = max(cells) + 1 if cells else 0
+    rows.append([cells.get(i, ['', None]) for i in range(width)])
+kinds = {}
+for row in rows[1:]:
+    for i, cell in enumerate(row):
+        kinds.setdefault(str(i), set()).add(cell[0])
+print(json.dumps({'sheets': sheets, 'nrows': len(rows), 'head': rows[:4], 'last': rows[-1] if rows else [],
+                  'kinds': {k: sorted(v) for k, v in kinds.items()}}))
+)PY";
+
+// Parses an HTML file with html.parser and prints its table rows as lists of
+// cell texts, plus the names of every tag met.
+const char *kLeitorHTML = R"PY(
+import json, sys
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.rows, self.row, self.cell, self.tags = [], None, None, set()
+    def handle_starttag(self, tag, attrs):
+        self.tags.add(tag)
+        if tag == 'tr': self.row = []
+        if tag in ('td', 'th'): self.cell = ''
+    def handle_endtag(self, tag):
+        if tag in ('td', 'th') and self.row is not None:
+            self.row.append(self.cell); self.cell = None
+        if tag == 'tr' and self.row is not None:
+            self.rows.append(self.row); self.row = None
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+p = P()
+p.feed(open(sys.argv[1], encoding='utf-8').read())
+p.close()
+print(json.dumps({'rows': p.rows, 'tags': sorted(p.tags)}))
+)PY";
+
+QJsonObject RodaPython(const char *script, const QString &arquivo)
+{
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), arquivo});
+    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+QString TextoPDF(const QString &arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray LeArquivo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Celula(const QJsonValue &linha, int coluna)
+{
+    return linha.toArray().at(coluna).toArray().at(1).toVariant().toString();
+}
+
+QString Tipo(const QJsonValue &linha, int coluna)
+{
+    return linha.toArray().at(coluna).toArray().at(0).toString();
+}
+
+constexpr const char *kSemPermissao339 = "Usuário não possui permissão (339) para utilizar esta opção.";
+
+class ExportaGrade : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        dialogos = std::make_shared<ui::ScriptedDialogService>();
+        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
+        relogio = std::make_unique<rtl::ScopedClock>(
+            std::make_shared<rtl::FixedClock>(rtl::EncodeDate(2026, 12, 13) + rtl::EncodeTime(10, 30, 15, 42)));
+        TExportacaoGrid::DefineAbreArquivo([this](const QString &a) { abertos << a; });
+        TExportacaoGrid::DefineDiretorioExecutavel(pasta.path());
+        DirArquivosExportacaoGlobal.clear();
+        banco = std::make_unique<Banco>();
+    }
+    void TearDown() override
+    {
+        f.reset();
+        cds.reset();
+        TExportacaoGrid::DefineAbreArquivo(nullptr);
+        TExportacaoGrid::DefineDiretorioExecutavel(QString());
+        DirArquivosExportacaoGlobal.clear();
+        banco.reset();
+        relogio.reset();
+        uso.reset();
+    }
+    // The result grid and its bar as the main form sets them up, over `ds`.
+    void MontaGrade(std::unique_ptr<TClientDataSet> ds)
+    {
+        cds = std::move(ds);
+        f = std::make_unique<FormGrade>(cds.get());
+        f->grade->SetSQLConnection(banco->conexao.get());
+        barra = new TcxDBGridPanelBrevik(f->form.get(), QStringLiteral("cxdbgrdpnlbrevik1"));
+        barra->setGeometry(-34, 270, 128, 33);
+        barra->SetcxDBGridBrevik(f->grade);
+        barra->SetIdioma(1);
+        barra->ArqExcelExporta = QStringLiteral("Rel_Stoqval");
+        barra->ArqHTMLExporta = QStringLiteral("Rel_Stoqval");
+        barra->HabilitarBotoesAgrupamentoAutomatico = false;
+    }
+    void Concede(int funcao)
+    {
+        banco->db.exec(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (0, %1)").arg(funcao));
+    }
+    void Clica(const char *botao)
+    {
+        QToolButton *b = barra->findChild<QToolButton *>(QString::fromLatin1(botao));
+        ASSERT_NE(b, nullptr);
+        b->setEnabled(true);
+        b->click();
+    }
+    QStringList Arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir pasta;
+    std::shared_ptr<ui::ScriptedDialogService> dialogos;
+    std::unique_ptr<ui::ScopedDialogService> uso;
+    std::unique_ptr<rtl::ScopedClock> relogio;
+    std::unique_ptr<Banco> banco;
+    std::unique_ptr<TClientDataSet> cds;
+    std::unique_ptr<FormGrade> f;
+    TcxDBGridPanelBrevik *barra = nullptr;
+    QStringList abertos;
+};
+
+// Time stamp of the fixed clock as the default spreadsheet name carries it.
+const QString kCarimbo = QStringLiteral("26121310301542");
+
+TEST_F(ExportaGrade, SpreadsheetUpToTheOldLimitCsvBeyondIt)
+{
+    struct Caso
+    {
+        int linhas;
+        bool csv;
+    };
+    for (const Caso caso : {Caso{65536, false}, Caso{65537, true}}) {
+        SCOPED_TRACE(caso.linhas);
+        dialogos->Clear();
+        abertos.clear();
+        for (const QString &a : Arquivos())
+            QFile::remove(pasta.filePath(a));
+        MontaGrade(CriaResultado(nullptr, caso.linhas));
+        if (caso.linhas == 65536)
+            Concede(339);
+        barra->NomeAbaExcel = QStringLiteral("Divergências");
+        dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
+
+        Clica("fBtnExcel");
+
+        // "Rel_Stoqval" has no folder: the default name in the executable's folder.
+        const QString nome = QStringLiteral("ArquivoExportação_") + kCarimbo + (caso.csv ? u".csv"_qs : u".xls"_qs);
+        ASSERT_EQ(Arquivos(), QStringList{nome});
+        const QString arquivo = pasta.filePath(nome);
+        if (!caso.csv) {
+            EXPECT_TRUE(dialogos->Calls().empty()) << dialogos->Messages().join(u'|').toStdString();
+            EXPECT_EQ(abertos, QStringList{arquivo});
+            const QJsonObject p = RodaPython(kLeitorPlanilha, arquivo);
+            EXPECT_EQ(p[u"sheets"].toArray(), QJsonArray{u"Divergências"_qs});
+            EXPECT_EQ(p[u"nrows"].toInt(), 65537);
+            const QJsonArray topo = p[u"head"].toArray();
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(Celula(topo[0], c), cds->Fields()[c]->FieldName());
+            EXPECT_EQ(Celula(topo[1], 1), u"PECA-1"_qs);
+            EXPECT_EQ(Celula(topo[1], 2), u"-1.5"_qs);
+            EXPECT_EQ(Celula(p[u"last"], 1), u"PECA-65536"_qs);
+            EXPECT_EQ(Celula(p[u"last"], 3), u"655360"_qs);
+            const QJsonObject tipos = p[u"kinds"].toObject();
+            EXPECT_EQ(tipos[u"0"].toArray(), QJsonArray{u"n"_qs});
+            EXPECT_EQ(tipos[u"1"].toArray(), QJsonArray{u"s"_qs});
+            EXPECT_EQ(tipos[u"2"].toArray(), QJsonArray{u"n"_qs});
+            EXPECT_EQ(tipos[u"3"].toArray(), QJsonArray{u"n"_qs});
+        } else {
+            ASSERT_EQ(dialogos->Calls().size(), 2u);
+            EXPECT_EQ(dialogos->Calls()[0].type, ui::mtWarning);
+            EXPECT_EQ(dialogos->Calls()[0].text,
+                      u"Quantidade de registros excede o limite de 65.536 para exportação em XLS. O arquivo de "
+                      u"exportação será gerado em CSV."_qs);
+            EXPECT_EQ(dialogos->Calls()[1].type, ui::mtInformation);
+            EXPECT_EQ(dialogos->Calls()[1].text, u"Arquivo ["_qs + arquivo + u"] gerado com sucesso!"_qs);
+            EXPECT_TRUE(abertos.isEmpty());
+            const QList<QByteArray> linhas = LeArquivo(arquivo).split('\n');
+            ASSERT_EQ(linhas.size(), 65539); // header, rows, empty tail after the last CR LF
+            EXPECT_EQ(linhas[0], "\"EMPRESA\";\"ITEM_ESTOQUE_PUB\";\"QUANTIDADE\";\"VALOR\"\r");
+            EXPECT_EQ(linhas[1], "\"1\";\"PECA-1\";\"-1,5\";\"10\"\r");
+            EXPECT_EQ(linhas[65537], "\"1\";\"PECA-65537\";\"65534,5\";\"655370\"\r");
+        }
+        f.reset();
+        cds.reset();
+    }
+}
+
+TEST_F(ExportaGrade, CsvValuesAreQuotedAndFormulaLikeTextsStayText)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->FieldDefs().Add(u"TEXTO"_qs, ftString, 40);
+    ds->FieldDefs().Add(u"VALOR"_qs, ftFloat);
+    ds->CreateDataSet();
+    const struct
+    {
+        const char *texto;
+        double valor;
+        const char *linha;
+    } casos[] = {
+        {"Peça \"A\"", -2.5, "\"Peça \"\"A\"\"\";\"-2,5\""},
+        {"=1+1", 1, "\"'=1+1\";\"1\""},
+        {"+55 11", 0, "\"'+55 11\";\"0\""},
+        {"-10", 0, "\"'-10\";\"0\""},
+        {"@SUM(A1)", 0, "\"'@SUM(A1)\";\"0\""},
+        {"\tx", 0, "\"'\tx\";\"0\""},
+        {"a;b", 3.25, "\"a;b\";\"3,25\""},
+    };
+    for (const auto &c : casos)
+        ds->AppendRecord({QString::fromUtf8(c.texto), c.valor});
+    MontaGrade(std::move(ds));
+    const QString arquivo = pasta.filePath(u"mend.csv"_qs);
+    TExportacaoGrid::GravaCSV(f->view, arquivo);
+    // windows-1252, CR LF
+    const QByteArray bytes = LeArquivo(arquivo);
+    const QList<QByteArray> linhas = bytes.split('\n');
+    ASSERT_EQ(linhas.size(), int(std::size(casos)) + 2);
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        // "ç" is the same byte in windows-1252 and Latin-1.
+        const QByteArray esperado = QString::fromUtf8(casos[i].linha).toLatin1() + "\r";
+        EXPECT_EQ(linhas[int(i) + 1], esperado) << casos[i].texto;
+    }
+}
+
+TEST_F(ExportaGrade, HtmlHoldsTheGridRowsEscaped)
+{
+    auto ds = CriaResultado(nullptr, 5);
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(u"ITEM_ESTOQUE_PUB"_qs)->SetAsString(u"<script>x</script>"_qs);
+    ds->Post();
+    MontaGrade(std::move(ds));
+    barra->ArqHTMLExporta = pasta.filePath(u"resultado.html"_qs);
+    Concede(339);
+
+    Clica("fBtnHTML");
+
+    ASSERT_EQ(Arquivos(), QStringList{u"resultado.html"_qs});
+    EXPECT_TRUE(dialogos->Calls().empty());
+    EXPECT_EQ(abertos, QStringList{pasta.filePath(u"resultado.html"_qs)});
+    const QJsonObject h = RodaPython(kLeitorHTML, pasta.filePath(u"resultado.html"_qs));
+    const QJsonArray linhas = h[u"rows"].toArray();
+    ASSERT_EQ(linhas.size(), 6);
+    EXPECT_EQ(linhas[0].toArray(),
+              (QJsonArray{u"EMPRESA"_qs, u"ITEM_ESTOQUE_PUB"_qs, u"QUANTIDADE"_qs, u"VALOR"_qs}));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(linhas[r + 1].toArray().at(c).toString(), cds->DisplayTextAt(r, c)) << r << "," << c;
+    EXPECT_FALSE(h[u"tags"].toArray().contains(u"script"_qs));
+}
+
+TEST_F(ExportaGrade, FileNameRules)
+{
+    MontaGrade(CriaResultado(nullptr, 2));
+    const QString destino = pasta.filePath(u"destino"_qs);
+    QDir().mkpath(destino);
+    const QString exe = pasta.path();
+    const struct
+    {
+        const char *nomeGrade;
+        const char *nomeBarra;
+        bool pastaSessao;
+        TTipoArquivoExportacao tipo;
+        QString esperado;
+    } casos[] = {
+        // The main form: a name without a folder.
+        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::Planilha, exe + u"/ArquivoExportação_"_qs + kCarimbo + u".xls"_qs},
+        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::HTML, exe + u"/ArquivoExportação.html"_qs},
+        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::PlanilhaLinhaUnica, exe + u"/ArquivoExportação.xls"_qs},
+        // The grid's name comes before the bar's; an existing folder is kept.
+        {"destino/g.xls", "destino/b.xls", false, TTipoArquivoExportacao::Planilha, u"destino/g.xls"_qs},
+        {"", "destino/b.html", false, TTipoArquivoExportacao::HTML, u"destino/b.html"_qs},
+        {"", "", false, TTipoArquivoExportacao::HTML, exe + u"/ArquivoExportação.html"_qs},
+        // The session's export folder wins for spreadsheet and HTML, not for the single line.
+        {"destino/g.xls", "", true, TTipoArquivoExportacao::Planilha, destino + u"/ArquivoExportação_"_qs + kCarimbo + u".xls"_qs},
+        {"", "", true, TTipoArquivoExportacao::HTML, destino + u"/ArquivoExportação.html"_qs},
+        {"destino/u.xls", "", true, TTipoArquivoExportacao::PlanilhaLinhaUnica, u"destino/u.xls"_qs},
+        // A folder that does not exist.
+        {"nao/existe/g.xls", "", false, TTipoArquivoExportacao::Planilha, exe + u"/ArquivoExportação_"_qs + kCarimbo + u".xls"_qs},
+    };
+    const QString atual = QDir::currentPath();
+    QDir::setCurrent(pasta.path());
+    auto volta = qScopeGuard([&]() { QDir::setCurrent(atual); });
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.esperado.toStdString());
+        f->grade->SetArqExcelExporta(QString::fromUtf8(c.nomeGrade));
+        f->grade->SetArqHTMLExporta(QString::fromUtf8(c.nomeGrade));
+        barra->ArqExcelExporta = QString::fromUtf8(c.nomeBarra);
+        barra->ArqHTMLExporta = QString::fromUtf8(c.nomeBarra);
+        // A Windows folder of the dealership's settings, with its trailing backslash.
+        DirArquivosExportacaoGlobal = c.pastaSessao ? QString(destino).replace(u'/', u'\\') + u'\\' : QString();
+        EXPECT_EQ(TExportacaoGrid::NomeArquivo(*barra, c.tipo), c.esperado);
+    }
+    EXPECT_TRUE(dialogos->Calls().empty());
+}
+
+TEST_F(ExportaGrade, SpanishTextsAskForTheNameAndCancelKeepsTheComputedOne)
+{
+    MontaGrade(CriaResultado(nullptr, 3));
+    f->grade->SetIdioma(2);
+    barra->SetIdioma(2);
+    Concede(339);
+    // Cancelled: the computed name, and the export still runs.
+    dialogos->Enqueue(ui::DialogAnswer::Cancel());
+    Clica("fBtnExcel");
+    ASSERT_EQ(dialogos->Calls().size(), 1u);
+    EXPECT_EQ(dialogos->Calls()[0].kind, ui::DialogCallKind::SaveFileName);
+    EXPECT_EQ(dialogos->Calls()[0].caption, u"Exportación de Archivo XLS"_qs);
+    EXPECT_EQ(Arquivos(), QStringList{u"ArchivoExportación_"_qs + kCarimbo + u".xls"_qs});
+    // Confirmed without extension: the dialog's default extension.
+    dialogos->Clear();
+    dialogos->Enqueue(ui::DialogAnswer::Text(pasta.filePath(u"elegido"_qs)));
+    Clica("fBtnHTML");
+    EXPECT_EQ(dialogos->Calls().at(0).caption, u"Exportación de Archivo HTML"_qs);
+    EXPECT_TRUE(QFile::exists(pasta.filePath(u"elegido.html"_qs)));
+}
+
+TEST_F(ExportaGrade, WithoutRightsNothingIsWrittenOrPrinted)
+{
+    MontaGrade(CriaResultado(nullptr, 3));
+    barra->ArqExcelExporta = pasta.filePath(u"x.xls"_qs);
+    barra->ArqHTMLExporta = pasta.filePath(u"x.html"_qs);
+    dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
+    for (const char *b : {"fBtnExcel", "fBtnHTML", "fBtnImprimir"})
+        Clica(b);
+    barra->SetExpExcelRegistroUnico(true);
+    barra->MenuExportacaoExcel()->actions().at(1)->trigger();
+    EXPECT_TRUE(Arquivos().isEmpty());
+    EXPECT_TRUE(abertos.isEmpty());
+    for (const ui::DialogCall &c : dialogos->Calls())
+        EXPECT_NE(c.kind, ui::DialogCallKind::Modal) << "no print preview without right 340";
+    EXPECT_EQ(dialogos->Messages(),
+              (QStringList{QString::fromUtf8(kSemPermissao339), QString::fromUtf8(kSemPermissao339),
+                           u"Usuário não possui permissão (340) para utilizar esta opção."_qs,
+                           QString::fromUtf8(kSemPermissao339)}));
+}
+
+TEST_F(ExportaGrade, PrintToPdfHoldsHeaderFooterAndRows)
+{
+    MontaGrade(CriaResultado(nullptr, 150));
+    barra->DescEmpresa = u"1 - MATRIZ"_qs;
+    barra->DescRevenda = u"2 - CENTRO"_qs;
+    barra->TituloRelatorio = u"Divergências do Estoque"_qs;
+    barra->NomeUsuario = u"Usuário 0"_qs;
+    barra->TextoFootNotes = u"Fim do relatório"_qs;
+    barra->AjustarAPagina = true;
+    Concede(340);
+    const QString pdf = pasta.filePath(u"impressao.pdf"_qs);
+    bool previaMostrada = false;
+    dialogos->Enqueue(ui::DialogAnswer::Form([&](QDialog &d) {
+        previaMostrada = qobject_cast<QPrintPreviewDialog *>(&d) != nullptr;
+        QAction *acao = d.findChild<QAction *>(u"actExportarPDF"_qs);
+        if (!acao)
+            return int(ui::mrCancel);
+        acao->trigger();
+        return int(ui::mrOk);
+    }));
+    dialogos->Enqueue(ui::DialogAnswer::Text(pdf));
+
+    Clica("fBtnImprimir");
+
+    EXPECT_TRUE(previaMostrada);
+    EXPECT_TRUE(dialogos->UnexpectedCalls().empty()) << dialogos->Messages().join(u'|').toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString texto = TextoPDF(pdf);
+    for (const QString &esperado :
+         {u"Empresa: 1 - MATRIZ"_qs, u"Revenda: 2 - CENTRO"_qs, u"Divergências do Estoque"_qs, u"Página: 1"_qs,
+          u"Página: 2"_qs, u"Data: 13/12/2026 10:30"_qs, u"Usuário 0"_qs, u"ITEM_ESTOQUE_PUB"_qs, u"PECA-1 "_qs,
+          u"PECA-150"_qs, u"Fim do relatório"_qs})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString();
+    EXPECT_TRUE(abertos.isEmpty());
+}
+
+// A grid grouped by GRUPO with `grupos` groups of two rows each, its bar set
+// to expand and collapse row by row.
+std::unique_ptr<TClientDataSet> Agrupado(int grupos)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->FieldDefs().Add(u"GRUPO"_qs, ftInteger);
+    ds->FieldDefs().Add(u"ITEM"_qs, ftString, 10);
+    ds->CreateDataSet();
+    for (int g = 0; g < grupos; ++g)
+        for (int i = 0; i < 2; ++i)
+            ds->AppendRecord({g, QStringLiteral("I%1-%2").arg(g).arg(i)});
+    return ds;
+}
+
+TEST_F(ExportaGrade, RowByRowExpandAsksAboveFiftyOneRows)
+{
+    const struct
+    {
+        int grupos;
+        bool pergunta;
+        int resposta;
+        bool expandidos;
+    } casos[] = {{40, false, ui::mrNone, true}, {52, true, ui::mrNo, false}, {52, true, ui::mrYes, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.grupos);
+        dialogos->Clear();
+        MontaGrade(Agrupado(c.grupos));
+        f->view->Columns(0)->SetGroupIndex(0);
+        barra->TipoAgrupaExpande = teMasterDetail;
+        if (c.pergunta)
+            dialogos->Enqueue(c.resposta);
+        Clica("fBtnDesagrupa");
+        QTreeView *arvore = f->view->TreeView();
+        int abertosNaArvore = 0;
+        for (int i = 0; i < c.grupos; ++i)
+            abertosNaArvore += arvore->isExpanded(f->view->Model()->index(i, 0)) ? 1 : 0;
+        EXPECT_EQ(abertosNaArvore, c.expandidos ? c.grupos : 0);
+        ASSERT_EQ(dialogos->Calls().size(), c.pergunta ? 1u : 0u);
+        if (c.pergunta) {
+            EXPECT_EQ(dialogos->Calls()[0].type, ui::mtConfirmation);
+            EXPECT_EQ(dialogos->Calls()[0].text, u"Esta operação pode ser demorada!\nDeseja Prosseguir?"_qs);
+        }
+        EXPECT_FALSE(barra->PanelMensagem()->isVisible());
+        EXPECT_TRUE(barra->PanelMensagem()->text().isEmpty());
+        f.reset();
+        cds.reset();
+    }
+}
+
+TEST_F(ExportaGrade, ClickOnTheMessagePanelStopsAfterTheCurrentRow)
+{
+    MontaGrade(Agrupado(10));
+    f->view->Columns(0)->SetGroupIndex(0);
+    f->form->show();
+    barra->TipoAgrupaExpande = teMasterDetail;
+    QLabel *painel = barra->PanelMensagem();
+    QStringList progresso;
+    // The user clicks the panel while it shows the first progress text.
+    struct Observa : QObject
+    {
+        QLabel *painel;
+        QStringList *textos;
+        bool clicou = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o == painel && e->type() == QEvent::Show && !clicou) {
+                clicou = true;
+                *textos << painel->text();
+                QCoreApplication::postEvent(painel, new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2),
+                                                                     QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                                                                     Qt::NoModifier));
+            }
+            return false;
+        }
+    } observa;
+    observa.painel = painel;
+    observa.textos = &progresso;
+    painel->installEventFilter(&observa);
+
+    TExportacaoGrid().AgrupaExpandeLinhas(*barra, true);
+
+    EXPECT_EQ(progresso, QStringList{u"Ação 0 de 9"_qs});
+    QTreeView *arvore = f->view->TreeView();
+    EXPECT_TRUE(arvore->isExpanded(f->view->Model()->index(0, 0)));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_FALSE(arvore->isExpanded(f->view->Model()->index(i, 0))) << i;
+    EXPECT_FALSE(painel->isVisible());
+}
+
+TEST_F(ExportaGrade, SingleLineExportFlattensMasterAndDetailRows)
+{
+    // Orders (master) and their items (detail) in two levels of one grid.
+    auto pedidos = std::make_unique<TClientDataSet>();
+    pedidos->FieldDefs().Add(u"EMPRESA"_qs, ftInteger);
+    pedidos->FieldDefs().Add(u"PEDIDO"_qs, ftString, 10);
+    pedidos->FieldDefs().Add(u"CLIENTE"_qs, ftString, 30);
+    pedidos->CreateDataSet();
+    pedidos->AppendRecord({1, u"P1"_qs, u"Ana"_qs});
+    pedidos->AppendRecord({1, u"P'2"_qs, u"Bia"_qs});
+    pedidos->AppendRecord({1, u"P3"_qs, u"Caio"_qs});
+    TClientDataSet itens;
+    itens.FieldDefs().Add(u"EMPRESA"_qs, ftInteger);
+    itens.FieldDefs().Add(u"PEDIDO"_qs, ftString, 10);
+    itens.FieldDefs().Add(u"ITEM"_qs, ftString, 10);
+    itens.FieldDefs().Add(u"QTDE"_qs, ftFloat);
+    itens.CreateDataSet();
+    itens.AppendRecord({1, u"P1"_qs, u"A"_qs, 2.0});
+    itens.AppendRecord({1, u"P1"_qs, u"B"_qs, 3.5});
+    itens.AppendRecord({1, u"P'2"_qs, u"C"_qs, 1.0});
+    MontaGrade(std::move(pedidos));
+    f->view->setProperty("KeyFieldNames", u"EMPRESA;PEDIDO"_qs);
+    TcxGridDBTableView *detalhe = f->grade->CreateTableView(u"gdrItens"_qs);
+    f->grade->CreateLevel(u"gdrlwItens"_qs, detalhe);
+    for (const char *campo : {"ITEM", "QTDE"}) {
+        auto *c = detalhe->CreateColumn(u"det"_qs + QString::fromLatin1(campo));
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->SetCaption(u"Item "_qs + QString::fromLatin1(campo));
+    }
+    detalhe->SetDataSet(&itens);
+    barra->ArqExcelExporta = pasta.filePath(u"linha.xls"_qs);
+    barra->SetExpExcelRegistroUnico(true);
+    Concede(339);
+
+    barra->MenuExportacaoExcel()->actions().at(1)->trigger();
+
+    ASSERT_EQ(Arquivos(), QStringList{u"linha.xls"_qs}) << dialogos->Messages().join(u'|').toStdString();
+    EXPECT_EQ(abertos, QStringList{pasta.filePath(u"linha.xls"_qs)});
+    const QJsonObject p = RodaPython(kLeitorPlanilha, pasta.filePath(u"linha.xls"_qs));
+    EXPECT_EQ(p[u"nrows"].toInt(), 5);
+    const QJsonArray linhas = p[u"head"].toArray();
+    ASSERT_EQ(linhas.size(), 4);
+    QStringList titulos;
+    for (int c = 0; c < 5; ++c)
+        titulos << Celula(linhas[0], c);
+    EXPECT_EQ(titulos, (QStringList{u"EMPRESA"_qs, u"PEDIDO"_qs, u"CLIENTE"_qs, u"Item ITEM"_qs, u"Item QTDE"_qs}));
+    // P1 with its two items, P'2 with one, P3 without items on a line of its own.
+    EXPECT_EQ(Celula(linhas[1], 1) + Celula(linhas[1], 3) + Celula(linhas[1], 4), u"P1A2"_qs);
+    EXPECT_EQ(Celula(linhas[2], 1) + Celula(linhas[2], 3) + Celula(linhas[2], 4), u"P1B3.5"_qs);
+    EXPECT_EQ(Celula(linhas[3], 1) + Celula(linhas[3], 3), u"P'2C"_qs);
+    EXPECT_EQ(Tipo(linhas[3], 4), u"n"_qs);
+    const QJsonArray ultima = p[u"last"].toArray();
+    EXPECT_EQ(Celula(ultima, 1) + Celula(ultima, 2), u"P3Caio"_qs);
+    EXPECT_LE(ultima.size(), 3);
+    f.reset();
+}
+
+} // namespace
