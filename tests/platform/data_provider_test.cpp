@@ -226,6 +226,24 @@ TEST_F(DataProvider, ReconcileActionsDecideWhatHappensToTheFailedRow)
     }
 }
 
+TEST_F(DataProvider, AbortStopsTheReconciliationOfTheRemainingRows)
+{
+    MarkKeys(true);
+    ReconcileLog log;
+    cds->OnReconcileError = Recorder(log, raAbort);
+    cds->Open();
+    db.exec(QStringLiteral("update TST_PECA set PRECO = PRECO + 1 where EMPRESA = 1"));
+    for (int i = 0; i < 2; ++i) {
+        cds->SetRecNo(i + 1);
+        cds->Edit();
+        cds->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("x"));
+        cds->Post();
+    }
+    EXPECT_EQ(cds->ApplyUpdates(-1), 2);
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(cds->ChangeCount(), 2);
+}
+
 TEST_F(DataProvider, RowDeletedMeanwhileHasNoCurrentValues)
 {
     MarkKeys();
