@@ -230,9 +230,7 @@ bool TField::IsNull() const
 
 void TField::ConvertError(const QString &target) const
 {
-    throw EDatabaseError(QStringLiteral("%1 cannot be accessed as type %2")
-                             .arg(ClassName().mid(1).replace(QStringLiteral("Field"), QString()) + QStringLiteral(" field '") + m_fieldName + QStringLiteral("'"))
-                             .arg(target));
+    throw EDatabaseError(QStringLiteral("Cannot access field '%1' as type %2").arg(m_fieldName, target));
 }
 
 QString TField::AsString() const
