@@ -11,12 +11,18 @@ using ReviewConexaoIsolamento = ConexaoFirebird;
 // seeing the database as it was when the transaction began).
 TEST_F(ReviewConexaoIsolamento, DISABLED_TransacaoLeOQueOutraConexaoGravou)
 {
+    db.exec("insert into GER_EMPRESA (EMPRESA) values (1)");
     ASSERT_TRUE(conexao->IniciaTransacao()) << conexao->GetMensagemErro().toStdString();
-    EXPECT_EQ(conexao->ExecutaSQLInteger("select count(*) from GER_EMPRESA"), 0);
-    // The clone commits on its own connection while the transaction is open.
+    EXPECT_EQ(conexao->ExecutaSQLInteger("select count(*) from GER_EMPRESA"), 1);
+    // The clone and another connection commit while the transaction is open.
     EXPECT_TRUE(conexao->ExecutaDML("insert into GER_EMPRESA (EMPRESA) values (3)", true));
     db.exec("insert into GER_EMPRESA (EMPRESA) values (4)");
-    EXPECT_EQ(conexao->ExecutaSQLInteger("select count(*) from GER_EMPRESA"), 2);
+    EXPECT_EQ(conexao->ExecutaSQLInteger("select count(*) from GER_EMPRESA"), 3);
+    // A row another connection changed and committed meanwhile is updated,
+    // not refused as a concurrent update.
+    EXPECT_TRUE(conexao->ExecutaDML("update GER_EMPRESA set APPLICATION_ID = 'x' where EMPRESA = 1", true));
+    EXPECT_TRUE(conexao->ExecutaDML("update GER_EMPRESA set APPLICATION_ID = 'y' where EMPRESA = 1"))
+        << conexao->GetMensagemErro().toStdString();
     EXPECT_TRUE(conexao->RollbackTransacao());
 }
 
