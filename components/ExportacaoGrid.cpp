@@ -7,6 +7,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 
@@ -32,6 +33,9 @@
 
 #include <xlsxwriter.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -120,12 +124,17 @@ TipoCelula TipoDoCampo(TFieldType t)
     }
 }
 
+// Values whose grid text can be written without building it first (the
+// CSV of a large view): the text is the one the field gives, see TextoRapido.
+enum class Rapido { Nenhum, Real, Inteiro, Data, Texto };
+
 struct Coluna
 {
     QString titulo;
     int campo = -1; // index in the dataset's fields; -1 = no field
     const TField *field = nullptr;
     TipoCelula tipo = TipoCelula::Texto;
+    Rapido rapido = Rapido::Nenhum;
     int largura = 64; // screen pixels
 };
 
@@ -159,6 +168,137 @@ struct Fonte
     }
 };
 
+// Which fields give their text by the plain rules below: no text event, no
+// display mask, no currency, the general number format at 15 digits, the
+// short date "dd/mm/yyyy".
+Rapido RapidoDoCampo(const TField *f)
+{
+    if (f->OnGetText || !f->DisplayFormat().isEmpty())
+        return Rapido::Nenhum;
+    switch (f->DataType()) {
+    case ftFloat:
+        if (auto *fl = dynamic_cast<const TFloatField *>(f); fl && !fl->Currency() &&
+                                                              (fl->Precision() <= 0 || fl->Precision() >= 15))
+            return Rapido::Real;
+        return Rapido::Nenhum;
+    case ftBCD:
+    case ftFMTBcd:
+        if (auto *bcd = dynamic_cast<const TBCDField *>(f); bcd && !bcd->Currency())
+            return Rapido::Real;
+        return Rapido::Nenhum;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return Rapido::Inteiro;
+    case ftDate: {
+        const rtl::FormatSettings &fs = rtl::DefaultFormatSettings();
+        return fs.ShortDateFormat == QLatin1String("dd/mm/yyyy") && fs.DateSeparator == u'/' ? Rapido::Data
+                                                                                           : Rapido::Nenhum;
+    }
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+        return Rapido::Texto;
+    default:
+        return Rapido::Nenhum;
+    }
+}
+
+// The general format of a number (15 significant digits, decimal comma,
+// trailing zeros dropped) for the values that have at most 15 digits and
+// six decimals and lie between 0,0001 and 10^15: such a double is the
+// nearest one to its short decimal, which is then also its 15-digit
+// rounding. False for anything else (the run time formats those).
+bool RealRapido(double v, char *saida, int &tamanho)
+{
+    if (!std::isfinite(v))
+        return false;
+    if (v == 0) {
+        saida[0] = '0';
+        tamanho = 1;
+        return true;
+    }
+    const double a = std::fabs(v);
+    if (a < 1e-4 || a >= 1e15)
+        return false;
+    static const double potencias[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static const quint64 inteiras[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    for (int k = 0; k <= 6; ++k) {
+        const double escalado = a * potencias[k];
+        if (escalado >= 9e14)
+            return false;
+        const double m = std::nearbyint(escalado);
+        if (m / potencias[k] != a)
+            continue;
+        const quint64 mi = quint64(m);
+        quint64 inteira = mi / inteiras[k];
+        quint64 fracao = mi % inteiras[k];
+        char *p = saida;
+        if (v < 0)
+            *p++ = '-';
+        char digitos[24];
+        int n = 0;
+        do {
+            digitos[n++] = char('0' + inteira % 10);
+            inteira /= 10;
+        } while (inteira > 0);
+        while (n > 0)
+            *p++ = digitos[--n];
+        int casas = k;
+        while (casas > 0 && fracao % 10 == 0) {
+            fracao /= 10;
+            --casas;
+        }
+        if (casas > 0) {
+            *p++ = ',';
+            for (int i = casas - 1; i >= 0; --i) {
+                p[i] = char('0' + fracao % 10);
+                fracao /= 10;
+            }
+            p += casas;
+        }
+        tamanho = int(p - saida);
+        return true;
+    }
+    return false;
+}
+
+// The grid text of a value of a fast column into `saida` (ASCII); false when
+// the value needs the field's own formatting.
+bool TextoRapido(Rapido r, const QVariant &v, char *saida, int &tamanho)
+{
+    switch (r) {
+    case Rapido::Real:
+        return v.typeId() == QMetaType::Double && RealRapido(v.toDouble(), saida, tamanho);
+    case Rapido::Inteiro: {
+        if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong)
+            return false;
+        const auto res = std::to_chars(saida, saida + 24, v.toLongLong());
+        tamanho = int(res.ptr - saida);
+        return true;
+    }
+    case Rapido::Data: {
+        if (v.typeId() != QMetaType::QDate)
+            return false;
+        const QDate d = v.toDate();
+        int ano = 0, mes = 0, dia = 0;
+        d.getDate(&ano, &mes, &dia);
+        if (!d.isValid() || ano < 1000 || ano > 9999)
+            return false;
+        const char texto[10] = {char('0' + dia / 10), char('0' + dia % 10), '/', char('0' + mes / 10),
+                                char('0' + mes % 10), '/', char('0' + ano / 1000), char('0' + ano / 100 % 10),
+                                char('0' + ano / 10 % 10), char('0' + ano % 10)};
+        std::memcpy(saida, texto, 10);
+        tamanho = 10;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 Coluna ColunaDoCampo(TDataSet *ds, const QString &titulo, const QString &nomeCampo, int largura)
 {
     Coluna c;
@@ -169,6 +309,7 @@ Coluna ColunaDoCampo(TDataSet *ds, const QString &titulo, const QString &nomeCam
             c.field = f;
             c.campo = f->Index();
             c.tipo = TipoDoCampo(f->DataType());
+            c.rapido = RapidoDoCampo(f);
         }
     }
     return c;
@@ -289,18 +430,28 @@ char ByteWindows1252(char16_t u)
 // kept as text by a leading apostrophe.
 void AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto)
 {
-    buf += '"';
+    // Written straight into the buffer: at most two bytes per character.
+    const qsizetype n = valor.size();
+    const qsizetype inicio = buf.size();
+    buf.resize(inicio + 3 + 2 * n);
+    char *p = buf.data() + inicio;
+    *p++ = '"';
     if (texto && PareceFormula(valor))
-        buf += '\'';
-    for (const QChar c : valor) {
-        const char16_t u = c.unicode();
+        *p++ = '\'';
+    const char16_t *s = reinterpret_cast<const char16_t *>(valor.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
         if (u == u'"') {
-            buf += "\"\"";
-            continue;
+            *p++ = '"';
+            *p++ = '"';
+        } else if (u < 0x80) {
+            *p++ = char(u);
+        } else {
+            *p++ = ByteWindows1252(u);
         }
-        buf += ByteWindows1252(u);
     }
-    buf += '"';
+    *p++ = '"';
+    buf.resize(p - buf.constData());
 }
 
 class ArquivoSaida
@@ -585,7 +736,27 @@ void EscreveCSV(const Fonte &f, const QString &arquivo)
         for (size_t c = 0; c < f.colunas.size(); ++c) {
             if (c > 0)
                 buf += ';';
-            AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(f.colunas[c]));
+            const Coluna &col = f.colunas[c];
+            if (l.registro >= 0 && col.rapido != Rapido::Nenhum) {
+                const QVariant v = f.ds->ValueAt(l.registro, col.campo);
+                if (IsNullValue(v)) {
+                    buf += "\"\"";
+                    continue;
+                }
+                if (col.rapido == Rapido::Texto && v.typeId() == QMetaType::QString) {
+                    AcrescentaValorCSV(buf, v.toString(), true);
+                    continue;
+                }
+                char texto[32];
+                int tamanho = 0;
+                if (TextoRapido(col.rapido, v, texto, tamanho)) {
+                    buf += '"';
+                    buf.append(texto, tamanho);
+                    buf += '"';
+                    continue;
+                }
+            }
+            AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(col));
         }
         buf += "\r\n";
         saida.Descarrega();

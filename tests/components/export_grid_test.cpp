@@ -30,6 +30,10 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 using namespace gridteste;
 
 namespace {
@@ -309,6 +313,61 @@ TEST_F(ExportaGrade, CsvValuesAreQuotedAndFormulaLikeTextsStayText)
         // "ç" is the same byte in windows-1252 and Latin-1.
         const QByteArray esperado = QString::fromUtf8(casos[i].linha).toLatin1() + "\r";
         EXPECT_EQ(linhas[int(i) + 1], esperado) << casos[i].texto;
+    }
+}
+
+// The CSV writes the common field kinds without asking the field for its
+// text; whatever it writes must be the grid's own text.
+TEST_F(ExportaGrade, CsvTextsAreTheGridTexts)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->FieldDefs().Add(u"REAL"_qs, ftFloat);
+    ds->FieldDefs().Add(u"DECIMAL"_qs, ftBCD, 4);
+    ds->FieldDefs().Add(u"INTEIRO"_qs, ftInteger);
+    ds->FieldDefs().Add(u"GRANDE"_qs, ftLargeint);
+    ds->FieldDefs().Add(u"DATA"_qs, ftDate);
+    ds->FieldDefs().Add(u"TEXTO"_qs, ftString, 20);
+    ds->CreateDataSet();
+    const double reais[] = {0.0, -0.0, 0.1, 0.1 + 0.2, 1e-4, 9.99e-5, 1e15, 999999999999999.0, 123456789012.345,
+                            -100.5, 1.0 / 3.0, 2.675, 1e20, 5e-324, 0.000123456, 65534.5, -1.5e-3,
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double r : reais)
+        ds->AppendRecord({r, -r, 7, qint64(9007199254740993LL), QDate(2024, 2, 29), u"a\"b"_qs});
+    ds->AppendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    ds->AppendRecord({1.25, 1.2345, -2147483647, qint64(-5), QDate(999, 1, 1), u"=x"_qs});
+    // A deterministic sweep of short decimals and of arbitrary doubles.
+    quint64 semente = 12345;
+    auto proximo = [&semente]() {
+        semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+        return semente;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const quint64 a = proximo();
+        double r = 0;
+        if (i % 2 == 0) {
+            r = double(qint64(a % 2000000000000ULL) - 1000000000000LL) / std::pow(10.0, double(a % 9));
+        } else {
+            std::memcpy(&r, &a, sizeof r);
+            if (!std::isfinite(r))
+                r = double(a % 1000) / 7.0;
+        }
+        ds->AppendRecord({r, double(qint64(a % 100000000) - 50000000) / 10000.0, int(a % 1000), qint64(a),
+                          QDate(1900, 1, 1).addDays(qint64(a % 70000)), QStringLiteral("T%1").arg(a % 97)});
+    }
+    MontaGrade(std::move(ds));
+    const QString arquivo = pasta.filePath(u"textos.csv"_qs);
+    TExportacaoGrid::GravaCSV(f->view, arquivo);
+    const QList<QByteArray> linhas = LeArquivo(arquivo).split('\n');
+    ASSERT_EQ(linhas.size(), cds->RecordCount() + 2);
+    for (int r = 0; r < cds->RecordCount(); ++r) {
+        QStringList campos;
+        for (int c = 0; c < cds->FieldCount(); ++c) {
+            QString t = cds->DisplayTextAt(r, c);
+            if (c == 5 && (t.startsWith(u'=') || t.startsWith(u'-')))
+                t.prepend(u'\'');
+            campos << u'"' + t.replace(u'"', u"\"\""_qs) + u'"';
+        }
+        ASSERT_EQ(QString::fromLatin1(linhas[r + 1]), campos.join(u';') + u'\r') << "row " << r;
     }
 }
 
