@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace gridteste;
@@ -520,43 +523,138 @@ TEST_F(ExportaGrade, PrintToPdfHoldsHeaderFooterAndRows)
     EXPECT_TRUE(abertos.isEmpty());
 }
 
-// A grid grouped by GRUPO with `grupos` groups of two rows each, its bar set
-// to expand and collapse row by row.
-std::unique_ptr<TClientDataSet> Agrupado(int grupos)
+TEST_F(ExportaGrade, PrintOptionsLanguageAndOrientation)
+{
+    MontaGrade(CriaResultado(nullptr, 3));
+    barra->DescEmpresa = u"MATRIZ"_qs;
+    barra->DescRevenda = u"CENTRO"_qs;
+    const struct
+    {
+        const char *nome;
+        std::function<void()> ajusta;
+        QStringList presentes;
+        QStringList ausentes;
+        bool paisagem;
+    } casos[] = {
+        {"padrao", [] {}, {u"Empresa: MATRIZ"_qs, u"Revenda: CENTRO"_qs, u"QUANTIDADE"_qs, u"PECA-3"_qs},
+         {u"Sucursal"_qs}, false},
+        {"sem titulos", [this] { barra->ImprimirHeaders = false; }, {u"PECA-3"_qs}, {u"QUANTIDADE"_qs}, false},
+        {"espanhol",
+         [this] {
+             f->grade->SetIdioma(2);
+             barra->SetIdioma(2);
+         },
+         {u"Empresa: MATRIZ"_qs, u"Sucursal: CENTRO"_qs, u"Fecha: 13/12/2026 10:30"_qs}, {u"Revenda:"_qs}, false},
+        {"filtro e rodape",
+         [this] {
+             cds->SetFilter(u"VALOR > 15"_qs);
+             cds->SetFiltered(true);
+             barra->ImprimirFilterBar = true;
+             barra->TextoFootNotes = u"Nota de rodapé"_qs;
+         },
+         {u"Filtro: VALOR > 15"_qs, u"Nota de rodapé"_qs, u"PECA-3"_qs}, {u"PECA-1 "_qs}, false},
+        {"paisagem", [this] { barra->RelOrientacao = PSPaisagem; }, {u"PECA-3"_qs}, {}, true},
+    };
+    // Each case adds its settings to those of the cases before it.
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.ajusta();
+        const QString pdf = pasta.filePath(QString::fromLatin1(c.nome) + u".pdf"_qs);
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pdf);
+        impressora.setPageSize(QPageSize(QPageSize::A4));
+        impressora.setFullPage(true);
+        impressora.setPageOrientation(barra->RelOrientacao == PSPaisagem ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+        TExportacaoGrid::DesenhaRelatorio(*barra, impressora);
+        const QString texto = TextoPDF(pdf);
+        for (const QString &t : c.presentes)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString();
+        for (const QString &t : c.ausentes)
+            EXPECT_FALSE(texto.contains(t)) << t.toStdString();
+        QProcess info;
+        info.start(u"pdfinfo"_qs, {pdf});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        const QString dados = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(dados.contains(c.paisagem ? u"842 x 595"_qs : u"595 x 842"_qs)) << dados.toStdString();
+    }
+}
+
+TEST_F(ExportaGrade, AFileThatCannotBeWrittenIsReportedAndNotOpened)
+{
+    MontaGrade(CriaResultado(nullptr, 3));
+    Concede(339);
+    QDir().mkpath(pasta.filePath(u"pasta.xls"_qs));
+    const struct
+    {
+        const char *arquivo;
+        const char *aba;
+        const char *inicio;
+    } casos[] = {
+        {"pasta.xls", "", "Não foi possível gravar o arquivo ["},
+        {"aba.xls", "a/b", "Nome de aba inválido [a/b]"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        dialogos->Clear();
+        barra->ArqExcelExporta = pasta.filePath(QString::fromLatin1(c.arquivo));
+        barra->NomeAbaExcel = QString::fromLatin1(c.aba);
+        Clica("fBtnExcel");
+        ASSERT_EQ(dialogos->Calls().size(), 1u);
+        EXPECT_EQ(dialogos->Calls()[0].type, ui::mtError);
+        EXPECT_TRUE(dialogos->Calls()[0].text.startsWith(QString::fromUtf8(c.inicio)))
+            << dialogos->Calls()[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo(pasta.filePath(u"aba.xls"_qs)).exists());
+        EXPECT_TRUE(abertos.isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// Rows grouped by GRUPO: `grupos` groups of `porGrupo` rows each.
+std::unique_ptr<TClientDataSet> Agrupado(int grupos, int porGrupo = 2)
 {
     auto ds = std::make_unique<TClientDataSet>();
     ds->FieldDefs().Add(u"GRUPO"_qs, ftInteger);
     ds->FieldDefs().Add(u"ITEM"_qs, ftString, 10);
     ds->CreateDataSet();
     for (int g = 0; g < grupos; ++g)
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < porGrupo; ++i)
             ds->AppendRecord({g, QStringLiteral("I%1-%2").arg(g).arg(i)});
     return ds;
 }
 
-TEST_F(ExportaGrade, RowByRowExpandAsksAboveFiftyOneRows)
+TEST_F(ExportaGrade, RowByRowExpandAndCollapseAskAboveFiftyOneRows)
 {
+    // Expanding starts from collapsed groups (the rows are the groups);
+    // collapsing from expanded ones (groups and their single rows).
     const struct
     {
+        bool expandir;
         int grupos;
         bool pergunta;
         int resposta;
-        bool expandidos;
-    } casos[] = {{40, false, ui::mrNone, true}, {52, true, ui::mrNo, false}, {52, true, ui::mrYes, true}};
+        bool expandidosNoFim;
+    } casos[] = {
+        {true, 40, false, ui::mrNone, true},  {true, 52, true, ui::mrNo, false},  {true, 52, true, ui::mrYes, true},
+        {false, 20, false, ui::mrNone, false}, {false, 26, true, ui::mrNo, true}, {false, 26, true, ui::mrYes, false},
+    };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.grupos);
+        SCOPED_TRACE(testing::Message() << (c.expandir ? "expand " : "collapse ") << c.grupos << " groups");
         dialogos->Clear();
-        MontaGrade(Agrupado(c.grupos));
+        MontaGrade(Agrupado(c.grupos, c.expandir ? 2 : 1));
         f->view->Columns(0)->SetGroupIndex(0);
+        if (!c.expandir)
+            f->view->FullExpand();
         barra->TipoAgrupaExpande = teMasterDetail;
         if (c.pergunta)
             dialogos->Enqueue(c.resposta);
-        Clica("fBtnDesagrupa");
+        Clica(c.expandir ? "fBtnDesagrupa" : "fBtnAgrupa");
         QTreeView *arvore = f->view->TreeView();
         int abertosNaArvore = 0;
         for (int i = 0; i < c.grupos; ++i)
             abertosNaArvore += arvore->isExpanded(f->view->Model()->index(i, 0)) ? 1 : 0;
-        EXPECT_EQ(abertosNaArvore, c.expandidos ? c.grupos : 0);
+        EXPECT_EQ(abertosNaArvore, c.expandidosNoFim ? c.grupos : 0);
         ASSERT_EQ(dialogos->Calls().size(), c.pergunta ? 1u : 0u);
         if (c.pergunta) {
             EXPECT_EQ(dialogos->Calls()[0].type, ui::mtConfirmation);
