@@ -686,7 +686,11 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
                 continue;
             switch (col.tipo) {
             case TipoCelula::Numero:
-                confere(worksheet_write_number(ws, r, lxw_col_t(c), v.toDouble(), formatoColuna[c]));
+                // A spreadsheet has no cell for NaN or infinity: their text then.
+                if (std::isfinite(v.toDouble()))
+                    confere(worksheet_write_number(ws, r, lxw_col_t(c), v.toDouble(), formatoColuna[c]));
+                else
+                    escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
                 break;
             case TipoCelula::Data:
             case TipoCelula::Hora:

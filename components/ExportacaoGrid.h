@@ -20,6 +20,11 @@
 // double quotes with embedded quotes doubled; a text value that a spreadsheet
 // would read as a formula (starting with = + - @, tab or carriage return) gets
 // a leading apostrophe so that it stays text. HTML values are escaped.
+//
+// The single-line export joins master (the first level's view) and detail
+// rows on the master's key fields: the view's dynamic property
+// "KeyFieldNames" (";"-separated, as the original data controller held them),
+// else the fields of its dataset flagged pfInKey.
 #pragma once
 
 #include "components/cxDBGridPanelBrevik.h"

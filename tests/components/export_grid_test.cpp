@@ -374,6 +374,33 @@ TEST_F(ExportaGrade, CsvTextsAreTheGridTexts)
     }
 }
 
+TEST_F(ExportaGrade, AChartViewExportsItsCategoryAndVisibleSeries)
+{
+    MontaGrade(CriaResultado(nullptr, 3));
+    TcxGridDBChartView *grafico = f->grade->CreateChartView(u"gdrGrafico"_qs);
+    TcxGridLevel *nivel = f->grade->CreateLevel(u"gdrlwGrafico"_qs, grafico);
+    grafico->SetDataSet(cds.get());
+    grafico->SetCategoriesFieldName(u"ITEM_ESTOQUE_PUB"_qs);
+    grafico->CreateSeries(u"SERIE_VLR"_qs)->SetFieldName(u"VALOR"_qs);
+    TcxGridDBChartSeries *oculta = grafico->CreateSeries(u"SERIE_QTD"_qs);
+    oculta->SetFieldName(u"QUANTIDADE"_qs);
+    oculta->SetVisible(false);
+    f->grade->SetActiveLevel(nivel);
+    barra->ArqExcelExporta = pasta.filePath(u"grafico.xls"_qs);
+    Concede(339);
+
+    Clica("fBtnExcel");
+
+    ASSERT_EQ(Arquivos(), QStringList{u"grafico.xls"_qs}) << dialogos->Messages().join(u'|').toStdString();
+    const QJsonObject p = RodaPython(kLeitorPlanilha, pasta.filePath(u"grafico.xls"_qs));
+    EXPECT_EQ(p[u"nrows"].toInt(), 4);
+    const QJsonArray linhas = p[u"head"].toArray();
+    EXPECT_EQ(Celula(linhas[0], 0) + u'|' + Celula(linhas[0], 1), u"ITEM_ESTOQUE_PUB|SERIE_VLR"_qs);
+    EXPECT_EQ(linhas[0].toArray().size(), 2);
+    EXPECT_EQ(Celula(linhas[3], 0) + u'|' + Celula(linhas[3], 1), u"PECA-3|30"_qs);
+    EXPECT_EQ(Tipo(linhas[3], 1), u"n"_qs);
+}
+
 TEST_F(ExportaGrade, HtmlHoldsTheGridRowsEscaped)
 {
     auto ds = CriaResultado(nullptr, 5);
