@@ -1,5 +1,6 @@
 // The connection and the SQL dataset over Qt SQL.
 #include "platform/data/SqlExpr.h"
+#include "platform/data/FirebirdIsolamento.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -227,14 +228,21 @@ void TSQLConnection::SetConnected(bool connected)
     }
 }
 
-TDBXTransaction *TSQLConnection::BeginTransaction(TDBXIsolation)
+TDBXTransaction *TSQLConnection::BeginTransaction(TDBXIsolation isolation)
 {
     if (!Connected())
         Open();
     if (m_inTransaction)
         throw EDatabaseError(QStringLiteral("A transaction is already active on this connection"));
     QSqlDatabase db = Database();
-    if (!db.transaction())
+    bool started = false;
+    if (IsFirebird()) {
+        IsolamentoFirebird asked(isolation);
+        started = db.transaction();
+    } else {
+        started = db.transaction();
+    }
+    if (!started)
         RaiseSqlError(db.lastError());
     m_inTransaction = true;
     return new TDBXTransaction(this);

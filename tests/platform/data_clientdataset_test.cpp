@@ -243,10 +243,11 @@ TEST(DataClientDataSet, LocateAndLookupByOptions)
         cds->Last();
         const bool found = cds->Locate(c.fields, c.values, c.options);
         EXPECT_EQ(found, c.expected != 0) << c.fields.toStdString() << " " << c.values.toString().toStdString();
-        if (found)
+        if (found) {
             EXPECT_EQ(cds->FieldByName(QStringLiteral("CODIGO"))->AsInteger(), c.expected);
-        else
+        } else {
             EXPECT_EQ(cds->RecNo(), 4);  // the cursor stays where it was
+        }
     }
     auto cds = Items(kRows);
     EXPECT_EQ(cds->Lookup(QStringLiteral("CODIGO"), 4, QStringLiteral("NOME")).toString(), QStringLiteral("Vela"));

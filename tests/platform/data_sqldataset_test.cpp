@@ -2,6 +2,7 @@
 // them, the driver's quirks (CHAR padding, UTF8 sizes, NUMERIC as doubles,
 // text blobs), parameters and statements.
 #include "TestDatabase.h"
+#include "platform/data/FirebirdIsolamento.h"
 #include "platform/data/SqlExpr.h"
 #include <gtest/gtest.h>
 
@@ -72,10 +73,12 @@ TEST_F(DataSqlDataSet, FirebirdColumnsBecomeTheDbExpressFieldKinds)
         TField *f = ds->FieldByName(QString::fromLatin1(c.column));
         EXPECT_EQ(f->ClassName(), QString::fromLatin1(c.className));
         EXPECT_EQ(f->DataType(), c.type);
-        if (c.size)
+        if (c.size) {
             EXPECT_EQ(f->Size(), c.size);
-        if (c.precision)
+        }
+        if (c.precision) {
             EXPECT_EQ(f->Precision(), c.precision);
+        }
     }
     EXPECT_TRUE(ds->FieldByName(QStringLiteral("ID"))->Required());
     ds->Close();
@@ -131,9 +134,11 @@ TEST_F(DataSqlDataSet, ValuesComeBackExactAndInTheirTypes)
     EXPECT_EQ(f("BL")->AsBytes(), QByteArray("\x00\x01\x02", 3));
     EXPECT_TRUE(f("BO")->AsBoolean());
     ds->Next();
-    for (TField *field : ds->Fields())
-        if (field->FieldName() != QStringLiteral("ID"))
+    for (TField *field : ds->Fields()) {
+        if (field->FieldName() != QStringLiteral("ID")) {
             EXPECT_TRUE(field->IsNull()) << field->FieldName().toStdString();
+        }
+    }
 }
 
 TEST_F(DataSqlDataSet, ParametersBindByNameOnEveryOccurrence)
@@ -203,6 +208,39 @@ TEST_F(DataSqlDataSet, TransactionsCommitAndRollBack)
     conn.ExecuteDirect(QStringLiteral("insert into TST_TIPOS (ID) values (1)"));
     conn.CommitFreeAndNil(tx);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TST_TIPOS")).toInt(), 1);
+}
+
+TEST_F(DataSqlDataSet, AReadCommittedTransactionSeesWhatOthersCommit)
+{
+    TSQLConnection outra;
+    outra.SetDriverName(QStringLiteral("Firebird"));
+    outra.Params() << QStringLiteral("DataBase=") + db.path()
+                   << QStringLiteral("User_Name=") + TestDatabase::userName()
+                   << QStringLiteral("Password=") + TestDatabase::password();
+    outra.Open();
+    auto count = [&] {
+        TSQLDataSet *q = Query(QStringLiteral("select count(*) from TST_TIPOS"));
+        q->Open();
+        return q->Fields()[0]->AsInteger();
+    };
+    const int before = IsolamentoFirebird::TransacoesAjustadas();
+    TDBXTransaction *tx = conn.BeginTransaction(ReadCommitted);
+    EXPECT_EQ(IsolamentoFirebird::TransacoesAjustadas(), before + 1);
+    EXPECT_EQ(count(), 0);
+    outra.ExecuteDirect(QStringLiteral("insert into TST_TIPOS (ID) values (1)"));
+    EXPECT_EQ(count(), 1);
+    // A row the other connection changed and committed can be updated here.
+    outra.ExecuteDirect(QStringLiteral("update TST_TIPOS set S = 2 where ID = 1"));
+    EXPECT_EQ(conn.ExecuteDirect(QStringLiteral("update TST_TIPOS set S = 3 where ID = 1")), 1);
+    conn.RollbackFreeAndNil(tx);
+
+    // A snapshot keeps the database as it was when it began.
+    tx = conn.BeginTransaction(Snapshot);
+    EXPECT_EQ(count(), 1);
+    outra.ExecuteDirect(QStringLiteral("insert into TST_TIPOS (ID) values (2)"));
+    EXPECT_EQ(count(), 1);
+    conn.RollbackFreeAndNil(tx);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(DataSqlDataSet, ACloneIsASecondConnectionOfItsOwn)
