@@ -68,6 +68,18 @@ QStringList LinhasArquivo(const QString &nome)
     return linhas;
 }
 
+// meridan.ini is an ANSI file, as the other tools of the installation write
+// it. A folder name with a character outside the single-byte page would be
+// damaged there, so such a name is kept whole in UTF-8 (LinhasArquivo reads
+// both).
+QByteArray BytesAnsi(const QString &texto)
+{
+    for (const QChar c : texto)
+        if (c.unicode() > 0xFF)
+            return texto.toUtf8();
+    return texto.toLatin1();
+}
+
 // Only the first line counts in meridan.ini, senhabd.dat and memoria.txt; an
 // empty file reads as one empty line.
 QString PrimeiraLinha(const QString &nome)
@@ -130,7 +142,7 @@ bool TAplicacao::AbriArqIni()
         SetLocalServidor(localServidor);
         QFile arquivo(CaminhoLocal(nomeArquivo));
         if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || arquivo.write(localServidor.toUtf8() + "\r\n") < 0 || !arquivo.flush())
+            || arquivo.write(BytesAnsi(localServidor) + "\r\n") < 0 || !arquivo.flush())
             throw rtl::Exception(QStringLiteral("Erro de entrada/saída ao gravar o arquivo [%1]: %2")
                                      .arg(nomeArquivo, arquivo.errorString()));
         return true;

@@ -381,6 +381,51 @@ TEST_F(AppArquivosConfiguracao, MeridanIniAusentePerguntaEGrava)
     EXPECT_TRUE(dialogos->Calls().empty());
 }
 
+// meridan.ini is written in the single-byte page (CR LF) whenever the folder
+// name fits it, and read back unchanged by the next start.
+TEST_F(AppArquivosConfiguracao, MeridanIniGravadoEmAnsi)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString pasta;
+        QByteArray bytes;  // what the file must hold
+    };
+    const QString latina = pasta.path() + QStringLiteral("/Revendão Ações");
+    const QString fora = pasta.path() + QStringLiteral("/servidor \u20ac \u670d");
+    const Caso casos[] = {
+        {"accented folder: single-byte page", latina, latina.toLatin1() + "\r\n"},
+        {"character outside the page: kept whole", fora, fora.toUtf8() + "\r\n"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QDir().mkpath(caso.pasta);
+        GravaArquivo(caso.pasta + "/conexao.dat", "[BANCODADOS]=INTERBASE\r\n");
+        QFile::remove(pasta.path() + "/meridan.ini");
+        dialogos->Clear();
+        dialogos->Enqueue(ui::DialogAnswer::Form([&caso](QDialog &dialogo) {
+            auto *edt = dialogo.findChild<QLineEdit *>("edtLocalServidor");
+            auto *ok = dialogo.findChild<QPushButton *>("btnOk");
+            if (!edt || !ok)
+                return int(ui::mrNone);
+            edt->setText(caso.pasta);
+            ok->click();
+            return dialogo.result();
+        }));
+        app->SetLocalServidor(QString());
+        ASSERT_TRUE(app->AbriArqIni());
+        EXPECT_TRUE(dialogos->UnexpectedCalls().empty());
+        EXPECT_EQ(LeArquivo(pasta.path() + "/meridan.ini"), caso.bytes);
+
+        TAplicacao proximo;
+        proximo.SetDiretorioPrograma(pasta.path());
+        ASSERT_TRUE(proximo.AbriArqIni());
+        EXPECT_EQ(proximo.LocalServidor(), caso.pasta);
+        ASSERT_TRUE(proximo.AbriArqDat());
+        EXPECT_EQ(proximo.BancoDados(), "INTERBASE");
+    }
+}
+
 TEST_F(AppArquivosConfiguracao, MeridanIniAusenteCancelado)
 {
     dialogos->Enqueue(ui::DialogAnswer::Form([](QDialog &dialogo) {
