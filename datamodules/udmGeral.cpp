@@ -11,6 +11,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/Dialogs.h"
 #include "server/CatalogoGeral.h"
+#include "server/ComponentesCatalogo.h"
 
 #include <QTimer>
 
@@ -58,13 +59,7 @@ void TdmGeral::CriaComponentes()
     for (const TEntradaCatalogo &e : CatalogoGeral()) {
         if (e.Modulo != TModuloCatalogo::mcGeral)
             continue;
-        const QString nome = QString::fromUtf8(e.DataSet);
-        TClientDataSet *cds = nome.startsWith(QStringLiteral("sds"))
-                                  ? new TSQLDataSetKovra(this)
-                                  : new TClientDataSet(this);
-        cds->setObjectName(nome);
-        if (e.Comando)
-            cds->Params().ParseSQL(QString::fromUtf8(e.Comando), true);
+        TClientDataSet *cds = CriaClienteCatalogo(this, e);
         cds->AfterPost = [this](TDataSet *ds) { cdsPadraoAfterPost(ds); };
         cds->AfterDelete = [this](TDataSet *ds) { cdsPadraoAfterDelete(ds); };
         cds->AfterCancel = [this](TDataSet *ds) { cdsPadraoAfterCancel(ds); };
@@ -84,11 +79,7 @@ void TdmGeral::CriaComponentes()
 
 TClientDataSet *TdmGeral::ClientDataSet(const QString &nome) const
 {
-    for (QObject *o : children())
-        if (auto *ds = qobject_cast<TClientDataSet *>(o))
-            if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
-                return ds;
-    return nullptr;
+    return FilhoPorNome<TClientDataSet>(this, nome);
 }
 
 void TdmGeral::SetaConexao(QObject *)

@@ -6,6 +6,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "server/CatalogoGeral.h"
+#include "server/ComponentesCatalogo.h"
 
 TdmGeralBD *dmGeralBD = nullptr;
 
@@ -20,13 +21,7 @@ TdmGeralBD::TdmGeralBD(QObject *AOwner) : TModuloCliente(AOwner, Qt::CaseSensiti
     for (const TEntradaCatalogo &e : CatalogoGeral()) {
         if (e.Modulo != TModuloCatalogo::mcGeralBD)
             continue;
-        const QString nome = QString::fromUtf8(e.DataSet);
-        TClientDataSet *cds = nome.startsWith(QStringLiteral("sds"))
-                                  ? new TSQLDataSetKovra(this)
-                                  : new TClientDataSet(this);
-        cds->setObjectName(nome);
-        if (e.Comando)
-            cds->Params().ParseSQL(QString::fromUtf8(e.Comando), true);
+        TClientDataSet *cds = CriaClienteCatalogo(this, e);
         // Every dataset opens through the module's own BeforeOpen.
         cds->BeforeOpen = [this](TDataSet *ds) { cdsPadraoBeforeOpen(ds); };
     }
@@ -58,11 +53,7 @@ TSQLConnection *TdmGeralBD::ConexaoCompartilhada() const
 
 TClientDataSet *TdmGeralBD::ClientDataSet(const QString &nome) const
 {
-    for (QObject *o : children())
-        if (auto *ds = qobject_cast<TClientDataSet *>(o))
-            if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
-                return ds;
-    return nullptr;
+    return FilhoPorNome<TClientDataSet>(this, nome);
 }
 
 void TdmGeralBD::SetaConexao()

@@ -2,6 +2,7 @@
 
 #include "framework/udmConexao.h"
 #include "server/CatalogoGeral.h"
+#include "server/ComponentesCatalogo.h"
 
 TdmGeralBDServer *dmGeralBDServer = nullptr;
 
@@ -10,21 +11,7 @@ TdmGeralBDServer::TdmGeralBDServer(QObject *AOwner)
 {
     setObjectName(QStringLiteral("dmGeralBDServer"));
     for (const TProvedorCatalogo &p : ProvedoresServidor(TModuloCatalogo::mcGeralBD)) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(p.DataSet);
-        if (p.TemComando)
-            sds->SetCommandText(p.Comando);
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(p.Provedor);
-        dsp->SetDataSet(sds);
-        TProviderOptions o;
-        if (p.Opcoes.contains(QLatin1Char('T')))
-            o |= poAllowCommandText;
-        if (p.Opcoes.contains(QLatin1Char('Q')))
-            o |= poUseQuoteChar;
-        dsp->SetOptions(o);
-        if (p.Opcoes.contains(QLatin1Char('K')))
-            dsp->SetUpdateMode(upWhereKeyOnly);
+        TSQLDataSet *sds = CriaProvedorCatalogo(this, p);
         if (!p.AoAbrir.isEmpty()) {
             TChaves c;
             c.Chaves = NomesCampos(p.Chaves, &c.Opcionais);
@@ -32,10 +19,7 @@ TdmGeralBDServer::TdmGeralBDServer(QObject *AOwner)
             sds->AfterOpen = [this](TDataSet *ds) { MarcaChaves(ds); };
         }
     }
-    for (const QString &nome : DataSetsSemProvedor(TModuloCatalogo::mcGeralBDServer)) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(nome);
-    }
+    CriaDataSetsSemProvedor(this, TModuloCatalogo::mcGeralBDServer);
     sdsConsultaLoc = SqlDataSet(QStringLiteral("sdsConsultaLoc"));
     sdsConsultaLoc1 = SqlDataSet(QStringLiteral("sdsConsultaLoc1"));
     // DataModuleCreate
@@ -55,11 +39,7 @@ void TdmGeralBDServer::SetaConexao()
 
 TSQLDataSet *TdmGeralBDServer::SqlDataSet(const QString &nome) const
 {
-    for (QObject *o : children())
-        if (auto *ds = qobject_cast<TSQLDataSet *>(o))
-            if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
-                return ds;
-    return nullptr;
+    return FilhoPorNome<TSQLDataSet>(this, nome);
 }
 
 void TdmGeralBDServer::MarcaChaves(TDataSet *DataSet)

@@ -7,6 +7,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "server/CatalogoGeral.h"
+#include "server/ComponentesCatalogo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,16 +20,6 @@
 TdmGeralServer *dmGeralServer = nullptr;
 
 namespace {
-
-TProviderOptions OpcoesProvedor(const QString &letras)
-{
-    TProviderOptions o;
-    if (letras.contains(QLatin1Char('T')))
-        o |= poAllowCommandText;
-    if (letras.contains(QLatin1Char('Q')))
-        o |= poUseQuoteChar;
-    return o;
-}
 
 // The session-context view handed to the companion libraries.
 TContextoTavira ContextoTavira()
@@ -83,16 +74,7 @@ void TdmGeralServer::CriaComponentes()
 {
     // SQL data sets and providers, in catalogue order.
     for (const TProvedorCatalogo &p : ProvedoresServidor(TModuloCatalogo::mcGeral)) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(p.DataSet);
-        if (p.TemComando)
-            sds->SetCommandText(p.Comando);
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(p.Provedor);
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(OpcoesProvedor(p.Opcoes));
-        if (p.Opcoes.contains(QLatin1Char('K')))
-            dsp->SetUpdateMode(upWhereKeyOnly);
+        TSQLDataSet *sds = CriaProvedorCatalogo(this, p);
         if (!p.AoAbrir.isEmpty()) {
             TChaves c;
             c.Chaves = NomesCampos(p.Chaves, &c.Opcionais);
@@ -102,10 +84,7 @@ void TdmGeralServer::CriaComponentes()
             sds->AfterOpen = [this](TDataSet *ds) { MarcaChaves(ds); };
         }
     }
-    for (const QString &nome : DataSetsSemProvedor(TModuloCatalogo::mcGeralServer)) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(nome);
-    }
+    CriaDataSetsSemProvedor(this, TModuloCatalogo::mcGeralServer);
     // sdsConsulta also serves the module's own look-ups.
     sdsConsulta = SqlDataSet(QStringLiteral("sdsConsulta"));
     sdsConsultaLoc = SqlDataSet(QStringLiteral("sdsConsultaLoc"));
@@ -120,10 +99,7 @@ void TdmGeralServer::CriaComponentes()
         const QString nome = QString::fromUtf8(e.DataSet);
         if (!nome.startsWith(QStringLiteral("cds")))
             continue;
-        auto *cds = new TClientDataSet(this);
-        cds->setObjectName(nome);
-        if (e.Comando)
-            cds->Params().ParseSQL(QString::fromUtf8(e.Comando), true);
+        TClientDataSet *cds = CriaClienteCatalogo(this, e);
         cds->SetProvider(FindProvider(this, QString::fromUtf8(e.Provedor)));
         if (nome != QStringLiteral("cdsValorPorNCM")) {
             cds->AfterPost = [this](TDataSet *ds) { cdsPadraoAfterPost(ds); };
@@ -146,11 +122,7 @@ void TdmGeralServer::CriaComponentes()
 
 TSQLDataSet *TdmGeralServer::SqlDataSet(const QString &nome) const
 {
-    for (QObject *o : children())
-        if (auto *ds = qobject_cast<TSQLDataSet *>(o))
-            if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
-                return ds;
-    return nullptr;
+    return FilhoPorNome<TSQLDataSet>(this, nome);
 }
 
 TDataSetProvider *TdmGeralServer::Provedor(const QString &nome) const
@@ -160,11 +132,7 @@ TDataSetProvider *TdmGeralServer::Provedor(const QString &nome) const
 
 TClientDataSet *TdmGeralServer::ClientDataSet(const QString &nome) const
 {
-    for (QObject *o : children())
-        if (auto *ds = qobject_cast<TClientDataSet *>(o))
-            if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
-                return ds;
-    return nullptr;
+    return FilhoPorNome<TClientDataSet>(this, nome);
 }
 
 void TdmGeralServer::SetaConexao(QObject *)
