@@ -59,14 +59,7 @@ void TdmGeral::CriaComponentes()
     for (const TEntradaCatalogo &e : CatalogoGeral()) {
         if (e.Modulo != TModuloCatalogo::mcGeral)
             continue;
-        TClientDataSet *cds = CriaClienteCatalogo(this, e);
-        cds->AfterPost = [this](TDataSet *ds) { cdsPadraoAfterPost(ds); };
-        cds->AfterDelete = [this](TDataSet *ds) { cdsPadraoAfterDelete(ds); };
-        cds->AfterCancel = [this](TDataSet *ds) { cdsPadraoAfterCancel(ds); };
-        cds->OnReconcileError = [this](TCustomClientDataSet *ds, EReconcileError &E,
-                                       TUpdateKind k, TReconcileAction &a) {
-            cdsPadraoReconcileError(ds, E, k, a);
-        };
+        LigaEventosPadrao(CriaClienteCatalogo(this, e));
     }
     cdsDBVersao = ClientDataSet(QStringLiteral("cdsDBVersao"));
     cdsPreparaCampos = ClientDataSet(QStringLiteral("cdsPreparaCampos"));

@@ -97,6 +97,16 @@ void PadraoReconcileError(TCustomClientDataSet *DataSet, EReconcileError &E, TUp
     Action = ExibeErroReconciliacao(DataSet, UpdateKind, E);
 }
 
+void LigaEventosPadrao(TCustomClientDataSet *DataSet, bool gravacao)
+{
+    if (gravacao) {
+        DataSet->AfterPost = PadraoAfterPost;
+        DataSet->AfterDelete = PadraoAfterDelete;
+        DataSet->AfterCancel = PadraoAfterCancel;
+    }
+    DataSet->OnReconcileError = PadraoReconcileError;
+}
+
 // ---------------------------------------------------------------------------
 // SQL hook
 // ---------------------------------------------------------------------------

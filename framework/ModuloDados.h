@@ -65,6 +65,10 @@ void PadraoAfterCancel(TDataSet *DataSet);
 // Shows the reconcile-error dialog and answers its action.
 void PadraoReconcileError(TCustomClientDataSet *DataSet, EReconcileError &E,
                           TUpdateKind UpdateKind, TReconcileAction &Action);
+// Gives a maintained client dataset the handlers above: AfterPost,
+// AfterDelete and AfterCancel (unless `gravacao` is false) and
+// OnReconcileError.
+void LigaEventosPadrao(TCustomClientDataSet *DataSet, bool gravacao = true);
 
 // ---------------------------------------------------------------------------
 // SQL hook

@@ -297,13 +297,7 @@ TdmConexaoServer::TdmConexaoServer(QObject *AOwner, TSQLConnection *Conexao)
     cdsAux1 = new TClientDataSet(this);
     cdsAux1->setObjectName(QStringLiteral("cdsAux1"));
     cdsAux1->SetProvider(dspAux1);
-    cdsAux1->AfterPost = [this](TDataSet *d) { cdsPadraoAfterPost(d); };
-    cdsAux1->AfterCancel = [this](TDataSet *d) { cdsPadraoAfterCancel(d); };
-    cdsAux1->AfterDelete = [this](TDataSet *d) { cdsPadraoAfterDelete(d); };
-    cdsAux1->OnReconcileError = [this](TCustomClientDataSet *d, EReconcileError &e,
-                                       TUpdateKind k, TReconcileAction &a) {
-        cdsPadraoReconcileError(d, e, k, a);
-    };
+    LigaEventosPadrao(cdsAux1);
 
     // The session keep-alive runs only once a session is registered; the
     // memory timer of this module has nothing to do (the client module trims).

@@ -101,15 +101,7 @@ void TdmGeralServer::CriaComponentes()
             continue;
         TClientDataSet *cds = CriaClienteCatalogo(this, e);
         cds->SetProvider(FindProvider(this, QString::fromUtf8(e.Provedor)));
-        if (nome != QStringLiteral("cdsValorPorNCM")) {
-            cds->AfterPost = [this](TDataSet *ds) { cdsPadraoAfterPost(ds); };
-            cds->AfterDelete = [this](TDataSet *ds) { cdsPadraoAfterDelete(ds); };
-            cds->AfterCancel = [this](TDataSet *ds) { cdsPadraoAfterCancel(ds); };
-        }
-        cds->OnReconcileError = [this](TCustomClientDataSet *ds, EReconcileError &E,
-                                       TUpdateKind k, TReconcileAction &a) {
-            cdsPadraoReconcileError(ds, E, k, a);
-        };
+        LigaEventosPadrao(cds, nome != QStringLiteral("cdsValorPorNCM"));
     }
     cdsDefault = ClientDataSet(QStringLiteral("cdsDefault"));
     cdsPermissaoMenuA = ClientDataSet(QStringLiteral("cdsPermissaoMenuA"));
