@@ -252,11 +252,13 @@ QString TdmGeralServer::DataHoraBD(bool DataBanco, bool FusoHorario)
 // ---------------------------------------------------------------------------
 // One-value queries
 // ---------------------------------------------------------------------------
-QString TdmGeralServer::SelQueryStr(const QString &pCmd)
+// Runs a one-value query and hands its first field to `le` when the first
+// row has one that is not blank. Anything but a query is not run.
+template <class F>
+void TdmGeralServer::PrimeiroValor(const QString &pCmd, F le)
 {
-    QString resposta;
     if (!EhConsulta(pCmd))
-        return resposta;
+        return;
     // No hooks: the text is sent as it is.
     std::unique_ptr<TSQLDataSet> sds(new TSQLDataSet(this));
     sds->SetSQLConnection(ConexaoCompartilhada());
@@ -265,25 +267,21 @@ QString TdmGeralServer::SelQueryStr(const QString &pCmd)
     sds->Open();
     if (!sds->IsEmpty() && sds->FieldCount() > 0
         && !sds->Fields()[0]->AsString().trimmed().isEmpty())
-        resposta = sds->Fields()[0]->AsString();
+        le(sds->Fields()[0]);
     sds->Close();
+}
+
+QString TdmGeralServer::SelQueryStr(const QString &pCmd)
+{
+    QString resposta;
+    PrimeiroValor(pCmd, [&resposta](TField *f) { resposta = f->AsString(); });
     return resposta;
 }
 
 int TdmGeralServer::SelQueryInt(const QString &pCmd)
 {
     int resposta = -1;
-    if (!EhConsulta(pCmd))
-        return resposta;
-    std::unique_ptr<TSQLDataSet> sds(new TSQLDataSet(this));
-    sds->SetSQLConnection(ConexaoCompartilhada());
-    sds->SetGetMetadata(false);
-    sds->SetCommandText(pCmd);
-    sds->Open();
-    if (!sds->IsEmpty() && sds->FieldCount() > 0
-        && !sds->Fields()[0]->AsString().trimmed().isEmpty())
-        resposta = sds->Fields()[0]->AsInteger();
-    sds->Close();
+    PrimeiroValor(pCmd, [&resposta](TField *f) { resposta = f->AsInteger(); });
     return resposta;
 }
 

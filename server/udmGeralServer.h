@@ -117,6 +117,8 @@ public:
 
 private:
     void CriaComponentes();
+    template <class F>
+    void PrimeiroValor(const QString &pCmd, F le);
     bool InicializaDLLs(QString &Texto);
 
     // AfterOpen handlers by data set name: keys and fields never written.
