@@ -136,13 +136,16 @@ struct Coluna
     TipoCelula tipo = TipoCelula::Texto;
     Rapido rapido = Rapido::Nenhum;
     int largura = 64; // screen pixels
+    int indiceView = -1; // the view's column it comes from (table views)
 };
 
 struct Linha
 {
-    int registro = -1; // -1: group row
+    int registro = -1; // -1: group row or group footer
     int nivel = 0;
     QString grupo;     // text of a group row
+    bool rodapeGrupo = false; // a group's footer: its totals per view column
+    QStringList textos;
 };
 
 struct Fonte
@@ -151,9 +154,12 @@ struct Fonte
     std::vector<Coluna> colunas;
     std::vector<Linha> linhas;
     bool autoAltura = false;
+    QStringList rodape; // the view's footer, per column of `colunas` (empty: no footer)
 
     QString Texto(const Linha &l, size_t c) const
     {
+        if (l.rodapeGrupo)
+            return l.textos.value(colunas[c].indiceView);
         if (l.registro < 0)
             return c == 0 ? l.grupo : QString();
         const Coluna &col = colunas[c];
@@ -315,15 +321,27 @@ Coluna ColunaDoCampo(TDataSet *ds, const QString &titulo, const QString &nomeCam
     return c;
 }
 
-// Group rows and the rows of expanded groups, depth first, as the grid shows them.
+// Group rows and the rows of expanded groups, depth first, as the grid shows
+// them; group footers only when asked (the print shows them, the files not).
 void PercorreGrupos(TcxGridDBTableView *tabela, const QModelIndex &pai, int nivel, std::vector<Linha> &linhas,
-                    QList<QPersistentModelIndex> *indices)
+                    QList<QPersistentModelIndex> *indices, bool rodapesGrupo = false)
 {
     TcxGridDataModel *modelo = tabela->Model();
     QTreeView *arvore = tabela->TreeView();
     const int n = modelo->rowCount(pai);
     for (int i = 0; i < n; ++i) {
         const QModelIndex idx = modelo->index(i, 0, pai);
+        if (modelo->EhRodapeGrupo(idx)) {
+            if (!rodapesGrupo)
+                continue;
+            Linha l;
+            l.nivel = nivel;
+            l.rodapeGrupo = true;
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                l.textos << modelo->data(idx.siblingAtColumn(c), Qt::DisplayRole).toString();
+            linhas.push_back(l);
+            continue;
+        }
         if (indices)
             indices->append(QPersistentModelIndex(idx));
         if (modelo->EhGrupo(idx)) {
@@ -332,7 +350,7 @@ void PercorreGrupos(TcxGridDBTableView *tabela, const QModelIndex &pai, int nive
             l.grupo = modelo->data(idx, Qt::DisplayRole).toString();
             linhas.push_back(l);
             if (arvore->isExpanded(idx))
-                PercorreGrupos(tabela, idx, nivel + 1, linhas, indices);
+                PercorreGrupos(tabela, idx, nivel + 1, linhas, indices, rodapesGrupo);
         } else {
             Linha l;
             l.registro = modelo->Registro(idx);
@@ -342,7 +360,8 @@ void PercorreGrupos(TcxGridDBTableView *tabela, const QModelIndex &pai, int nive
     }
 }
 
-Fonte MontaFonte(TcxCustomGridView *view)
+// `totais`: with the view's footer and group footers (the print).
+Fonte MontaFonte(TcxCustomGridView *view, bool totais = false)
 {
     Fonte f;
     if (auto *tabela = qobject_cast<TcxGridDBTableView *>(view)) {
@@ -351,13 +370,18 @@ Fonte MontaFonte(TcxCustomGridView *view)
         const bool ativo = f.ds && f.ds->Active();
         for (int i = 0; i < tabela->ColumnCount(); ++i) {
             TcxGridDBColumn *c = tabela->Columns(i);
-            if (c->Visible())
+            if (c->Visible()) {
                 f.colunas.push_back(ColunaDoCampo(ativo ? f.ds : nullptr, c->Caption(), c->FieldName(), c->Width()));
+                f.colunas.back().indiceView = i;
+            }
         }
         if (!ativo || tabela->ColumnCount() == 0)
             return f;
+        if (totais && tabela->Footer())
+            for (const Coluna &c : f.colunas)
+                f.rodape << tabela->TextoRodape(c.indiceView);
         if (tabela->GroupedColumnCount() > 0) {
-            PercorreGrupos(tabela, QModelIndex(), 0, f.linhas, nullptr);
+            PercorreGrupos(tabela, QModelIndex(), 0, f.linhas, nullptr, totais);
         } else {
             TcxGridDataModel *modelo = tabela->Model();
             const int n = modelo->rowCount();
@@ -1351,7 +1375,7 @@ void TExportacaoGrid::DesenhaRelatorio(TcxDBGridPanelBrevik &barra, QPrinter &im
         return;
     }
 
-    const Fonte f = MontaFonte(view);
+    const Fonte f = MontaFonte(view, true);
     const auto *tabela = qobject_cast<TcxGridDBTableView *>(view);
 
     // Column widths: screen pixels to points; the automatic width fills the
@@ -1416,7 +1440,41 @@ void TExportacaoGrid::DesenhaRelatorio(TcxDBGridPanelBrevik &barra, QPrinter &im
     desenhaTitulos();
 
     const bool autoAltura = tabela && tabela->CellAutoHeight();
+    // Footer cells (group footers and the view's footer) in the footer colour.
+    const QColor corRodape = [&]() {
+        const TcxStyle *s = tabela ? tabela->StyleFooter() : nullptr;
+        return s && s->Color() != cx::clDefault ? cx::ParaQColor(s->Color()) : QColor(0xd4, 0xd0, 0xc8);
+    }();
+    auto desenhaTotais = [&](const QStringList &textos) {
+        p.setFont(fonteCorpo);
+        double x = margem;
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            const QRectF r(x, y, larguras[c], alturaLinha);
+            p.fillRect(r, corRodape);
+            p.setPen(linhaGrade);
+            p.drawRect(r);
+            p.setPen(Qt::black);
+            const QString texto = textos.value(int(c)).replace(u'\n', QStringLiteral("  "));
+            const Qt::Alignment alinha =
+                (f.colunas[c].tipo == TipoCelula::Numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            p.drawText(r.adjusted(2, 0, -2, 0), alinha, fm.elidedText(texto, Qt::ElideRight, qMax(0.0, larguras[c] - 4)));
+            x += larguras[c];
+        }
+        y += alturaLinha;
+    };
     for (const Linha &l : f.linhas) {
+        if (l.rodapeGrupo) {
+            if (!barra.ImprimirGroupFooters)
+                continue;
+            if (y + alturaLinha > fimCorpo && linhaNaPagina)
+                novaPagina();
+            QStringList textos;
+            for (size_t c = 0; c < f.colunas.size(); ++c)
+                textos << f.Texto(l, c);
+            desenhaTotais(textos);
+            linhaNaPagina = true;
+            continue;
+        }
         if (l.registro < 0) {
             if (barra.ImprimirUmGrupoPorPagina && l.nivel == 0 && linhaNaPagina)
                 novaPagina();
@@ -1465,6 +1523,12 @@ void TExportacaoGrid::DesenhaRelatorio(TcxDBGridPanelBrevik &barra, QPrinter &im
         linhaNaPagina = true;
     }
 
+    // The view's footer once, after the last row (not repeated on every page).
+    if (barra.ImprimirFooters && !f.rodape.isEmpty()) {
+        if (y + alturaLinha > fimCorpo && linhaNaPagina)
+            novaPagina();
+        desenhaTotais(f.rodape);
+    }
     // The filter bar: the filter the rows are under, when there is one.
     if (barra.ImprimirFilterBar && f.ds && f.ds->Filtered() && !f.ds->Filter().trimmed().isEmpty()) {
         if (y + alturaLinha > fimCorpo)

@@ -5,6 +5,7 @@
 
 #include "framework/TextosComponentes.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/rtl/Conversions.h"
 
 #include <QAbstractSeries>
 #include <QApplication>
@@ -16,11 +17,15 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -59,6 +64,127 @@ public:
     {
     }
 };
+
+namespace {
+
+// First column the header shows (grouped and hidden columns are left out).
+int PrimeiraColunaVisivel(const QHeaderView *h)
+{
+    for (int v = 0; v < h->count(); ++v) {
+        const int l = h->logicalIndex(v);
+        if (!h->isSectionHidden(l))
+            return l;
+    }
+    return -1;
+}
+
+// The row indicator: a narrow strip left of the rows, level with them, that
+// marks the focused row with an arrow.
+class TcxGridIndicador : public QWidget
+{
+public:
+    TcxGridIndicador(QWidget *parent, QTreeView *tree)
+        : QWidget(parent)
+        , m_tree(tree)
+    {
+        setFixedWidth(12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        const QColor traco = palette().color(QPalette::Mid);
+        // Level with the tree's viewport: the part above it faces the header.
+        const int topo = m_tree->viewport()->mapTo(parentWidget(), QPoint()).y() - y();
+        p.setPen(traco);
+        if (topo > 0)
+            p.drawLine(0, topo - 1, width(), topo - 1);
+        const int coluna = PrimeiraColunaVisivel(m_tree->header());
+        if (coluna < 0)
+            return;
+        const int alturaVista = m_tree->viewport()->height();
+        p.setClipRect(QRect(0, topo, width(), alturaVista));
+        const QModelIndex atual = m_tree->currentIndex();
+        QModelIndex idx = m_tree->indexAt(QPoint(m_tree->header()->sectionViewportPosition(coluna) + 1, 1));
+        for (; idx.isValid(); idx = m_tree->indexBelow(idx)) {
+            const QRect r = m_tree->visualRect(idx.siblingAtColumn(coluna));
+            if (r.isEmpty() || r.top() > alturaVista)
+                break;
+            const int y0 = topo + r.top();
+            p.setPen(traco);
+            p.drawLine(0, y0 + r.height() - 1, width(), y0 + r.height() - 1);
+            if (atual.isValid() && idx.row() == atual.row() && idx.parent() == atual.parent()) {
+                const int cy = y0 + r.height() / 2;
+                const int cx = width() / 2;
+                p.setPen(Qt::NoPen);
+                p.setBrush(palette().color(QPalette::WindowText));
+                const QPoint seta[] = {QPoint(cx - 2, cy - 4), QPoint(cx + 2, cy), QPoint(cx - 2, cy + 4)};
+                p.drawPolygon(seta, 3);
+            }
+        }
+    }
+
+private:
+    QTreeView *m_tree;
+};
+
+// The view's footer: one cell under each column shown, holding the column's
+// footer totals, in the footer style.
+class TcxGridRodape : public QWidget
+{
+public:
+    TcxGridRodape(QWidget *parent, TcxGridDBTableView *view, QTreeView *tree)
+        : QWidget(parent)
+        , m_view(view)
+        , m_tree(tree)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        int linhas = 1;
+        for (int c = 0; c < m_view->ColumnCount(); ++c)
+            linhas = std::max<int>(linhas, int(m_view->TextoRodape(c).count(u'\n')) + 1);
+        return QSize(100, linhas * fontMetrics().height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        TcxStyle *s = m_view->StyleFooter();
+        const QColor fundo = s && s->Color() != cx::clDefault ? cx::ParaQColor(s->Color())
+                                                               : palette().color(QPalette::Button);
+        p.fillRect(rect(), fundo);
+        const int esquerda = m_tree->viewport()->mapTo(parentWidget(), QPoint()).x() - x();
+        p.setClipRect(QRect(esquerda, 0, m_tree->viewport()->width(), height()));
+        const QHeaderView *h = m_tree->header();
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QRect celula(esquerda + h->sectionViewportPosition(c) + 1, 2, h->sectionSize(c) - 2, height() - 4);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(celula.adjusted(0, 0, -1, -1));
+            const QString texto = m_view->TextoRodape(c);
+            if (texto.isEmpty())
+                continue;
+            auto *col = m_view->Columns(c);
+            const bool numero = col && m_view->DataSet() && cxdados::Numerico(m_view->DataSet(), col->FieldName());
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(celula.adjusted(3, 0, -3, 0), (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       texto);
+        }
+    }
+
+private:
+    TcxGridDBTableView *m_view;
+    QTreeView *m_tree;
+};
+
+} // namespace
 
 TcxCustomGridView::TcxCustomGridView(QObject *owner, const QString &name)
     : QObject(owner)
@@ -287,12 +413,14 @@ int TcxGridDBTableView::ViewRowCount() const
 {
     if (GroupedColumnCount() == 0)
         return m_model->rowCount();
-    // Group rows plus the rows of expanded groups.
+    // Group rows plus the rows of expanded groups (group footers are not rows of the data).
     std::function<int(const QModelIndex &)> conta = [&](const QModelIndex &pai) {
         int total = 0;
         const int n = m_model->rowCount(pai);
         for (int i = 0; i < n; ++i) {
             const QModelIndex idx = m_model->index(i, 0, pai);
+            if (m_model->EhRodapeGrupo(idx))
+                continue;
             ++total;
             if (m_model->EhGrupo(idx) && m_tree && m_tree->isExpanded(idx))
                 total += conta(idx);
@@ -329,8 +457,87 @@ void TcxGridDBTableView::SetIndicator(bool value)
 
 void TcxGridDBTableView::SetGroupFooters(TcxGridGroupFootersMode value)
 {
+    if (m_groupFooters == value)
+        return;
     m_groupFooters = value;
+    // The footer rows are rows of the model.
+    m_model->Recarrega();
+    AtualizaCabecalho();
     emit Alterada();
+}
+
+void TcxGridDBTableView::SetFooter(bool value)
+{
+    m_footer = value;
+    AtualizaSite();
+    emit Alterada();
+}
+
+void TcxGridDBTableView::SetFooterSummaryItems(const QList<TcxGridDBTableSummaryItem> &items)
+{
+    m_resumosRodape = items;
+    m_model->Recarrega();
+    AtualizaCabecalho();
+    emit Alterada();
+}
+
+void TcxGridDBTableView::SetDefaultGroupSummaryItems(const QList<TcxGridDBTableSummaryItem> &items)
+{
+    m_resumosGrupo = items;
+    m_model->Recarrega();
+    AtualizaCabecalho();
+    emit Alterada();
+}
+
+QString TcxGridDBTableView::TextoRodape(int coluna) const
+{
+    return m_model->TextoRodape(coluna);
+}
+
+void TcxGridDBTableView::AgrupaPor(TcxGridDBColumn *column, int posicao)
+{
+    if (!column || column->GridView() != this)
+        return;
+    QList<TcxGridDBColumn *> grupos;
+    for (auto *c : m_columns)
+        if (c != column && c->GroupIndex() >= 0)
+            grupos << c;
+    std::stable_sort(grupos.begin(), grupos.end(), [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
+    grupos.insert(std::clamp(posicao, 0, int(grupos.size())), column);
+    for (int i = 0; i < grupos.size(); ++i)
+        grupos[i]->SetGroupIndex(i);
+}
+
+void TcxGridDBTableView::Desagrupa(TcxGridDBColumn *column)
+{
+    if (!column || column->GridView() != this || column->GroupIndex() < 0)
+        return;
+    column->SetGroupIndex(-1);
+    QList<TcxGridDBColumn *> grupos;
+    for (auto *c : m_columns)
+        if (c->GroupIndex() >= 0)
+            grupos << c;
+    std::stable_sort(grupos.begin(), grupos.end(), [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
+    for (int i = 0; i < grupos.size(); ++i)
+        grupos[i]->SetGroupIndex(i);
+}
+
+QWidget *TcxGridDBTableView::CaixaAgrupamento()
+{
+    Site();
+    return m_groupBox;
+}
+
+QWidget *TcxGridDBTableView::Indicador()
+{
+    Site();
+    return m_indicador;
+}
+
+QWidget *TcxGridDBTableView::Rodape()
+{
+    Site();
+    return m_rodape;
 }
 
 void TcxGridDBTableView::SetCellAutoHeight(bool value)
@@ -378,12 +585,27 @@ QWidget *TcxGridDBTableView::Site()
     auto *lay = new QVBoxLayout(site);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    m_groupBox = new QLabel(site);
+    // The group-by box: the grouped columns, in grouping order; a header
+    // dragged into it groups by its column, a column dragged out of it is
+    // no longer grouped, a click on one reverses its order.
+    m_groupBox = new QFrame(site);
     m_groupBox->setObjectName(objectName() + QStringLiteral("GroupByBox"));
+    m_groupBox->setAutoFillBackground(true);
+    m_groupBox->setBackgroundRole(QPalette::Dark);
+    auto *layCaixa = new QHBoxLayout(m_groupBox);
+    layCaixa->setContentsMargins(6, 6, 6, 6);
+    layCaixa->setSpacing(4);
+    m_groupBoxTexto = new QLabel(m_groupBox);
+    m_groupBoxTexto->setObjectName(objectName() + QStringLiteral("GroupByBoxTexto"));
     // The component pack's own text, in Portuguese once the session installed the texts.
-    m_groupBox->setText(TextosComponentes::Texto('C', u"Drag a column header here to group by that column"));
-    m_groupBox->setMargin(6);
+    m_groupBoxTexto->setText(TextosComponentes::Texto('C', u"Drag a column header here to group by that column"));
+    layCaixa->addWidget(m_groupBoxTexto);
+    layCaixa->addStretch(1);
     lay->addWidget(m_groupBox);
+    auto *meio = new QHBoxLayout;
+    meio->setContentsMargins(0, 0, 0, 0);
+    meio->setSpacing(0);
+    lay->addLayout(meio, 1);
     m_tree = new TcxGridTableSite(site);
     m_tree->setObjectName(objectName());
     m_tree->setModel(m_model.get());
@@ -393,7 +615,35 @@ QWidget *TcxGridDBTableView::Site()
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionsMovable(true);
     m_tree->header()->setSectionsClickable(true);
-    lay->addWidget(m_tree);
+    m_indicador = new TcxGridIndicador(site, m_tree);
+    m_indicador->setObjectName(objectName() + QStringLiteral("Indicador"));
+    meio->addWidget(m_indicador);
+    meio->addWidget(m_tree, 1);
+    m_rodape = new TcxGridRodape(site, this, m_tree);
+    m_rodape->setObjectName(objectName() + QStringLiteral("Rodape"));
+    lay->addWidget(m_rodape);
+    m_tree->header()->viewport()->installEventFilter(this);
+
+    // Indicator and footer follow the rows and the columns.
+    auto redesenha = [this]() {
+        if (m_indicador)
+            m_indicador->update();
+        if (m_rodape)
+            m_rodape->update();
+    };
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, redesenha);
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, redesenha);
+    connect(m_tree, &QTreeView::expanded, this, redesenha);
+    connect(m_tree, &QTreeView::collapsed, this, redesenha);
+    connect(m_tree->header(), &QHeaderView::geometriesChanged, this, redesenha);
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, redesenha);
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, redesenha);
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this]() {
+        if (m_rodape) {
+            m_rodape->updateGeometry();
+            m_rodape->update();
+        }
+    });
 
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int novo) {
         if (m_atualizandoCabecalho)
@@ -430,7 +680,10 @@ QWidget *TcxGridDBTableView::Site()
     });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this]() { AtualizaCabecalho(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &atual) { LinhaAtualMudou(atual); });
+            [this, redesenha](const QModelIndex &atual) {
+                redesenha();
+                LinhaAtualMudou(atual);
+            });
     m_site = site;
     AtualizaSite();
     AtualizaCabecalho();
@@ -448,6 +701,11 @@ void TcxGridDBTableView::AtualizaSite()
     if (!m_site)
         return;
     m_groupBox->setVisible(m_groupByBox);
+    m_indicador->setVisible(m_indicator);
+    m_rodape->setVisible(m_footer);
+    m_rodape->updateGeometry();
+    m_rodape->update();
+    m_indicador->update();
     m_tree->setSelectionBehavior(m_cellSelect ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     m_tree->setUniformRowHeights(!m_cellAutoHeight);
     m_tree->setWordWrap(m_cellAutoHeight);
@@ -472,6 +730,8 @@ void TcxGridDBTableView::AtualizaCabecalho()
         const int n = m_model->rowCount(pai);
         for (int i = 0; i < n; ++i) {
             const QModelIndex idx = m_model->index(i, 0, pai);
+            if (m_model->EhRodapeGrupo(idx))
+                continue; // a group footer keeps its cells under the columns
             if (!m_model->EhGrupo(idx))
                 return;
             m_tree->setFirstColumnSpanned(i, pai, true);
@@ -481,7 +741,186 @@ void TcxGridDBTableView::AtualizaCabecalho()
     if (GroupedColumnCount() > 0)
         marca(QModelIndex());
     m_atualizandoCabecalho = false;
+    AtualizaCaixaAgrupamento();
     AtualizaSite();
+}
+
+void TcxGridDBTableView::AtualizaCaixaAgrupamento()
+{
+    if (!m_groupBox)
+        return;
+    QList<TcxGridDBColumn *> grupos;
+    for (auto *c : m_columns)
+        if (c->GroupIndex() >= 0)
+            grupos << c;
+    std::stable_sort(grupos.begin(), grupos.end(), [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
+    QStringList desejado;
+    for (auto *c : grupos)
+        desejado << c->Name() + u'\t' + c->Caption();
+    if (m_groupBox->property("grupos").toStringList() == desejado && !desejado.isEmpty() == m_groupBoxTexto->isHidden())
+        return;
+    m_groupBox->setProperty("grupos", desejado);
+    // A grouped column may be the one whose press is being handled: the old
+    // pieces leave the box at once and are deleted later.
+    for (QObject *o : m_groupBox->children()) {
+        auto *w = qobject_cast<QLabel *>(o);
+        if (w && w != m_groupBoxTexto && w->property("coluna").isValid()) {
+            w->hide();
+            w->setObjectName(QString());
+            w->setProperty("coluna", QVariant());
+            w->removeEventFilter(this);
+            w->deleteLater();
+        }
+    }
+    auto *lay = static_cast<QHBoxLayout *>(m_groupBox->layout());
+    m_groupBoxTexto->setVisible(grupos.isEmpty());
+    for (int i = 0; i < grupos.size(); ++i) {
+        auto *ficha = new QLabel(grupos[i]->Caption(), m_groupBox);
+        ficha->setObjectName(objectName() + QStringLiteral("GroupByBox_") + grupos[i]->Name());
+        ficha->setProperty("coluna", grupos[i]->Name());
+        ficha->setFrameShape(QFrame::Panel);
+        ficha->setFrameShadow(QFrame::Raised);
+        ficha->setAutoFillBackground(true);
+        ficha->setBackgroundRole(QPalette::Button);
+        ficha->setMargin(3);
+        ficha->installEventFilter(this);
+        lay->insertWidget(1 + i, ficha);
+        ficha->show();
+    }
+}
+
+int TcxGridDBTableView::PosicaoNaCaixa(const QPoint &global) const
+{
+    // Among the grouped columns shown in the box (the one dragged left out).
+    const int x = m_groupBox->mapFromGlobal(global).x();
+    int pos = 0;
+    for (QObject *o : m_groupBox->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || !w->property("coluna").isValid() || w == m_arrasto.ficha)
+            continue;
+        if (w->geometry().center().x() < x)
+            ++pos;
+    }
+    return pos;
+}
+
+bool TcxGridDBTableView::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (m_reenviando)
+        return false;
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        break;
+    default:
+        return false;
+    }
+    if (m_tree && obj == m_tree->header()->viewport())
+        return FiltroCabecalho(ev);
+    if (m_groupBox && obj->parent() == m_groupBox && obj->property("coluna").isValid())
+        return FiltroFicha(obj, ev);
+    return false;
+}
+
+bool TcxGridDBTableView::FiltroCabecalho(QEvent *ev)
+{
+    auto *me = static_cast<QMouseEvent *>(ev);
+    QWidget *vp = m_tree->header()->viewport();
+    const QPoint pos = me->position().toPoint();
+    auto reenvia = [&](QEvent::Type tipo, const QPoint &p, Qt::MouseButton botao, Qt::MouseButtons botoes) {
+        QMouseEvent e(tipo, QPointF(p), QPointF(vp->mapToGlobal(p)), botao, botoes, me->modifiers());
+        m_reenviando = true;
+        QCoreApplication::sendEvent(vp, &e);
+        m_reenviando = false;
+    };
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+        m_arrasto = Arrasto{};
+        if (me->button() == Qt::LeftButton) {
+            m_arrasto.secao = m_tree->header()->logicalIndexAt(pos);
+            m_arrasto.inicio = pos;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (!(me->buttons() & Qt::LeftButton) || m_arrasto.secao < 0)
+            return false;
+        if (!m_arrasto.agrupando) {
+            // The box stands above the header: leaving the header upwards
+            // takes the column towards it.
+            if (!m_groupByBox || !m_groupBox->isVisible() || pos.y() >= 0 ||
+                (pos - m_arrasto.inicio).manhattanLength() < QApplication::startDragDistance())
+                return false;
+            m_arrasto.agrupando = true;
+            // The header's own column move goes back to where it started.
+            reenvia(QEvent::MouseMove, m_arrasto.inicio, Qt::NoButton, Qt::LeftButton);
+            vp->setCursor(Qt::DragMoveCursor);
+        }
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (!m_arrasto.agrupando) {
+            m_arrasto = Arrasto{};
+            return false;
+        }
+        // The header ends its press away from every section: no move, no sort.
+        reenvia(QEvent::MouseButtonRelease, QPoint(-10000, m_arrasto.inicio.y()), Qt::LeftButton, Qt::NoButton);
+        vp->unsetCursor();
+        const QPoint global = me->globalPosition().toPoint();
+        TcxGridDBColumn *col = m_columns.value(m_arrasto.secao);
+        const bool naCaixa = m_groupBox->rect().contains(m_groupBox->mapFromGlobal(global));
+        const int posicao = naCaixa ? PosicaoNaCaixa(global) : -1;
+        m_arrasto = Arrasto{};
+        if (col && naCaixa)
+            ui::ReportExceptions([&]() { AgrupaPor(col, posicao); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TcxGridDBTableView::FiltroFicha(QObject *ficha, QEvent *ev)
+{
+    auto *me = static_cast<QMouseEvent *>(ev);
+    const QPoint global = me->globalPosition().toPoint();
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+        m_arrasto = Arrasto{};
+        if (me->button() != Qt::LeftButton)
+            return false;
+        m_arrasto.ficha = qobject_cast<QWidget *>(ficha);
+        m_arrasto.inicioFicha = global;
+        return true;
+    case QEvent::MouseMove:
+        if (m_arrasto.ficha != ficha || !(me->buttons() & Qt::LeftButton))
+            return false;
+        if ((global - m_arrasto.inicioFicha).manhattanLength() >= QApplication::startDragDistance())
+            m_arrasto.moveu = true;
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (m_arrasto.ficha != ficha)
+            return false;
+        TcxGridDBColumn *col = FindItemByName(ficha->property("coluna").toString());
+        const bool moveu = m_arrasto.moveu;
+        const bool naCaixa = m_groupBox->rect().contains(m_groupBox->mapFromGlobal(global));
+        const int posicao = naCaixa ? PosicaoNaCaixa(global) : -1;
+        m_arrasto = Arrasto{};
+        if (!col)
+            return true;
+        ui::ReportExceptions([&]() {
+            if (!moveu)
+                col->SetSortOrder(col->SortOrder() == TcxDataSortOrder::soDescending ? TcxDataSortOrder::soAscending
+                                                                                     : TcxDataSortOrder::soDescending);
+            else if (naCaixa)
+                AgrupaPor(col, posicao);
+            else
+                Desagrupa(col);
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TcxGridDBTableView::ColunaAlterada(TcxGridDBColumn *, bool estrutura)
@@ -528,6 +967,23 @@ QJsonObject TcxGridDBTableView::GravaLayout() const
     layout[QStringLiteral("colunas")] = colunas;
     layout[QStringLiteral("caixaAgrupamento")] = m_groupByBox;
     layout[QStringLiteral("rodapesGrupo")] = int(m_groupFooters);
+    layout[QStringLiteral("indicador")] = m_indicator;
+    layout[QStringLiteral("rodape")] = m_footer;
+    // The summaries go with the layout, as its filters would.
+    auto resumos = [](const QList<TcxGridDBTableSummaryItem> &itens) {
+        QJsonArray a;
+        for (const auto &it : itens) {
+            QJsonObject o;
+            o[QStringLiteral("coluna")] = it.coluna;
+            o[QStringLiteral("tipo")] = int(it.kind);
+            o[QStringLiteral("formato")] = it.format;
+            o[QStringLiteral("posicao")] = int(it.position);
+            a.append(o);
+        }
+        return a;
+    };
+    layout[QStringLiteral("resumosRodape")] = resumos(m_resumosRodape);
+    layout[QStringLiteral("resumosGrupo")] = resumos(m_resumosGrupo);
     return layout;
 }
 
@@ -568,6 +1024,31 @@ void TcxGridDBTableView::RestauraLayout(const QJsonObject &layout, bool criaFilh
     const int rg = layout.value(QStringLiteral("rodapesGrupo")).toInt(int(m_groupFooters));
     if (rg >= 0 && rg <= 2)
         SetGroupFooters(TcxGridGroupFootersMode(rg));
+    if (layout.contains(QStringLiteral("indicador")))
+        SetIndicator(layout.value(QStringLiteral("indicador")).toBool());
+    if (layout.contains(QStringLiteral("rodape")))
+        SetFooter(layout.value(QStringLiteral("rodape")).toBool());
+    auto resumos = [](const QJsonArray &a) {
+        QList<TcxGridDBTableSummaryItem> itens;
+        for (const auto &v : a) {
+            const QJsonObject o = v.toObject();
+            TcxGridDBTableSummaryItem it;
+            it.coluna = o.value(QStringLiteral("coluna")).toString();
+            const int tipo = o.value(QStringLiteral("tipo")).toInt(int(TcxSummaryKind::skSum));
+            it.kind = tipo >= 0 && tipo <= int(TcxSummaryKind::skAverage) ? TcxSummaryKind(tipo) : TcxSummaryKind::skNone;
+            it.format = o.value(QStringLiteral("formato")).toString();
+            it.position = o.value(QStringLiteral("posicao")).toInt() == int(TcxSummaryPosition::spGroup)
+                              ? TcxSummaryPosition::spGroup
+                              : TcxSummaryPosition::spFooter;
+            if (!it.coluna.isEmpty())
+                itens << it;
+        }
+        return itens;
+    };
+    if (layout.contains(QStringLiteral("resumosRodape")))
+        m_resumosRodape = resumos(layout.value(QStringLiteral("resumosRodape")).toArray());
+    if (layout.contains(QStringLiteral("resumosGrupo")))
+        m_resumosGrupo = resumos(layout.value(QStringLiteral("resumosGrupo")).toArray());
     m_model->Recarrega();
     AtualizaCabecalho();
     emit Alterada();
@@ -582,9 +1063,13 @@ struct TcxGridDataModel::Grupo
     QString texto;
     QString titulo;
     Grupo *pai = nullptr;
-    int linha = 0;
+    int linha = 0; // position among the parent's subgroups
     std::vector<std::unique_ptr<Grupo>> filhos;
     QVector<int> registros;
+    // Totals of the group, computed the first time a row of it is drawn.
+    mutable bool resumoPronto = false;
+    mutable QStringList rodape;   // group footer text per column
+    mutable QString resumoLinha;  // totals shown in the group row
 };
 
 TcxGridDataModel::TcxGridDataModel(TcxGridDBTableView *view)
@@ -632,6 +1117,8 @@ void TcxGridDataModel::Recarrega()
     m_raiz.reset();
     m_ordem.clear();
     m_linhaDoRegistro.clear();
+    m_textosRodape.clear();
+    m_rodapePronto = false;
     const int n = TotalRegistros();
     m_ordem.resize(n);
     for (int i = 0; i < n; ++i)
@@ -722,26 +1209,108 @@ void TcxGridDataModel::AtualizaAparencia()
     avisa(QModelIndex());
 }
 
+// ---- Rows of a container ---------------------------------------------------
+// Without grouping the rows are the records. Grouped, a container (the root
+// or a group) holds its subgroups or, at the last level, its records. Group
+// footers add rows: shown only when expanded, a group's footer is its last
+// child; always shown, it follows the group row as its sibling, so that a
+// collapsed group keeps its totals in view.
+
+bool TcxGridDataModel::RodapesSempre() const
+{
+    return m_raiz && m_view->GroupFooters() == TcxGridGroupFootersMode::gfAlwaysVisible;
+}
+
+bool TcxGridDataModel::RodapesQuandoExpandido() const
+{
+    return m_raiz && m_view->GroupFooters() == TcxGridGroupFootersMode::gfVisibleWhenExpanded;
+}
+
+int TcxGridDataModel::LinhaDoSubgrupo(int item) const
+{
+    return RodapesSempre() ? 2 * item : item;
+}
+
+TcxGridDataModel::TipoLinha TcxGridDataModel::Tipo(Grupo *cont, int linha, Grupo **grupo, int *item) const
+{
+    *grupo = nullptr;
+    *item = -1;
+    if (!cont || linha < 0)
+        return TipoLinha::Nenhuma;
+    const bool raiz = cont == m_raiz.get();
+    if (!cont->filhos.empty()) {
+        const int n = int(cont->filhos.size());
+        if (RodapesSempre()) {
+            if (linha >= 2 * n)
+                return TipoLinha::Nenhuma;
+            *item = linha / 2;
+            *grupo = cont->filhos[size_t(linha / 2)].get();
+            return linha % 2 == 0 ? TipoLinha::Grupo : TipoLinha::Rodape;
+        }
+        if (linha < n) {
+            *item = linha;
+            *grupo = cont->filhos[size_t(linha)].get();
+            return TipoLinha::Grupo;
+        }
+        if (linha == n && !raiz && RodapesQuandoExpandido()) {
+            *grupo = cont;
+            return TipoLinha::Rodape;
+        }
+        return TipoLinha::Nenhuma;
+    }
+    const int n = int(cont->registros.size());
+    if (linha < n) {
+        *item = linha;
+        return TipoLinha::Registro;
+    }
+    if (linha == n && !raiz && RodapesQuandoExpandido()) {
+        *grupo = cont;
+        return TipoLinha::Rodape;
+    }
+    return TipoLinha::Nenhuma;
+}
+
+namespace {
+template <typename G>
+G *ContainerDe(const QModelIndex &idx, G *raiz)
+{
+    auto *cont = static_cast<G *>(idx.internalPointer());
+    return cont ? cont : raiz;
+}
+} // namespace
+
 TcxGridDataModel::Grupo *TcxGridDataModel::GrupoDe(const QModelIndex &idx) const
 {
     if (!m_raiz || !idx.isValid())
         return m_raiz.get();
-    auto *cont = static_cast<Grupo *>(idx.internalPointer());
-    if (!cont)
-        cont = m_raiz.get();
-    if (cont->filhos.empty())
+    Grupo *g = nullptr;
+    int item = -1;
+    if (Tipo(ContainerDe(idx, m_raiz.get()), idx.row(), &g, &item) != TipoLinha::Grupo)
         return nullptr;
-    return cont->filhos[idx.row()].get();
+    return g;
 }
 
 bool TcxGridDataModel::EhGrupo(const QModelIndex &idx) const
 {
     if (!m_raiz || !idx.isValid())
         return false;
-    auto *cont = static_cast<Grupo *>(idx.internalPointer());
-    if (!cont)
-        cont = m_raiz.get();
-    return !cont->filhos.empty();
+    Grupo *g = nullptr;
+    int item = -1;
+    return Tipo(ContainerDe(idx, m_raiz.get()), idx.row(), &g, &item) == TipoLinha::Grupo;
+}
+
+bool TcxGridDataModel::EhRodapeGrupo(const QModelIndex &idx) const
+{
+    return RodapeDe(idx) != nullptr;
+}
+
+const TcxGridDataModel::Grupo *TcxGridDataModel::RodapeDe(const QModelIndex &idx) const
+{
+    if (!m_raiz || !idx.isValid())
+        return nullptr;
+    Grupo *g = nullptr;
+    int item = -1;
+    return Tipo(ContainerDe(idx, m_raiz.get()), idx.row(), &g, &item) == TipoLinha::Rodape ? g : nullptr;
 }
 
 int TcxGridDataModel::Registro(const QModelIndex &idx) const
@@ -750,12 +1319,12 @@ int TcxGridDataModel::Registro(const QModelIndex &idx) const
         return -1;
     if (!m_raiz)
         return m_ordem.value(idx.row(), -1);
-    auto *cont = static_cast<Grupo *>(idx.internalPointer());
-    if (!cont)
-        cont = m_raiz.get();
-    if (!cont->filhos.empty())
+    Grupo *cont = ContainerDe(idx, m_raiz.get());
+    Grupo *g = nullptr;
+    int item = -1;
+    if (Tipo(cont, idx.row(), &g, &item) != TipoLinha::Registro)
         return -1;
-    return cont->registros.value(idx.row(), -1);
+    return cont->registros.value(item, -1);
 }
 
 int TcxGridDataModel::LinhaVisual(const QModelIndex &idx) const
@@ -783,7 +1352,7 @@ QModelIndex TcxGridDataModel::IndiceDoRegistro(int registro) const
             return linha < 0 ? QModelIndex() : index(linha, 0, pai);
         }
         for (size_t i = 0; i < g->filhos.size(); ++i) {
-            const QModelIndex r = busca(g->filhos[i].get(), index(int(i), 0, pai));
+            const QModelIndex r = busca(g->filhos[i].get(), index(LinhaDoSubgrupo(int(i)), 0, pai));
             if (r.isValid())
                 return r;
         }
@@ -794,6 +1363,8 @@ QModelIndex TcxGridDataModel::IndiceDoRegistro(int registro) const
 
 void TcxGridDataModel::RegistroAlterado(int registro)
 {
+    // Totals may change with any value.
+    m_rodapePronto = false;
     const QModelIndex idx = IndiceDoRegistro(registro);
     if (!idx.isValid() || m_raiz) {
         // A changed value can move a record to another group or place.
@@ -825,7 +1396,7 @@ QModelIndex TcxGridDataModel::parent(const QModelIndex &child) const
     auto *cont = static_cast<Grupo *>(child.internalPointer());
     if (!cont)
         return {};
-    return createIndex(cont->linha, 0, cont->pai);
+    return createIndex(LinhaDoSubgrupo(cont->linha), 0, cont->pai);
 }
 
 int TcxGridDataModel::rowCount(const QModelIndex &parent) const
@@ -834,12 +1405,16 @@ int TcxGridDataModel::rowCount(const QModelIndex &parent) const
         return 0;
     if (!m_raiz)
         return parent.isValid() ? 0 : int(m_ordem.size());
-    if (!parent.isValid())
-        return int(m_raiz->filhos.size());
-    Grupo *g = GrupoDe(parent);
+    Grupo *g = parent.isValid() ? GrupoDe(parent) : m_raiz.get();
     if (!g)
         return 0;
-    return g->filhos.empty() ? int(g->registros.size()) : int(g->filhos.size());
+    const bool raiz = g == m_raiz.get();
+    const int proprioRodape = !raiz && RodapesQuandoExpandido() ? 1 : 0;
+    if (g->filhos.empty())
+        return int(g->registros.size()) + proprioRodape;
+    if (RodapesSempre())
+        return 2 * int(g->filhos.size());
+    return int(g->filhos.size()) + proprioRodape;
 }
 
 int TcxGridDataModel::columnCount(const QModelIndex &) const
@@ -847,16 +1422,150 @@ int TcxGridDataModel::columnCount(const QModelIndex &) const
     return m_view->ColumnCount();
 }
 
+// ---- Summaries -------------------------------------------------------------
+
+QString TcxGridDataModel::TextoResumo(const TcxGridDBTableSummaryItem &item, int n,
+                                      const std::function<int(int)> &registro) const
+{
+    auto *ds = m_view->DataSet();
+    TcxGridDBColumn *col = m_view->FindItemByName(item.coluna);
+    if (!ds || !col || item.kind == TcxSummaryKind::skNone)
+        return QString();
+    auto formata = [&](double v) {
+        QString mascara = item.format;
+        if (mascara.isEmpty() && item.kind != TcxSummaryKind::skCount)
+            if (const TField *f = ds->FindField(col->FieldName()))
+                mascara = f->DisplayFormat();
+        return mascara.isEmpty() ? rtl::FloatToStr(v) : rtl::FormatFloat(mascara, v);
+    };
+    if (item.kind == TcxSummaryKind::skCount)
+        return formata(double(n));
+    const bool numerico = cxdados::Numerico(ds, col->FieldName());
+    double soma = 0;
+    int valores = 0;
+    QVariant extremo;
+    int regExtremo = -1;
+    for (int i = 0; i < n; ++i) {
+        const int reg = registro(i);
+        const QVariant v = cxdados::Valor(ds, reg, col->FieldName());
+        if (IsNullValue(v))
+            continue;
+        ++valores;
+        if (numerico)
+            soma += v.toDouble();
+        if (item.kind == TcxSummaryKind::skMin || item.kind == TcxSummaryKind::skMax) {
+            const int c = regExtremo < 0 ? 0 : ComparaValores(v, extremo);
+            if (regExtremo < 0 || (item.kind == TcxSummaryKind::skMin ? c < 0 : c > 0)) {
+                extremo = v;
+                regExtremo = reg;
+            }
+        }
+    }
+    switch (item.kind) {
+    case TcxSummaryKind::skSum:
+        return numerico ? formata(soma) : QString();
+    case TcxSummaryKind::skAverage:
+        return numerico && valores > 0 ? formata(soma / valores) : QString();
+    case TcxSummaryKind::skMin:
+    case TcxSummaryKind::skMax:
+        if (regExtremo < 0)
+            return QString();
+        // A number takes the summary's mask; other values show as the grid shows them.
+        return numerico ? formata(extremo.toDouble()) : TextoCampo(regExtremo, col->FieldName());
+    default:
+        return QString();
+    }
+}
+
+QString TcxGridDataModel::TextoRodape(int coluna) const
+{
+    if (!m_rodapePronto) {
+        m_textosRodape.clear();
+        const int n = TotalRegistros();
+        for (int c = 0; c < columnCount(); ++c) {
+            QStringList textos;
+            const QString nome = m_view->Columns(c)->Name();
+            for (const auto &it : m_view->FooterSummaryItems())
+                if (it.coluna.compare(nome, Qt::CaseInsensitive) == 0)
+                    textos << TextoResumo(it, n, [](int i) { return i; });
+            m_textosRodape << textos.join(u'\n');
+        }
+        m_rodapePronto = true;
+    }
+    return m_textosRodape.value(coluna);
+}
+
+QVector<int> TcxGridDataModel::RegistrosDe(const Grupo *g) const
+{
+    if (g->filhos.empty())
+        return g->registros;
+    QVector<int> todos;
+    for (const auto &f : g->filhos)
+        todos += RegistrosDe(f.get());
+    return todos;
+}
+
+QString TcxGridDataModel::TextosDoGrupo(const Grupo *g, int coluna, TcxSummaryPosition pos) const
+{
+    if (!g->resumoPronto) {
+        const QVector<int> regs = RegistrosDe(g);
+        auto registro = [&regs](int i) { return regs[i]; };
+        g->rodape.clear();
+        for (int c = 0; c < columnCount(); ++c) {
+            QStringList textos;
+            const QString nome = m_view->Columns(c)->Name();
+            for (const auto &it : m_view->DefaultGroupSummaryItems())
+                if (it.position == TcxSummaryPosition::spFooter && it.coluna.compare(nome, Qt::CaseInsensitive) == 0)
+                    textos << TextoResumo(it, int(regs.size()), registro);
+            g->rodape << textos.join(QStringLiteral("  "));
+        }
+        QStringList naLinha;
+        for (const auto &it : m_view->DefaultGroupSummaryItems())
+            if (it.position == TcxSummaryPosition::spGroup)
+                naLinha << TextoResumo(it, int(regs.size()), registro);
+        g->resumoLinha = naLinha.join(QStringLiteral(", "));
+        g->resumoPronto = true;
+    }
+    return pos == TcxSummaryPosition::spGroup ? g->resumoLinha : g->rodape.value(coluna);
+}
+
 QVariant TcxGridDataModel::data(const QModelIndex &idx, int role) const
 {
     if (!idx.isValid())
         return {};
+    if (const Grupo *g = RodapeDe(idx)) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return TextosDoGrupo(g, idx.column(), TcxSummaryPosition::spFooter);
+        case Qt::TextAlignmentRole: {
+            auto *col = m_view->Columns(idx.column());
+            if (col && m_view->DataSet() && cxdados::Numerico(m_view->DataSet(), col->FieldName()))
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        case Qt::BackgroundRole:
+            // Group footers take the footer style, as the view's footer does.
+            if (auto *s = m_view->StyleFooter(); s && s->Color() != cx::clDefault)
+                return QBrush(cx::ParaQColor(s->Color()));
+            return QBrush(QApplication::palette().color(QPalette::Button));
+        default:
+            return {};
+        }
+    }
     if (EhGrupo(idx)) {
         Grupo *g = GrupoDe(idx);
         if (!g)
             return {};
-        if (role == Qt::DisplayRole && idx.column() == 0)
-            return g->titulo + QStringLiteral(" : ") + g->texto;
+        if (role == Qt::DisplayRole && idx.column() == 0) {
+            QString texto = g->titulo + QStringLiteral(" : ") + g->texto;
+            if (!m_view->DefaultGroupSummaryItems().isEmpty()) {
+                const QString totais = TextosDoGrupo(g, 0, TcxSummaryPosition::spGroup);
+                if (!totais.isEmpty())
+                    texto += QStringLiteral(" (") + totais + u')';
+            }
+            return texto;
+        }
         if (role == Qt::BackgroundRole) {
             if (auto *s = m_view->StyleGroup(); s && s->Color() != cx::clDefault)
                 return QBrush(cx::ParaQColor(s->Color()));
@@ -910,6 +1619,8 @@ Qt::ItemFlags TcxGridDataModel::flags(const QModelIndex &idx) const
 {
     if (!idx.isValid())
         return Qt::NoItemFlags;
+    if (EhRodapeGrupo(idx))
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

@@ -60,6 +60,21 @@ private:
 enum class TcxGridGroupFootersMode { gfInvisible, gfVisibleWhenExpanded, gfAlwaysVisible };
 enum class TcxDataSortOrder { soNone, soAscending, soDescending };
 
+// Summaries of a table view: totals of one column's values, shown in the
+// view's footer (footer items) or per group (group items), in the group row
+// or in the group's footer row.
+enum class TcxSummaryKind { skNone, skSum, skMin, skMax, skCount, skAverage };
+enum class TcxSummaryPosition { spGroup, spFooter };
+
+struct TcxGridDBTableSummaryItem
+{
+    QString coluna;   // name of the column whose values are totalled
+    TcxSummaryKind kind = TcxSummaryKind::skSum;
+    QString format;   // FormatFloat mask of the text; empty = the field's own
+    TcxSummaryPosition position = TcxSummaryPosition::spFooter; // group items only
+    bool operator==(const TcxGridDBTableSummaryItem &) const = default;
+};
+
 // Position of the value captions of a chart diagram.
 enum class TcxGridChartValueCaptionPosition {
     cppNone,
@@ -182,6 +197,28 @@ public:
     void SetIndicator(bool value);
     TcxGridGroupFootersMode GroupFooters() const { return m_groupFooters; }
     void SetGroupFooters(TcxGridGroupFootersMode value);
+    // OptionsView.Footer: the totals row under the rows.
+    bool Footer() const { return m_footer; }
+    void SetFooter(bool value);
+
+    // DataController.Summary: footer items and default group items.
+    const QList<TcxGridDBTableSummaryItem> &FooterSummaryItems() const { return m_resumosRodape; }
+    void SetFooterSummaryItems(const QList<TcxGridDBTableSummaryItem> &items);
+    const QList<TcxGridDBTableSummaryItem> &DefaultGroupSummaryItems() const { return m_resumosGrupo; }
+    void SetDefaultGroupSummaryItems(const QList<TcxGridDBTableSummaryItem> &items);
+    // Text of the footer under column `coluna` (its footer items, one a line).
+    QString TextoRodape(int coluna) const;
+
+    // Grouping as the group-by box does it: the column becomes the grouped
+    // column at `posicao` among the grouped ones (the others follow it);
+    // Desagrupa takes it out and closes the gap.
+    void AgrupaPor(TcxGridDBColumn *column, int posicao);
+    void Desagrupa(TcxGridDBColumn *column);
+
+    // Parts of the site: the group-by box, the row indicator and the footer.
+    QWidget *CaixaAgrupamento();
+    QWidget *Indicador();
+    QWidget *Rodape();
     bool CellAutoHeight() const { return m_cellAutoHeight; }
     void SetCellAutoHeight(bool value);
     // OptionsCustomize.ColumnFiltering
@@ -226,6 +263,8 @@ public:
     QJsonObject GravaLayout() const override;
     void RestauraLayout(const QJsonObject &layout, bool criaFilhos) override;
 
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
     // Called by the columns.
     void ColunaAlterada(TcxGridDBColumn *column, bool estrutura);
     void MoveColuna(TcxGridDBColumn *column, int index);
@@ -234,6 +273,11 @@ public:
 private:
     void LigaEstilo(TcxStyle *&campo, TcxStyle *novo);
     void AtualizaSite();
+    void AtualizaCaixaAgrupamento();
+    void AtualizaPartes();
+    bool FiltroCabecalho(QEvent *ev);
+    bool FiltroFicha(QObject *ficha, QEvent *ev);
+    int PosicaoNaCaixa(const QPoint &global) const;
     void AtualizaCabecalho();
 
     QList<TcxGridDBColumn *> m_columns;
@@ -246,11 +290,28 @@ private:
     std::unique_ptr<TcxGridDataModel> m_model;
     QPointer<QWidget> m_site;
     TcxGridTableSite *m_tree = nullptr;
-    QLabel *m_groupBox = nullptr;
+    QWidget *m_groupBox = nullptr;
+    QLabel *m_groupBoxTexto = nullptr;
+    QWidget *m_indicador = nullptr;
+    QWidget *m_rodape = nullptr;
     bool m_atualizandoCabecalho = false;
+    // Dragging a header to the group-by box, or a grouped column out of it.
+    struct Arrasto
+    {
+        int secao = -1;            // header section pressed
+        QPoint inicio;             // press position (header viewport)
+        bool agrupando = false;    // left the header towards the box
+        QPointer<QWidget> ficha;   // grouped column pressed in the box
+        QPoint inicioFicha;        // its press position (global)
+        bool moveu = false;
+    } m_arrasto;
+    bool m_reenviando = false;
 
     bool m_groupByBox = true;
     bool m_indicator = false;
+    bool m_footer = false;
+    QList<TcxGridDBTableSummaryItem> m_resumosRodape;
+    QList<TcxGridDBTableSummaryItem> m_resumosGrupo;
     TcxGridGroupFootersMode m_groupFooters = TcxGridGroupFootersMode::gfInvisible;
     bool m_cellAutoHeight = false;
     bool m_columnFiltering = true;
@@ -292,9 +353,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Record number (0-based) of a record row; -1 for a group row.
+    // Record number (0-based) of a record row; -1 for a group or footer row.
     int Registro(const QModelIndex &index) const;
     bool EhGrupo(const QModelIndex &index) const;
+    // A group's footer row (group footers on): the group's totals per column.
+    bool EhRodapeGrupo(const QModelIndex &index) const;
+    // Text of the view's footer under a column (computed once per reload).
+    QString TextoRodape(int coluna) const;
+    // Text of one summary over records given by `registro(i)`, i < n.
+    QString TextoResumo(const TcxGridDBTableSummaryItem &item, int n, const std::function<int(int)> &registro) const;
     // Position of a record row among the rows shown (drives zebra rows).
     int LinhaVisual(const QModelIndex &index) const;
     // Index of the row showing a record (invalid when none).
@@ -309,11 +376,23 @@ private:
     struct Grupo;
     void MontaGrupos();
     Grupo *GrupoDe(const QModelIndex &index) const;
+    // What row `linha` of container `cont` shows: a subgroup, a record or a
+    // group footer (of the subgroup or of the container itself).
+    enum class TipoLinha { Nenhuma, Grupo, Registro, Rodape };
+    TipoLinha Tipo(Grupo *cont, int linha, Grupo **grupo, int *item) const;
+    int LinhaDoSubgrupo(int item) const;
+    bool RodapesSempre() const;
+    bool RodapesQuandoExpandido() const;
+    const Grupo *RodapeDe(const QModelIndex &index) const;
+    QString TextosDoGrupo(const Grupo *g, int coluna, TcxSummaryPosition pos) const;
+    QVector<int> RegistrosDe(const Grupo *g) const;
 
     TcxGridDBTableView *m_view;
     QVector<int> m_ordem;                 // record numbers in display order
     std::unique_ptr<Grupo> m_raiz;        // grouping tree (null when flat)
     mutable QVector<int> m_linhaDoRegistro; // record number -> row (flat), built on demand
+    mutable QStringList m_textosRodape;     // footer text per column, built on demand
+    mutable bool m_rodapePronto = false;
 };
 
 // Series of a chart view (one value field).
