@@ -100,24 +100,7 @@ DataPacket TCustomClientDataSet::Data() const
     DataPacket packet;
     if (!Active())
         return packet;
-    QVector<TField *> fields;
-    for (TField *f : Fields()) {
-        if (f->FieldKind() != fkData)
-            continue;
-        TPacketField pf;
-        pf.Name = f->FieldName();
-        pf.DataType = f->DataType();
-        pf.Size = f->Size();
-        pf.Precision = f->Precision();
-        pf.Required = f->Required();
-        pf.ReadOnly = f->ReadOnly();
-        if (auto *s = dynamic_cast<TStringField *>(f))
-            pf.FixedChar = s->FixedChar();
-        pf.ProviderFlags = f->ProviderFlags();
-        pf.Origin = f->Origin();
-        packet.Fields << pf;
-        fields << f;
-    }
+    const QVector<TField *> fields = AddPacketFields(Fields(), packet);
     for (const auto &rec : AllRecords()) {
         TPacketRow row;
         for (TField *f : fields)
@@ -127,12 +110,10 @@ DataPacket TCustomClientDataSet::Data() const
     return packet;
 }
 
-void TCustomClientDataSet::SetData(const DataPacket &packet)
+// Opens on the packet given instead of the provider's; a failed open leaves
+// no packet behind for the next one.
+void TCustomClientDataSet::OpenPacket(const DataPacket &packet)
 {
-    if (Active())
-        Close();
-    if (packet.IsNull())
-        return;
     m_pendingPacket = packet;
     m_hasPendingPacket = true;
     try {
@@ -142,6 +123,15 @@ void TCustomClientDataSet::SetData(const DataPacket &packet)
         m_pendingPacket = DataPacket();
         throw;
     }
+}
+
+void TCustomClientDataSet::SetData(const DataPacket &packet)
+{
+    if (Active())
+        Close();
+    if (packet.IsNull())
+        return;
+    OpenPacket(packet);
 }
 
 void TCustomClientDataSet::CreateDataSet()
@@ -178,15 +168,7 @@ void TCustomClientDataSet::CreateDataSet()
     }
     if (packet.Fields.isEmpty())
         DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
-    m_pendingPacket = packet;
-    m_hasPendingPacket = true;
-    try {
-        Open();
-    } catch (...) {
-        m_hasPendingPacket = false;
-        m_pendingPacket = DataPacket();
-        throw;
-    }
+    OpenPacket(packet);
 }
 
 void TCustomClientDataSet::EmptyDataSet()

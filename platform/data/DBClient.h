@@ -131,6 +131,7 @@ private:
     QVector<IndexKey> ActiveIndexKeys() const;
     const TIndexDef *ActiveIndexDef() const;
     void LoadPacket(const DataPacket &packet);
+    void OpenPacket(const DataPacket &packet);
     void Reconcile(const DataPacket &delta, const std::vector<RecordPtr> &sources,
                    const TApplyResult &result);
     RecordPtr FindLogged(TBookmark id) const;

@@ -23,6 +23,29 @@ QVariant DataPacket::Value(int row, const QString &field) const
     return v;
 }
 
+QVector<TField *> AddPacketFields(const TFields &fields, DataPacket &packet)
+{
+    QVector<TField *> described;
+    for (TField *f : fields) {
+        if (f->FieldKind() != fkData)
+            continue;
+        TPacketField pf;
+        pf.Name = f->FieldName();
+        pf.DataType = f->DataType();
+        pf.Size = f->Size();
+        pf.Precision = f->Precision();
+        pf.Required = f->Required();
+        pf.ReadOnly = f->ReadOnly();
+        if (auto *s = dynamic_cast<TStringField *>(f))
+            pf.FixedChar = s->FixedChar();
+        pf.ProviderFlags = f->ProviderFlags();
+        pf.Origin = f->Origin();
+        packet.Fields << pf;
+        described << f;
+    }
+    return described;
+}
+
 namespace {
 bool SameValue(const QVariant &a, const QVariant &b)
 {

@@ -36,6 +36,11 @@ struct TPacketRow
     QVector<QVariant> OldValues;
 };
 
+class DataPacket;
+// Describes the data fields (fkData) of `fields` in the packet's metadata, in
+// order, and answers them: the rows are then read field by field.
+QVector<TField *> AddPacketFields(const TFields &fields, DataPacket &packet);
+
 class DataPacket
 {
 public:

@@ -108,24 +108,7 @@ DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParam
             }
         }
     } closer{ds, wasActive && commandText.isEmpty() && !(params && params->Count() > 0)};
-    QVector<TField *> fields;
-    for (TField *f : ds->Fields()) {
-        if (f->FieldKind() != fkData)
-            continue;
-        TPacketField pf;
-        pf.Name = f->FieldName();
-        pf.DataType = f->DataType();
-        pf.Size = f->Size();
-        pf.Precision = f->Precision();
-        pf.Required = f->Required();
-        pf.ReadOnly = f->ReadOnly();
-        if (auto *s = dynamic_cast<TStringField *>(f))
-            pf.FixedChar = s->FixedChar();
-        pf.ProviderFlags = f->ProviderFlags();
-        pf.Origin = f->Origin();
-        packet.Fields << pf;
-        fields << f;
-    }
+    const QVector<TField *> fields = AddPacketFields(ds->Fields(), packet);
     const int count = ds->RecordCount();
     packet.Rows.reserve(count);
     for (int r = 0; r < count; ++r) {
