@@ -105,7 +105,6 @@ TRadioGroup::TRadioGroup(const QString &titulo, const QStringList &itens, QWidge
     layout->setSpacing(2);
     for (const QString &item : itens) {
         auto *b = new QRadioButton(item, this);
-        b->setObjectName(objectName() + QString::number(m_botoes.size()));
         layout->addWidget(b);
         m_botoes.append(b);
     }
@@ -207,6 +206,7 @@ void TfrmPrincipal::CriaControles()
     rgTipo = new TRadioGroup(QStringLiteral("Tipo de verificação"),
                              {QStringLiteral("Quantidades"), QStringLiteral("Custo")}, pnlGeral);
     rgTipo->setObjectName(QStringLiteral("rgTipo"));
+    // The items are found as rgTipo0 and rgTipo1.
     for (int i = 0; i < rgTipo->Count(); ++i)
         rgTipo->Botao(i)->setObjectName(QStringLiteral("rgTipo%1").arg(i));
     rgTipo->setGeometry(8, 54, 216, 62);
