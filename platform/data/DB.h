@@ -875,6 +875,7 @@ private:
     void SetFieldValueInternal(TField *field, const QVariant &value);
     void DestroyFields();
     void DiscardEdit();
+    void StartInsert(bool beforeCurrent);
     bool MatchValue(const Record &rec, TField *field, const QVariant &value,
                     TLocateOptions options) const;
     QVector<TField *> FieldList(const QString &names) const;

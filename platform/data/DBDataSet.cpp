@@ -803,27 +803,16 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
-    CheckActive();
-    CheckBrowseMode();
-    if (!CanModify())
-        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), this);
-    if (BeforeInsert)
-        BeforeInsert(this);
-    auto rec = CurrentRecordPtr();
-    m_insertBeforeId = rec ? rec->Id : 0;
-    m_editBuffer = std::make_unique<Record>();
-    m_editBuffer->Values = QVector<QVariant>(m_dataSlots);
-    m_modified = false;
-    SetState(dsInsert);
-    if (OnNewRecord)
-        OnNewRecord(this);
-    m_modified = false;
-    if (AfterInsert)
-        AfterInsert(this);
-    DoAfterScroll();
+    StartInsert(true);
 }
 
 void TDataSet::Append()
+{
+    StartInsert(false);
+}
+
+// A new record in the edit buffer, to go before the current one or at the end.
+void TDataSet::StartInsert(bool beforeCurrent)
 {
     CheckActive();
     CheckBrowseMode();
@@ -831,7 +820,12 @@ void TDataSet::Append()
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), this);
     if (BeforeInsert)
         BeforeInsert(this);
-    m_insertBeforeId = 0;
+    if (beforeCurrent) {
+        auto rec = CurrentRecordPtr();
+        m_insertBeforeId = rec ? rec->Id : 0;
+    } else {
+        m_insertBeforeId = 0;
+    }
     m_editBuffer = std::make_unique<Record>();
     m_editBuffer->Values = QVector<QVariant>(m_dataSlots);
     m_modified = false;
