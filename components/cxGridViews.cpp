@@ -678,7 +678,20 @@ QWidget *TcxGridDBTableView::Site()
             c->SetSortOrder(nova);
         });
     });
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this]() { AtualizaCabecalho(); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this]() {
+        AtualizaCabecalho();
+        // Sorting, grouping or footer rows rebuild the rows: the focused row
+        // stays on the dataset's current record when that row is in view (a
+        // record inside a collapsed group leaves its group collapsed).
+        if (!m_dataSet || m_sincronizando)
+            return;
+        const QModelIndex idx = m_model->IndiceDoRegistro(m_dataSet->CurrentIndex());
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            if (!m_tree->isExpanded(p))
+                return;
+        if (idx.isValid())
+            CursorMudou(m_dataSet->CurrentIndex());
+    });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, redesenha](const QModelIndex &atual) {
                 redesenha();
@@ -1463,7 +1476,8 @@ QString TcxGridDataModel::TextoResumo(const TcxGridDBTableSummaryItem &item, int
     }
     switch (item.kind) {
     case TcxSummaryKind::skSum:
-        return numerico ? formata(soma) : QString();
+        // No value to add up: no total (an empty group is not a zero).
+        return numerico && valores > 0 ? formata(soma) : QString();
     case TcxSummaryKind::skAverage:
         return numerico && valores > 0 ? formata(soma / valores) : QString();
     case TcxSummaryKind::skMin:
