@@ -100,12 +100,14 @@ int ScriptedDialogService::ExecuteMessage(const MessageRequest &request)
     return call.result;
 }
 
-void ScriptedDialogService::ExecuteShowMessage(const QString &text)
+// ShowMessage and ShowException: an OK-only box under the application's name,
+// recorded as answered OK (an OK queued for it is taken).
+void ScriptedDialogService::RecordOkBox(DialogCallKind kind, const QString &text, TMsgDlgType type)
 {
     DialogCall call;
-    call.kind = DialogCallKind::ShowMessage;
+    call.kind = kind;
     call.text = text;
-    call.type = mtCustom;
+    call.type = type;
     call.buttons = mbOK;
     call.caption = QGuiApplication::applicationDisplayName();
     call.buttonCaptions << QStringLiteral("OK");
@@ -114,18 +116,14 @@ void ScriptedDialogService::ExecuteShowMessage(const QString &text)
     m_calls.push_back(call);
 }
 
+void ScriptedDialogService::ExecuteShowMessage(const QString &text)
+{
+    RecordOkBox(DialogCallKind::ShowMessage, text, mtCustom);
+}
+
 void ScriptedDialogService::ExecuteShowException(const QString &text)
 {
-    DialogCall call;
-    call.kind = DialogCallKind::ShowException;
-    call.text = text;
-    call.type = mtError;
-    call.buttons = mbOK;
-    call.caption = QGuiApplication::applicationDisplayName();
-    call.buttonCaptions << QStringLiteral("OK");
-    call.result = mrOk;
-    SkipMatchingAnswer(mrOk);
-    m_calls.push_back(call);
+    RecordOkBox(DialogCallKind::ShowException, text, mtError);
 }
 
 bool ScriptedDialogService::ExecuteInput(InputRequest &request)

@@ -78,6 +78,7 @@ public:
 private:
     DialogAnswer Next(bool &unexpected);
     void SkipMatchingAnswer(int result);
+    void RecordOkBox(DialogCallKind kind, const QString &text, TMsgDlgType type);
 
     std::deque<DialogAnswer> m_queue;
     DialogAnswer m_default = DialogAnswer::Cancel();
