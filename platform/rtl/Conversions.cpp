@@ -898,6 +898,22 @@ bool ParseInt64(const QString &s, qint64 &value, qint64 lo, qint64 hi)
     return true;
 }
 
+// The whole text is one date (or one time) and blanks after it: the value
+// is given back only then.
+bool ScanWhole(bool (*scan)(Scanner &, TDateTime &, const FormatSettings &), const QString &s,
+               TDateTime &value, const FormatSettings &fs)
+{
+    Scanner sc(s);
+    TDateTime v;
+    if (!scan(sc, v, fs))
+        return false;
+    sc.SkipBlanks();
+    if (!sc.AtEnd())
+        return false;
+    value = v;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1191,15 +1207,7 @@ bool TryStrToDate(const QString &s, TDateTime &value)
 
 bool TryStrToDate(const QString &s, TDateTime &value, const FormatSettings &fs)
 {
-    Scanner sc(s);
-    TDateTime v;
-    if (!ScanDate(sc, v, fs))
-        return false;
-    sc.SkipBlanks();
-    if (!sc.AtEnd())
-        return false;
-    value = v;
-    return true;
+    return ScanWhole(ScanDate, s, value, fs);
 }
 
 bool TryStrToTime(const QString &s, TDateTime &value)
@@ -1209,15 +1217,7 @@ bool TryStrToTime(const QString &s, TDateTime &value)
 
 bool TryStrToTime(const QString &s, TDateTime &value, const FormatSettings &fs)
 {
-    Scanner sc(s);
-    TDateTime v;
-    if (!ScanTime(sc, v, fs))
-        return false;
-    sc.SkipBlanks();
-    if (!sc.AtEnd())
-        return false;
-    value = v;
-    return true;
+    return ScanWhole(ScanTime, s, value, fs);
 }
 
 bool TryStrToDateTime(const QString &s, TDateTime &value)
