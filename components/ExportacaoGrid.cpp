@@ -360,7 +360,8 @@ void PercorreGrupos(TcxGridDBTableView *tabela, const QModelIndex &pai, int nive
     }
 }
 
-// `totais`: with the view's footer and group footers (the print).
+// `totais`: with the view's footer and group footers (print, spreadsheet and
+// HTML; the CSV holds the rows only).
 Fonte MontaFonte(TcxCustomGridView *view, bool totais = false)
 {
     Fonte f;
@@ -694,8 +695,22 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
     for (size_t c = 0; c < f.colunas.size(); ++c)
         escreveTexto(0, lxw_col_t(c), f.colunas[c].titulo, negrito);
 
+    // Totals (group footers, the view's footer) go as the grid shows them.
+    auto escreveTotais = [&](lxw_row_t linha, const QStringList &textos) {
+        for (size_t c = 0; c < f.colunas.size(); ++c)
+            if (const QString t = textos.value(int(c)).replace(u'\n', u' '); !t.isEmpty())
+                escreveTexto(linha, lxw_col_t(c), t, negrito);
+    };
     lxw_row_t r = 1;
     for (const Linha &l : f.linhas) {
+        if (l.rodapeGrupo) {
+            QStringList textos;
+            for (size_t c = 0; c < f.colunas.size(); ++c)
+                textos << f.Texto(l, c);
+            escreveTotais(r, textos);
+            ++r;
+            continue;
+        }
         if (l.registro < 0) {
             escreveTexto(r, 0, l.grupo, negrito);
             ++r;
@@ -739,6 +754,8 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
         }
         ++r;
     }
+    if (!f.rodape.isEmpty())
+        escreveTotais(r, f.rodape);
     const lxw_error fecha = workbook_close(wb);
     if (fecha != LXW_NO_ERROR) {
         QFile::remove(arquivo);
@@ -804,6 +821,7 @@ void EscreveHTML(const Fonte &f, const QString &arquivo, const QString &titulo)
            "th { background: #d4d0c8; }\r\n"
            "td.n { text-align: right; }\r\n"
            "tr.g td { background: #e8e8e8; font-weight: bold; }\r\n"
+           "tr.t td { background: #d4d0c8; }\r\n"
            "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>";
     for (const Coluna &c : f.colunas) {
         buf += "<th>";
@@ -812,7 +830,24 @@ void EscreveHTML(const Fonte &f, const QString &arquivo, const QString &titulo)
     }
     buf += "</tr>\r\n</thead>\r\n<tbody>\r\n";
     const QByteArray span = QByteArray::number(qMax<qsizetype>(1, qsizetype(f.colunas.size())));
+    // A totals row: group footer or the view's footer.
+    auto totais = [&](const QStringList &textos) {
+        buf += "<tr class=\"t\">";
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            buf += f.colunas[c].tipo == TipoCelula::Numero ? "<td class=\"n\">" : "<td>";
+            buf += textos.value(int(c)).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")).toUtf8();
+            buf += "</td>";
+        }
+        buf += "</tr>\r\n";
+    };
     for (const Linha &l : f.linhas) {
+        if (l.rodapeGrupo) {
+            QStringList textos;
+            for (size_t c = 0; c < f.colunas.size(); ++c)
+                textos << f.Texto(l, c);
+            totais(textos);
+            continue;
+        }
         if (l.registro < 0) {
             buf += "<tr class=\"g\"><td colspan=\"" + span + "\">";
             buf += l.grupo.toHtmlEscaped().toUtf8();
@@ -828,6 +863,8 @@ void EscreveHTML(const Fonte &f, const QString &arquivo, const QString &titulo)
         buf += "</tr>\r\n";
         saida.Descarrega();
     }
+    if (!f.rodape.isEmpty())
+        totais(f.rodape);
     buf += "</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
     saida.Fecha();
 }
@@ -960,7 +997,7 @@ QString TExportacaoGrid::NomeArquivo(TcxDBGridPanelBrevik &barra, TTipoArquivoEx
 
 void TExportacaoGrid::GravaPlanilha(TcxCustomGridView *view, const QString &arquivo, const QString &aba)
 {
-    EscrevePlanilha(MontaFonte(view), arquivo, aba);
+    EscrevePlanilha(MontaFonte(view, true), arquivo, aba);
 }
 
 void TExportacaoGrid::GravaCSV(TcxCustomGridView *view, const QString &arquivo)
@@ -970,7 +1007,7 @@ void TExportacaoGrid::GravaCSV(TcxCustomGridView *view, const QString &arquivo)
 
 void TExportacaoGrid::GravaHTML(TcxCustomGridView *view, const QString &arquivo)
 {
-    EscreveHTML(MontaFonte(view), arquivo, view ? view->Name() : QString());
+    EscreveHTML(MontaFonte(view, true), arquivo, view ? view->Name() : QString());
 }
 
 int TExportacaoGrid::LinhasDaVisao(TcxCustomGridView *view)
@@ -1190,7 +1227,7 @@ QString TExportacaoGrid::GeraArquivoHTML(TcxDBGridPanelBrevik &barra, const QStr
     if (!view)
         return QString();
     const QString nome = rtl::ChangeFileExt(QString(arquivo).replace(u'\\', u'/'), QStringLiteral(".html"));
-    EscreveHTML(MontaFonte(view), nome, barra.TituloRelatorio.isEmpty() ? view->Name() : barra.TituloRelatorio);
+    EscreveHTML(MontaFonte(view, true), nome, barra.TituloRelatorio.isEmpty() ? view->Name() : barra.TituloRelatorio);
     if (!QFileInfo::exists(nome))
         return QString();
     if (barra.AbrirArquivoExportado)

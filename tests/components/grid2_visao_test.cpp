@@ -8,6 +8,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
@@ -475,6 +476,75 @@ TEST_F(Grid2Visao, PrintShowsTheFooterOnceAndGroupFootersAsTheOptionsSay)
         if (c.rodapes)
             EXPECT_GT(texto.indexOf(u"TOT"_qs), texto.indexOf(u"VELA"_qs));
     }
+}
+
+// --- Files -----------------------------------------------------------------
+
+// Text of every cell of a written workbook, row by row ("a|b|c" per row, up
+// to the last cell written; at most 26 columns), read with Python's zipfile.
+QStringList CelulasPlanilha(const QString &arquivo)
+{
+    static const char *script = R"(
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode('utf-8')
+for row in re.findall(r'<row[^>]*>(.*?)</row>', xml, re.S):
+    cells = {}
+    for col, c in re.findall(r'<c r="([A-Z]+)[0-9]+"[^>]*?(?:/>|>(.*?)</c>)', row, re.S):
+        t = re.search(r'<t[^>]*>(.*?)</t>', c or '', re.S)
+        v = re.search(r'<v>(.*?)</v>', c or '', re.S)
+        cells[ord(col[-1]) - 65] = t.group(1) if t else (v.group(1) if v else '')
+    print('|'.join(cells.get(i, '') for i in range(max(cells) + 1)) if cells else '')
+)";
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), arquivo});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(Grid2Visao, SpreadsheetAndHtmlCarryTheTotalsAndCsvOnlyTheRows)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    Coluna("GRUPO")->SetGroupIndex(0);
+    f->view->SetGroupFooters(TcxGridGroupFootersMode::gfVisibleWhenExpanded);
+    f->view->SetDefaultGroupSummaryItems({Resumo("VALOR", TcxSummaryKind::skSum, "0.00 'SUBT'")});
+    f->view->SetFooter(true);
+    f->view->SetFooterSummaryItems({Resumo("VALOR", TcxSummaryKind::skSum, "0.00 'TOT'"),
+                                    Resumo("ITEM", TcxSummaryKind::skCount, "0 'itens'")});
+    Mostra();
+    f->view->FullExpand();
+
+    // Spreadsheet: each group footer under its group's rows, the footer last.
+    const QString xls = pasta.filePath(u"totais.xls"_qs);
+    TExportacaoGrid::GravaPlanilha(f->view, xls, QString());
+    const QStringList linhas = CelulasPlanilha(xls);
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas.indexOf(u"||1200,50 SUBT"_qs), 4) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(linhas.indexOf(u"||34,00 SUBT"_qs), 7);
+    EXPECT_EQ(linhas.last(), u"|4 itens|1234,50 TOT"_qs);
+    EXPECT_EQ(linhas.filter(u"SUBT"_qs).size(), 2); // group C has nothing to add up
+
+    // HTML: the same rows, as totals rows.
+    const QString html = pasta.filePath(u"totais.html"_qs);
+    TExportacaoGrid::GravaHTML(f->view, html);
+    QFile arquivoHtml(html);
+    ASSERT_TRUE(arquivoHtml.open(QIODevice::ReadOnly));
+    const QString textoHtml = QString::fromUtf8(arquivoHtml.readAll());
+    EXPECT_TRUE(textoHtml.contains(u"<tr class=\"t\"><td></td><td>4 itens</td><td class=\"n\">1234,50 TOT</td>"_qs));
+    EXPECT_EQ(textoHtml.count(u"<tr class=\"t\">"_qs), 4); // three group footers and the footer
+    EXPECT_LT(textoHtml.indexOf(u"VELA"_qs), textoHtml.indexOf(u"1234,50 TOT"_qs));
+
+    // CSV: the rows only.
+    const QString csv = pasta.filePath(u"totais.csv"_qs);
+    TExportacaoGrid::GravaCSV(f->view, csv);
+    QFile arquivoCsv(csv);
+    ASSERT_TRUE(arquivoCsv.open(QIODevice::ReadOnly));
+    const QByteArray textoCsv = arquivoCsv.readAll();
+    EXPECT_FALSE(textoCsv.contains("TOT"));
+    EXPECT_FALSE(textoCsv.contains("SUBT"));
 }
 
 } // namespace
