@@ -7,35 +7,17 @@
 #include "datamodules/udmGeral.h"
 #include "datamodules/udmGeralBD.h"
 #include "framework/TerminaAplicacao.h"
-#include "framework/UAplicacao.h"
-#include "framework/udmConexao.h"
-#include "platform/ui/ScriptedDialogService.h"
-#include "support/TestDatabase.h"
+#include "support/SessaoFirebird.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-class GenInicio : public ::testing::Test
+class GenInicio : public SessaoFirebird
 {
 protected:
     void SetUp() override
     {
-        aplicacaoAnterior = Aplicacao;
-        conexaoAnterior = dmConexao;
-        Aplicacao = &aplicacao;
-        aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
-        aplicacao.SetDataBase(CaminhoBanco());
-        aplicacao.SetUsuario(0);
-        aplicacao.SetEmpresa(1);
-        aplicacao.SetRevenda(1);
-        db.exec(QStringLiteral("insert into GER_DBVERSAO (VERSAO) values ('1.0')"));
         ReiniciaTerminacao();
         SetAcaoTerminar([] {});
-
-        conexao = std::make_unique<TdmConexao>();
-        dmConexao = conexao.get();
-        conexao->AtribuiConexao();
+        aplicacao.SetUsuario(0);
+        IniciaSessao(CaminhoBanco(), 1, 1);
     }
 
     void TearDown() override
@@ -48,9 +30,7 @@ protected:
         // go one by one from a copied list before the connection module.
         for (QObject *s : conexao->findChildren<TdmConexaoServer *>(Qt::FindDirectChildrenOnly))
             delete s;
-        conexao.reset();
-        dmConexao = conexaoAnterior;
-        Aplicacao = aplicacaoAnterior;
+        EncerraSessao();
         SetAcaoTerminar({});
         ReiniciaTerminacao();
     }
@@ -85,18 +65,8 @@ protected:
     }
 
     QString falhaPreparaCampos;
-    TestDatabase db;
-    TAplicacao aplicacao;
-    std::unique_ptr<TdmConexao> conexao;
     std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmGeralBD> geralBD;
-    std::shared_ptr<ui::ScriptedDialogService> dialogs =
-        std::make_shared<ui::ScriptedDialogService>();
-    ui::ScopedDialogService usoDialogos{dialogs};
-
-private:
-    TAplicacao *aplicacaoAnterior = nullptr;
-    TdmConexao *conexaoAnterior = nullptr;
 };
 
 // The same start-up on a database file that does not exist.

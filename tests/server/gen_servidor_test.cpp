@@ -8,7 +8,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "server/udmGeralServer.h"
-#include "support/TestDatabase.h"
+#include "support/SessaoFirebird.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,42 +21,22 @@
 
 namespace {
 
-class GenServidor : public ::testing::Test
+class GenServidor : public SessaoFirebird
 {
 protected:
     void SetUp() override
     {
-        aplicacaoAnterior = Aplicacao;
-        Aplicacao = &aplicacao;
-        aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
-        aplicacao.SetDataBase(db.path());
-        aplicacao.SetEmpresa(1);
-        aplicacao.SetRevenda(1);
-        db.exec(QStringLiteral("insert into GER_DBVERSAO (VERSAO) values ('1.0')"));
-        conexao = std::make_unique<TdmConexao>();
-        dmConexao = conexao.get();
-        conexao->AtribuiConexao();
+        IniciaSessao(db.path(), 1, 1);
         conexao->SQLConnection->Open();
         servidor = std::make_unique<TdmGeralServer>(nullptr);
     }
     void TearDown() override
     {
         servidor.reset();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = aplicacaoAnterior;
+        EncerraSessao();
     }
 
-    TestDatabase db;
-    TAplicacao aplicacao;
-    std::unique_ptr<TdmConexao> conexao;
     std::unique_ptr<TdmGeralServer> servidor;
-    std::shared_ptr<ui::ScriptedDialogService> dialogs =
-        std::make_shared<ui::ScriptedDialogService>();
-    ui::ScopedDialogService usoDialogos{dialogs};
-
-private:
-    TAplicacao *aplicacaoAnterior = nullptr;
 };
 
 // Records the argument of Execute.
