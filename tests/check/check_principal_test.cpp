@@ -315,10 +315,9 @@ TEST_F(CheckPrincipal, AFailedCheckIsReportedAndShowsNoOldResult)
 
 // The same when the engine fails while the rows are fetched (the month's
 // sum of dealership 3 overflows), not when the statement is prepared.
-// Disabled while the SQL dataset (platform/data) ends its fetch loop without
-// looking at the query's error: the check then reads an empty result and says
+// An error lost in the fetch would read as an empty result and say
 // "Não há divergências no período informado!".
-TEST_F(CheckPrincipal, DISABLED_AFailureWhileFetchingIsReportedToo)
+TEST_F(CheckPrincipal, AFailureWhileFetchingIsReportedToo)
 {
     db.load({QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA) values (1, 3)"),
              QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (1, 3, 1001)"),

@@ -6,10 +6,9 @@ namespace {
 using ReviewConexaoIsolamento = ConexaoFirebird;
 }
 
-// Disabled until the dataset layer honours the isolation asked by
-// BeginTransaction (it starts a snapshot transaction today, which keeps
-// seeing the database as it was when the transaction began).
-TEST_F(ReviewConexaoIsolamento, DISABLED_TransacaoLeOQueOutraConexaoGravou)
+// A snapshot transaction would keep seeing the database as it was when the
+// transaction began; read committed sees what others committed since.
+TEST_F(ReviewConexaoIsolamento, TransacaoLeOQueOutraConexaoGravou)
 {
     db.exec("insert into GER_EMPRESA (EMPRESA) values (1)");
     ASSERT_TRUE(conexao->IniciaTransacao()) << conexao->GetMensagemErro().toStdString();
