@@ -370,6 +370,26 @@ TEST_F(Grid2Visao, HeadersDraggedIntoTheGroupByBoxGroupAndColumnsDraggedOutUngro
         return r;
     };
 
+    // With the box in view the header keeps its own ways: a click sorts, a
+    // drag along it moves the column.
+    Envia(cab, QEvent::MouseButtonPress, CentroCabecalho("VALOR"), Qt::LeftButton, Qt::LeftButton);
+    Envia(cab, QEvent::MouseButtonRelease, CentroCabecalho("VALOR"), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Coluna("VALOR")->SortOrder(), TcxDataSortOrder::soAscending);
+    Coluna("VALOR")->SetSortOrder(TcxDataSortOrder::soNone);
+    {
+        const QPoint de = CentroCabecalho("ITEM");
+        const QPoint para = CentroCabecalho("QTD") + QPoint(Arvore()->header()->sectionSize(3) / 2 - 2, 0);
+        Envia(cab, QEvent::MouseButtonPress, de, Qt::LeftButton, Qt::LeftButton);
+        Envia(cab, QEvent::MouseMove, de + QPoint(15, 0), Qt::NoButton, Qt::LeftButton);
+        Envia(cab, QEvent::MouseMove, para, Qt::NoButton, Qt::LeftButton);
+        Envia(cab, QEvent::MouseButtonRelease, para, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(ordemAtual(), (QStringList{u"GRUPO"_qs, u"VALOR"_qs, u"QTD"_qs, u"ITEM"_qs}));
+    EXPECT_TRUE(Agrupadas().isEmpty());
+    Coluna("ITEM")->SetIndex(1);
+    ASSERT_EQ(ordemAtual(), ordem);
+
     // Released outside the box: nothing grouped, no column moved, no sorting.
     Arrasta(cab, CentroCabecalho("ITEM"), Arvore()->viewport(), QPoint(20, 20));
     EXPECT_TRUE(Agrupadas().isEmpty());
