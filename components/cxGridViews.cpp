@@ -1050,7 +1050,8 @@ void TcxGridDBTableView::RestauraLayout(const QJsonObject &layout, bool criaFilh
             const int tipo = o.value(QStringLiteral("tipo")).toInt(int(TcxSummaryKind::skSum));
             it.kind = tipo >= 0 && tipo <= int(TcxSummaryKind::skAverage) ? TcxSummaryKind(tipo) : TcxSummaryKind::skNone;
             it.format = o.value(QStringLiteral("formato")).toString();
-            it.position = o.value(QStringLiteral("posicao")).toInt() == int(TcxSummaryPosition::spGroup)
+            it.position = o.value(QStringLiteral("posicao")).toInt(int(TcxSummaryPosition::spFooter)) ==
+                                  int(TcxSummaryPosition::spGroup)
                               ? TcxSummaryPosition::spGroup
                               : TcxSummaryPosition::spFooter;
             if (!it.coluna.isEmpty())
