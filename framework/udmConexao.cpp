@@ -421,13 +421,7 @@ void TdmConexao::GravaBanco(const QString &pJson, TClientDataSet *pDataset)
     const QStringList colunas = servidor->RetornaColunasTabela(g.Tabela);
     if (colunas.isEmpty())
         DatabaseError(QStringLiteral("Tabela [%1] não encontrada no banco de dados.").arg(g.Tabela));
-    auto nomeCatalogo = [&](const QString &nome) {
-        const QString procurado = rtl::Trim(nome);
-        for (const QString &c : colunas)
-            if (c.compare(procurado, Qt::CaseInsensitive) == 0)
-                return c;
-        DatabaseError(QStringLiteral("Coluna [%1] não existe na tabela [%2].").arg(procurado, g.Tabela));
-    };
+    auto nomeCatalogo = [&](const QString &nome) { return NomeColunaCatalogo(colunas, nome, g.Tabela); };
     for (const QString &campo : g.Campos)
         nomeCatalogo(campo);
 
@@ -469,18 +463,7 @@ void TdmConexao::GravaBanco(const QString &pJson, TClientDataSet *pDataset)
 
     for (const auto &linha : g.Linhas) {
         pDataset->Close();
-        for (const QString &campoChave : camposChave) {
-            QVariant valor;
-            for (const auto &[nome, v] : linha)
-                if (nome.compare(campoChave, Qt::CaseInsensitive) == 0)
-                    valor = v;
-            TParam &p = pDataset->ParamByName(campoChave);
-            TDateTime dt = 0;
-            if (ValorDataHoraGravacao(valor, dt))
-                p.SetAsDateTime(dt);
-            else
-                p.SetValue(valor);
-        }
+        AtribuiChavesGravacao(pDataset, camposChave, linha);
         pDataset->Open();
         if (g.Acao == QLatin1String("E")) {
             if (pDataset->IsEmpty())

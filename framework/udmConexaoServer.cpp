@@ -578,8 +578,24 @@ void TdmConexaoServer::dspGravaRegistroGetTableName(QObject *, TDataSet *, QStri
     sPvTabela.clear();
 }
 
-QString TdmConexaoServer::NomeColunaCatalogo(const QStringList &Colunas, const QString &Nome,
-                                             const QString &Tabela) const
+void AtribuiChavesGravacao(TClientDataSet *DataSet, const QStringList &CamposChave,
+                           const std::vector<std::pair<QString, QVariant>> &Linha)
+{
+    for (const QString &campoChave : CamposChave) {
+        QVariant valor;
+        for (const auto &[nome, v] : Linha)
+            if (nome.compare(campoChave, Qt::CaseInsensitive) == 0)
+                valor = v;
+        TParam &p = DataSet->ParamByName(campoChave);
+        TDateTime dt = 0;
+        if (ValorDataHoraGravacao(valor, dt))
+            p.SetAsDateTime(dt);
+        else
+            p.SetValue(valor);
+    }
+}
+
+QString NomeColunaCatalogo(const QStringList &Colunas, const QString &Nome, const QString &Tabela)
 {
     const QString procurado = rtl::Trim(Nome);
     for (const QString &c : Colunas)
@@ -627,18 +643,7 @@ void TdmConexaoServer::GravaBanco(const QString &pJson)
 
     for (const auto &linha : g.Linhas) {
         cdsAux1->Close();
-        for (const QString &campoChave : camposChave) {
-            QVariant valor;
-            for (const auto &[nome, v] : linha)
-                if (nome.compare(campoChave, Qt::CaseInsensitive) == 0)
-                    valor = v;
-            TParam &p = cdsAux1->ParamByName(campoChave);
-            TDateTime dt = 0;
-            if (ValorDataHoraGravacao(valor, dt))
-                p.SetAsDateTime(dt);
-            else
-                p.SetValue(valor);
-        }
+        AtribuiChavesGravacao(cdsAux1, camposChave, linha);
         cdsAux1->Open();
         if (g.Acao == QLatin1String("E")) {
             if (cdsAux1->IsEmpty())

@@ -52,6 +52,14 @@ QStringList ListaChavesGravacao(const QString &Chaves);
 // "yyyy-mm-dd[ hh:nn[:ss]]" (or ISO 8601 with "T") and lies after 10/01/1900;
 // the run time's process settings are not touched.
 bool ValorDataHoraGravacao(const QVariant &Valor, TDateTime &DataHora);
+// Catalogue spelling of a JSON member or key among the table's columns;
+// raises when it is not one of them.
+QString NomeColunaCatalogo(const QStringList &Colunas, const QString &Nome, const QString &Tabela);
+// The key parameters of one row of the request: each key column takes the
+// row's member of that name (null when the row lacks it), a date-time text
+// as a date-time.
+void AtribuiChavesGravacao(TClientDataSet *DataSet, const QStringList &CamposChave,
+                           const std::vector<std::pair<QString, QVariant>> &Linha);
 
 class TdmConexaoServer : public TModuloServidor
 {
@@ -173,10 +181,6 @@ private:
     // First column of the first row on a temporary dataset ('' when no row;
     // on an exception '' and the message kept, no error row).
     QString ConsultaValorLocal(const QString &Comando);
-    // Catalogue spelling of every JSON member and key; raises when one is not
-    // a column of the table.
-    QString NomeColunaCatalogo(const QStringList &Colunas, const QString &Nome,
-                               const QString &Tabela) const;
 
     TSQLDataSet *CriaSds(const QString &Nome, const QString &Comando = {});
     TDataSetProvider *CriaDsp(const QString &Nome, TSQLDataSet *DataSet, TProviderOptions Opcoes,
