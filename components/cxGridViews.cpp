@@ -1438,9 +1438,11 @@ int TcxGridDataModel::columnCount(const QModelIndex &) const
 
 // ---- Summaries -------------------------------------------------------------
 
+// Totals are drawn while painting: a value or mask that fails to format
+// leaves the total empty instead of leaving the paint.
 QString TcxGridDataModel::TextoResumo(const TcxGridDBTableSummaryItem &item, int n,
                                       const std::function<int(int)> &registro) const
-{
+try {
     auto *ds = m_view->DataSet();
     TcxGridDBColumn *col = m_view->FindItemByName(item.coluna);
     if (!ds || !col || item.kind == TcxSummaryKind::skNone)
@@ -1490,6 +1492,8 @@ QString TcxGridDataModel::TextoResumo(const TcxGridDBTableSummaryItem &item, int
     default:
         return QString();
     }
+} catch (const std::exception &) {
+    return QString();
 }
 
 QString TcxGridDataModel::TextoRodape(int coluna) const
