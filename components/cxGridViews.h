@@ -274,7 +274,6 @@ private:
     void LigaEstilo(TcxStyle *&campo, TcxStyle *novo);
     void AtualizaSite();
     void AtualizaCaixaAgrupamento();
-    void AtualizaPartes();
     bool FiltroCabecalho(QEvent *ev);
     bool FiltroFicha(QObject *ficha, QEvent *ev);
     int PosicaoNaCaixa(const QPoint &global) const;
