@@ -75,14 +75,8 @@ void TCustomClientDataSet::InternalOpen()
 void TCustomClientDataSet::LoadPacket(const DataPacket &packet)
 {
     FieldDefs().Clear();
-    for (const TPacketField &pf : packet.Fields) {
-        TFieldDef &d = FieldDefs().Add(pf.Name, pf.DataType, pf.Size, pf.Required);
-        d.Precision = pf.Precision;
-        d.ReadOnly = pf.ReadOnly;
-        d.FixedChar = pf.FixedChar;
-        d.ProviderFlags = pf.ProviderFlags;
-        d.Origin = pf.Origin;
-    }
+    for (const TPacketField &pf : packet.Fields)
+        FieldDefs().Add(pf.Name, pf.DataType) = pf;
     CreateFieldsFromDefs();
     for (const TPacketRow &row : packet.Rows) {
         if (row.Status == usDeleted)
@@ -139,19 +133,8 @@ void TCustomClientDataSet::CreateDataSet()
     CheckInactive();
     DataPacket packet;
     if (FieldDefs().Count() > 0) {
-        for (const TFieldDef &d : FieldDefs()) {
-            TPacketField pf;
-            pf.Name = d.Name;
-            pf.DataType = d.DataType;
-            pf.Size = d.Size;
-            pf.Precision = d.Precision;
-            pf.Required = d.Required;
-            pf.ReadOnly = d.ReadOnly;
-            pf.FixedChar = d.FixedChar;
-            pf.ProviderFlags = d.ProviderFlags;
-            pf.Origin = d.Origin;
-            packet.Fields << pf;
-        }
+        for (const TFieldDef &d : FieldDefs())
+            packet.Fields << d;
     } else {
         for (TField *f : Fields()) {
             if (f->FieldKind() != fkData)

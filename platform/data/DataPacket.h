@@ -16,18 +16,9 @@
 #include <QVariant>
 #include <QVector>
 
-struct TPacketField
-{
-    QString Name;
-    TFieldType DataType = ftUnknown;
-    int Size = 0;
-    int Precision = 0;
-    bool Required = false;
-    bool ReadOnly = false;
-    bool FixedChar = false;
-    TProviderFlags ProviderFlags = TProviderFlags(pfInUpdate) | pfInWhere;
-    QString Origin;  // base column name when it differs from Name
-};
+// The packet describes each field as a field definition does (Origin: the
+// base column name when it differs from Name).
+using TPacketField = TFieldDef;
 
 struct TPacketRow
 {
