@@ -20,6 +20,18 @@ struct CasoDriver
     QStringList parametros;
 };
 
+// A session context of the test's own, in force until the end of its scope
+// (also when an assertion leaves the test early).
+struct SessaoLocal
+{
+    TAplicacao aplicacao;
+    TAplicacao *anterior = Aplicacao;
+    SessaoLocal() { Aplicacao = &aplicacao; }
+    ~SessaoLocal() { Aplicacao = anterior; }
+    SessaoLocal(const SessaoLocal &) = delete;
+    SessaoLocal &operator=(const SessaoLocal &) = delete;
+};
+
 TDadosConexao Dados(const char *banco, const char *driverBanco, const char *base,
                     const char *espelhado = "", bool usuarioPadraoFirebird = false)
 {
@@ -117,9 +129,8 @@ TEST(ConnDriverOutros, SenhasFirebirdVemDoAmbienteQuandoDefinidas)
 // (SQL Server through ODBC) and creates a server module, without connecting.
 TEST(ConnAtribuiConexao, SqlServerComBrancosEConfiguradoSemAbrir)
 {
-    TAplicacao aplicacao;
-    TAplicacao *anterior = Aplicacao;
-    Aplicacao = &aplicacao;
+    SessaoLocal sessao;
+    TAplicacao &aplicacao = sessao.aplicacao;
     aplicacao.SetBancoDados(QStringLiteral("  SQLSERVER "));
     aplicacao.SetDataBase(QStringLiteral("srv01:DMS"));
     {
@@ -144,7 +155,6 @@ TEST(ConnAtribuiConexao, SqlServerComBrancosEConfiguradoSemAbrir)
         EXPECT_NE(conexao.Servidor(), primeiro);
         EXPECT_EQ(conexao.cdsConsulta->Provider(), conexao.Servidor()->dspConsulta);
     }
-    Aplicacao = anterior;
 }
 
 using ConnConexaoFirebird = ConexaoFirebird;
@@ -171,9 +181,8 @@ TEST_F(ConnConexaoFirebird, ConexaoAbertaNaoEhTocadaPorNovaAtribuicao)
 
 TEST(ConnAtribuiConexao, CaminhoErradoFalhaSemConectar)
 {
-    TAplicacao aplicacao;
-    TAplicacao *anterior = Aplicacao;
-    Aplicacao = &aplicacao;
+    SessaoLocal sessao;
+    TAplicacao &aplicacao = sessao.aplicacao;
     aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
     aplicacao.SetDataBase(QStringLiteral("/nao/existe/dms.fdb"));
     {
@@ -185,16 +194,14 @@ TEST(ConnAtribuiConexao, CaminhoErradoFalhaSemConectar)
         EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select 1 from RDB$DATABASE")), -1);
         EXPECT_FALSE(conexao.GetMensagemErro().isEmpty());
     }
-    Aplicacao = anterior;
 }
 
 TEST(ConnAtribuiConexao, DestruicaoComVariosServidores)
 {
     // A failed connection check leaves more than two server modules behind;
     // the connection module must free them all on the way out.
-    TAplicacao aplicacao;
-    TAplicacao *anterior = Aplicacao;
-    Aplicacao = &aplicacao;
+    SessaoLocal sessao;
+    TAplicacao &aplicacao = sessao.aplicacao;
     aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
     aplicacao.SetDataBase(QStringLiteral("/nao/existe/dms.fdb"));
     {
@@ -208,5 +215,4 @@ TEST(ConnAtribuiConexao, DestruicaoComVariosServidores)
         EXPECT_GE(servidores, 4);
         conexao.reset();
     }
-    Aplicacao = anterior;
 }
