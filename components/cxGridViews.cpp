@@ -63,6 +63,38 @@ public:
         : QTreeView(parent)
     {
     }
+
+protected:
+    // A spanned row is drawn by the tree from column 0 only; once the first
+    // column is the grouped (hidden) one, group rows are drawn here: the
+    // expand mark in the tree column, then the group's text across the row.
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        auto *modelo = static_cast<TcxGridDataModel *>(model());
+        if (!header()->isSectionHidden(0) || !modelo->EhGrupo(index)) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        const bool selecionada = selectionModel() && selectionModel()->isSelected(index);
+        const QVariant fundo = modelo->data(index, Qt::BackgroundRole);
+        if (selecionada)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        else if (fundo.canConvert<QBrush>())
+            painter->fillRect(option.rect, fundo.value<QBrush>());
+        int nivel = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++nivel;
+        const int x0 = columnViewportPosition(treePosition());
+        const int recuo = indentation() * (nivel + (rootIsDecorated() ? 1 : 0));
+        drawBranches(painter, QRect(x0, option.rect.y(), recuo, option.rect.height()), index);
+        QRect texto = option.rect;
+        texto.setLeft(x0 + recuo + 3);
+        painter->save();
+        painter->setPen(option.palette.color(selecionada ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter,
+                          modelo->data(index.siblingAtColumn(0), Qt::DisplayRole).toString());
+        painter->restore();
+    }
 };
 
 namespace {
@@ -738,6 +770,16 @@ void TcxGridDBTableView::AtualizaCabecalho()
         if (h->sectionSize(i) != c->Width())
             h->resizeSection(i, c->Width());
     }
+    // The tree (group rows' text, expand marks, indentation) is drawn in the
+    // first column shown: grouping by the first column hides it.
+    int arvore = 0;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i]->Visible() && m_columns[i]->GroupIndex() < 0) {
+            arvore = i;
+            break;
+        }
+    if (m_tree->treePosition() != arvore)
+        m_tree->setTreePosition(arvore);
     // Group rows span the whole row.
     std::function<void(const QModelIndex &)> marca = [&](const QModelIndex &pai) {
         const int n = m_model->rowCount(pai);
@@ -1496,6 +1538,15 @@ try {
     return QString();
 }
 
+int TcxGridDataModel::PrimeiraColunaExibida() const
+{
+    // The header hides invisible and grouped columns and keeps the columns' order.
+    for (int c = 0; c < m_view->ColumnCount(); ++c)
+        if (m_view->Columns(c)->Visible() && m_view->Columns(c)->GroupIndex() < 0)
+            return c;
+    return 0;
+}
+
 QString TcxGridDataModel::TextoRodape(int coluna) const
 {
     if (!m_rodapePronto) {
@@ -1576,7 +1627,9 @@ QVariant TcxGridDataModel::data(const QModelIndex &idx, int role) const
         Grupo *g = GrupoDe(idx);
         if (!g)
             return {};
-        if (role == Qt::DisplayRole && idx.column() == 0) {
+        // The spanned group row is painted from the first column the header
+        // shows, which is not column 0 once that column is the grouped one.
+        if (role == Qt::DisplayRole && (idx.column() == 0 || idx.column() == PrimeiraColunaExibida())) {
             QString texto = g->titulo + QStringLiteral(" : ") + g->texto;
             if (!m_view->DefaultGroupSummaryItems().isEmpty()) {
                 const QString totais = TextosDoGrupo(g, 0, TcxSummaryPosition::spGroup);

@@ -380,6 +380,7 @@ private:
     enum class TipoLinha { Nenhuma, Grupo, Registro, Rodape };
     TipoLinha Tipo(Grupo *cont, int linha, Grupo **grupo, int *item) const;
     int LinhaDoSubgrupo(int item) const;
+    int PrimeiraColunaExibida() const;
     bool RodapesSempre() const;
     bool RodapesQuandoExpandido() const;
     const Grupo *RodapeDe(const QModelIndex &index) const;

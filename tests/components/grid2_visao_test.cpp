@@ -405,6 +405,22 @@ TEST_F(Grid2Visao, HeadersDraggedIntoTheGroupByBoxGroupAndColumnsDraggedOutUngro
     ASSERT_TRUE(fichaGrupo && fichaGrupo->isVisible());
     EXPECT_FALSE(Acha(u"gdrResultadoGroupByBoxTexto"_qs)->isVisible());
     EXPECT_TRUE(f->view->Model()->EhGrupo(f->view->Model()->index(0, 0)));
+    // The grouped first column leaves the header; the group row, spanned
+    // from the first column shown, still reads its group.
+    const int primeira = Arvore()->header()->logicalIndex(Arvore()->header()->visualIndexAt(1));
+    EXPECT_EQ(primeira, Coluna("ITEM")->Index());
+    EXPECT_EQ(f->view->Model()->data(f->view->Model()->index(0, primeira)).toString(), u"GRUPO : A"_qs);
+    {
+        // ... and is drawn: text in the group row as painted.
+        QApplication::processEvents();
+        const QImage img = Arvore()->viewport()->grab().toImage();
+        const QRect r = Arvore()->visualRect(f->view->Model()->index(0, primeira));
+        int escuros = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x < std::min(r.right(), img.width()); ++x)
+                escuros += QColor(img.pixel(x, y)).lightness() < 100 ? 1 : 0;
+        EXPECT_GT(escuros, 20);
+    }
 
     // A second header dropped left of the grouped one becomes the first level.
     Arrasta(cab, CentroCabecalho("QTD"), caixa, QPoint(fichaGrupo->geometry().left() - 2, caixa->height() / 2));
