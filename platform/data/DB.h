@@ -876,6 +876,7 @@ private:
     void DestroyFields();
     void DiscardEdit();
     void StartInsert(bool beforeCurrent);
+    bool ParkOnEmptyView();
     bool MatchValue(const Record &rec, TField *field, const QVariant &value,
                     TLocateOptions options) const;
     QVector<TField *> FieldList(const QString &names) const;

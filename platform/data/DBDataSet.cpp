@@ -350,11 +350,8 @@ void TDataSet::RebuildView(bool keepCursor, TBookmark focusId)
     if (HasOrder())
         std::stable_sort(m_view.begin(), m_view.end(),
                          [this](const RecordPtr &a, const RecordPtr &b) { return LessThan(*a, *b); });
-    if (m_view.empty()) {
-        m_cur = -1;
-        m_bof = m_eof = true;
+    if (ParkOnEmptyView())
         return;
-    }
     int found = -1;
     if (curId) {
         for (size_t i = 0; i < m_view.size(); ++i)
@@ -610,6 +607,17 @@ void TDataSet::MoveCursorTo(int index, bool fireEvents)
         DoAfterScroll();
 }
 
+// With no record in view the cursor stands on none, at both ends at once.
+// Answers whether the view was empty.
+bool TDataSet::ParkOnEmptyView()
+{
+    if (!m_view.empty())
+        return false;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    return true;
+}
+
 void TDataSet::SetCursorIndex(int index)
 {
     m_bof = m_eof = false;
@@ -620,11 +628,8 @@ void TDataSet::First()
 {
     CheckActive();
     CheckBrowseMode();
-    if (m_view.empty()) {
-        m_cur = -1;
-        m_bof = m_eof = true;
+    if (ParkOnEmptyView())
         return;
-    }
     m_bof = true;
     m_eof = false;
     MoveCursorTo(0);
@@ -634,11 +639,8 @@ void TDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
-    if (m_view.empty()) {
-        m_cur = -1;
-        m_bof = m_eof = true;
+    if (ParkOnEmptyView())
         return;
-    }
     m_bof = false;
     m_eof = true;
     MoveCursorTo(int(m_view.size()) - 1);
