@@ -104,10 +104,25 @@ int InlineParametros(QString &textoTrabalho, const TParams &params);
 // store (only with ArmazenaComandos).
 void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataSet *armazem);
 
+// The standard client-dataset handlers as members of the modules, the server
+// and the client ones alike.
+class TManipuladoresPadrao
+{
+public:
+    void cdsPadraoAfterPost(TDataSet *DataSet) { PadraoAfterPost(DataSet); }
+    void cdsPadraoAfterDelete(TDataSet *DataSet) { PadraoAfterDelete(DataSet); }
+    void cdsPadraoAfterCancel(TDataSet *DataSet) { PadraoAfterCancel(DataSet); }
+    void cdsPadraoReconcileError(TCustomClientDataSet *DataSet, EReconcileError &E,
+                                 TUpdateKind UpdateKind, TReconcileAction &Action)
+    {
+        PadraoReconcileError(DataSet, E, UpdateKind, Action);
+    }
+};
+
 // ---------------------------------------------------------------------------
 // Server module frame
 // ---------------------------------------------------------------------------
-class TModuloServidor : public QObject
+class TModuloServidor : public QObject, public TManipuladoresPadrao
 {
     Q_OBJECT
 public:
@@ -134,15 +149,6 @@ public:
     void MarcaCamposChave(TDataSet *DataSet, const QStringList &chaves, bool chavesOpcionais,
                           const QStringList &naoGravados = {});
 
-    void cdsPadraoAfterPost(TDataSet *DataSet) { PadraoAfterPost(DataSet); }
-    void cdsPadraoAfterDelete(TDataSet *DataSet) { PadraoAfterDelete(DataSet); }
-    void cdsPadraoAfterCancel(TDataSet *DataSet) { PadraoAfterCancel(DataSet); }
-    void cdsPadraoReconcileError(TCustomClientDataSet *DataSet, EReconcileError &E,
-                                 TUpdateKind UpdateKind, TReconcileAction &Action)
-    {
-        PadraoReconcileError(DataSet, E, UpdateKind, Action);
-    }
-
     // Statement store (fields SDS and COMANDO, index IDX_SDS); null unless the
     // rules ask for it.
     TClientDataSet *cdsComandosds = nullptr;
@@ -161,7 +167,7 @@ private:
 // ---------------------------------------------------------------------------
 // Client module frame
 // ---------------------------------------------------------------------------
-class TModuloCliente : public QObject
+class TModuloCliente : public QObject, public TManipuladoresPadrao
 {
     Q_OBJECT
 public:
@@ -177,15 +183,6 @@ public:
     void VinculaClientes();
     // The provider look-up again, before an open.
     void cdsPadraoBeforeOpen(TDataSet *DataSet);
-
-    void cdsPadraoAfterPost(TDataSet *DataSet) { PadraoAfterPost(DataSet); }
-    void cdsPadraoAfterDelete(TDataSet *DataSet) { PadraoAfterDelete(DataSet); }
-    void cdsPadraoAfterCancel(TDataSet *DataSet) { PadraoAfterCancel(DataSet); }
-    void cdsPadraoReconcileError(TCustomClientDataSet *DataSet, EReconcileError &E,
-                                 TUpdateKind UpdateKind, TReconcileAction &Action)
-    {
-        PadraoReconcileError(DataSet, E, UpdateKind, Action);
-    }
 
     Qt::CaseSensitivity Sensibilidade() const { return FSensibilidade; }
 
