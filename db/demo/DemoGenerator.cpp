@@ -428,6 +428,18 @@ void Generator::post(Dealer &d, const Line &l, int sign)
     s.v += sign * l.cost;
 }
 
+// The note's key, the first six columns of the header and of each item:
+// company, dealership, number, series "1", transaction type, counter 1.
+void Generator::bindNoteKey(QSqlQuery &q, const Dealer &d, int nota, const QString &tipoTransacao)
+{
+    q.bindValue(0, d.empresa);
+    q.bindValue(1, d.revenda);
+    q.bindValue(2, static_cast<double>(nota));
+    q.bindValue(3, QStringLiteral("1"));
+    q.bindValue(4, tipoTransacao);
+    q.bindValue(5, 1);
+}
+
 int Generator::invoice(Dealer &d, const QString &tipoTransacao, const QDate &date, const std::vector<Line> &lines,
                        int originalOp, bool cancelled, int cliente)
 {
@@ -440,12 +452,7 @@ int Generator::invoice(Dealer &d, const QString &tipoTransacao, const QDate &dat
             custo += l.cost;
     }
     QSqlQuery &c = *m_insCapa;
-    c.bindValue(0, d.empresa);
-    c.bindValue(1, d.revenda);
-    c.bindValue(2, static_cast<double>(nota));
-    c.bindValue(3, QStringLiteral("1"));
-    c.bindValue(4, tipoTransacao);
-    c.bindValue(5, 1);
+    bindNoteKey(c, d, nota, tipoTransacao);
     c.bindValue(6, op);
     c.bindValue(7, originalOp);
     c.bindValue(8, cancelled ? QStringLiteral("C") : QStringLiteral("F"));
@@ -463,12 +470,7 @@ int Generator::invoice(Dealer &d, const QString &tipoTransacao, const QDate &dat
     QSqlQuery &i = *m_insItem;
     int ordem = 0;
     for (const Line &l : lines) {
-        i.bindValue(0, d.empresa);
-        i.bindValue(1, d.revenda);
-        i.bindValue(2, static_cast<double>(nota));
-        i.bindValue(3, QStringLiteral("1"));
-        i.bindValue(4, tipoTransacao);
-        i.bindValue(5, 1);
+        bindNoteKey(i, d, nota, tipoTransacao);
         i.bindValue(6, ++ordem);
         i.bindValue(7, l.item);
         i.bindValue(8, qty(l.qty));

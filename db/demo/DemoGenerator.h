@@ -112,6 +112,7 @@ private:
     void closingAdjustments(Dealer &d, int m);
     void finish();
 
+    static void bindNoteKey(QSqlQuery &q, const Dealer &d, int nota, const QString &tipoTransacao);
     int invoice(Dealer &d, const QString &tipoTransacao, const QDate &date, const std::vector<Line> &lines,
                 int originalOp = 0, bool cancelled = false, int cliente = 0);
     // Applies a movement that the stock posting would post (entry > 0, exit < 0).
