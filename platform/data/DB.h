@@ -780,6 +780,11 @@ public:
     // recIndex is 0-based in the visible order; fieldIndex indexes Fields().
     QVariant ValueAt(int recIndex, int fieldIndex) const;
     QString DisplayTextAt(int recIndex, int fieldIndex) const;
+    // The values of `fields` (data fields of this dataset) of a visible
+    // record, in the order given: what a data packet row holds. When the
+    // fields are the data fields in slot order the record's own value list is
+    // answered (shared, not copied).
+    QVector<QVariant> ValuesAt(int recIndex, const QVector<TField *> &fields) const;
     // 0-based visible position of the cursor (-1 when none).
     int CurrentIndex() const { return m_cur; }
 
@@ -856,6 +861,8 @@ protected:
     void EnsureCalc(const Record &rec) const;
     TBookmark NextId() { return ++m_lastId; }
     QVariant ReadFieldValue(const Record &rec, const TField *field) const;
+    // The record's values of `fields`, as ValuesAt answers them.
+    QVector<QVariant> ReadFieldValues(const Record &rec, const QVector<TField *> &fields) const;
     std::vector<RecordPtr> &AllRecords() { return m_records; }
     const std::vector<RecordPtr> &AllRecords() const { return m_records; }
     const std::vector<RecordPtr> &VisibleRecords() const { return m_view; }

@@ -81,9 +81,11 @@ void TCustomClientDataSet::LoadPacket(const DataPacket &packet)
     for (const TPacketRow &row : packet.Rows) {
         if (row.Status == usDeleted)
             continue;
+        // The record shares the row's value list unless a field was left
+        // unassigned (then its old value is taken).
         QVector<QVariant> values = row.Values;
         for (int i = 0; i < values.size(); ++i)
-            if (IsUnassigned(values[i]))
+            if (IsUnassigned(std::as_const(values)[i]))
                 values[i] = row.OldValues.value(i);
         AddLoadedRecord(std::move(values));
     }
@@ -95,20 +97,20 @@ DataPacket TCustomClientDataSet::Data() const
     if (!Active())
         return packet;
     const QVector<TField *> fields = AddPacketFields(Fields(), packet);
+    packet.Rows.reserve(qsizetype(AllRecords().size()));
     for (const auto &rec : AllRecords()) {
         TPacketRow row;
-        for (TField *f : fields)
-            row.Values << ReadFieldValue(*rec, f);
-        packet.Rows << std::move(row);
+        row.Values = ReadFieldValues(*rec, fields);
+        packet.Rows.push_back(std::move(row));
     }
     return packet;
 }
 
 // Opens on the packet given instead of the provider's; a failed open leaves
 // no packet behind for the next one.
-void TCustomClientDataSet::OpenPacket(const DataPacket &packet)
+void TCustomClientDataSet::OpenPacket(DataPacket packet)
 {
-    m_pendingPacket = packet;
+    m_pendingPacket = std::move(packet);
     m_hasPendingPacket = true;
     try {
         Open();
@@ -121,11 +123,16 @@ void TCustomClientDataSet::OpenPacket(const DataPacket &packet)
 
 void TCustomClientDataSet::SetData(const DataPacket &packet)
 {
+    SetData(DataPacket(packet));
+}
+
+void TCustomClientDataSet::SetData(DataPacket &&packet)
+{
     if (Active())
         Close();
     if (packet.IsNull())
         return;
-    OpenPacket(packet);
+    OpenPacket(std::move(packet));
 }
 
 void TCustomClientDataSet::CreateDataSet()
@@ -151,7 +158,7 @@ void TCustomClientDataSet::CreateDataSet()
     }
     if (packet.Fields.isEmpty())
         DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
-    OpenPacket(packet);
+    OpenPacket(std::move(packet));
 }
 
 void TCustomClientDataSet::EmptyDataSet()

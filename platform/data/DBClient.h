@@ -76,6 +76,7 @@ public:
     DataPacket Data() const;
     // Replaces structure and rows (opens the dataset; no change log).
     void SetData(const DataPacket &packet);
+    void SetData(DataPacket &&packet);   // takes the packet's rows over
     // The pending changes (see DataPacket.h).
     DataPacket Delta() const;
     // Creates an empty dataset from FieldDefs (or the persistent fields).
@@ -131,7 +132,7 @@ private:
     QVector<IndexKey> ActiveIndexKeys() const;
     const TIndexDef *ActiveIndexDef() const;
     void LoadPacket(const DataPacket &packet);
-    void OpenPacket(const DataPacket &packet);
+    void OpenPacket(DataPacket packet);
     void Reconcile(const DataPacket &delta, const std::vector<RecordPtr> &sources,
                    const TApplyResult &result);
     RecordPtr FindLogged(TBookmark id) const;

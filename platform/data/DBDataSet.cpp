@@ -239,25 +239,58 @@ void TDataSet::BindFieldSlots()
     m_calcSlots = calc;
 }
 
+namespace {
+// Whether a normalized value is the value it came from, so that a value list
+// shared with a packet or another dataset need not be copied to store it.
+bool SameStoredValue(const QVariant &normalized, const QVariant &value)
+{
+    if (normalized.metaType() != value.metaType())
+        return false;
+    if (!normalized.isValid())
+        return true;
+    if (normalized.metaType().id() == QMetaType::QString) {
+        const QString *a = static_cast<const QString *>(normalized.constData());
+        const QString *b = static_cast<const QString *>(value.constData());
+        return a->constData() == b->constData() && a->size() == b->size();
+    }
+    return normalized == value;
+}
+} // namespace
+
 void TDataSet::AddLoadedRecord(QVector<QVariant> values)
 {
     auto rec = std::make_shared<Record>();
     rec->Id = NextId();
-    rec->Values = QVector<QVariant>(m_dataSlots);
-    if (m_defToSlot.size() == size_t(values.size())) {
-        for (int i = 0; i < values.size(); ++i) {
-            const int slot = m_defToSlot[size_t(i)];
-            if (slot >= 0)
-                rec->Values[slot] = values[i];
-        }
+    // The rows of a packet or of a query come with one value per data field
+    // in slot order: the list is kept as it is (a packet's rows share it).
+    bool direct = values.size() == m_dataSlots && m_defToSlot.size() == size_t(values.size());
+    for (size_t i = 0; direct && i < m_defToSlot.size(); ++i)
+        direct = m_defToSlot[i] == int(i);
+    if (direct) {
+        rec->Values = std::move(values);
     } else {
-        for (int i = 0; i < values.size() && i < m_dataSlots; ++i)
-            rec->Values[i] = values[i];
+        rec->Values = QVector<QVariant>(m_dataSlots);
+        if (m_defToSlot.size() == size_t(values.size())) {
+            for (int i = 0; i < values.size(); ++i) {
+                const int slot = m_defToSlot[size_t(i)];
+                if (slot >= 0)
+                    rec->Values[slot] = values[i];
+            }
+        } else {
+            for (int i = 0; i < values.size() && i < m_dataSlots; ++i)
+                rec->Values[i] = values[i];
+        }
     }
-    // Values in each field's own type.
-    for (TField *f : m_fields)
-        if (f->m_fieldKind == fkData && f->m_slot >= 0)
-            rec->Values[f->m_slot] = f->Normalize(rec->Values[f->m_slot]);
+    // Values in each field's own type (written back only when that changes
+    // them, so a shared list stays shared).
+    for (TField *f : m_fields) {
+        if (f->m_fieldKind != fkData || f->m_slot < 0)
+            continue;
+        const QVariant &v = std::as_const(rec->Values)[f->m_slot];
+        QVariant n = f->Normalize(v);
+        if (!SameStoredValue(n, v))
+            rec->Values[f->m_slot] = std::move(n);
+    }
     m_records.push_back(std::move(rec));
 }
 
@@ -524,6 +557,20 @@ QVariant TDataSet::ReadFieldValue(const Record &rec, const TField *field) const
         return rec.Values.value(field->m_slot);
     EnsureCalc(rec);
     return rec.Calc.value(field->m_slot);
+}
+
+QVector<QVariant> TDataSet::ReadFieldValues(const Record &rec, const QVector<TField *> &fields) const
+{
+    bool own = fields.size() == rec.Values.size();
+    for (int i = 0; own && i < fields.size(); ++i)
+        own = fields[i]->m_fieldKind == fkData && fields[i]->m_slot == i;
+    if (own)
+        return rec.Values;
+    QVector<QVariant> values;
+    values.reserve(fields.size());
+    for (const TField *f : fields)
+        values << ReadFieldValue(rec, f);
+    return values;
 }
 
 void TDataSet::SetFieldValueInternal(TField *field, const QVariant &value)
@@ -1084,6 +1131,16 @@ QVariant TDataSet::ValueAt(int recIndex, int fieldIndex) const
     if (m_state == dsEdit && recIndex == m_cur && m_editBuffer)
         rec = m_editBuffer.get();
     return ReadFieldValue(*rec, m_fields[fieldIndex]);
+}
+
+QVector<QVariant> TDataSet::ValuesAt(int recIndex, const QVector<TField *> &fields) const
+{
+    if (!Active() || recIndex < 0 || recIndex >= int(m_view.size()))
+        return QVector<QVariant>(fields.size());
+    const Record *rec = m_view[size_t(recIndex)].get();
+    if (m_state == dsEdit && recIndex == m_cur && m_editBuffer)
+        rec = m_editBuffer.get();
+    return ReadFieldValues(*rec, fields);
 }
 
 QString TDataSet::DisplayTextAt(int recIndex, int fieldIndex) const

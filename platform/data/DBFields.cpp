@@ -131,7 +131,11 @@ double RoundToScale(double value, int scale)
 {
     if (scale < 0 || scale > 15 || !std::isfinite(value))
         return value;
-    const double f = std::pow(10.0, scale);
+    // Powers of ten up to 1e15 are exact doubles: a table instead of pow(),
+    // which costs more than the rest of the rounding on every value read.
+    static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double f = kPowers[scale];
     const double r = std::round(value * f) / f;
     // Values too large to scale exactly are left alone.
     return std::isfinite(r) ? r : value;

@@ -113,10 +113,9 @@ DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParam
     packet.Rows.reserve(count);
     for (int r = 0; r < count; ++r) {
         TPacketRow row;
-        row.Values.reserve(fields.size());
-        for (TField *f : fields)
-            row.Values << ds->ValueAt(r, f->Index());
-        packet.Rows << std::move(row);
+        // The row shares the dataset's value list (nothing is copied).
+        row.Values = ds->ValuesAt(r, fields);
+        packet.Rows.push_back(std::move(row));
     }
     packet.TableName = ResolveTableName();
     if (AfterGetRecords)

@@ -551,6 +551,11 @@ void TSQLDataSet::InternalOpen()
         cols << c;
     }
     CreateFieldsFromDefs();
+    // 10^scale of each column, taken once rather than for every value.
+    QVector<double> scaleFactor(cols.size(), 1.0);
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Scale > 0)
+            scaleFactor[i] = std::pow(10.0, cols[i].Scale);
 
     while (q.next()) {
         QVector<QVariant> values(cols.size());
@@ -577,7 +582,7 @@ void TSQLDataSet::InternalOpen()
                     const double d = v.metaType().id() == QMetaType::QString
                         ? v.toString().toDouble()
                         : v.toDouble();
-                    const double f = std::pow(10.0, c.Scale);
+                    const double f = scaleFactor[i];
                     values[i] = std::round(d * f) / f;
                 } else {
                     values[i] = v.toDouble();
