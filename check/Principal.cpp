@@ -1,6 +1,7 @@
 #include "check/Principal.h"
 
 #include "check/ComandosVerificacao.h"
+#include "components/MensagemExcecao.h"
 #include "datamodules/udmGeral.h"
 #include "datamodules/udmGeralBD.h"
 #include "framework/BrevikUtilsLog.h"
@@ -48,13 +49,6 @@ namespace {
 const QString kMsgPreencha = QStringLiteral("Preencha os campos de Empresa e Revenda!");
 const QString kMsgSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 const QString kMsgErroConsulta = QStringLiteral("Erro ao realizar consulta - ");
-
-QString MensagemDe(const std::exception &e)
-{
-    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
-        return r->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // Screen cursor back to the default one.
 void CursorPadrao()
@@ -492,7 +486,7 @@ void TfrmPrincipal::btnExecutarClick(QObject *Sender)
         ExecutaVerificacao();
     } catch (const std::exception &e) {
         CursorPadrao();
-        ui::MessageDlg(kMsgErroConsulta + MensagemDe(e), ui::mtError, ui::mbOK);
+        ui::MessageDlg(kMsgErroConsulta + MensagemExcecao(e), ui::mtError, ui::mbOK);
     }
     CursorPadrao();
 }

@@ -1,8 +1,10 @@
 #include "components/cxDBGridBrevik.h"
 
+#include "components/MensagemExcecao.h"
 #include "framework/UVariaveis.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractScrollArea>
@@ -25,20 +27,6 @@ namespace {
 // layout part is left alone.
 const QByteArray kMarcaLayout = QByteArrayLiteral("BRVK-GRID-LAYOUT/1\n");
 
-QString TextoSql(const QString &s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
-
-QString MensagemDe(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const rtl::Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // Runs `corpo`; any exception becomes one whose text is `titulo`, a line feed
 // and the caught message.
 template <typename F>
@@ -47,7 +35,7 @@ auto Protegido(const QString &titulo, F &&corpo) -> decltype(corpo())
     try {
         return corpo();
     } catch (const std::exception &e) {
-        throw rtl::Exception(titulo + QLatin1Char('\n') + MensagemDe(e));
+        throw rtl::Exception(titulo + QLatin1Char('\n') + MensagemExcecao(e));
     }
 }
 
@@ -486,7 +474,7 @@ void TcxDBGridBrevik::AplicaConfiguracaoAuxiliar(const QByteArray &stream)
 QString TcxDBGridBrevik::CondicaoComum(const QString &view) const
 {
     return QStringLiteral("where USUARIO   = ") + QString::number(fUsuario) + QStringLiteral(" and NOME_UNIT = ") +
-           TextoSql(NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") + TextoSql(view.toUpper()) +
+           rtl::QuotedStr(NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") + rtl::QuotedStr(view.toUpper()) +
            QStringLiteral(" and CONTADOR  = ") + QString::number(fContador);
 }
 
@@ -654,7 +642,7 @@ bool TcxDBGridBrevik::eventFilter(QObject *watched, QEvent *event)
             } catch (const std::exception &e) {
                 // Painting cannot report: the message goes out once the event
                 // loop is back.
-                const QString texto = MensagemDe(e);
+                const QString texto = MensagemExcecao(e);
                 QTimer::singleShot(0, qApp, [texto]() { ui::DialogService().ShowException(texto); });
             }
             m_restaurandoPadrao = false;

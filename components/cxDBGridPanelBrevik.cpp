@@ -1,10 +1,12 @@
 #include "components/cxDBGridPanelBrevik.h"
 
 #include "components/ExportacaoGrid.h"
+#include "components/MensagemExcecao.h"
 #include "components/uMntcxDBGridConfiguracao.h"
 #include "framework/UVariaveis.h"
 #include "platform/data/DBClient.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -46,20 +48,6 @@ TcxDBGridPanelBrevik::TVerificaPermissao &VerificaPermissaoPadrao()
     return f;
 }
 
-QString TextoSql(const QString &s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
-
-QString MensagemDe(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const rtl::Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // Runs a button handler: an exception becomes an error box with its text and
 // the cursor comes back.
 void Protege(const std::function<void()> &corpo)
@@ -70,7 +58,7 @@ void Protege(const std::function<void()> &corpo)
     } catch (const std::exception &e) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        ui::MessageDlg(MensagemDe(e), ui::mtError, ui::mbOK);
+        ui::MessageDlg(MensagemExcecao(e), ui::mtError, ui::mbOK);
     }
 }
 
@@ -479,8 +467,8 @@ void TcxDBGridPanelBrevik::MontaMenuConfiguracao(QMenu *menu, bool abrir)
     const QString sql = (abrir ? QStringLiteral(" ") : QString()) +
                         QStringLiteral("select CONTADOR, DES_CONFIGURACAO  from GER_GRID_USUARIO  where USUARIO  = ") +
                         QString::number(m_grade->Usuario()) + sep + QStringLiteral("NOME_UNIT = ") +
-                        TextoSql(m_grade->NomeFormPai.toUpper()) + sep + QStringLiteral("NOME_GRID = ") +
-                        TextoSql(view->Name().toUpper());
+                        rtl::QuotedStr(m_grade->NomeFormPai.toUpper()) + sep + QStringLiteral("NOME_GRID = ") +
+                        rtl::QuotedStr(view->Name().toUpper());
     TSQLDataSet sds;
     sds.SetGetMetadata(false);
     sds.SetSQLConnection(m_grade->SQLConnection());
@@ -762,8 +750,8 @@ void TcxDBGridPanelBrevik::AbreManutencao()
         form->cxGridPanelConfiguracao = this;
         const QString sql = QStringLiteral("select *  from GER_GRID_USUARIO  where USUARIO  = ") +
                             QString::number(m_grade->Usuario()) + QStringLiteral(" and NOME_UNIT = ") +
-                            TextoSql(m_grade->NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
-                            TextoSql(view->Name().toUpper());
+                            rtl::QuotedStr(m_grade->NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
+                            rtl::QuotedStr(view->Name().toUpper());
         form->AbreConfiguracoes(sql);
         if (form->cdsConfiguracao->IsEmpty()) {
             ClickSalvarConf();
