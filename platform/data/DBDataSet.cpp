@@ -255,6 +255,35 @@ bool SameStoredValue(const QVariant &normalized, const QVariant &value)
     }
     return normalized == value;
 }
+
+// Whether Normalize would answer the value as it is, told from its type
+// alone: the common case of rows read from the database or from a packet,
+// checked without building a new value.
+bool AlreadyNormal(const TField *f, const QVariant &v)
+{
+    const int id = v.metaType().id();
+    switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return id == QMetaType::Int;
+    case ftLargeint:
+        return id == QMetaType::LongLong;
+    case ftFloat:
+    case ftCurrency:
+        return id == QMetaType::Double;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+        // Text fields cut what is longer than their size.
+        return id == QMetaType::QString
+            && (f->Size() <= 0 || static_cast<const QString *>(v.constData())->size() <= f->Size());
+    default:
+        return false;
+    }
+}
 } // namespace
 
 void TDataSet::AddLoadedRecord(QVector<QVariant> values)
@@ -287,6 +316,8 @@ void TDataSet::AddLoadedRecord(QVector<QVariant> values)
         if (f->m_fieldKind != fkData || f->m_slot < 0)
             continue;
         const QVariant &v = std::as_const(rec->Values)[f->m_slot];
+        if (AlreadyNormal(f, v))
+            continue;
         QVariant n = f->Normalize(v);
         if (!SameStoredValue(n, v))
             rec->Values[f->m_slot] = std::move(n);
