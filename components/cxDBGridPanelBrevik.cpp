@@ -580,43 +580,33 @@ void TcxDBGridPanelBrevik::AjustaOpcoesAgrupamento()
     fBtnDesagrupa->setEnabled(habilita);
 }
 
-void TcxDBGridPanelBrevik::ClickExcel()
+// The three export buttons differ only in the routine they run.
+void TcxDBGridPanelBrevik::Exporta(void (IExportacaoGrade::*rotina)(TcxDBGridPanelBrevik &))
 {
-    Protege([this]() {
+    Protege([this, rotina]() {
         if (!GradeAssociada() || !TemPermissaoMsg(339))
             return;
         if (auto *e = Exportacao())
-            ComCursorEspera([&]() { e->ExportaExcel(*this); });
+            ComCursorEspera([&]() { (e->*rotina)(*this); });
         else
             Erro(QStringLiteral("Exportação não disponível."));
     });
     update();
+}
+
+void TcxDBGridPanelBrevik::ClickExcel()
+{
+    Exporta(&IExportacaoGrade::ExportaExcel);
 }
 
 void TcxDBGridPanelBrevik::ClickExcelLinhaUnica()
 {
-    Protege([this]() {
-        if (!GradeAssociada() || !TemPermissaoMsg(339))
-            return;
-        if (auto *e = Exportacao())
-            ComCursorEspera([&]() { e->ExportaExcelLinhaUnica(*this); });
-        else
-            Erro(QStringLiteral("Exportação não disponível."));
-    });
-    update();
+    Exporta(&IExportacaoGrade::ExportaExcelLinhaUnica);
 }
 
 void TcxDBGridPanelBrevik::ClickHTML()
 {
-    Protege([this]() {
-        if (!GradeAssociada() || !TemPermissaoMsg(339))
-            return;
-        if (auto *e = Exportacao())
-            ComCursorEspera([&]() { e->ExportaHTML(*this); });
-        else
-            Erro(QStringLiteral("Exportação não disponível."));
-    });
-    update();
+    Exporta(&IExportacaoGrade::ExportaHTML);
 }
 
 void TcxDBGridPanelBrevik::ClickImprimir()

@@ -199,6 +199,7 @@ private:
     QString Msg(const char *pt, const char *es) const;
     void Erro(const QString &texto);
     IExportacaoGrade *Exportacao() const;
+    void Exporta(void (IExportacaoGrade::*rotina)(TcxDBGridPanelBrevik &));
     void AgrupaExpande(bool expandir);
     void MontaMenuConfiguracao(QMenu *menu, bool abrir);
     void LigaMenu(QToolButton *botao, QMenu *menu, bool ligar);
