@@ -19,7 +19,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 QPointer<TfrmMntcxDBGridConfiguracao> frmMntcxDBGridConfiguracao;
 
@@ -163,6 +165,12 @@ QString Idioma(TcxDBGridBrevik *grade, const char *pt, const char *es)
 {
     return QString::fromUtf8(grade && grade->Idioma() == 2 ? es : pt);
 }
+
+// The group footer mode of each item of "cbxExibirSumarizaGrupo", in the
+// combo's order: reading the view and applying the choice both go through it.
+constexpr TcxGridGroupFootersMode kRodapesGrupo[] = {TcxGridGroupFootersMode::gfInvisible,
+                                                     TcxGridGroupFootersMode::gfAlwaysVisible,
+                                                     TcxGridGroupFootersMode::gfVisibleWhenExpanded};
 
 } // namespace
 
@@ -570,41 +578,23 @@ void TfrmMntcxDBGridConfiguracao::btnOutrasConfiguracoesClick()
     if (auto *grafico = qobject_cast<TcxGridDBChartView *>(view)) {
         grpGrafico->show();
         grpSumarizacao->hide();
-        using P = TcxGridChartValueCaptionPosition;
-        switch (grafico->Diagram(TcxGridChartDiagramKind::dkColumn).valueCaptionPosition) {
-        case P::cppNone:
-            cbxGrafPosValLegenda->setCurrentIndex(0);
-            break;
-        case P::cppCenter:
-            cbxGrafPosValLegenda->setCurrentIndex(1);
-            break;
-        case P::cppInsideBase:
-            cbxGrafPosValLegenda->setCurrentIndex(2);
-            break;
-        case P::cppInsideEnd:
-            cbxGrafPosValLegenda->setCurrentIndex(3);
-            break;
-        case P::cppOutsideEnd:
-            cbxGrafPosValLegenda->setCurrentIndex(4);
-            break;
-        default:
-            break;
+        // The setting whose column diagram position is the view's (each
+        // setting gives the column diagram a position of its own).
+        const auto atual = grafico->Diagram(TcxGridChartDiagramKind::dkColumn).valueCaptionPosition;
+        TcxGridChartValueCaptionPosition pos[5];
+        for (int i = 0; TcxDBGridBrevik::PosicoesLegenda(i, pos); ++i) {
+            if (pos[0] == atual) {
+                cbxGrafPosValLegenda->setCurrentIndex(i);
+                break;
+            }
         }
     } else {
         grpGrafico->hide();
         if (auto *tabela = qobject_cast<TcxGridDBTableView *>(view)) {
             grpSumarizacao->show();
-            switch (tabela->GroupFooters()) {
-            case TcxGridGroupFootersMode::gfInvisible:
-                cbxExibirSumarizaGrupo->setCurrentIndex(0);
-                break;
-            case TcxGridGroupFootersMode::gfAlwaysVisible:
-                cbxExibirSumarizaGrupo->setCurrentIndex(1);
-                break;
-            case TcxGridGroupFootersMode::gfVisibleWhenExpanded:
-                cbxExibirSumarizaGrupo->setCurrentIndex(2);
-                break;
-            }
+            const auto *modo = std::find(std::begin(kRodapesGrupo), std::end(kRodapesGrupo), tabela->GroupFooters());
+            if (modo != std::end(kRodapesGrupo))
+                cbxExibirSumarizaGrupo->setCurrentIndex(int(modo - std::begin(kRodapesGrupo)));
         }
     }
     TField *config = cdsConfiguracao->FieldByName(QStringLiteral("CONFIGURACAO"));
@@ -665,19 +655,9 @@ void TfrmMntcxDBGridConfiguracao::btnAplicarClick()
     grade->cxEstiloTotalTitulo->SetColor(pnlCorTotais->Color());
     TcxCustomGridView *view = grade->ActiveView();
     if (auto *tabela = qobject_cast<TcxGridDBTableView *>(view)) {
-        switch (cbxExibirSumarizaGrupo->currentIndex()) {
-        case 0:
-            tabela->SetGroupFooters(TcxGridGroupFootersMode::gfInvisible);
-            break;
-        case 1:
-            tabela->SetGroupFooters(TcxGridGroupFootersMode::gfAlwaysVisible);
-            break;
-        case 2:
-            tabela->SetGroupFooters(TcxGridGroupFootersMode::gfVisibleWhenExpanded);
-            break;
-        default:
-            break;
-        }
+        const int indice = cbxExibirSumarizaGrupo->currentIndex();
+        if (indice >= 0 && indice < int(std::size(kRodapesGrupo)))
+            tabela->SetGroupFooters(kRodapesGrupo[indice]);
     }
     if (auto *grafico = qobject_cast<TcxGridDBChartView *>(view)) {
         TcxGridChartValueCaptionPosition pos[5];

@@ -264,6 +264,25 @@ TEST_F(GridManutencao, ApplyingOtherSettingsChangesTheGridAndImportsIntoTheRow)
     EXPECT_TRUE(q.value(0).toByteArray().contains("<COR-BKG-TITULO>$00F2E4D7</COR-BKG-TITULO>"));
 }
 
+TEST_F(GridManutencao, OtherSettingsShowTheViewsGroupFooterMode)
+{
+    f->grade->SetContador(0);
+    ASSERT_TRUE(f->grade->GravaPadraoGrid(false));
+    const std::pair<TcxGridGroupFootersMode, int> casos[] = {{TcxGridGroupFootersMode::gfVisibleWhenExpanded, 2},
+                                                             {TcxGridGroupFootersMode::gfAlwaysVisible, 1},
+                                                             {TcxGridGroupFootersMode::gfInvisible, 0}};
+    for (const auto &[modo, item] : casos) {
+        f->view->SetGroupFooters(modo);
+        Abre([&](TfrmMntcxDBGridConfiguracao &frm) {
+            dialogos->Enqueue(ui::DialogAnswer::Form([&](QDialog &) {
+                EXPECT_EQ(frm.cbxExibirSumarizaGrupo->currentIndex(), item);
+                return int(ui::mrCancel);
+            }));
+            frm.btnOutrasConfiguracoes->click();
+        });
+    }
+}
+
 TEST_F(GridManutencao, ARowWithoutTagBlockShowsDefaultColours)
 {
     f->grade->SetContador(0);
