@@ -557,6 +557,7 @@ void TSQLDataSet::InternalOpen()
         if (cols[i].Scale > 0)
             scaleFactor[i] = std::pow(10.0, cols[i].Scale);
 
+    std::vector<QVector<QVariant>> rows;
     while (q.next()) {
         QVector<QVariant> values(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
@@ -589,14 +590,20 @@ void TSQLDataSet::InternalOpen()
                 }
                 break;
             default:
-                values[i] = v;
+                values[i] = std::move(v);
                 break;
             }
         }
-        AddLoadedRecord(std::move(values));
+        rows.push_back(std::move(values));
     }
     // The engine may fail while the rows are fetched (an overflow in a sum,
     // a lock): next() then answers false like at the end of the rows.
     if (q.lastError().type() != QSqlError::NoError)
         RaiseSqlError(q.lastError());
+    // The records are made once every row is read: the rows' values (which
+    // the packets and client datasets go on sharing) then lie together in
+    // memory and the records (freed when a provider closes the dataset) apart
+    // from them, so freeing them leaves no holes among the values.
+    for (QVector<QVariant> &values : rows)
+        AddLoadedRecord(std::move(values));
 }
