@@ -1,7 +1,8 @@
 // The export destination dialogs: captions by language, the browse button's
 // save dialog (CSV filter and default extension, cancel), OK and Cancel.
+#include "grid_apoio.h"
+
 #include "components/BuscaDirExp.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -9,18 +10,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace gridteste;
+
 namespace {
 
-class ExportDialogos : public ::testing::Test
+class ExportDialogos : public ComDialogos
 {
-protected:
-    void SetUp() override
-    {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
-    }
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
 };
 
 TEST_F(ExportDialogos, CaptionsFollowTheLanguage)

@@ -10,7 +10,6 @@
 #include "framework/UVariaveis.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,17 +123,6 @@ QJsonObject RodaPython(const char *script, const QString &arquivo)
     return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
 }
 
-QString TextoPDF(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QByteArray LeArquivo(const QString &arquivo)
 {
     QFile f(arquivo);
@@ -153,14 +141,12 @@ QString Tipo(const QJsonValue &linha, int coluna)
 
 constexpr const char *kSemPermissao339 = "Usuário não possui permissão (339) para utilizar esta opção.";
 
-class ExportaGrade : public ::testing::Test
+class ExportaGrade : public ComDialogos
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         relogio = std::make_unique<rtl::ScopedClock>(
             std::make_shared<rtl::FixedClock>(rtl::EncodeDate(2026, 12, 13) + rtl::EncodeTime(10, 30, 15, 42)));
         TExportacaoGrid::DefineAbreArquivo([this](const QString &a) { abertos << a; });
@@ -177,7 +163,6 @@ protected:
         DirArquivosExportacaoGlobal.clear();
         banco.reset();
         relogio.reset();
-        uso.reset();
     }
     // The result grid and its bar as the main form sets them up, over `ds`.
     void MontaGrade(std::unique_ptr<TClientDataSet> ds)
@@ -207,8 +192,6 @@ protected:
     QStringList Arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir pasta;
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<rtl::ScopedClock> relogio;
     std::unique_ptr<Banco> banco;
     std::unique_ptr<TClientDataSet> cds;

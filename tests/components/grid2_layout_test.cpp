@@ -3,7 +3,6 @@
 // Firebird test database, and "clear" bringing the designed ones back.
 #include "grid_apoio.h"
 
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -15,13 +14,11 @@ using namespace gridteste;
 
 namespace {
 
-class Grid2Layout : public ::testing::Test
+class Grid2Layout : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         banco = std::make_unique<Banco>();
         cds = CriaResultado(nullptr, 6);
     }
@@ -29,7 +26,6 @@ protected:
     {
         cds.reset();
         banco.reset();
-        uso.reset();
     }
     std::unique_ptr<FormGrade> NovaForm()
     {
@@ -46,8 +42,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<Banco> banco;
     std::unique_ptr<TClientDataSet> cds;
 };

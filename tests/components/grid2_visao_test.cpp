@@ -5,7 +5,6 @@
 
 #include "components/ExportacaoGrid.h"
 #include "components/cxDBGridPanelBrevik.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,24 +47,11 @@ TcxGridDBTableSummaryItem Resumo(const char *coluna, TcxSummaryKind tipo, const 
     return {QString::fromLatin1(coluna), tipo, QString::fromLatin1(formato), pos};
 }
 
-QString TextoPDF(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class Grid2Visao : public ::testing::Test
+class Grid2Visao : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         cds = CriaVendas();
         f = std::make_unique<FormGrade>(cds.get());
     }
@@ -73,7 +59,6 @@ protected:
     {
         f.reset();
         cds.reset();
-        uso.reset();
     }
     void Mostra()
     {
@@ -169,8 +154,6 @@ protected:
         return r;
     }
 
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<TClientDataSet> cds;
     std::unique_ptr<FormGrade> f;
 };
@@ -509,8 +492,9 @@ TEST_F(Grid2Visao, PrintShowsTheFooterOnceAndGroupFootersAsTheOptionsSay)
             EXPECT_FALSE(texto.contains(t)) << t.toStdString();
         // The footer is printed once, after the rows.
         EXPECT_LE(texto.count(u"TOT"_qs), 1);
-        if (c.rodapes)
+        if (c.rodapes) {
             EXPECT_GT(texto.indexOf(u"TOT"_qs), texto.indexOf(u"VELA"_qs));
+        }
     }
 }
 

@@ -1,17 +1,58 @@
-// Shared pieces of the grid tests: a small result dataset, a form holding a
-// grid with one table view built from the dataset's fields (as the main form
-// builds its result), and a connection to a test database.
+// Shared pieces of the component tests: the scripted dialog service fixture,
+// typed keys, a small result dataset, a form holding a grid with one table
+// view built from the dataset's fields (as the main form builds its result),
+// a connection to a test database and the text of a printed PDF.
 #pragma once
 
 #include "components/cxDBGridBrevik.h"
 #include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
+#include "platform/ui/ScriptedDialogService.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace gridteste {
+
+// The scripted dialog service answers every dialog from the test's start to
+// its very end, after the fixture's own members are gone.
+class ComDialogos : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ui::ScriptedDialogService> dialogos = std::make_shared<ui::ScriptedDialogService>();
+
+private:
+    ui::ScopedDialogService m_uso{dialogos};
+};
+
+// One key pressed and released on `w`.
+inline void Tecla(QWidget *w, int tecla, const QString &texto = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &release);
+}
+
+// `texto` typed key by key on `w` (digits, comma and minus by their own keys).
+inline void Digita(QWidget *w, const QString &texto)
+{
+    for (QChar c : texto) {
+        int tecla = Qt::Key_A;
+        if (c.isDigit())
+            tecla = Qt::Key_0 + c.digitValue();
+        else if (c == QLatin1Char(','))
+            tecla = Qt::Key_Comma;
+        else if (c == QLatin1Char('-'))
+            tecla = Qt::Key_Minus;
+        Tecla(w, tecla, QString(c));
+    }
+}
 
 // EMPRESA, ITEM_ESTOQUE_PUB, QUANTIDADE, VALOR with `linhas` rows.
 inline std::unique_ptr<TClientDataSet> CriaResultado(QObject *dono, int linhas = 4)
@@ -73,5 +114,17 @@ struct Banco
         conexao->UseDatabase(db.database());
     }
 };
+
+// The text of a PDF laid out as printed (pdftotext -layout).
+inline QString TextoPDF(const QString &arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 } // namespace gridteste

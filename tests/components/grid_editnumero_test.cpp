@@ -1,38 +1,19 @@
 // Numeric edits: mask rules, typed keys, the text on leaving, the calculator
 // and the data-aware edit replacing a selected value.
+#include "grid_apoio.h"
+
 #include "components/DBEditNumero.h"
 #include "components/EditNumero.h"
 #include "platform/data/DBClient.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+using namespace gridteste;
+
 namespace {
-
-void Tecla(QWidget *w, int tecla, const QString &texto = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(w, &release);
-}
-
-void Digita(QWidget *w, const QString &texto)
-{
-    for (QChar c : texto) {
-        int tecla = Qt::Key_A;
-        if (c.isDigit())
-            tecla = Qt::Key_0 + c.digitValue();
-        else if (c == QLatin1Char(','))
-            tecla = Qt::Key_Comma;
-        else if (c == QLatin1Char('-'))
-            tecla = Qt::Key_Minus;
-        Tecla(w, tecla, QString(c));
-    }
-}
 
 void Entra(QWidget *w)
 {
@@ -46,17 +27,13 @@ void Sai(QWidget *w)
     QApplication::sendEvent(w, &e);
 }
 
-class GridEditNumero : public ::testing::Test
+class GridEditNumero : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
         dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
     }
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
 };
 
 TEST_F(GridEditNumero, MaskLimitsAndNormalisation)

@@ -4,7 +4,6 @@
 #include "grid_apoio.h"
 
 #include "components/cxDBGridBrevik.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -15,13 +14,11 @@ using namespace gridteste;
 
 namespace {
 
-class GridGrade : public ::testing::Test
+class GridGrade : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         cds = CriaResultado(nullptr);
         f = std::make_unique<FormGrade>(cds.get());
     }
@@ -29,15 +26,12 @@ protected:
     {
         f.reset();
         cds.reset();
-        uso.reset();
     }
     QColor Fundo(int linha, int coluna = 0)
     {
         return f->view->Model()->data(f->view->Model()->index(linha, coluna), Qt::BackgroundRole).value<QBrush>().color();
     }
 
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<TClientDataSet> cds;
     std::unique_ptr<FormGrade> f;
 };

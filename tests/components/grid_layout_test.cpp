@@ -4,7 +4,6 @@
 #include "grid_apoio.h"
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,13 +15,11 @@ using namespace gridteste;
 
 namespace {
 
-class GridLayout : public ::testing::Test
+class GridLayout : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         banco = std::make_unique<Banco>();
         cds = CriaResultado(nullptr);
         f = NovaForm();
@@ -32,7 +29,6 @@ protected:
         f.reset();
         cds.reset();
         banco.reset();
-        uso.reset();
     }
     std::unique_ptr<FormGrade> NovaForm()
     {
@@ -71,8 +67,6 @@ protected:
         return r;
     }
 
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<Banco> banco;
     std::unique_ptr<TClientDataSet> cds;
     std::unique_ptr<FormGrade> f;

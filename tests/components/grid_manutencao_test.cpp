@@ -4,7 +4,6 @@
 
 #include "components/cxDBGridPanelBrevik.h"
 #include "components/uMntcxDBGridConfiguracao.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -23,28 +22,21 @@ using namespace gridteste;
 
 namespace {
 
-void Digita(QWidget *w, const QString &texto)
+// Types into `w` as a user would: its window active and the focus on it.
+void DigitaNoCampo(QWidget *w, const QString &texto)
 {
     w->window()->activateWindow();
     w->setFocus();
     QApplication::processEvents();
-    for (QChar c : texto) {
-        const int tecla = c.isDigit() ? Qt::Key_0 + c.digitValue() : (c == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_A);
-        QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
+    Digita(w, texto);
 }
 
-class GridManutencao : public ::testing::Test
+class GridManutencao : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
         dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         banco = std::make_unique<Banco>();
         cds = CriaResultado(nullptr);
         f = std::make_unique<FormGrade>(cds.get());
@@ -60,7 +52,6 @@ protected:
         f.reset();
         cds.reset();
         banco.reset();
-        uso.reset();
     }
     // Opens the form from the bar and runs `passos` while it is shown.
     void Abre(const std::function<void(TfrmMntcxDBGridConfiguracao &)> &passos)
@@ -86,8 +77,6 @@ protected:
         return banco->db.scalar(QStringLiteral("select count(*) from GER_GRID_USUARIO where ") + onde).toInt();
     }
 
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<Banco> banco;
     std::unique_ptr<TClientDataSet> cds;
     std::unique_ptr<FormGrade> f;
@@ -118,7 +107,7 @@ TEST_F(GridManutencao, InsertRequiresNumberAndDescription)
     Abre([&](TfrmMntcxDBGridConfiguracao &frm) {
         // Description only: the number is asked for.
         Clica(frm, "nbInsert");
-        Digita(frm.edtDesConfiguracao, QStringLiteral("Minha"));
+        DigitaNoCampo(frm.edtDesConfiguracao, QStringLiteral("Minha"));
         Clica(frm, "nbPost");
         EXPECT_EQ(dialogos->Messages().value(0), QStringLiteral("Necessário informar o campo [Código]!"));
         EXPECT_EQ(frm.cdsConfiguracao->State(), dsInsert);
@@ -128,8 +117,8 @@ TEST_F(GridManutencao, InsertRequiresNumberAndDescription)
         dialogos->Clear();
         Clica(frm, "nbInsert");
         ASSERT_TRUE(frm.edtCodConfiguracao->hasFocus());
-        Digita(frm.edtCodConfiguracao, QStringLiteral("5"));
-        Digita(frm.edtDesConfiguracao, QStringLiteral("   "));
+        DigitaNoCampo(frm.edtCodConfiguracao, QStringLiteral("5"));
+        DigitaNoCampo(frm.edtDesConfiguracao, QStringLiteral("   "));
         Clica(frm, "nbPost");
         EXPECT_EQ(dialogos->Messages().value(0), QStringLiteral("Necessário informar o campo [Descrição]!"));
         EXPECT_EQ(frm.cdsConfiguracao->State(), dsInsert);
@@ -137,7 +126,7 @@ TEST_F(GridManutencao, InsertRequiresNumberAndDescription)
         // Both: stored at once, with the grid's keys and the layout alone.
         dialogos->Clear();
         frm.edtDesConfiguracao->clear();
-        Digita(frm.edtDesConfiguracao, QStringLiteral("Minha"));
+        DigitaNoCampo(frm.edtDesConfiguracao, QStringLiteral("Minha"));
         Clica(frm, "nbPost");
         EXPECT_TRUE(dialogos->Messages().isEmpty()) << dialogos->Messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(frm.cdsConfiguracao->State(), dsBrowse);

@@ -3,7 +3,6 @@
 #include "grid_apoio.h"
 
 #include "components/cxDBGridPanelBrevik.h"
-#include "platform/ui/ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -29,14 +28,12 @@ struct ExportacaoFalsa : IExportacaoGrade
     }
 };
 
-class GridPainel : public ::testing::Test
+class GridPainel : public ComDialogos
 {
 protected:
     void SetUp() override
     {
-        dialogos = std::make_shared<ui::ScriptedDialogService>();
         dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
-        uso = std::make_unique<ui::ScopedDialogService>(dialogos);
         banco = std::make_unique<Banco>();
         cds = CriaResultado(nullptr);
         f = std::make_unique<FormGrade>(cds.get());
@@ -53,7 +50,6 @@ protected:
         f.reset();
         cds.reset();
         banco.reset();
-        uso.reset();
     }
     // The main form's settings of its bar.
     void ConfiguraComoFormPrincipal()
@@ -89,8 +85,6 @@ protected:
         banco->db.exec(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (0, %1)").arg(funcao));
     }
 
-    std::shared_ptr<ui::ScriptedDialogService> dialogos;
-    std::unique_ptr<ui::ScopedDialogService> uso;
     std::unique_ptr<Banco> banco;
     std::unique_ptr<TClientDataSet> cds;
     std::unique_ptr<FormGrade> f;
