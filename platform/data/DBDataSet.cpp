@@ -405,6 +405,7 @@ void TDataSet::RebuildView(bool keepCursor, TBookmark focusId)
         curId = m_view[size_t(m_cur)]->Id;
     const int oldCur = m_cur;
     m_view.clear();
+    m_view.reserve(m_records.size());
     const bool filtering = m_filtered && (m_filterExpr || OnFilterRecord);
     for (const auto &rec : m_records) {
         rec->CalcValid = false;
