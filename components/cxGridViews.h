@@ -373,7 +373,6 @@ public:
 
 private:
     struct Grupo;
-    void MontaGrupos();
     Grupo *GrupoDe(const QModelIndex &index) const;
     // What row `linha` of container `cont` shows: a subgroup, a record or a
     // group footer (of the subgroup or of the container itself).
