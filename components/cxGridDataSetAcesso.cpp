@@ -24,24 +24,29 @@ QStringList Campos(const TDataSet *ds)
     return nomes;
 }
 
-QVariant Valor(const TDataSet *ds, int registro, const QString &campo)
+namespace {
+
+// The field named `campo` when `registro` is a record of the open dataset;
+// null otherwise.
+const TField *CampoDoRegistro(const TDataSet *ds, int registro, const QString &campo)
 {
     if (!Ativo(ds) || registro < 0 || registro >= ds->RecordCount())
-        return {};
-    const TField *f = ds->FindField(campo);
-    if (!f)
-        return {};
-    return ds->ValueAt(registro, f->Index());
+        return nullptr;
+    return ds->FindField(campo);
+}
+
+} // namespace
+
+QVariant Valor(const TDataSet *ds, int registro, const QString &campo)
+{
+    const TField *f = CampoDoRegistro(ds, registro, campo);
+    return f ? ds->ValueAt(registro, f->Index()) : QVariant();
 }
 
 QString Texto(const TDataSet *ds, int registro, const QString &campo)
 {
-    if (!Ativo(ds) || registro < 0 || registro >= ds->RecordCount())
-        return {};
-    const TField *f = ds->FindField(campo);
-    if (!f)
-        return {};
-    return ds->DisplayTextAt(registro, f->Index());
+    const TField *f = CampoDoRegistro(ds, registro, campo);
+    return f ? ds->DisplayTextAt(registro, f->Index()) : QString();
 }
 
 bool Numerico(const TDataSet *ds, const QString &campo)
