@@ -1201,10 +1201,13 @@ void TcxGridDataModel::Recarrega()
         if (c->GroupIndex() < 0 && c->SortOrder() != TcxDataSortOrder::soNone && !c->FieldName().isEmpty())
             chaves.push_back({c->FieldName(), c->SortOrder() == TcxDataSortOrder::soDescending});
     }
-    if (ds && n > 0 && !chaves.empty()) {
-        // The keys' values are read once per record, not once per comparison.
-        const int nk = int(chaves.size());
-        QVector<QVariant> valores(qsizetype(n) * nk);
+    // The keys' values are read once per record, not once per comparison;
+    // the grouped columns come first among the keys, so grouping reads them
+    // from here too.
+    const int nk = int(chaves.size());
+    QVector<QVariant> valores;
+    if (ds && n > 0 && nk > 0) {
+        valores.resize(qsizetype(n) * nk);
         for (int k = 0; k < nk; ++k) {
             const TField *campo = ds->FindField(chaves[size_t(k)].campo);
             if (!campo)
@@ -1227,8 +1230,9 @@ void TcxGridDataModel::Recarrega()
         m_raiz = std::make_unique<Grupo>();
         for (int reg : std::as_const(m_ordem)) {
             Grupo *g = m_raiz.get();
-            for (auto *c : agrupadas) {
-                const QVariant v = cxdados::Valor(ds, reg, c->FieldName());
+            for (int k = 0; k < int(agrupadas.size()); ++k) {
+                TcxGridDBColumn *c = agrupadas[size_t(k)];
+                const QVariant &v = valores[qsizetype(reg) * nk + k];
                 Grupo *ultimo = g->filhos.empty() ? nullptr : g->filhos.back().get();
                 if (!ultimo || ComparaValores(ultimo->valor, v) != 0) {
                     auto novo = std::make_unique<Grupo>();
