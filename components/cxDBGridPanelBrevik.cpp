@@ -451,34 +451,61 @@ void TcxDBGridPanelBrevik::LigaMenu(QToolButton *botao, QMenu *menu, bool ligar)
         m_menuGravarLigado = ligar;
 }
 
-void TcxDBGridPanelBrevik::MontaMenuConfiguracao(QMenu *menu, bool abrir)
+QString TcxDBGridPanelBrevik::NomeFormPaiDaGrade()
+{
+    if (m_grade->NomeFormPai.isEmpty())
+        m_grade->NomeFormPai = m_grade->FormPai ? m_grade->FormPai->objectName() : m_grade->window()->objectName();
+    return m_grade->NomeFormPai;
+}
+
+// The open and the save menus list the same saved layouts: when both are
+// rebuilt they share one read of them.
+void TcxDBGridPanelBrevik::MontaMenusConfiguracao(bool abrir, bool gravar)
 {
     if (!m_grade || !TemConexao())
         return;
-    QToolButton *botao = abrir ? fBtnRestaurarConf : fBtnSalvarConf;
-    LigaMenu(botao, menu, false);
-    menu->clear();
+    auto esvazia = [this](QMenu *menu, QToolButton *botao) {
+        LigaMenu(botao, menu, false);
+        menu->clear();
+    };
+    if (abrir)
+        esvazia(m_menuAbrir, fBtnRestaurarConf);
     TcxCustomGridView *view = m_grade->ActiveView();
+    QList<std::pair<QString, QString>> salvas; // number, description
+    if (view) {
+        const QString nomeForm = NomeFormPaiDaGrade();
+        const QString sep = abrir ? QStringLiteral("  and ") : QStringLiteral(" and ");
+        const QString sql = (abrir ? QStringLiteral(" ") : QString()) +
+                            QStringLiteral("select CONTADOR, DES_CONFIGURACAO  from GER_GRID_USUARIO  where USUARIO  = ") +
+                            QString::number(m_grade->Usuario()) + sep + QStringLiteral("NOME_UNIT = ") +
+                            rtl::QuotedStr(nomeForm.toUpper()) + sep + QStringLiteral("NOME_GRID = ") +
+                            rtl::QuotedStr(view->Name().toUpper());
+        TSQLDataSet sds;
+        sds.SetGetMetadata(false);
+        sds.SetSQLConnection(m_grade->SQLConnection());
+        sds.SetCommandText(sql);
+        sds.Open();
+        for (sds.First(); !sds.Eof(); sds.Next())
+            salvas.append({sds.FieldByName(QStringLiteral("CONTADOR"))->AsString(),
+                           sds.FieldByName(QStringLiteral("DES_CONFIGURACAO"))->AsString()});
+        sds.Close();
+    }
+    if (gravar)
+        esvazia(m_menuGravar, fBtnSalvarConf);
     if (!view)
         return;
-    if (m_grade->NomeFormPai.isEmpty())
-        m_grade->NomeFormPai = m_grade->FormPai ? m_grade->FormPai->objectName() : m_grade->window()->objectName();
-    const QString sep = abrir ? QStringLiteral("  and ") : QStringLiteral(" and ");
-    const QString sql = (abrir ? QStringLiteral(" ") : QString()) +
-                        QStringLiteral("select CONTADOR, DES_CONFIGURACAO  from GER_GRID_USUARIO  where USUARIO  = ") +
-                        QString::number(m_grade->Usuario()) + sep + QStringLiteral("NOME_UNIT = ") +
-                        rtl::QuotedStr(m_grade->NomeFormPai.toUpper()) + sep + QStringLiteral("NOME_GRID = ") +
-                        rtl::QuotedStr(view->Name().toUpper());
-    TSQLDataSet sds;
-    sds.SetGetMetadata(false);
-    sds.SetSQLConnection(m_grade->SQLConnection());
-    sds.SetCommandText(sql);
-    sds.Open();
+    if (abrir)
+        PreencheMenuConfiguracao(m_menuAbrir, true, salvas);
+    if (gravar)
+        PreencheMenuConfiguracao(m_menuGravar, false, salvas);
+}
+
+void TcxDBGridPanelBrevik::PreencheMenuConfiguracao(QMenu *menu, bool abrir,
+                                                    const QList<std::pair<QString, QString>> &salvas)
+{
     const QString prefixo = abrir ? QStringLiteral("Abrir ") : Msg("Gravar ", "Grabar ");
-    for (sds.First(); !sds.Eof(); sds.Next()) {
-        const QString numero = sds.FieldByName(QStringLiteral("CONTADOR"))->AsString();
-        auto *acao = menu->addAction(prefixo + QLatin1Char('"') +
-                                     sds.FieldByName(QStringLiteral("DES_CONFIGURACAO"))->AsString() + QLatin1Char('"'));
+    for (const auto &[numero, descricao] : salvas) {
+        auto *acao = menu->addAction(prefixo + QLatin1Char('"') + descricao + QLatin1Char('"'));
         acao->setToolTip(numero);
         acao->setData(numero);
         connect(acao, &QAction::triggered, this, [this, numero, abrir]() {
@@ -495,19 +522,18 @@ void TcxDBGridPanelBrevik::MontaMenuConfiguracao(QMenu *menu, bool abrir)
             }
         });
     }
-    sds.Close();
     if (!menu->isEmpty())
-        LigaMenu(botao, menu, true);
+        LigaMenu(abrir ? fBtnRestaurarConf : fBtnSalvarConf, menu, true);
 }
 
 void TcxDBGridPanelBrevik::MontaMenuAbrir()
 {
-    MontaMenuConfiguracao(m_menuAbrir, true);
+    MontaMenusConfiguracao(true, false);
 }
 
 void TcxDBGridPanelBrevik::MontaMenuGravar()
 {
-    MontaMenuConfiguracao(m_menuGravar, false);
+    MontaMenusConfiguracao(false, true);
 }
 
 void TcxDBGridPanelBrevik::MontaMenuGrades()
@@ -544,8 +570,7 @@ void TcxDBGridPanelBrevik::AtualizaMenusConfiguracao()
     TcxCustomGridView *view = m_grade->ActiveView();
     const QString nome = view ? view->Name() : QString();
     if (nome != m_ultimaView) {
-        MontaMenuAbrir();
-        MontaMenuGravar();
+        MontaMenusConfiguracao(true, true);
         m_ultimaView = nome;
     }
     AjustaTextos();
@@ -732,15 +757,14 @@ void TcxDBGridPanelBrevik::AbreManutencao()
         TcxCustomGridView *view = m_grade->ActiveView();
         if (!view)
             return;
-        if (m_grade->NomeFormPai.isEmpty())
-            m_grade->NomeFormPai = m_grade->FormPai ? m_grade->FormPai->objectName() : m_grade->window()->objectName();
+        const QString nomeForm = NomeFormPaiDaGrade();
         auto form = std::make_unique<TfrmMntcxDBGridConfiguracao>(window());
         form->AtribuiConexao(m_grade->SQLConnection());
         form->cxGridConfiguracao = m_grade;
         form->cxGridPanelConfiguracao = this;
         const QString sql = QStringLiteral("select *  from GER_GRID_USUARIO  where USUARIO  = ") +
                             QString::number(m_grade->Usuario()) + QStringLiteral(" and NOME_UNIT = ") +
-                            rtl::QuotedStr(m_grade->NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
+                            rtl::QuotedStr(nomeForm.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
                             rtl::QuotedStr(view->Name().toUpper());
         form->AbreConfiguracoes(sql);
         if (form->cdsConfiguracao->IsEmpty()) {
@@ -750,7 +774,6 @@ void TcxDBGridPanelBrevik::AbreManutencao()
         form->cdsConfiguracao->Locate(QStringLiteral("CONTADOR"), m_grade->Contador());
         ui::ShowModal(*form);
         form->cdsConfiguracao->Close();
-        MontaMenuAbrir();
-        MontaMenuGravar();
+        MontaMenusConfiguracao(true, true);
     });
 }

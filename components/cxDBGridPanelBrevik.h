@@ -201,7 +201,10 @@ private:
     IExportacaoGrade *Exportacao() const;
     void Exporta(void (IExportacaoGrade::*rotina)(TcxDBGridPanelBrevik &));
     void AgrupaExpande(bool expandir);
-    void MontaMenuConfiguracao(QMenu *menu, bool abrir);
+    // The form name the saved layouts are kept under (set on the grid once).
+    QString NomeFormPaiDaGrade();
+    void MontaMenusConfiguracao(bool abrir, bool gravar);
+    void PreencheMenuConfiguracao(QMenu *menu, bool abrir, const QList<std::pair<QString, QString>> &salvas);
     void LigaMenu(QToolButton *botao, QMenu *menu, bool ligar);
 
     QPointer<TcxDBGridBrevik> m_grade;

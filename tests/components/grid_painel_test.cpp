@@ -295,6 +295,11 @@ TEST_F(GridPainel, MouseMoveBuildsTheSavedLayoutMenus)
     EXPECT_EQ(textos, (QStringList{QStringLiteral("Abrir \"CONFIGURAÇÃO PADRÃO\""), QStringLiteral("Abrir \"GDRRESULTADO\"")}));
     ASSERT_NE(barra->MenuGravar(), nullptr);
     EXPECT_TRUE(barra->MenuGravar()->actions().first()->text().startsWith(QStringLiteral("Gravar \"")));
+    QStringList numeros;
+    for (QAction *a : barra->MenuGravar()->actions())
+        numeros << a->toolTip();
+    numeros.sort();
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("0"), QStringLiteral("3")}));
 
     for (QAction *a : barra->MenuAbrir()->actions())
         if (a->toolTip() == QStringLiteral("3"))
