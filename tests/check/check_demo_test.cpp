@@ -3,6 +3,8 @@
 // writes: the quantity check of each dealership in 03/2025 lists exactly the
 // discrepancies the manifest says were planted, and the cost check of a
 // planted month lists its planted item.
+#include "check_form_apoio.h"
+
 #include "check/Principal.h"
 #include "framework/TerminaAplicacao.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -31,7 +33,7 @@ struct Plantada
     int item;
 };
 
-class CheckDemo : public ::testing::Test
+class CheckDemo : public TesteFormPrincipal
 {
 protected:
     static void SetUpTestSuite()
@@ -66,32 +68,16 @@ protected:
     void SetUp() override
     {
         SetAcaoTerminar([] {});
-        TOpcoesPrincipal opcoes;
-        opcoes.DonoModulos = &donos;
-        opcoes.DiretorioPrograma = Bin();
-        frm = std::make_unique<TfrmPrincipal>(nullptr, opcoes);
-        frm->show();
+        AbreForm(Bin());
         ASSERT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
     }
-    void TearDown() override
-    {
-        frm.reset();
-        LiberaModulos();
-        SetAcaoTerminar({});
-        ReiniciaTerminacao();
-    }
-
     // The items the form lists for one check (none when it says there are none).
     std::set<int> Itens(int empresa, int revenda, const QDate &mes, int tipo)
     {
         dialogs->Clear();
         frm->findChild<QTabWidget *>(QStringLiteral("pgcGeral"))
             ->setCurrentWidget(frm->findChild<QWidget *>(QStringLiteral("tstSelecao")));
-        frm->findChild<QLineEdit *>(QStringLiteral("edtEmpresa"))->setText(QString::number(empresa));
-        frm->findChild<QLineEdit *>(QStringLiteral("edtRevenda"))->setText(QString::number(revenda));
-        frm->findChild<QDateEdit *>(QStringLiteral("dtpMesAnterior"))->setDate(mes);
-        frm->findChild<QRadioButton *>(QStringLiteral("rgTipo%1").arg(tipo))->setChecked(true);
-        frm->findChild<QPushButton *>(QStringLiteral("btnExecutar"))->click();
+        Executa(QString::number(empresa), QString::number(revenda), mes, tipo);
         std::set<int> itens;
         if (!dialogs->Calls().empty()) {
             EXPECT_EQ(dialogs->Messages(), QStringList{QStringLiteral("Não há divergências no período informado!")});
@@ -105,10 +91,6 @@ protected:
 
     static QTemporaryDir *dir;
     static std::vector<Plantada> plantadas;
-    QObject donos;
-    std::shared_ptr<ui::ScriptedDialogService> dialogs = std::make_shared<ui::ScriptedDialogService>();
-    ui::ScopedDialogService usoDialogos{dialogs};
-    std::unique_ptr<TfrmPrincipal> frm;
 };
 
 QTemporaryDir *CheckDemo::dir = nullptr;

@@ -5,6 +5,7 @@
 #include "check/ComandosVerificacao.h"
 #include "check/Principal.h"
 #include "check_cenario.h"
+#include "check_form_apoio.h"
 #include "framework/BrevikUtilsTexto.h"
 #include "framework/TerminaAplicacao.h"
 #include "framework/UAplicacao.h"
@@ -42,7 +43,7 @@ const QString kSemDivergencias = QStringLiteral("Não há divergências no perí
 
 } // namespace
 
-class CheckPrincipal : public ::testing::Test
+class CheckPrincipal : public TesteFormPrincipal
 {
 protected:
     void SetUp() override
@@ -64,11 +65,8 @@ protected:
 
     void TearDown() override
     {
-        frm.reset();
-        LiberaModulos();
+        TesteFormPrincipal::TearDown();
         QDir::setCurrent(diretorioAnterior);
-        SetAcaoTerminar({});
-        ReiniciaTerminacao();
     }
 
     QString Bin() const { return dir.path() + QStringLiteral("/bin"); }
@@ -81,34 +79,7 @@ protected:
     }
 
     // Creates and shows the form as the program does.
-    TfrmPrincipal &Abre()
-    {
-        TOpcoesPrincipal opcoes;
-        opcoes.DonoModulos = &donos;
-        opcoes.DiretorioPrograma = Bin();
-        frm = std::make_unique<TfrmPrincipal>(nullptr, opcoes);
-        frm->show();
-        return *frm;
-    }
-
-    template <typename T>
-    T *Controle(const char *nome)
-    {
-        T *c = frm->findChild<T *>(QLatin1String(nome));
-        EXPECT_NE(c, nullptr) << nome;
-        return c;
-    }
-
-    // Types the choice and presses "Executar".
-    void Executa(const QString &empresa, const QString &revenda, const QDate &mes, int tipo, bool salvarSQL = false)
-    {
-        Controle<QLineEdit>("edtEmpresa")->setText(empresa);
-        Controle<QLineEdit>("edtRevenda")->setText(revenda);
-        Controle<QDateEdit>("dtpMesAnterior")->setDate(mes);
-        Controle<QRadioButton>(tipo == 1 ? "rgTipo1" : "rgTipo0")->setChecked(true);
-        Controle<QCheckBox>("chkSalvarSQL")->setChecked(salvarSQL);
-        Controle<QPushButton>("btnExecutar")->click();
-    }
+    TfrmPrincipal &Abre() { return AbreForm(Bin()); }
 
     bool ResultadoVisivel()
     {
@@ -130,11 +101,7 @@ protected:
     TestDatabase db;
     QTemporaryDir dir;
     QString diretorioAnterior;
-    QObject donos;
-    std::shared_ptr<ui::ScriptedDialogService> dialogs = std::make_shared<ui::ScriptedDialogService>();
-    ui::ScopedDialogService usoDialogos{dialogs};
     rtl::ScopedClock relogio{std::make_shared<rtl::FixedClock>(rtl::EncodeDateTime(2024, 1, 31, 14, 25, 1, 123))};
-    std::unique_ptr<TfrmPrincipal> frm;
 };
 
 TEST_F(CheckPrincipal, StartsConnectedOnTheSelectionPage)
