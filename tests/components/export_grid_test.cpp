@@ -168,8 +168,7 @@ protected:
     void MontaGrade(std::unique_ptr<TClientDataSet> ds)
     {
         cds = std::move(ds);
-        f = std::make_unique<FormGrade>(cds.get());
-        f->grade->SetSQLConnection(banco->conexao.get());
+        f = banco->NovaForm(cds.get());
         barra = new TcxDBGridPanelBrevik(f->form.get(), QStringLiteral("cxdbgrdpnlbrevik1"));
         barra->setGeometry(-34, 270, 128, 33);
         barra->SetcxDBGridBrevik(f->grade);

@@ -29,9 +29,7 @@ protected:
     }
     std::unique_ptr<FormGrade> NovaForm()
     {
-        auto form = std::make_unique<FormGrade>(cds.get());
-        form->grade->SetSQLConnection(banco->conexao.get());
-        return form;
+        return banco->NovaForm(cds.get());
     }
     // Shows the form: the first paint keeps the designed layout and applies
     // the saved default configuration.

@@ -113,6 +113,13 @@ struct Banco
         conexao->setObjectName(QStringLiteral("SQLConnection"));
         conexao->UseDatabase(db.database());
     }
+    // A grid form over `ds` whose layouts are kept in this database.
+    std::unique_ptr<FormGrade> NovaForm(TDataSet *ds, const QString &nomeForm = QStringLiteral("frmPrincipal"))
+    {
+        auto form = std::make_unique<FormGrade>(ds, nomeForm);
+        form->grade->SetSQLConnection(conexao.get());
+        return form;
+    }
 };
 
 // The text of a PDF laid out as printed (pdftotext -layout).

@@ -32,9 +32,7 @@ protected:
     }
     std::unique_ptr<FormGrade> NovaForm()
     {
-        auto form = std::make_unique<FormGrade>(cds.get());
-        form->grade->SetSQLConnection(banco->conexao.get());
-        return form;
+        return banco->NovaForm(cds.get());
     }
     int Linhas()
     {
@@ -276,8 +274,7 @@ TEST_F(GridLayout, FailedInsertLeavesThePreviousLayout)
 TEST_F(GridLayout, NamesAreStoredUpperCasedAndQuoted)
 {
     // A form name with a quote must stay a text value of the statement.
-    auto form = std::make_unique<FormGrade>(cds.get(), QStringLiteral("frm'Teste"));
-    form->grade->SetSQLConnection(banco->conexao.get());
+    auto form = banco->NovaForm(cds.get(), QStringLiteral("frm'Teste"));
     ASSERT_TRUE(form->grade->GravaPadraoGrid(false));
     EXPECT_EQ(banco->db.scalar(QStringLiteral("select NOME_UNIT from GER_GRID_USUARIO")).toString(), QStringLiteral("FRM'TESTE"));
     EXPECT_TRUE(form->grade->RestauraPadraoGrid());

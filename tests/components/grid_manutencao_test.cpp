@@ -39,8 +39,7 @@ protected:
         dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
         banco = std::make_unique<Banco>();
         cds = CriaResultado(nullptr);
-        f = std::make_unique<FormGrade>(cds.get());
-        f->grade->SetSQLConnection(banco->conexao.get());
+        f = banco->NovaForm(cds.get());
         barra = new TcxDBGridPanelBrevik(f->form.get(), QStringLiteral("cxdbgrdpnlbrevik1"));
         barra->SetcxDBGridBrevik(f->grade);
         f->form->show();

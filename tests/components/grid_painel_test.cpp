@@ -36,8 +36,7 @@ protected:
         dialogos->SetDefaultAnswer(ui::DialogAnswer::Result(ui::mrOk));
         banco = std::make_unique<Banco>();
         cds = CriaResultado(nullptr);
-        f = std::make_unique<FormGrade>(cds.get());
-        f->grade->SetSQLConnection(banco->conexao.get());
+        f = banco->NovaForm(cds.get());
         rodape = new QWidget(f->form.get());
         rodape->setObjectName(QStringLiteral("pnlRodape"));
         rodape->setGeometry(0, 266, 450, 34);
