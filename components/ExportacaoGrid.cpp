@@ -877,6 +877,17 @@ QString NaPasta(QString pasta, const QString &nome)
     return pasta + u'/' + nome;
 }
 
+// The file an export wrote, opened when the bar asks for it; empty when none
+// was written.
+QString Entrega(const TcxDBGridPanelBrevik &barra, const QString &nome)
+{
+    if (!QFileInfo::exists(nome))
+        return QString();
+    if (barra.AbrirArquivoExportado)
+        AbreArquivo(nome);
+    return nome;
+}
+
 // Every ".xls" of the file name (any case) becomes ".csv"; the folders keep theirs.
 QString TrocaXlsPorCsv(const QString &nome)
 {
@@ -1145,11 +1156,17 @@ QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const 
             if (TField *destino = plano.FindField(f->FieldName()))
                 destino->SetValue(f->Value());
     };
+    // One flat row: the master record's fields, then the detail record's.
+    auto acrescenta = [&](TDataSet *detalhe) {
+        plano.Append();
+        copiaCampos(copiaMestre.get());
+        if (detalhe)
+            copiaCampos(detalhe);
+        plano.Post();
+    };
     for (copiaMestre->First(); !copiaMestre->Eof(); copiaMestre->Next()) {
         if (detalhes.empty()) {
-            plano.Append();
-            copiaCampos(copiaMestre.get());
-            plano.Post();
+            acrescenta(nullptr);
             continue;
         }
         QStringList condicoes;
@@ -1165,17 +1182,11 @@ QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const 
             det->SetFilter(filtro);
             det->SetFiltered(true);
             if (det->IsEmpty()) {
-                plano.Append();
-                copiaCampos(copiaMestre.get());
-                plano.Post();
+                acrescenta(nullptr);
                 continue;
             }
-            for (det->First(); !det->Eof(); det->Next()) {
-                plano.Append();
-                copiaCampos(copiaMestre.get());
-                copiaCampos(det.get());
-                plano.Post();
-            }
+            for (det->First(); !det->Eof(); det->Next())
+                acrescenta(det.get());
         }
     }
     plano.First();
@@ -1201,11 +1212,7 @@ QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const 
     const QString nome = rtl::ChangeFileExt(QString(arquivo).replace(u'\\', u'/'), QStringLiteral(".xls"));
     GravaPlanilha(view, nome, QString());
     view->SetDataSet(nullptr);
-    if (!QFileInfo::exists(nome))
-        return QString();
-    if (barra.AbrirArquivoExportado)
-        AbreArquivo(nome);
-    return nome;
+    return Entrega(barra, nome);
 }
 
 // ---------------------------------------------------------------------------
@@ -1228,11 +1235,7 @@ QString TExportacaoGrid::GeraArquivoHTML(TcxDBGridPanelBrevik &barra, const QStr
         return QString();
     const QString nome = rtl::ChangeFileExt(QString(arquivo).replace(u'\\', u'/'), QStringLiteral(".html"));
     EscreveHTML(MontaFonte(view, true), nome, barra.TituloRelatorio.isEmpty() ? view->Name() : barra.TituloRelatorio);
-    if (!QFileInfo::exists(nome))
-        return QString();
-    if (barra.AbrirArquivoExportado)
-        AbreArquivo(nome);
-    return nome;
+    return Entrega(barra, nome);
 }
 
 // ---------------------------------------------------------------------------
