@@ -142,6 +142,25 @@ TEST_F(CheckPrincipal, NextMonthFollowsTheCheckedMonth)
     }
 }
 
+TEST_F(CheckPrincipal, TypedMonthReplacesThePartClicked)
+{
+    // A click on the month or the year selects it, so the digits typed
+    // replace it instead of being refused in front of the old ones.
+    Abre();
+    auto *mes = Controle<QDateEdit>("dtpMesAnterior");
+    mes->setDate(QDate(2026, 12, 13));
+    QTest::mouseClick(mes->findChild<QLineEdit *>(), Qt::LeftButton, {}, QPoint(4, mes->height() / 2));
+    QTest::keyClicks(mes, QStringLiteral("032025"));
+    EXPECT_EQ(mes->date(), QDate(2025, 3, 13));
+    EXPECT_EQ(Controle<QDateEdit>("dtpMesSeguinte")->date(), QDate(2025, 4, 13));
+
+    // A click on the year, then four digits.
+    QTest::mouseClick(mes->findChild<QLineEdit *>(), Qt::LeftButton, {},
+                      QPoint(mes->findChild<QLineEdit *>()->width() / 2, mes->height() / 2));
+    QTest::keyClicks(mes, QStringLiteral("2023"));
+    EXPECT_EQ(mes->date(), QDate(2023, 3, 13));
+}
+
 TEST_F(CheckPrincipal, MissingOrUnknownCompanyAndDealershipStopBeforeTheCheck)
 {
     Abre();
