@@ -293,3 +293,32 @@ TEST_F(GridManutencao, ARowWithoutTagBlockShowsDefaultColours)
 }
 
 } // namespace
+
+TEST_F(GridManutencao, ARowTheDatabaseRefusesStaysInEditingAndTheStoredRowStays)
+{
+    f->grade->SetContador(0);
+    ASSERT_TRUE(f->grade->GravaPadraoGrid(false));
+    f->grade->SetContador(4);
+    ASSERT_TRUE(f->grade->GravaPadraoGrid(false));
+    f->grade->SetContador(0);
+    Abre([&](TfrmMntcxDBGridConfiguracao &frm) {
+        // A second row with number 4: the key already exists in the table.
+        Clica(frm, "nbInsert");
+        DigitaNoCampo(frm.edtCodConfiguracao, QStringLiteral("4"));
+        DigitaNoCampo(frm.edtDesConfiguracao, QStringLiteral("Repetida"));
+        Clica(frm, "nbPost");
+        // The database's refusal is told, not swallowed.
+        EXPECT_TRUE(dialogos->Messages().join(QLatin1Char('|')).contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive))
+            << dialogos->Messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(frm.cdsConfiguracao->State() == dsInsert || frm.cdsConfiguracao->State() == dsEdit)
+            << int(frm.cdsConfiguracao->State());
+        Clica(frm, "nbCancel");
+        EXPECT_EQ(frm.cdsConfiguracao->State(), dsBrowse);
+        EXPECT_EQ(frm.cdsConfiguracao->ChangeCount(), 0);
+        EXPECT_EQ(frm.grdGeral->model()->rowCount(), 2);
+    });
+    EXPECT_EQ(Linhas(QStringLiteral("CONTADOR = 4")), 1);
+    EXPECT_EQ(banco->db.scalar(QStringLiteral("select DES_CONFIGURACAO from GER_GRID_USUARIO where CONTADOR = 4"))
+                  .toString(),
+              QStringLiteral("GDRRESULTADO"));
+}
