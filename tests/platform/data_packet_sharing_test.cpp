@@ -3,6 +3,7 @@
 // types and sizes of the fields that receive it.
 #include "platform/data/DBClient.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -96,4 +97,101 @@ TEST(DataPacketSharing, LoadedRowsTakeTheFieldTypes)
     EXPECT_EQ(cds.ValueAt(2, c).toInt(), 9);
     EXPECT_EQ(Nome(cds, 2), QStringLiteral("Novo"));
     EXPECT_DOUBLE_EQ(cds.ValueAt(2, v).toDouble(), 4.0);
+}
+
+namespace {
+
+struct SharedLogCase
+{
+    const char *name;
+    std::function<void(TClientDataSet &)> change;
+    int changeCount;
+    // Old values the delta's first row must carry (empty for an insertion).
+    QString oldNome;
+};
+
+} // namespace
+
+// Every kind of change made on a dataset whose rows are shared with a packet
+// and with another dataset: the change log keeps the shared row as its old
+// value, the other side never sees the change, and cancelling the log gives
+// back exactly the packet.
+TEST(DataPacketSharing, ChangeLogOnSharedRowsStaysApart)
+{
+    const SharedLogCase cases[] = {
+        {"edit", [](TClientDataSet &d) { EditFirst(d, QStringLiteral("Um")); }, 1, QStringLiteral("Óleo")},
+        {"edit twice",
+         [](TClientDataSet &d) {
+             EditFirst(d, QStringLiteral("Um"));
+             EditFirst(d, QStringLiteral("Dois"));
+         },
+         1, QStringLiteral("Óleo")},
+        {"delete",
+         [](TClientDataSet &d) {
+             d.First();
+             d.Delete();
+         },
+         1, QStringLiteral("Óleo")},
+        {"insert then edit",
+         [](TClientDataSet &d) {
+             d.AppendRecord({3, QStringLiteral("Correia"), 1.0});
+             d.Last();
+             d.Edit();
+             d.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Corrente"));
+             d.Post();
+         },
+         1, QString()},
+        {"edit, merge, edit again",
+         [](TClientDataSet &d) {
+             EditFirst(d, QStringLiteral("Um"));
+             d.MergeChangeLog();
+             EditFirst(d, QStringLiteral("Dois"));
+         },
+         1, QStringLiteral("Um")},
+        {"edit, delete the same row",
+         [](TClientDataSet &d) {
+             EditFirst(d, QStringLiteral("Um"));
+             d.First();
+             d.Delete();
+         },
+         1, QStringLiteral("Óleo")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = Source();
+        const DataPacket original = source->Data();
+        const DataPacket packet = source->Data();
+        TClientDataSet a;
+        a.SetData(packet);
+        TClientDataSet b;
+        b.SetData(packet);
+
+        c.change(a);
+        ASSERT_EQ(a.ChangeCount(), c.changeCount);
+        const DataPacket delta = a.Delta();
+        ASSERT_EQ(delta.RecordCount(), c.changeCount);
+        if (!c.oldNome.isNull())
+            EXPECT_EQ(delta.Rows[0].OldValues.value(1).toString(), c.oldNome);
+        else
+            EXPECT_EQ(delta.Rows[0].Status, usInserted);
+
+        EXPECT_TRUE(packet == original);
+        EXPECT_TRUE(source->Data() == original);
+        EXPECT_TRUE(b.Data() == original);
+        EXPECT_EQ(b.ChangeCount(), 0);
+
+        // The other side changes afterwards: the first one's log is untouched.
+        EditFirst(b, QStringLiteral("Outro"));
+        EXPECT_TRUE(a.Delta() == delta);
+        EXPECT_TRUE(packet == original);
+        EXPECT_TRUE(source->Data() == original);
+
+        // Cancelling the log gives back the shared rows (after a merge, the
+        // merged state).
+        const bool merged = QString::fromLatin1(c.name).contains(QStringLiteral("merge"));
+        a.CancelUpdates();
+        EXPECT_EQ(Nome(a, 0), merged ? QStringLiteral("Um") : QStringLiteral("Óleo"));
+        if (!merged)
+            EXPECT_TRUE(a.Data() == original);
+    }
 }
