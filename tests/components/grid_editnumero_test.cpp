@@ -220,4 +220,46 @@ TEST_F(GridEditNumero, DataAwareEditRefusesDigitsBeyondTheMask)
     EXPECT_DOUBLE_EQ(cds.FieldByName(QStringLiteral("VALOR"))->AsFloat(), 1234.67);
 }
 
+TEST_F(GridEditNumero, DataAwareEditOnLeavingShowsTheMaskWithoutGroupingAndKeepsTheValue)
+{
+    struct
+    {
+        const char *mascara;
+        const char *digitado;
+        const char *aoSair;
+        double valor;
+    } casos[] = {
+        {"#,##0.00", "1234,5", "1234,50", 1234.5},
+        {"#,##0.00", "7", "7,00", 7},
+        {"#,##0.00", "-12,3", "-12,30", -12.3},
+        {"##0", "42", "42", 42},
+    };
+    for (const auto &c : casos) {
+        TClientDataSet cds;
+        cds.FieldDefs().Add(QStringLiteral("VALOR"), ftFloat);
+        cds.CreateDataSet();
+        cds.AppendRecord({QVariant()});
+        cds.First();
+        QWidget janela;
+        auto *e = new TDBEditNumero(&janela);
+        auto *outro = new QLineEdit(&janela);
+        e->SetMascaraEdicao(QString::fromLatin1(c.mascara));
+        e->SetDataSource(&cds);
+        e->SetDataField(QStringLiteral("VALOR"));
+        janela.show();
+        janela.activateWindow();
+        e->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(e->hasFocus());
+        Digita(e, QString::fromLatin1(c.digitado));
+        outro->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(e->hasFocus());
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.aoSair)) << c.mascara << " / " << c.digitado;
+        EXPECT_DOUBLE_EQ(cds.FieldByName(QStringLiteral("VALOR"))->AsFloat(), c.valor)
+            << c.mascara << " / " << c.digitado;
+    }
+    EXPECT_TRUE(dialogos->Messages().isEmpty()) << dialogos->Messages().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
