@@ -339,3 +339,48 @@ TEST_F(DataProvider, ProvidersAreFoundByNameAmongTheModuleComponents)
     byName.Open();
     EXPECT_EQ(byName.RecordCount(), 1);
 }
+
+// A dataset read through the provider hands its rows on to a second one
+// (they share the values). Whatever the reconcile action writes into the
+// failed row of the first (the database's values, merged values, the values
+// read) never shows on the second, and the second's own change log still
+// applies from the values it was given.
+TEST_F(DataProvider, ReconcileOnSharedRowsLeavesTheOtherDatasetAlone)
+{
+    MarkKeys(true);
+    for (TReconcileAction action : {raCancel, raRefresh, raMerge, raCorrect}) {
+        SCOPED_TRACE(int(action));
+        db.exec(QStringLiteral("update TST_PECA set PRECO = 25.90, DESCRICAO = 'Filtro de óleo' where EMPRESA = 1 and ITEM = 'A1'"));
+        cds->Close();
+        ReconcileLog log;
+        cds->OnReconcileError = Recorder(log, action);
+        cds->Open();
+        TClientDataSet copia;
+        copia.SetData(cds->Data());
+        copia.SetProvider(dsp);
+
+        db.exec(QStringLiteral("update TST_PECA set PRECO = 40 where EMPRESA = 1 and ITEM = 'A1'"));
+        cds->Edit();
+        cds->FieldByName(QStringLiteral("PRECO"))->SetAsFloat(30);
+        cds->Post();
+        EXPECT_EQ(cds->ApplyUpdates(-1), 1);
+        EXPECT_EQ(log.calls, 1);
+
+        copia.First();
+        EXPECT_DOUBLE_EQ(copia.FieldByName(QStringLiteral("PRECO"))->AsFloat(), 25.9);
+        EXPECT_EQ(copia.ChangeCount(), 0);
+
+        // The copy's change is checked against what it read (25.90 stands no
+        // more in the database): a conflict of its own, with the value the
+        // first dataset never touched as its old value.
+        ReconcileLog logCopia;
+        copia.OnReconcileError = Recorder(logCopia, raCancel);
+        copia.Edit();
+        copia.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("Filtro"));
+        copia.Post();
+        EXPECT_EQ(copia.ApplyUpdates(-1), 1);
+        EXPECT_DOUBLE_EQ(logCopia.old.value(QStringLiteral("PRECO")).toDouble(), 25.9);
+        EXPECT_DOUBLE_EQ(logCopia.cur.value(QStringLiteral("PRECO")).toDouble(), 40.0);
+        EXPECT_EQ(copia.FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("Filtro de óleo"));
+    }
+}
