@@ -346,14 +346,7 @@ void LiberaModulos()
     // Each destructor clears its unit variable.
     delete dmGeralBD;
     delete dmGeral;
-    if (dmConexao) {
-        // A failed connection check leaves one server module per attempt;
-        // they go one by one, from a copy of the list, before their owner.
-        const auto servidores = dmConexao->findChildren<TdmConexaoServer *>(Qt::FindDirectChildrenOnly);
-        for (TdmConexaoServer *s : servidores)
-            delete s;
-    }
-    delete dmConexao;
+    delete dmConexao;  // frees every server module it created
     delete Aplicacao;
     dmGeralBD = nullptr;
     dmGeral = nullptr;

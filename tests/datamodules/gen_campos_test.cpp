@@ -43,8 +43,9 @@ TEST_F(GenInicio, PreparaCamposConstroiOsCamposUmaVez)
         EXPECT_EQ(f->ClassName(), QString::fromUtf8(c.classe));
         EXPECT_EQ(f->DisplayLabel(), QString::fromUtf8(c.rotulo));
         EXPECT_EQ(f->DisplayFormat(), QString::fromUtf8(c.formato));
-        if (c.tamanho)
+        if (c.tamanho) {
             EXPECT_EQ(f->Size(), c.tamanho);
+        }
         if (c.tipo == fkLookup) {
             EXPECT_EQ(f->LookupDataSet(), geral->cdsUsuarioCon);
             EXPECT_EQ(f->LookupKeyFields(), QStringLiteral("USUARIO"));
@@ -124,8 +125,9 @@ TEST_F(GenInicio, NumericoPreparadoGuardaPrecisaoEEscala)
         SCOPED_TRACE(origem.Fields()[i]->FieldName().toStdString());
         EXPECT_EQ(alvo.Fields()[i]->ClassName(), origem.Fields()[i]->ClassName());
         EXPECT_EQ(alvo.Fields()[i]->Size(), origem.Fields()[i]->Size());
-        if (origem.Fields()[i]->ClassName().endsWith(QStringLiteral("BCDField")))
+        if (origem.Fields()[i]->ClassName().endsWith(QStringLiteral("BCDField"))) {
             EXPECT_EQ(alvo.Fields()[i]->Precision(), origem.Fields()[i]->Precision());
+        }
     }
     EXPECT_TRUE(dialogs->Calls().empty());
 }

@@ -156,8 +156,9 @@ TEST_F(GenInicio, ConsultasDescritasDevolvemAsLinhasCertas)
         QStringList nomes;
         for (func->First(); !func->Eof(); func->Next()) {
             nomes << func->FieldByName(QStringLiteral("NOME"))->AsString().trimmed();
-            if (func->FieldByName(QStringLiteral("USUARIO"))->AsInteger() == 1)
+            if (func->FieldByName(QStringLiteral("USUARIO"))->AsInteger() == 1) {
                 EXPECT_EQ(func->FieldByName(QStringLiteral("SESSOES_ATIVAS"))->AsInteger(), 2);
+            }
         }
         EXPECT_EQ(nomes, c.nomes);
     }

@@ -26,10 +26,6 @@ protected:
         geral.reset();
         dmGeralBD = nullptr;
         dmGeral = nullptr;
-        // Each failed connection attempt leaves one more server module; they
-        // go one by one from a copied list before the connection module.
-        for (QObject *s : conexao->findChildren<TdmConexaoServer *>(Qt::FindDirectChildrenOnly))
-            delete s;
         EncerraSessao();
         SetAcaoTerminar({});
         ReiniciaTerminacao();
