@@ -270,8 +270,9 @@ TEST_P(CacheBuscasFalha, MensagemChegaAUmLugarSo)
         EXPECT_TRUE(dialogs->Calls().empty());
     }
     // The dealership look-up keeps its message even when nothing is shown.
-    if (f.dadosRevenda)
+    if (f.dadosRevenda) {
         EXPECT_EQ(aplicacao.sPbMsgMeridanWeb(), esperado);
+    }
     EXPECT_FALSE(conexao->cdsAux->Active());
 }
 

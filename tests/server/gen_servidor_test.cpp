@@ -107,8 +107,9 @@ TEST_F(GenServidor, ConsultasDeUmValorSoExecutamConsultas)
         SCOPED_TRACE(c.comando);
         const QString cmd = QString::fromUtf8(c.comando);
         EXPECT_EQ(servidor->SelQueryStr(cmd), QString::fromUtf8(c.texto));
-        if (c.inteiro != -2)
+        if (c.inteiro != -2) {
             EXPECT_EQ(servidor->SelQueryInt(cmd), c.inteiro);
+        }
     }
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from GER_DBVERSAO where VERSAO = '1.0'")).toInt(), 1);
     // A query the engine refuses reaches the caller.
@@ -222,10 +223,12 @@ TEST_F(GenServidor, CamposChaveDosDataSets)
         sds->Open();
         EXPECT_EQ(sds->FieldByName(QString::fromUtf8(c.chave))->ProviderFlags(),
                   TProviderFlags(pfInUpdate) | pfInWhere | pfInKey);
-        if (c.naoGravado)
+        if (c.naoGravado) {
             EXPECT_EQ(sds->FieldByName(QString::fromUtf8(c.naoGravado))->ProviderFlags(), TProviderFlags());
-        if (c.outro)
+        }
+        if (c.outro) {
             EXPECT_EQ(sds->FieldByName(QString::fromUtf8(c.outro))->ProviderFlags(), TProviderFlags(pfInUpdate));
+        }
         servidor->FechaSds(QString::fromUtf8(c.dataset));
         EXPECT_FALSE(sds->Active());
     }
