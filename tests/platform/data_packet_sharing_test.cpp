@@ -170,8 +170,9 @@ TEST(DataPacketSharing, ChangeLogOnSharedRowsStaysApart)
         ASSERT_EQ(a.ChangeCount(), c.changeCount);
         const DataPacket delta = a.Delta();
         ASSERT_EQ(delta.RecordCount(), c.changeCount);
-        if (!c.oldNome.isNull())
+        if (!c.oldNome.isNull()) {
             EXPECT_EQ(delta.Rows[0].OldValues.value(1).toString(), c.oldNome);
+        }
         else
             EXPECT_EQ(delta.Rows[0].Status, usInserted);
 
@@ -191,7 +192,8 @@ TEST(DataPacketSharing, ChangeLogOnSharedRowsStaysApart)
         const bool merged = QString::fromLatin1(c.name).contains(QStringLiteral("merge"));
         a.CancelUpdates();
         EXPECT_EQ(Nome(a, 0), merged ? QStringLiteral("Um") : QStringLiteral("Óleo"));
-        if (!merged)
+        if (!merged) {
             EXPECT_TRUE(a.Data() == original);
+        }
     }
 }
