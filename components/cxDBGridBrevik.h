@@ -18,6 +18,7 @@
 #pragma once
 
 #include "components/cxCores.h"
+#include "components/cxGridChartView.h"
 #include "components/cxGridViews.h"
 #include "platform/data/SqlExpr.h"
 

@@ -7,32 +7,18 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/rtl/Conversions.h"
 
-#include <QAbstractSeries>
 #include <QApplication>
-#include <QAreaSeries>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHorizontalBarSeries>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QLegend>
-#include <QLineSeries>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <map>
 
@@ -298,7 +284,7 @@ void TcxGridDBColumn::SetSortOrder(TcxDataSortOrder order)
 
 TcxGridDBTableView::TcxGridDBTableView(QObject *owner, const QString &name)
     : TcxCustomGridView(owner, name)
-    , m_model(std::make_unique<TcxGridDataModel>(this))
+    , m_model(std::make_unique<TcxGridDataModel>())
 {
 }
 
@@ -313,10 +299,40 @@ TcxGridDBColumn *TcxGridDBTableView::CreateColumn(const QString &name)
 {
     auto *col = new TcxGridDBColumn(this, name);
     m_columns.append(col);
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     emit Alterada();
     return col;
+}
+
+TcxGridDescricaoDados TcxGridDBTableView::DescricaoDados() const
+{
+    TcxGridDescricaoDados d;
+    d.colunas.reserve(m_columns.size());
+    for (const TcxGridDBColumn *c : m_columns)
+        d.colunas.append({c->Name(), c->Caption(), c->FieldName(), c->Visible(), c->GroupIndex(), c->SortOrder()});
+    d.resumosRodape = m_resumosRodape;
+    d.resumosGrupo = m_resumosGrupo;
+    d.rodapesGrupo = m_groupFooters;
+    auto cor = [](const TcxStyle *s) { return s ? s->Color() : cx::clDefault; };
+    d.corConteudo = cor(m_stContent);
+    d.corConteudoImpar = cor(m_stContentOdd);
+    d.corRodape = cor(m_stFooter);
+    d.corGrupo = cor(m_stGroup);
+    d.corCabecalho = cor(m_stHeader);
+    return d;
+}
+
+void TcxGridDBTableView::RecarregaModelo()
+{
+    m_model->Define(m_dataSet, DescricaoDados());
+    m_model->Recarrega();
+}
+
+void TcxGridDBTableView::AtualizaAparenciaModelo()
+{
+    m_model->Define(m_dataSet, DescricaoDados());
+    m_model->AtualizaAparencia();
 }
 
 TcxGridDBColumn *TcxGridDBTableView::FindItemByName(const QString &name) const
@@ -340,7 +356,7 @@ void TcxGridDBTableView::ClearItems()
     const auto cols = m_columns;
     m_columns.clear();
     qDeleteAll(cols);
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     emit Alterada();
 }
@@ -378,7 +394,7 @@ void TcxGridDBTableView::SetDataSet(TDataSet *dataSet)
     m_dataSet = dataSet;
     if (dataSet) {
         auto recarrega = [this]() {
-            m_model->Recarrega();
+            RecarregaModelo();
             AtualizaCabecalho();
             if (m_dataSet)
                 CursorMudou(m_dataSet->CurrentIndex());
@@ -390,11 +406,11 @@ void TcxGridDBTableView::SetDataSet(TDataSet *dataSet)
                                      [this](int rec) { m_model->RegistroAlterado(rec); })
                           << connect(dataSet, &TDataSet::recordScrolled, this, [this](int rec) { CursorMudou(rec); })
                           << connect(dataSet, &QObject::destroyed, this, [this]() {
-                                 m_model->Recarrega();
+                                 RecarregaModelo();
                                  AtualizaCabecalho();
                              });
     }
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     if (dataSet)
         CursorMudou(dataSet->CurrentIndex());
@@ -493,7 +509,7 @@ void TcxGridDBTableView::SetGroupFooters(TcxGridGroupFootersMode value)
         return;
     m_groupFooters = value;
     // The footer rows are rows of the model.
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     emit Alterada();
 }
@@ -508,7 +524,7 @@ void TcxGridDBTableView::SetFooter(bool value)
 void TcxGridDBTableView::SetFooterSummaryItems(const QList<TcxGridDBTableSummaryItem> &items)
 {
     m_resumosRodape = items;
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     emit Alterada();
 }
@@ -516,7 +532,7 @@ void TcxGridDBTableView::SetFooterSummaryItems(const QList<TcxGridDBTableSummary
 void TcxGridDBTableView::SetDefaultGroupSummaryItems(const QList<TcxGridDBTableSummaryItem> &items)
 {
     m_resumosGrupo = items;
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     emit Alterada();
 }
@@ -592,14 +608,14 @@ void TcxGridDBTableView::LigaEstilo(TcxStyle *&campo, TcxStyle *novo)
         disconnect(campo, nullptr, this, nullptr);
     campo = novo;
     if (novo) {
-        connect(novo, &TcxStyle::Alterado, this, [this]() { m_model->AtualizaAparencia(); });
+        connect(novo, &TcxStyle::Alterado, this, [this]() { AtualizaAparenciaModelo(); });
         connect(novo, &QObject::destroyed, this, [this, novo]() {
             for (TcxStyle **s : {&m_stContent, &m_stContentOdd, &m_stFooter, &m_stGroup, &m_stHeader})
                 if (*s == novo)
                     *s = nullptr;
         });
     }
-    m_model->AtualizaAparencia();
+    AtualizaAparenciaModelo();
 }
 
 void TcxGridDBTableView::SetStyleContent(TcxStyle *s) { LigaEstilo(m_stContent, s); }
@@ -981,9 +997,9 @@ bool TcxGridDBTableView::FiltroFicha(QObject *ficha, QEvent *ev)
 void TcxGridDBTableView::ColunaAlterada(TcxGridDBColumn *, bool estrutura)
 {
     if (estrutura)
-        m_model->Recarrega();
+        RecarregaModelo();
     else
-        m_model->AtualizaAparencia();
+        AtualizaAparenciaModelo();
     AtualizaCabecalho();
     emit Alterada();
 }
@@ -997,7 +1013,7 @@ void TcxGridDBTableView::MoveColuna(TcxGridDBColumn *column, int index)
     if (index == atual)
         return;
     m_columns.move(atual, index);
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
     emit Alterada();
 }
@@ -1105,987 +1121,8 @@ void TcxGridDBTableView::RestauraLayout(const QJsonObject &layout, bool criaFilh
         m_resumosRodape = resumos(layout.value(QStringLiteral("resumosRodape")).toArray());
     if (layout.contains(QStringLiteral("resumosGrupo")))
         m_resumosGrupo = resumos(layout.value(QStringLiteral("resumosGrupo")).toArray());
-    m_model->Recarrega();
+    RecarregaModelo();
     AtualizaCabecalho();
-    emit Alterada();
-}
-
-// ---------------------------------------------------------------------------
-// Data model
-
-struct TcxGridDataModel::Grupo
-{
-    QVariant valor;
-    QString texto;
-    QString titulo;
-    Grupo *pai = nullptr;
-    int linha = 0; // position among the parent's subgroups
-    std::vector<std::unique_ptr<Grupo>> filhos;
-    QVector<int> registros;
-    // Totals of the group, computed the first time a row of it is drawn.
-    mutable bool resumoPronto = false;
-    mutable QStringList rodape;   // group footer text per column
-    mutable QString resumoLinha;  // totals shown in the group row
-};
-
-TcxGridDataModel::TcxGridDataModel(TcxGridDBTableView *view)
-    : m_view(view)
-{
-}
-
-TcxGridDataModel::~TcxGridDataModel() = default;
-
-int TcxGridDataModel::TotalRegistros() const
-{
-    auto *ds = m_view->DataSet();
-    return ds && cxdados::Ativo(ds) ? cxdados::NumRegistros(ds) : 0;
-}
-
-QString TcxGridDataModel::TextoCampo(int registro, const QString &fieldName) const
-{
-    auto *ds = m_view->DataSet();
-    if (!ds || fieldName.isEmpty())
-        return QString();
-    return cxdados::Texto(ds, registro, fieldName);
-}
-
-namespace {
-
-int ComparaValores(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    const auto ord = QVariant::compare(a, b);
-    if (ord == QPartialOrdering::Less)
-        return -1;
-    if (ord == QPartialOrdering::Greater)
-        return 1;
-    if (ord == QPartialOrdering::Equivalent)
-        return 0;
-    return QString::compare(a.toString(), b.toString());
-}
-
-} // namespace
-
-void TcxGridDataModel::Recarrega()
-{
-    beginResetModel();
-    m_raiz.reset();
-    m_ordem.clear();
-    m_linhaDoRegistro.clear();
-    m_textosRodape.clear();
-    m_rodapePronto = false;
-    const int n = TotalRegistros();
-    m_ordem.resize(n);
-    for (int i = 0; i < n; ++i)
-        m_ordem[i] = i;
-
-    auto *ds = m_view->DataSet();
-    // Sort keys: grouped columns by group index, then sorted columns.
-    struct Chave
-    {
-        QString campo;
-        bool desc;
-    };
-    std::vector<Chave> chaves;
-    std::vector<TcxGridDBColumn *> agrupadas;
-    for (int i = 0; i < m_view->ColumnCount(); ++i)
-        if (m_view->Columns(i)->GroupIndex() >= 0 && !m_view->Columns(i)->FieldName().isEmpty())
-            agrupadas.push_back(m_view->Columns(i));
-    std::stable_sort(agrupadas.begin(), agrupadas.end(),
-                     [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
-    for (auto *c : agrupadas)
-        chaves.push_back({c->FieldName(), c->SortOrder() == TcxDataSortOrder::soDescending});
-    for (int i = 0; i < m_view->ColumnCount(); ++i) {
-        auto *c = m_view->Columns(i);
-        if (c->GroupIndex() < 0 && c->SortOrder() != TcxDataSortOrder::soNone && !c->FieldName().isEmpty())
-            chaves.push_back({c->FieldName(), c->SortOrder() == TcxDataSortOrder::soDescending});
-    }
-    // The keys' values are read once per record, not once per comparison;
-    // the grouped columns come first among the keys, so grouping reads them
-    // from here too.
-    const int nk = int(chaves.size());
-    QVector<QVariant> valores;
-    if (ds && n > 0 && nk > 0) {
-        valores.resize(qsizetype(n) * nk);
-        for (int k = 0; k < nk; ++k) {
-            const TField *campo = ds->FindField(chaves[size_t(k)].campo);
-            if (!campo)
-                continue;
-            for (int r = 0; r < n; ++r)
-                valores[qsizetype(r) * nk + k] = ds->ValueAt(r, campo->Index());
-        }
-        std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) {
-            for (int k = 0; k < nk; ++k) {
-                int r = ComparaValores(valores[qsizetype(a) * nk + k], valores[qsizetype(b) * nk + k]);
-                if (chaves[size_t(k)].desc)
-                    r = -r;
-                if (r != 0)
-                    return r < 0;
-            }
-            return false;
-        });
-    }
-    if (ds && !agrupadas.empty()) {
-        m_raiz = std::make_unique<Grupo>();
-        for (int reg : std::as_const(m_ordem)) {
-            Grupo *g = m_raiz.get();
-            for (int k = 0; k < int(agrupadas.size()); ++k) {
-                TcxGridDBColumn *c = agrupadas[size_t(k)];
-                const QVariant &v = valores[qsizetype(reg) * nk + k];
-                Grupo *ultimo = g->filhos.empty() ? nullptr : g->filhos.back().get();
-                if (!ultimo || ComparaValores(ultimo->valor, v) != 0) {
-                    auto novo = std::make_unique<Grupo>();
-                    novo->valor = v;
-                    novo->texto = cxdados::Texto(ds, reg, c->FieldName());
-                    novo->titulo = c->Caption();
-                    novo->pai = g == m_raiz.get() ? nullptr : g;
-                    novo->linha = int(g->filhos.size());
-                    ultimo = novo.get();
-                    g->filhos.push_back(std::move(novo));
-                }
-                g = ultimo;
-            }
-            g->registros.append(reg);
-        }
-    }
-    endResetModel();
-}
-
-void TcxGridDataModel::AtualizaAparencia()
-{
-    if (columnCount() > 0)
-        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-    std::function<void(const QModelIndex &)> avisa = [&](const QModelIndex &pai) {
-        const int n = rowCount(pai);
-        if (n == 0 || columnCount() == 0)
-            return;
-        emit dataChanged(index(0, 0, pai), index(n - 1, columnCount() - 1, pai));
-        if (m_raiz)
-            for (int i = 0; i < n; ++i)
-                if (EhGrupo(index(i, 0, pai)))
-                    avisa(index(i, 0, pai));
-    };
-    avisa(QModelIndex());
-}
-
-// ---- Rows of a container ---------------------------------------------------
-// Without grouping the rows are the records. Grouped, a container (the root
-// or a group) holds its subgroups or, at the last level, its records. Group
-// footers add rows: shown only when expanded, a group's footer is its last
-// child; always shown, it follows the group row as its sibling, so that a
-// collapsed group keeps its totals in view.
-
-bool TcxGridDataModel::RodapesSempre() const
-{
-    return m_raiz && m_view->GroupFooters() == TcxGridGroupFootersMode::gfAlwaysVisible;
-}
-
-bool TcxGridDataModel::RodapesQuandoExpandido() const
-{
-    return m_raiz && m_view->GroupFooters() == TcxGridGroupFootersMode::gfVisibleWhenExpanded;
-}
-
-int TcxGridDataModel::LinhaDoSubgrupo(int item) const
-{
-    return RodapesSempre() ? 2 * item : item;
-}
-
-TcxGridDataModel::TipoLinha TcxGridDataModel::Tipo(Grupo *cont, int linha, Grupo **grupo, int *item) const
-{
-    *grupo = nullptr;
-    *item = -1;
-    if (!cont || linha < 0)
-        return TipoLinha::Nenhuma;
-    const bool raiz = cont == m_raiz.get();
-    if (!cont->filhos.empty()) {
-        const int n = int(cont->filhos.size());
-        if (RodapesSempre()) {
-            if (linha >= 2 * n)
-                return TipoLinha::Nenhuma;
-            *item = linha / 2;
-            *grupo = cont->filhos[size_t(linha / 2)].get();
-            return linha % 2 == 0 ? TipoLinha::Grupo : TipoLinha::Rodape;
-        }
-        if (linha < n) {
-            *item = linha;
-            *grupo = cont->filhos[size_t(linha)].get();
-            return TipoLinha::Grupo;
-        }
-        if (linha == n && !raiz && RodapesQuandoExpandido()) {
-            *grupo = cont;
-            return TipoLinha::Rodape;
-        }
-        return TipoLinha::Nenhuma;
-    }
-    const int n = int(cont->registros.size());
-    if (linha < n) {
-        *item = linha;
-        return TipoLinha::Registro;
-    }
-    if (linha == n && !raiz && RodapesQuandoExpandido()) {
-        *grupo = cont;
-        return TipoLinha::Rodape;
-    }
-    return TipoLinha::Nenhuma;
-}
-
-namespace {
-template <typename G>
-G *ContainerDe(const QModelIndex &idx, G *raiz)
-{
-    auto *cont = static_cast<G *>(idx.internalPointer());
-    return cont ? cont : raiz;
-}
-} // namespace
-
-TcxGridDataModel::Grupo *TcxGridDataModel::GrupoDe(const QModelIndex &idx) const
-{
-    if (!m_raiz || !idx.isValid())
-        return m_raiz.get();
-    Grupo *g = nullptr;
-    int item = -1;
-    if (Tipo(ContainerDe(idx, m_raiz.get()), idx.row(), &g, &item) != TipoLinha::Grupo)
-        return nullptr;
-    return g;
-}
-
-bool TcxGridDataModel::EhGrupo(const QModelIndex &idx) const
-{
-    if (!m_raiz || !idx.isValid())
-        return false;
-    Grupo *g = nullptr;
-    int item = -1;
-    return Tipo(ContainerDe(idx, m_raiz.get()), idx.row(), &g, &item) == TipoLinha::Grupo;
-}
-
-bool TcxGridDataModel::EhRodapeGrupo(const QModelIndex &idx) const
-{
-    return RodapeDe(idx) != nullptr;
-}
-
-const TcxGridDataModel::Grupo *TcxGridDataModel::RodapeDe(const QModelIndex &idx) const
-{
-    if (!m_raiz || !idx.isValid())
-        return nullptr;
-    Grupo *g = nullptr;
-    int item = -1;
-    return Tipo(ContainerDe(idx, m_raiz.get()), idx.row(), &g, &item) == TipoLinha::Rodape ? g : nullptr;
-}
-
-int TcxGridDataModel::Registro(const QModelIndex &idx) const
-{
-    if (!idx.isValid())
-        return -1;
-    if (!m_raiz)
-        return m_ordem.value(idx.row(), -1);
-    Grupo *cont = ContainerDe(idx, m_raiz.get());
-    Grupo *g = nullptr;
-    int item = -1;
-    if (Tipo(cont, idx.row(), &g, &item) != TipoLinha::Registro)
-        return -1;
-    return cont->registros.value(item, -1);
-}
-
-int TcxGridDataModel::LinhaVisual(const QModelIndex &idx) const
-{
-    return idx.row();
-}
-
-QModelIndex TcxGridDataModel::IndiceDoRegistro(int registro) const
-{
-    if (registro < 0 || registro >= m_ordem.size() || columnCount() == 0)
-        return {};
-    if (!m_raiz) {
-        if (m_linhaDoRegistro.size() != m_ordem.size()) {
-            m_linhaDoRegistro.fill(-1, m_ordem.size());
-            for (int i = 0; i < m_ordem.size(); ++i)
-                m_linhaDoRegistro[m_ordem[i]] = i;
-        }
-        const int linha = m_linhaDoRegistro.value(registro, -1);
-        return linha < 0 ? QModelIndex() : index(linha, 0);
-    }
-    // Grouped: look for the record in the leaf groups.
-    std::function<QModelIndex(Grupo *, const QModelIndex &)> busca = [&](Grupo *g, const QModelIndex &pai) {
-        if (g->filhos.empty()) {
-            const int linha = g->registros.indexOf(registro);
-            return linha < 0 ? QModelIndex() : index(linha, 0, pai);
-        }
-        for (size_t i = 0; i < g->filhos.size(); ++i) {
-            const QModelIndex r = busca(g->filhos[i].get(), index(LinhaDoSubgrupo(int(i)), 0, pai));
-            if (r.isValid())
-                return r;
-        }
-        return QModelIndex();
-    };
-    return busca(m_raiz.get(), QModelIndex());
-}
-
-void TcxGridDataModel::RegistroAlterado(int registro)
-{
-    // Totals may change with any value.
-    m_rodapePronto = false;
-    const QModelIndex idx = IndiceDoRegistro(registro);
-    if (!idx.isValid() || m_raiz) {
-        // A changed value can move a record to another group or place.
-        if (m_raiz || m_view->GroupedColumnCount() > 0)
-            Recarrega();
-        else if (idx.isValid())
-            emit dataChanged(idx, index(idx.row(), columnCount() - 1));
-        return;
-    }
-    emit dataChanged(idx, index(idx.row(), columnCount() - 1));
-}
-
-QModelIndex TcxGridDataModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (row < 0 || column < 0 || column >= columnCount() || row >= rowCount(parent))
-        return {};
-    if (!m_raiz)
-        return createIndex(row, column, nullptr);
-    Grupo *cont = parent.isValid() ? GrupoDe(parent) : nullptr;
-    if (parent.isValid() && !cont)
-        return {};
-    return createIndex(row, column, cont);
-}
-
-QModelIndex TcxGridDataModel::parent(const QModelIndex &child) const
-{
-    if (!m_raiz || !child.isValid())
-        return {};
-    auto *cont = static_cast<Grupo *>(child.internalPointer());
-    if (!cont)
-        return {};
-    return createIndex(LinhaDoSubgrupo(cont->linha), 0, cont->pai);
-}
-
-int TcxGridDataModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    if (!m_raiz)
-        return parent.isValid() ? 0 : int(m_ordem.size());
-    Grupo *g = parent.isValid() ? GrupoDe(parent) : m_raiz.get();
-    if (!g)
-        return 0;
-    const bool raiz = g == m_raiz.get();
-    const int proprioRodape = !raiz && RodapesQuandoExpandido() ? 1 : 0;
-    if (g->filhos.empty())
-        return int(g->registros.size()) + proprioRodape;
-    if (RodapesSempre())
-        return 2 * int(g->filhos.size());
-    return int(g->filhos.size()) + proprioRodape;
-}
-
-int TcxGridDataModel::columnCount(const QModelIndex &) const
-{
-    return m_view->ColumnCount();
-}
-
-// ---- Summaries -------------------------------------------------------------
-
-// Totals are drawn while painting: a value or mask that fails to format
-// leaves the total empty instead of leaving the paint.
-QString TcxGridDataModel::TextoResumo(const TcxGridDBTableSummaryItem &item, int n,
-                                      const std::function<int(int)> &registro) const
-try {
-    auto *ds = m_view->DataSet();
-    TcxGridDBColumn *col = m_view->FindItemByName(item.coluna);
-    if (!ds || !col || item.kind == TcxSummaryKind::skNone)
-        return QString();
-    auto formata = [&](double v) {
-        QString mascara = item.format;
-        if (mascara.isEmpty() && item.kind != TcxSummaryKind::skCount)
-            if (const TField *f = ds->FindField(col->FieldName()))
-                mascara = f->DisplayFormat();
-        return mascara.isEmpty() ? rtl::FloatToStr(v) : rtl::FormatFloat(mascara, v);
-    };
-    if (item.kind == TcxSummaryKind::skCount)
-        return formata(double(n));
-    const bool numerico = cxdados::Numerico(ds, col->FieldName());
-    double soma = 0;
-    int valores = 0;
-    QVariant extremo;
-    int regExtremo = -1;
-    for (int i = 0; i < n; ++i) {
-        const int reg = registro(i);
-        const QVariant v = cxdados::Valor(ds, reg, col->FieldName());
-        if (IsNullValue(v))
-            continue;
-        ++valores;
-        if (numerico)
-            soma += v.toDouble();
-        if (item.kind == TcxSummaryKind::skMin || item.kind == TcxSummaryKind::skMax) {
-            const int c = regExtremo < 0 ? 0 : ComparaValores(v, extremo);
-            if (regExtremo < 0 || (item.kind == TcxSummaryKind::skMin ? c < 0 : c > 0)) {
-                extremo = v;
-                regExtremo = reg;
-            }
-        }
-    }
-    switch (item.kind) {
-    case TcxSummaryKind::skSum:
-        // No value to add up: no total (an empty group is not a zero).
-        return numerico && valores > 0 ? formata(soma) : QString();
-    case TcxSummaryKind::skAverage:
-        return numerico && valores > 0 ? formata(soma / valores) : QString();
-    case TcxSummaryKind::skMin:
-    case TcxSummaryKind::skMax:
-        if (regExtremo < 0)
-            return QString();
-        // A number takes the summary's mask; other values show as the grid shows them.
-        return numerico ? formata(extremo.toDouble()) : TextoCampo(regExtremo, col->FieldName());
-    default:
-        return QString();
-    }
-} catch (const std::exception &) {
-    return QString();
-}
-
-int TcxGridDataModel::PrimeiraColunaExibida() const
-{
-    // The header hides invisible and grouped columns and keeps the columns' order.
-    for (int c = 0; c < m_view->ColumnCount(); ++c)
-        if (m_view->Columns(c)->Visible() && m_view->Columns(c)->GroupIndex() < 0)
-            return c;
-    return 0;
-}
-
-QString TcxGridDataModel::TextoRodape(int coluna) const
-{
-    if (!m_rodapePronto) {
-        m_textosRodape.clear();
-        const int n = TotalRegistros();
-        for (int c = 0; c < columnCount(); ++c) {
-            QStringList textos;
-            const QString nome = m_view->Columns(c)->Name();
-            for (const auto &it : m_view->FooterSummaryItems())
-                if (it.coluna.compare(nome, Qt::CaseInsensitive) == 0)
-                    textos << TextoResumo(it, n, [](int i) { return i; });
-            m_textosRodape << textos.join(u'\n');
-        }
-        m_rodapePronto = true;
-    }
-    return m_textosRodape.value(coluna);
-}
-
-QVector<int> TcxGridDataModel::RegistrosDe(const Grupo *g) const
-{
-    if (g->filhos.empty())
-        return g->registros;
-    QVector<int> todos;
-    for (const auto &f : g->filhos)
-        todos += RegistrosDe(f.get());
-    return todos;
-}
-
-QString TcxGridDataModel::TextosDoGrupo(const Grupo *g, int coluna, TcxSummaryPosition pos) const
-{
-    if (!g->resumoPronto) {
-        const QVector<int> regs = RegistrosDe(g);
-        auto registro = [&regs](int i) { return regs[i]; };
-        g->rodape.clear();
-        for (int c = 0; c < columnCount(); ++c) {
-            QStringList textos;
-            const QString nome = m_view->Columns(c)->Name();
-            for (const auto &it : m_view->DefaultGroupSummaryItems())
-                if (it.position == TcxSummaryPosition::spFooter && it.coluna.compare(nome, Qt::CaseInsensitive) == 0)
-                    textos << TextoResumo(it, int(regs.size()), registro);
-            g->rodape << textos.join(QStringLiteral("  "));
-        }
-        QStringList naLinha;
-        for (const auto &it : m_view->DefaultGroupSummaryItems())
-            if (it.position == TcxSummaryPosition::spGroup)
-                naLinha << TextoResumo(it, int(regs.size()), registro);
-        g->resumoLinha = naLinha.join(QStringLiteral(", "));
-        g->resumoPronto = true;
-    }
-    return pos == TcxSummaryPosition::spGroup ? g->resumoLinha : g->rodape.value(coluna);
-}
-
-QVariant TcxGridDataModel::data(const QModelIndex &idx, int role) const
-{
-    if (!idx.isValid())
-        return {};
-    if (const Grupo *g = RodapeDe(idx)) {
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return TextosDoGrupo(g, idx.column(), TcxSummaryPosition::spFooter);
-        case Qt::TextAlignmentRole: {
-            auto *col = m_view->Columns(idx.column());
-            if (col && m_view->DataSet() && cxdados::Numerico(m_view->DataSet(), col->FieldName()))
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        case Qt::BackgroundRole:
-            // Group footers take the footer style, as the view's footer does.
-            if (auto *s = m_view->StyleFooter(); s && s->Color() != cx::clDefault)
-                return QBrush(cx::ParaQColor(s->Color()));
-            return QBrush(QApplication::palette().color(QPalette::Button));
-        default:
-            return {};
-        }
-    }
-    if (EhGrupo(idx)) {
-        Grupo *g = GrupoDe(idx);
-        if (!g)
-            return {};
-        // The spanned group row is painted from the first column the header
-        // shows, which is not column 0 once that column is the grouped one.
-        if (role == Qt::DisplayRole && (idx.column() == 0 || idx.column() == PrimeiraColunaExibida())) {
-            QString texto = g->titulo + QStringLiteral(" : ") + g->texto;
-            if (!m_view->DefaultGroupSummaryItems().isEmpty()) {
-                const QString totais = TextosDoGrupo(g, 0, TcxSummaryPosition::spGroup);
-                if (!totais.isEmpty())
-                    texto += QStringLiteral(" (") + totais + u')';
-            }
-            return texto;
-        }
-        if (role == Qt::BackgroundRole) {
-            if (auto *s = m_view->StyleGroup(); s && s->Color() != cx::clDefault)
-                return QBrush(cx::ParaQColor(s->Color()));
-        }
-        return {};
-    }
-    const int reg = Registro(idx);
-    auto *col = m_view->Columns(idx.column());
-    if (reg < 0 || !col)
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return TextoCampo(reg, col->FieldName());
-    case Qt::TextAlignmentRole:
-        if (m_view->DataSet() && cxdados::Numerico(m_view->DataSet(), col->FieldName()))
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::BackgroundRole: {
-        // Odd rows take the odd-row style when it has a colour of its own.
-        TcxStyle *s = m_view->StyleContent();
-        if (LinhaVisual(idx) % 2 == 1 && m_view->StyleContentOdd() &&
-            m_view->StyleContentOdd()->Color() != cx::clDefault)
-            s = m_view->StyleContentOdd();
-        if (s && s->Color() != cx::clDefault)
-            return QBrush(cx::ParaQColor(s->Color()));
-        return {};
-    }
-    default:
-        return {};
-    }
-}
-
-QVariant TcxGridDataModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal)
-        return {};
-    auto *col = m_view->Columns(section);
-    if (!col)
-        return {};
-    if (role == Qt::DisplayRole)
-        return col->Caption();
-    if (role == Qt::BackgroundRole) {
-        if (auto *s = m_view->StyleHeader(); s && s->Color() != cx::clDefault)
-            return QBrush(cx::ParaQColor(s->Color()));
-    }
-    return {};
-}
-
-Qt::ItemFlags TcxGridDataModel::flags(const QModelIndex &idx) const
-{
-    if (!idx.isValid())
-        return Qt::NoItemFlags;
-    if (EhRodapeGrupo(idx))
-        return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-}
-
-// ---------------------------------------------------------------------------
-// Chart view
-
-TcxGridDBChartSeries::TcxGridDBChartSeries(QObject *owner, const QString &name)
-    : QObject(owner)
-{
-    setObjectName(name);
-}
-
-void TcxGridDBChartSeries::SetVisible(bool v)
-{
-    if (m_visible == v)
-        return;
-    m_visible = v;
-    emit Alterada();
-}
-
-TcxGridDBChartView::TcxGridDBChartView(QObject *owner, const QString &name)
-    : TcxCustomGridView(owner, name)
-{
-    m_diagramas[0].kind = TcxGridChartDiagramKind::dkColumn;
-    m_diagramas[1].kind = TcxGridChartDiagramKind::dkBar;
-    m_diagramas[2].kind = TcxGridChartDiagramKind::dkPie;
-    m_diagramas[3].kind = TcxGridChartDiagramKind::dkLine;
-    m_diagramas[4].kind = TcxGridChartDiagramKind::dkArea;
-}
-
-TcxGridDBChartView::~TcxGridDBChartView()
-{
-    if (m_site)
-        delete m_site.data();
-}
-
-void TcxGridDBChartView::SetDataSet(TDataSet *dataSet)
-{
-    for (const auto &c : std::as_const(m_conexoesDataSet))
-        disconnect(c);
-    m_conexoesDataSet.clear();
-    m_dataSet = dataSet;
-    if (dataSet) {
-        auto reconstroi = [this]() { Reconstroi(); };
-        m_conexoesDataSet << connect(dataSet, &TDataSet::dataSetChanged, this, reconstroi)
-                          << connect(dataSet, &TDataSet::layoutChanged, this, reconstroi)
-                          << connect(dataSet, &TDataSet::activeChanged, this, reconstroi)
-                          << connect(dataSet, &TDataSet::recordChanged, this, reconstroi);
-    }
-    Reconstroi();
-}
-
-void TcxGridDBChartView::SetCategoriesFieldName(const QString &f)
-{
-    m_categoriesField = f;
-    Reconstroi();
-}
-
-TcxGridDBChartSeries *TcxGridDBChartView::CreateSeries(const QString &name)
-{
-    auto *s = new TcxGridDBChartSeries(this, name);
-    connect(s, &TcxGridDBChartSeries::Alterada, this, [this]() {
-        Reconstroi();
-        emit Alterada();
-    });
-    m_series.append(s);
-    Reconstroi();
-    return s;
-}
-
-TcxGridDBChartSeries *TcxGridDBChartView::FindSeriesByName(const QString &name) const
-{
-    for (auto *s : m_series)
-        if (s->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return s;
-    return nullptr;
-}
-
-TcxGridChartDiagram &TcxGridDBChartView::Diagram(TcxGridChartDiagramKind kind)
-{
-    return m_diagramas[int(kind)];
-}
-
-const TcxGridChartDiagram &TcxGridDBChartView::Diagram(TcxGridChartDiagramKind kind) const
-{
-    return m_diagramas[int(kind)];
-}
-
-void TcxGridDBChartView::SetValueCaptionPosition(TcxGridChartDiagramKind kind, TcxGridChartValueCaptionPosition p)
-{
-    m_diagramas[int(kind)].valueCaptionPosition = p;
-    Reconstroi();
-    emit Alterada();
-}
-
-void TcxGridDBChartView::SetActiveDiagram(TcxGridChartDiagramKind kind)
-{
-    m_activeDiagram = kind;
-    if (m_seletor)
-        m_seletor->setCurrentIndex(int(kind));
-    Reconstroi();
-    emit Alterada();
-}
-
-void TcxGridDBChartView::SetLegendPosition(TcxGridChartLegendPosition p)
-{
-    m_legendPosition = p;
-    Reconstroi();
-}
-
-void TcxGridDBChartView::SetToolBox(bool border, bool customizeButton, bool diagramSelector)
-{
-    m_toolBoxBorder = border;
-    m_toolBoxCustomize = customizeButton;
-    m_toolBoxSelector = diagramSelector;
-    Reconstroi();
-}
-
-QWidget *TcxGridDBChartView::Site()
-{
-    if (m_site)
-        return m_site;
-    auto *site = new QWidget;
-    site->setObjectName(objectName() + QStringLiteral("Site"));
-    auto *lay = new QVBoxLayout(site);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_toolBox = new QWidget(site);
-    m_toolBox->setObjectName(objectName() + QStringLiteral("ToolBox"));
-    auto *tb = new QHBoxLayout(m_toolBox);
-    tb->setContentsMargins(4, 2, 4, 2);
-    m_botaoCustomizar = new QToolButton(m_toolBox);
-    m_botaoCustomizar->setText(QStringLiteral("Personalizar..."));
-    m_seletor = new QComboBox(m_toolBox);
-    m_seletor->addItems({QStringLiteral("Colunas"), QStringLiteral("Barras"), QStringLiteral("Pizza"),
-                         QStringLiteral("Linhas"), QStringLiteral("Área")});
-    m_seletor->setCurrentIndex(int(m_activeDiagram));
-    connect(m_seletor, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0 && i != int(m_activeDiagram))
-            SetActiveDiagram(TcxGridChartDiagramKind(i));
-    });
-    connect(m_botaoCustomizar, &QToolButton::clicked, this, [this]() {
-        // Customisation here is limited to showing and hiding series.
-        for (auto *s : m_series)
-            s->SetVisible(true);
-    });
-    tb->addWidget(m_botaoCustomizar);
-    tb->addWidget(m_seletor);
-    tb->addStretch();
-    lay->addWidget(m_toolBox);
-    m_chartView = new QChartView(site);
-    m_chartView->setObjectName(objectName());
-    m_chartView->setRenderHint(QPainter::Antialiasing);
-    lay->addWidget(m_chartView);
-    m_site = site;
-    Reconstroi();
-    return site;
-}
-
-QChart *TcxGridDBChartView::Chart() const
-{
-    return m_chartView ? m_chartView->chart() : nullptr;
-}
-
-namespace {
-
-QAbstractBarSeries::LabelsPosition PosicaoBarra(TcxGridChartValueCaptionPosition p)
-{
-    switch (p) {
-    case TcxGridChartValueCaptionPosition::cppInsideBase:
-        return QAbstractBarSeries::LabelsInsideBase;
-    case TcxGridChartValueCaptionPosition::cppInsideEnd:
-        return QAbstractBarSeries::LabelsInsideEnd;
-    case TcxGridChartValueCaptionPosition::cppOutsideEnd:
-    case TcxGridChartValueCaptionPosition::cppOutsideEndWithLeaderLines:
-        return QAbstractBarSeries::LabelsOutsideEnd;
-    default:
-        return QAbstractBarSeries::LabelsCenter;
-    }
-}
-
-QPieSlice::LabelPosition PosicaoPizza(TcxGridChartValueCaptionPosition p)
-{
-    switch (p) {
-    case TcxGridChartValueCaptionPosition::cppOutsideEnd:
-    case TcxGridChartValueCaptionPosition::cppOutsideEndWithLeaderLines:
-        return QPieSlice::LabelOutside;
-    case TcxGridChartValueCaptionPosition::cppInsideEnd:
-        return QPieSlice::LabelInsideNormal;
-    case TcxGridChartValueCaptionPosition::cppCenter:
-        return QPieSlice::LabelInsideHorizontal;
-    default:
-        return QPieSlice::LabelInsideTangential;
-    }
-}
-
-} // namespace
-
-void TcxGridDBChartView::Reconstroi()
-{
-    if (!m_chartView)
-        return;
-    m_toolBox->setVisible(m_toolBoxCustomize || m_toolBoxSelector);
-    m_botaoCustomizar->setVisible(m_toolBoxCustomize);
-    m_seletor->setVisible(m_toolBoxSelector);
-    m_toolBox->setStyleSheet(m_toolBoxBorder ? QStringLiteral("#%1 { border: 1px solid gray; }").arg(m_toolBox->objectName())
-                                             : QString());
-
-    auto *chart = new QChart;
-    const bool temDados = m_dataSet && cxdados::Ativo(m_dataSet);
-    const int n = temDados ? cxdados::NumRegistros(m_dataSet) : 0;
-    QStringList categorias;
-    for (int r = 0; r < n; ++r)
-        categorias << (m_categoriesField.isEmpty() ? QString::number(r + 1)
-                                                   : cxdados::Texto(m_dataSet, r, m_categoriesField));
-    const auto pos = Diagram(m_activeDiagram).valueCaptionPosition;
-    const bool rotulos = pos != TcxGridChartValueCaptionPosition::cppNone;
-    auto valor = [&](TcxGridDBChartSeries *s, int r) {
-        return s->FieldName().isEmpty() ? 0.0 : cxdados::Valor(m_dataSet, r, s->FieldName()).toDouble();
-    };
-
-    switch (m_activeDiagram) {
-    case TcxGridChartDiagramKind::dkColumn:
-    case TcxGridChartDiagramKind::dkBar: {
-        QAbstractBarSeries *serie = m_activeDiagram == TcxGridChartDiagramKind::dkColumn
-                                        ? static_cast<QAbstractBarSeries *>(new QBarSeries)
-                                        : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
-        for (auto *s : m_series) {
-            if (!s->Visible())
-                continue;
-            auto *set = new QBarSet(s->Caption());
-            for (int r = 0; r < n; ++r)
-                *set << valor(s, r);
-            serie->append(set);
-        }
-        serie->setLabelsVisible(rotulos);
-        serie->setLabelsPosition(PosicaoBarra(pos));
-        chart->addSeries(serie);
-        auto *eixoCat = new QBarCategoryAxis;
-        eixoCat->append(categorias);
-        auto *eixoVal = new QValueAxis;
-        const bool coluna = m_activeDiagram == TcxGridChartDiagramKind::dkColumn;
-        chart->addAxis(eixoCat, coluna ? Qt::AlignBottom : Qt::AlignLeft);
-        chart->addAxis(eixoVal, coluna ? Qt::AlignLeft : Qt::AlignBottom);
-        serie->attachAxis(eixoCat);
-        serie->attachAxis(eixoVal);
-        break;
-    }
-    case TcxGridChartDiagramKind::dkPie: {
-        auto *serie = new QPieSeries;
-        for (auto *s : m_series) {
-            if (!s->Visible())
-                continue;
-            for (int r = 0; r < n; ++r) {
-                auto *fatia = serie->append(categorias.value(r), valor(s, r));
-                fatia->setLabelVisible(rotulos);
-                fatia->setLabelPosition(PosicaoPizza(pos));
-                fatia->setLabelArmLengthFactor(pos == TcxGridChartValueCaptionPosition::cppOutsideEndWithLeaderLines ? 0.15
-                                                                                                                     : 0.0);
-            }
-            break; // a pie shows one series
-        }
-        chart->addSeries(serie);
-        break;
-    }
-    case TcxGridChartDiagramKind::dkLine:
-    case TcxGridChartDiagramKind::dkArea: {
-        auto *eixoX = new QValueAxis;
-        auto *eixoY = new QValueAxis;
-        chart->addAxis(eixoX, Qt::AlignBottom);
-        chart->addAxis(eixoY, Qt::AlignLeft);
-        double minimo = 0, maximo = 0;
-        for (auto *s : m_series) {
-            if (!s->Visible())
-                continue;
-            auto *linha = new QLineSeries;
-            linha->setName(s->Caption());
-            for (int r = 0; r < n; ++r) {
-                const double v = valor(s, r);
-                minimo = std::min(minimo, v);
-                maximo = std::max(maximo, v);
-                linha->append(r, v);
-            }
-            linha->setPointLabelsVisible(rotulos);
-            linha->setPointLabelsFormat(QStringLiteral("@yPoint"));
-            QAbstractSeries *serie = linha;
-            if (m_activeDiagram == TcxGridChartDiagramKind::dkArea) {
-                auto *area = new QAreaSeries(linha);
-                area->setName(s->Caption());
-                area->setPointLabelsVisible(rotulos);
-                serie = area;
-            }
-            chart->addSeries(serie);
-            serie->attachAxis(eixoX);
-            serie->attachAxis(eixoY);
-        }
-        eixoX->setRange(0, std::max(0, n - 1));
-        eixoY->setRange(minimo, maximo > minimo ? maximo : minimo + 1);
-        break;
-    }
-    }
-
-    switch (m_legendPosition) {
-    case TcxGridChartLegendPosition::cppNone:
-        chart->legend()->hide();
-        break;
-    case TcxGridChartLegendPosition::cppLeft:
-        chart->legend()->setAlignment(Qt::AlignLeft);
-        break;
-    case TcxGridChartLegendPosition::cppTop:
-        chart->legend()->setAlignment(Qt::AlignTop);
-        break;
-    case TcxGridChartLegendPosition::cppBottom:
-        chart->legend()->setAlignment(Qt::AlignBottom);
-        break;
-    default:
-        chart->legend()->setAlignment(Qt::AlignRight);
-        break;
-    }
-    QChart *antigo = m_chartView->chart();
-    m_chartView->setChart(chart);
-    if (antigo && antigo != chart)
-        delete antigo;
-}
-
-QJsonObject TcxGridDBChartView::GravaLayout() const
-{
-    QJsonArray series;
-    for (int i = 0; i < m_series.size(); ++i) {
-        QJsonObject o;
-        o[QStringLiteral("nome")] = m_series[i]->Name();
-        o[QStringLiteral("campo")] = m_series[i]->FieldName();
-        o[QStringLiteral("visivel")] = m_series[i]->Visible();
-        o[QStringLiteral("indice")] = i;
-        series.append(o);
-    }
-    QJsonArray posicoes;
-    for (const auto &d : m_diagramas)
-        posicoes.append(int(d.valueCaptionPosition));
-    QJsonObject layout;
-    layout[QStringLiteral("tipo")] = QStringLiteral("grafico");
-    layout[QStringLiteral("series")] = series;
-    layout[QStringLiteral("diagrama")] = int(m_activeDiagram);
-    layout[QStringLiteral("posicoes")] = posicoes;
-    layout[QStringLiteral("legenda")] = int(m_legendPosition);
-    return layout;
-}
-
-void TcxGridDBChartView::RestauraLayout(const QJsonObject &layout, bool criaFilhos)
-{
-    if (layout.value(QStringLiteral("tipo")).toString() != QStringLiteral("grafico"))
-        return;
-    QList<std::pair<int, TcxGridDBChartSeries *>> ordem;
-    for (const auto &v : layout.value(QStringLiteral("series")).toArray()) {
-        const QJsonObject o = v.toObject();
-        const QString nome = o.value(QStringLiteral("nome")).toString();
-        auto *s = FindSeriesByName(nome);
-        if (!s) {
-            if (!criaFilhos || nome.isEmpty())
-                continue;
-            s = new TcxGridDBChartSeries(this, nome);
-            s->SetFieldName(o.value(QStringLiteral("campo")).toString());
-            connect(s, &TcxGridDBChartSeries::Alterada, this, [this]() { Reconstroi(); });
-            m_series.append(s);
-        }
-        s->SetVisible(o.value(QStringLiteral("visivel")).toBool(true));
-        ordem.append({o.value(QStringLiteral("indice")).toInt(int(ordem.size())), s});
-    }
-    std::stable_sort(ordem.begin(), ordem.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[indice, s] : ordem) {
-        const int atual = m_series.indexOf(s);
-        const int novo = std::clamp(indice, 0, int(m_series.size()) - 1);
-        if (atual >= 0 && atual != novo)
-            m_series.move(atual, novo);
-    }
-    const QJsonArray posicoes = layout.value(QStringLiteral("posicoes")).toArray();
-    for (int i = 0; i < 5 && i < posicoes.size(); ++i) {
-        const int p = posicoes[i].toInt();
-        if (p >= 0 && p <= int(TcxGridChartValueCaptionPosition::cppRight))
-            m_diagramas[i].valueCaptionPosition = TcxGridChartValueCaptionPosition(p);
-    }
-    const int d = layout.value(QStringLiteral("diagrama")).toInt(int(m_activeDiagram));
-    if (d >= 0 && d <= 4)
-        m_activeDiagram = TcxGridChartDiagramKind(d);
-    const int l = layout.value(QStringLiteral("legenda")).toInt(int(m_legendPosition));
-    if (l >= 0 && l <= 5)
-        m_legendPosition = TcxGridChartLegendPosition(l);
-    if (m_seletor)
-        m_seletor->setCurrentIndex(int(m_activeDiagram));
-    Reconstroi();
     emit Alterada();
 }
 
@@ -2104,13 +1141,4 @@ void TcxGridLevel::SetVisible(bool v)
         return;
     m_visible = v;
     emit Alterado();
-}
-
-QString NomePosicao(TcxGridChartValueCaptionPosition p)
-{
-    static const char *nomes[] = {"cppNone",       "cppCenter",  "cppInsideBase",
-                                  "cppInsideEnd",  "cppOutsideEnd", "cppOutsideEndWithLeaderLines",
-                                  "cppAbove",      "cppBelow",   "cppLeft",
-                                  "cppRight"};
-    return QString::fromLatin1(nomes[int(p)]);
 }

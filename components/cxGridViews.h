@@ -1,16 +1,17 @@
 // Views of the configurable grid: the style objects, the data table view with
-// its columns, the chart view with its series and diagrams, and the levels that
-// hold the views. The grid (cxDBGridBrevik.h) owns levels, views and styles;
-// every view keeps its options as plain values and draws itself on a Qt widget
-// (a tree view for tables, a chart view for charts).
+// its columns, and the levels that hold the views (the chart view is in
+// cxGridChartView.h, the table view's item model in cxGridDataModel.h). The
+// grid (cxDBGridBrevik.h) owns levels, views and styles; every view keeps its
+// options as plain values and draws itself on a Qt widget.
 //
 // Table views read their rows straight from the dataset (a TClientDataSet as a
-// rule) through TcxGridDataModel: no copy of the rows is kept, the model holds
-// record numbers only, for sorting and grouping. The current row follows the
+// rule) through TcxGridDataModel, to which they hand a plain description of
+// their columns: no copy of the rows is kept. The current row follows the
 // dataset's cursor and the other way round.
 #pragma once
 
 #include "components/cxCores.h"
+#include "components/cxGridDataModel.h"
 
 #include <QAbstractItemModel>
 #include <QJsonObject>
@@ -25,16 +26,6 @@
 
 #include "platform/data/DB.h"
 class QLabel;
-class QComboBox;
-class QToolButton;
-class QHBoxLayout;
-
-QT_BEGIN_NAMESPACE
-class QChart;
-class QChartView;
-QT_END_NAMESPACE
-
-class TcxGridDataModel;
 class TcxGridTableSite;
 
 // A named style: a colour (clDefault = the view's own colour) and an integer tag.
@@ -57,38 +48,7 @@ private:
     int m_tag = 0;
 };
 
-enum class TcxGridGroupFootersMode { gfInvisible, gfVisibleWhenExpanded, gfAlwaysVisible };
-enum class TcxDataSortOrder { soNone, soAscending, soDescending };
 
-// Summaries of a table view: totals of one column's values, shown in the
-// view's footer (footer items) or per group (group items), in the group row
-// or in the group's footer row.
-enum class TcxSummaryKind { skNone, skSum, skMin, skMax, skCount, skAverage };
-enum class TcxSummaryPosition { spGroup, spFooter };
-
-struct TcxGridDBTableSummaryItem
-{
-    QString coluna;   // name of the column whose values are totalled
-    TcxSummaryKind kind = TcxSummaryKind::skSum;
-    QString format;   // FormatFloat mask of the text; empty = the field's own
-    TcxSummaryPosition position = TcxSummaryPosition::spFooter; // group items only
-    bool operator==(const TcxGridDBTableSummaryItem &) const = default;
-};
-
-// Position of the value captions of a chart diagram.
-enum class TcxGridChartValueCaptionPosition {
-    cppNone,
-    cppCenter,
-    cppInsideBase,
-    cppInsideEnd,
-    cppOutsideEnd,
-    cppOutsideEndWithLeaderLines,
-    cppAbove,
-    cppBelow,
-    cppLeft,
-    cppRight
-};
-enum class TcxGridChartLegendPosition { cppDefault, cppNone, cppLeft, cppTop, cppRight, cppBottom };
 
 // Common part of every view: its name, the grid it belongs to and its widget.
 class TcxCustomGridView : public QObject
@@ -272,6 +232,10 @@ public:
 
 private:
     void LigaEstilo(TcxStyle *&campo, TcxStyle *novo);
+    // The model's description of the columns, summaries and colours.
+    TcxGridDescricaoDados DescricaoDados() const;
+    void RecarregaModelo();
+    void AtualizaAparenciaModelo();
     void AtualizaSite();
     void AtualizaCaixaAgrupamento();
     bool FiltroCabecalho(QEvent *ev);
@@ -330,162 +294,7 @@ private:
     TcxStyle *m_stHeader = nullptr;
 };
 
-// Item model of a table view: rows are dataset records (read on demand) and,
-// when columns are grouped, group rows above them.
-class TcxGridDataModel : public QAbstractItemModel
-{
-    Q_OBJECT
-public:
-    explicit TcxGridDataModel(TcxGridDBTableView *view);
-    ~TcxGridDataModel() override;
 
-    // Rebuilds the record order and the groups (dataset or columns changed).
-    void Recarrega();
-    // Colours or captions changed.
-    void AtualizaAparencia();
-
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-    // Record number (0-based) of a record row; -1 for a group or footer row.
-    int Registro(const QModelIndex &index) const;
-    bool EhGrupo(const QModelIndex &index) const;
-    // A group's footer row (group footers on): the group's totals per column.
-    bool EhRodapeGrupo(const QModelIndex &index) const;
-    // Text of the view's footer under a column (computed once per reload).
-    QString TextoRodape(int coluna) const;
-    // Text of one summary over records given by `registro(i)`, i < n.
-    QString TextoResumo(const TcxGridDBTableSummaryItem &item, int n, const std::function<int(int)> &registro) const;
-    // Position of a record row among the rows shown (drives zebra rows).
-    int LinhaVisual(const QModelIndex &index) const;
-    // Index of the row showing a record (invalid when none).
-    QModelIndex IndiceDoRegistro(int registro) const;
-    // One record's values changed.
-    void RegistroAlterado(int registro);
-    // Text of a record's field as the grid shows it.
-    QString TextoCampo(int registro, const QString &fieldName) const;
-    int TotalRegistros() const;
-
-private:
-    struct Grupo;
-    Grupo *GrupoDe(const QModelIndex &index) const;
-    // What row `linha` of container `cont` shows: a subgroup, a record or a
-    // group footer (of the subgroup or of the container itself).
-    enum class TipoLinha { Nenhuma, Grupo, Registro, Rodape };
-    TipoLinha Tipo(Grupo *cont, int linha, Grupo **grupo, int *item) const;
-    int LinhaDoSubgrupo(int item) const;
-    int PrimeiraColunaExibida() const;
-    bool RodapesSempre() const;
-    bool RodapesQuandoExpandido() const;
-    const Grupo *RodapeDe(const QModelIndex &index) const;
-    QString TextosDoGrupo(const Grupo *g, int coluna, TcxSummaryPosition pos) const;
-    QVector<int> RegistrosDe(const Grupo *g) const;
-
-    TcxGridDBTableView *m_view;
-    QVector<int> m_ordem;                 // record numbers in display order
-    std::unique_ptr<Grupo> m_raiz;        // grouping tree (null when flat)
-    mutable QVector<int> m_linhaDoRegistro; // record number -> row (flat), built on demand
-    mutable QStringList m_textosRodape;     // footer text per column, built on demand
-    mutable bool m_rodapePronto = false;
-};
-
-// Series of a chart view (one value field).
-class TcxGridDBChartSeries : public QObject
-{
-    Q_OBJECT
-public:
-    TcxGridDBChartSeries(QObject *owner, const QString &name);
-    QString Name() const { return objectName(); }
-    QString Caption() const { return m_caption.isEmpty() ? objectName() : m_caption; }
-    void SetCaption(const QString &c) { m_caption = c; }
-    QString FieldName() const { return m_fieldName; }
-    void SetFieldName(const QString &f) { m_fieldName = f; }
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool v);
-
-signals:
-    void Alterada();
-
-private:
-    QString m_caption;
-    QString m_fieldName;
-    bool m_visible = true;
-};
-
-enum class TcxGridChartDiagramKind { dkColumn, dkBar, dkPie, dkLine, dkArea };
-
-// One diagram of a chart view; only its value-caption position is configurable.
-struct TcxGridChartDiagram
-{
-    TcxGridChartDiagramKind kind;
-    TcxGridChartValueCaptionPosition valueCaptionPosition = TcxGridChartValueCaptionPosition::cppNone;
-};
-
-// Chart view over a client dataset: one category field and value series.
-class TcxGridDBChartView : public TcxCustomGridView
-{
-    Q_OBJECT
-public:
-    TcxGridDBChartView(QObject *owner, const QString &name);
-    ~TcxGridDBChartView() override;
-
-    TDataSet *DataSet() const { return m_dataSet; }
-    void SetDataSet(TDataSet *dataSet);
-    QString CategoriesFieldName() const { return m_categoriesField; }
-    void SetCategoriesFieldName(const QString &f);
-
-    int SeriesCount() const { return m_series.size(); }
-    TcxGridDBChartSeries *Series(int i) const { return m_series.value(i); }
-    TcxGridDBChartSeries *CreateSeries(const QString &name);
-    TcxGridDBChartSeries *FindSeriesByName(const QString &name) const;
-
-    // Diagrams: DiagramColumn, DiagramBar, DiagramPie, DiagramLine, DiagramArea.
-    TcxGridChartDiagram &Diagram(TcxGridChartDiagramKind kind);
-    const TcxGridChartDiagram &Diagram(TcxGridChartDiagramKind kind) const;
-    void SetValueCaptionPosition(TcxGridChartDiagramKind kind, TcxGridChartValueCaptionPosition p);
-    TcxGridChartDiagramKind ActiveDiagram() const { return m_activeDiagram; }
-    void SetActiveDiagram(TcxGridChartDiagramKind kind);
-
-    TcxGridChartLegendPosition LegendPosition() const { return m_legendPosition; }
-    void SetLegendPosition(TcxGridChartLegendPosition p);
-    // ToolBox
-    bool ToolBoxBorder() const { return m_toolBoxBorder; }
-    bool ToolBoxCustomizeButton() const { return m_toolBoxCustomize; }
-    bool ToolBoxDiagramSelector() const { return m_toolBoxSelector; }
-    void SetToolBox(bool border, bool customizeButton, bool diagramSelector);
-
-    QWidget *Site() override;
-    QChart *Chart() const;
-
-    QJsonObject GravaLayout() const override;
-    void RestauraLayout(const QJsonObject &layout, bool criaFilhos) override;
-
-    // Rebuilds the chart from the dataset and the settings.
-    void Reconstroi();
-
-private:
-    QPointer<TDataSet> m_dataSet;
-    QList<QMetaObject::Connection> m_conexoesDataSet;
-    QString m_categoriesField;
-    QList<TcxGridDBChartSeries *> m_series;
-    TcxGridChartDiagram m_diagramas[5];
-    TcxGridChartDiagramKind m_activeDiagram = TcxGridChartDiagramKind::dkColumn;
-    TcxGridChartLegendPosition m_legendPosition = TcxGridChartLegendPosition::cppDefault;
-    bool m_toolBoxBorder = true;
-    bool m_toolBoxCustomize = false;
-    bool m_toolBoxSelector = false;
-
-    QPointer<QWidget> m_site;
-    QChartView *m_chartView = nullptr;
-    QComboBox *m_seletor = nullptr;
-    QToolButton *m_botaoCustomizar = nullptr;
-    QWidget *m_toolBox = nullptr;
-};
 
 // A level of the grid: one view, shown as a tab when the grid shows its tabs.
 class TcxGridLevel : public QObject
@@ -509,5 +318,4 @@ private:
     bool m_visible = true;
 };
 
-// Display name of a chart caption position (for messages and tests).
-QString NomePosicao(TcxGridChartValueCaptionPosition p);
+
