@@ -1,4 +1,5 @@
 #include "components/BuscaDirExp.h"
+#include "components/SlotProtegido.h"
 
 #include "platform/ui/Dialogs.h"
 
@@ -52,8 +53,8 @@ void MontaForm(QDialog *form, QGroupBox *grupo, QLineEdit *edit, QToolButton *bo
     botoes->addWidget(cancelar);
     principal->addWidget(painel);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, form, [form]() { form->done(ui::mrOk); });
-    QObject::connect(cancelar, &QPushButton::clicked, form, [form]() { form->done(ui::mrCancel); });
+    QObject::connect(ok, &QPushButton::clicked, form, Protegido([form]() { form->done(ui::mrOk); }));
+    QObject::connect(cancelar, &QPushButton::clicked, form, Protegido([form]() { form->done(ui::mrCancel); }));
 }
 
 } // namespace
@@ -81,7 +82,7 @@ TBuscaDirExp::TBuscaDirExp(QWidget *owner)
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), pnlBotoesDir);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     MontaForm(this, gpbArquivo, edtArquivo, btnExplora, pnlBotoesDir, btnOK, btnCancelar);
-    connect(btnExplora, &QToolButton::clicked, this, [this]() { ui::ReportExceptions([this]() { btnExploraClick(); }); });
+    connect(btnExplora, &QToolButton::clicked, this, Protegido([this]() { btnExploraClick(); }));
     // FormCreate
     bPbForcarCSV = false;
     iPbIdioma = 1;
@@ -133,7 +134,7 @@ TfrmBuscaDiretorioExportacao::TfrmBuscaDiretorioExportacao(QWidget *owner)
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), painel);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     MontaForm(this, GroupBox2, edtArquivo, btnExplora, painel, btnOK, btnCancelar);
-    connect(btnExplora, &QToolButton::clicked, this, [this]() { ui::ReportExceptions([this]() { btnExploraClick(); }); });
+    connect(btnExplora, &QToolButton::clicked, this, Protegido([this]() { btnExploraClick(); }));
 }
 
 void TfrmBuscaDiretorioExportacao::btnExploraClick()

@@ -1,4 +1,5 @@
 #include "components/DBEditNumero.h"
+#include "components/SlotProtegido.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/Dialogs.h"
@@ -10,7 +11,7 @@ TDBEditNumero::TDBEditNumero(QWidget *owner)
     : QLineEdit(owner)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textChanged, this, [this]() { ui::ReportExceptions([this]() { Change(); }); });
+    connect(this, &QLineEdit::textChanged, this, Protegido([this]() { Change(); }));
 }
 
 TDBEditNumero::~TDBEditNumero() = default;
@@ -26,15 +27,15 @@ void TDBEditNumero::SetDataSource(TDataSet *ds)
             if (!m_gravando)
                 Carrega();
         };
-        m_conexoes << connect(ds, &TDataSet::recordScrolled, this, recarrega)
-                   << connect(ds, &TDataSet::dataSetChanged, this, recarrega)
-                   << connect(ds, &TDataSet::recordChanged, this, recarrega)
-                   << connect(ds, &TDataSet::activeChanged, this, recarrega)
-                   << connect(ds, &TDataSet::stateChanged, this, [this](int estado) {
+        m_conexoes << connect(ds, &TDataSet::recordScrolled, this, Protegido(recarrega))
+                   << connect(ds, &TDataSet::dataSetChanged, this, Protegido(recarrega))
+                   << connect(ds, &TDataSet::recordChanged, this, Protegido(recarrega))
+                   << connect(ds, &TDataSet::activeChanged, this, Protegido(recarrega))
+                   << connect(ds, &TDataSet::stateChanged, this, Protegido([this](int estado) {
                           // Cancel or a new record brings the field's value back.
                           if (!m_gravando && (estado == dsBrowse || estado == dsInsert))
                               Carrega();
-                      });
+                      }));
     }
     Carrega();
 }

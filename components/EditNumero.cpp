@@ -1,4 +1,5 @@
 #include "components/EditNumero.h"
+#include "components/SlotProtegido.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -99,19 +100,19 @@ TCalculadoraPopup::TCalculadoraPopup(QWidget *owner)
             auto *b = new QPushButton(t, this);
             b->setObjectName(QStringLiteral("btnTecla") + t);
             b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [this, t]() { Tecla(t); });
+            connect(b, &QPushButton::clicked, this, Protegido([this, t]() { Tecla(t); }));
             grade->addWidget(b, l, c);
         }
     }
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
-    connect(ok, &QPushButton::clicked, this, [this]() {
+    connect(ok, &QPushButton::clicked, this, Protegido([this]() {
         Calcula();
         done(ui::mrOk);
-    });
+    }));
     auto *cancela = new QPushButton(QStringLiteral("Cancelar"), this);
     cancela->setObjectName(QStringLiteral("btnCancelar"));
-    connect(cancela, &QPushButton::clicked, this, [this]() { done(ui::mrCancel); });
+    connect(cancela, &QPushButton::clicked, this, Protegido([this]() { done(ui::mrCancel); }));
     grade->addWidget(ok, 4, 2);
     grade->addWidget(cancela, 4, 3);
     lay->addLayout(grade);
@@ -179,9 +180,9 @@ TEditNumero::TEditNumero(QWidget *owner)
     : QLineEdit(owner)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textChanged, this, [this]() {
+    connect(this, &QLineEdit::textChanged, this, Protegido([this]() {
         ui::ReportExceptions([this]() { Change(); });
-    });
+    }));
 }
 
 TEditNumero::~TEditNumero() = default;

@@ -1,4 +1,5 @@
 #include "components/cxDBGridBrevik.h"
+#include "components/SlotProtegido.h"
 
 #include "components/MensagemExcecao.h"
 #include "framework/UVariaveis.h"
@@ -108,7 +109,7 @@ TcxDBGridBrevik::TcxDBGridBrevik(QWidget *owner, const QString &name)
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setVisible(false);
     lay->addWidget(m_tabs);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this]() { emit ActiveViewChanged(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, Protegido([this]() { emit ActiveViewChanged(); }));
 
     SetarVariaveisPadrao();
 }
@@ -156,7 +157,7 @@ TcxGridLevel *TcxDBGridBrevik::CreateLevel(const QString &name, TcxCustomGridVie
     auto *lvl = new TcxGridLevel(this, name);
     lvl->SetGridView(view);
     m_levels.append(lvl);
-    connect(lvl, &TcxGridLevel::Alterado, this, [this]() { AtualizaAbas(); });
+    connect(lvl, &TcxGridLevel::Alterado, this, Protegido([this]() { AtualizaAbas(); }));
     if (view)
         InstalaGanchoPintura(view);
     AtualizaAbas();

@@ -1,7 +1,7 @@
 #include "components/cxDBGridPanelBrevik.h"
+#include "components/SlotProtegido.h"
 
-#include "components/ExportacaoGrid.h"
-#include "components/MensagemExcecao.h"
+#include "components/TrabalhoCancelavel.h"
 #include "components/uMntcxDBGridConfiguracao.h"
 #include "framework/UVariaveis.h"
 #include "platform/data/DBClient.h"
@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QToolButton>
 
 static void IniciaRecursosGlifos()
@@ -34,41 +35,18 @@ std::shared_ptr<IExportacaoGrade> &ExportacaoPadrao()
     return e;
 }
 
-// The component set's own export and print routines, for bars that were given
-// none of their own and a process without routines installed.
-IExportacaoGrade *ExportacaoEmbutida()
-{
-    static TExportacaoGrid e;
-    return &e;
-}
-
 TcxDBGridPanelBrevik::TVerificaPermissao &VerificaPermissaoPadrao()
 {
     static TcxDBGridPanelBrevik::TVerificaPermissao f;
     return f;
 }
 
-// Runs a button handler: an exception becomes an error box with its text and
-// the cursor comes back.
-void Protege(const std::function<void()> &corpo)
-{
-    try {
-        corpo();
-    } catch (const rtl::EAbort &) {
-    } catch (const std::exception &e) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        ui::MessageDlg(MensagemExcecao(e), ui::mtError, ui::mbOK);
-    }
-}
-
-// The hourglass while an export or print runs; Protege puts the cursor back
-// when it fails.
+// The hourglass while an export runs, back on every exit.
 void ComCursorEspera(const std::function<void()> &trabalho)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto volta = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     trabalho();
-    QApplication::restoreOverrideCursor();
 }
 
 constexpr int kLarguraBotao = 29;
@@ -113,7 +91,8 @@ TcxDBGridPanelBrevik::TcxDBGridPanelBrevik(QWidget *owner, const QString &name)
     fPanelMsg->setAlignment(Qt::AlignCenter);
     fPanelMsg->setAutoFillBackground(true);
     fPanelMsg->hide();
-    connect(fPanelMsg, &TPanelMensagemGrade::Clicado, this, [this]() { m_cancelado = true; });
+    connect(fPanelMsg, &TPanelMensagemGrade::Clicado, this,
+            Protegido([this]() { m_cancelado = true; }));
 
     fImgGrid = new QLabel(this);
     fImgGrid->setObjectName(QStringLiteral("fImgGrid"));
@@ -121,10 +100,10 @@ TcxDBGridPanelBrevik::TcxDBGridPanelBrevik(QWidget *owner, const QString &name)
     fImgGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     fImgGrid->setMouseTracking(true);
     fImgGrid->installEventFilter(this);
-    connect(fImgGrid, &QWidget::customContextMenuRequested, this, [this]() {
+    connect(fImgGrid, &QWidget::customContextMenuRequested, this, Protegido([this]() {
         if (m_menuGrades && !m_menuGrades->isEmpty())
             m_menuGrades->popup(QCursor::pos());
-    });
+    }));
 
     fBtnDefault = CriaBotao(QStringLiteral("fBtnDefault"), &TcxDBGridPanelBrevik::AbreManutencao);
     fBtnExcel = CriaBotao(QStringLiteral("fBtnExcel"), &TcxDBGridPanelBrevik::ClickExcel);
@@ -151,9 +130,9 @@ TcxDBGridPanelBrevik::TcxDBGridPanelBrevik(QWidget *owner, const QString &name)
     m_menuExcel = new QMenu(this);
     m_menuExcel->setObjectName(QStringLiteral("fMenuExcel"));
     connect(m_menuExcel->addAction(QStringLiteral("Exportação padrão")), &QAction::triggered, this,
-            [this]() { ClickExcel(); });
+            Protegido([this]() { ClickExcel(); }));
     connect(m_menuExcel->addAction(QStringLiteral("Exportação em linha única")), &QAction::triggered, this,
-            [this]() { ClickExcelLinhaUnica(); });
+            Protegido([this]() { ClickExcelLinhaUnica(); }));
 
     AjustaGlifos();
 }
@@ -169,20 +148,20 @@ QToolButton *TcxDBGridPanelBrevik::CriaBotao(const QString &nome, void (TcxDBGri
     b->setMouseTracking(true);
     b->installEventFilter(this);
     b->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(b, &QToolButton::clicked, this, [this, clique, nome]() {
+    connect(b, &QToolButton::clicked, this, Protegido([this, clique, nome]() {
         // The spreadsheet button offers a menu in single-line mode.
         if (nome == QLatin1String("fBtnExcel") && m_expExcelRegistroUnico) {
             m_menuExcel->popup(QCursor::pos());
             return;
         }
         (this->*clique)();
-    });
-    connect(b, &QWidget::customContextMenuRequested, this, [this, b]() {
+    }));
+    connect(b, &QWidget::customContextMenuRequested, this, Protegido([this, b]() {
         if (b == fBtnRestaurarConf && m_menuAbrirLigado)
             m_menuAbrir->popup(QCursor::pos());
         else if (b == fBtnSalvarConf && m_menuGravarLigado)
             m_menuGravar->popup(QCursor::pos());
-    });
+    }));
     return b;
 }
 
@@ -202,7 +181,7 @@ IExportacaoGrade *TcxDBGridPanelBrevik::Exportacao() const
         return m_exportacao.get();
     if (ExportacaoPadrao())
         return ExportacaoPadrao().get();
-    return m_exportacaoAtribuida ? nullptr : ExportacaoEmbutida();
+    return m_exportacaoAtribuida ? nullptr : ExportacaoGradeEmbutida();
 }
 
 QString TcxDBGridPanelBrevik::Msg(const char *pt, const char *es) const
@@ -504,11 +483,13 @@ void TcxDBGridPanelBrevik::PreencheMenuConfiguracao(QMenu *menu, bool abrir,
                                                     const QList<std::pair<QString, QString>> &salvas)
 {
     const QString prefixo = abrir ? QStringLiteral("Abrir ") : Msg("Gravar ", "Grabar ");
-    for (const auto &[numero, descricao] : salvas) {
-        auto *acao = menu->addAction(prefixo + QLatin1Char('"') + descricao + QLatin1Char('"'));
+    for (const auto &salva : salvas) {
+        // A plain copy, not a structured binding: lambdas capture it on every compiler.
+        const QString numero = salva.first;
+        auto *acao = menu->addAction(prefixo + QLatin1Char('"') + salva.second + QLatin1Char('"'));
         acao->setToolTip(numero);
         acao->setData(numero);
-        connect(acao, &QAction::triggered, this, [this, numero, abrir]() {
+        connect(acao, &QAction::triggered, this, Protegido([this, numero, abrir]() {
             if (!m_grade || numero.trimmed().isEmpty())
                 return;
             // The saved layouts of the menus fail quietly.
@@ -520,7 +501,7 @@ void TcxDBGridPanelBrevik::PreencheMenuConfiguracao(QMenu *menu, bool abrir,
                     m_grade->GravaPadraoGrid(true);
             } catch (const std::exception &) {
             }
-        });
+        }));
     }
     if (!menu->isEmpty())
         LigaMenu(abrir ? fBtnRestaurarConf : fBtnSalvarConf, menu, true);
@@ -547,11 +528,11 @@ void TcxDBGridPanelBrevik::MontaMenuGrades()
             acao->setData(g->objectName());
             acao->setCheckable(true);
             acao->setChecked(g != m_grade);
-            connect(acao, &QAction::triggered, this, [this, nome = g->objectName()]() {
+            connect(acao, &QAction::triggered, this, Protegido([this, nome = g->objectName()]() {
                 QWidget *form = m_grade && m_grade->FormPai ? m_grade->FormPai.data() : window();
                 if (auto *g2 = form->findChild<TcxDBGridBrevik *>(nome))
                     SetcxDBGridBrevik(g2);
-            });
+            }));
         }
     }
     if (m_menuGrades->actions().size() > 1) {
@@ -583,7 +564,7 @@ void TcxDBGridPanelBrevik::AtualizaMenusConfiguracao()
 bool TcxDBGridPanelBrevik::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove)
-        Protege([this]() { AtualizaMenusConfiguracao(); });
+        ui::ReportExceptions([this]() { AtualizaMenusConfiguracao(); });
     if (watched == fImgGrid && event->type() == QEvent::MouseButtonPress) {
         if (!m_menuGrades->isEmpty())
             m_menuGrades->popup(QCursor::pos());
@@ -608,7 +589,7 @@ void TcxDBGridPanelBrevik::AjustaOpcoesAgrupamento()
 // The three export buttons differ only in the routine they run.
 void TcxDBGridPanelBrevik::Exporta(void (IExportacaoGrade::*rotina)(TcxDBGridPanelBrevik &))
 {
-    Protege([this, rotina]() {
+    ui::ReportExceptions([this, rotina]() {
         if (!GradeAssociada() || !TemPermissaoMsg(339))
             return;
         if (auto *e = Exportacao())
@@ -636,7 +617,7 @@ void TcxDBGridPanelBrevik::ClickHTML()
 
 void TcxDBGridPanelBrevik::ClickImprimir()
 {
-    Protege([this]() {
+    ui::ReportExceptions([this]() {
         if (!GradeAssociada() || !TemPermissaoMsg(340))
             return;
         if (m_popUpImprimir)
@@ -651,15 +632,17 @@ void TcxDBGridPanelBrevik::Imprimir()
 {
     if (!m_grade)
         return;
+    // No hourglass: the preview is a window the user works in; a large
+    // grid shows the drawing's progress itself.
     if (auto *e = Exportacao())
-        ComCursorEspera([&]() { e->Imprimir(*this); });
+        e->Imprimir(*this);
     else
         Erro(QStringLiteral("Impressão não disponível."));
 }
 
 void TcxDBGridPanelBrevik::ClickSalvarConf()
 {
-    Protege([this]() {
+    ui::ReportExceptions([this]() {
         if (!GradeAssociada())
             return;
         m_grade->SetContador(0);
@@ -670,7 +653,7 @@ void TcxDBGridPanelBrevik::ClickSalvarConf()
 
 void TcxDBGridPanelBrevik::ClickRestaurarConf()
 {
-    Protege([this]() {
+    ui::ReportExceptions([this]() {
         if (!GradeAssociada())
             return;
         m_grade->SetContador(0);
@@ -681,7 +664,7 @@ void TcxDBGridPanelBrevik::ClickRestaurarConf()
 
 void TcxDBGridPanelBrevik::AgrupaExpande(bool expandir)
 {
-    Protege([this, expandir]() {
+    ui::ReportExceptions([this, expandir]() {
         if (!GradeAssociada())
             return;
         auto *tabela = qobject_cast<TcxGridDBTableView *>(m_grade->ActiveView());
@@ -712,7 +695,7 @@ void TcxDBGridPanelBrevik::ClickDesagrupa()
 
 void TcxDBGridPanelBrevik::MostraGrafico()
 {
-    Protege([this]() {
+    ui::ReportExceptions([this]() {
         if (!GradeAssociada())
             return;
         if (!m_grafico) {
@@ -747,7 +730,7 @@ void TcxDBGridPanelBrevik::MostraGrafico()
 
 void TcxDBGridPanelBrevik::AbreManutencao()
 {
-    Protege([this]() {
+    ui::ReportExceptions([this]() {
         if (!GradeAssociada())
             return;
         if (!TemConexao()) {

@@ -48,6 +48,10 @@ public:
     virtual void AgrupaExpandeLinhas(TcxDBGridPanelBrevik &barra, bool expandir) = 0;
 };
 
+// The component set's own routines (TExportacaoGrid, ExportacaoGrid.cpp), for
+// bars given none of their own in a process without routines installed.
+IExportacaoGrade *ExportacaoGradeEmbutida();
+
 // The message panel of the bar: a click sets the bar's cancel flag.
 class TPanelMensagemGrade : public QLabel
 {

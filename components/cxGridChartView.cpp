@@ -1,4 +1,5 @@
 #include "components/cxGridChartView.h"
+#include "components/SlotProtegido.h"
 
 
 #include "components/cxGridDataSetAcesso.h"
@@ -78,10 +79,10 @@ void TcxGridDBChartView::SetDataSet(TDataSet *dataSet)
     m_dataSet = dataSet;
     if (dataSet) {
         auto reconstroi = [this]() { Reconstroi(); };
-        m_conexoesDataSet << connect(dataSet, &TDataSet::dataSetChanged, this, reconstroi)
-                          << connect(dataSet, &TDataSet::layoutChanged, this, reconstroi)
-                          << connect(dataSet, &TDataSet::activeChanged, this, reconstroi)
-                          << connect(dataSet, &TDataSet::recordChanged, this, reconstroi);
+        m_conexoesDataSet << connect(dataSet, &TDataSet::dataSetChanged, this, Protegido(reconstroi))
+                          << connect(dataSet, &TDataSet::layoutChanged, this, Protegido(reconstroi))
+                          << connect(dataSet, &TDataSet::activeChanged, this, Protegido(reconstroi))
+                          << connect(dataSet, &TDataSet::recordChanged, this, Protegido(reconstroi));
     }
     Reconstroi();
 }
@@ -95,10 +96,10 @@ void TcxGridDBChartView::SetCategoriesFieldName(const QString &f)
 TcxGridDBChartSeries *TcxGridDBChartView::CreateSeries(const QString &name)
 {
     auto *s = new TcxGridDBChartSeries(this, name);
-    connect(s, &TcxGridDBChartSeries::Alterada, this, [this]() {
+    connect(s, &TcxGridDBChartSeries::Alterada, this, Protegido([this]() {
         Reconstroi();
         emit Alterada();
-    });
+    }));
     m_series.append(s);
     Reconstroi();
     return s;
@@ -170,15 +171,15 @@ QWidget *TcxGridDBChartView::Site()
     m_seletor->addItems({QStringLiteral("Colunas"), QStringLiteral("Barras"), QStringLiteral("Pizza"),
                          QStringLiteral("Linhas"), QStringLiteral("Área")});
     m_seletor->setCurrentIndex(int(m_activeDiagram));
-    connect(m_seletor, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(m_seletor, &QComboBox::currentIndexChanged, this, Protegido([this](int i) {
         if (i >= 0 && i != int(m_activeDiagram))
             SetActiveDiagram(TcxGridChartDiagramKind(i));
-    });
-    connect(m_botaoCustomizar, &QToolButton::clicked, this, [this]() {
+    }));
+    connect(m_botaoCustomizar, &QToolButton::clicked, this, Protegido([this]() {
         // Customisation here is limited to showing and hiding series.
         for (auto *s : m_series)
             s->SetVisible(true);
-    });
+    }));
     tb->addWidget(m_botaoCustomizar);
     tb->addWidget(m_seletor);
     tb->addStretch();
@@ -395,7 +396,7 @@ void TcxGridDBChartView::RestauraLayout(const QJsonObject &layout, bool criaFilh
                 continue;
             s = new TcxGridDBChartSeries(this, nome);
             s->SetFieldName(o.value(QStringLiteral("campo")).toString());
-            connect(s, &TcxGridDBChartSeries::Alterada, this, [this]() { Reconstroi(); });
+            connect(s, &TcxGridDBChartSeries::Alterada, this, Protegido([this]() { Reconstroi(); }));
             m_series.append(s);
         }
         s->SetVisible(o.value(QStringLiteral("visivel")).toBool(true));

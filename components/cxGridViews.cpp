@@ -1,4 +1,5 @@
 #include "components/cxGridViews.h"
+#include "components/SlotProtegido.h"
 
 #include "components/cxGridDataSetAcesso.h"
 #include "platform/data/DB.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -399,16 +401,17 @@ void TcxGridDBTableView::SetDataSet(TDataSet *dataSet)
             if (m_dataSet)
                 CursorMudou(m_dataSet->CurrentIndex());
         };
-        m_conexoesDataSet << connect(dataSet, &TDataSet::dataSetChanged, this, recarrega)
-                          << connect(dataSet, &TDataSet::layoutChanged, this, recarrega)
-                          << connect(dataSet, &TDataSet::activeChanged, this, recarrega)
+        m_conexoesDataSet << connect(dataSet, &TDataSet::dataSetChanged, this, Protegido(recarrega))
+                          << connect(dataSet, &TDataSet::layoutChanged, this, Protegido(recarrega))
+                          << connect(dataSet, &TDataSet::activeChanged, this, Protegido(recarrega))
                           << connect(dataSet, &TDataSet::recordChanged, this,
-                                     [this](int rec) { m_model->RegistroAlterado(rec); })
-                          << connect(dataSet, &TDataSet::recordScrolled, this, [this](int rec) { CursorMudou(rec); })
-                          << connect(dataSet, &QObject::destroyed, this, [this]() {
+                                     Protegido([this](int rec) { m_model->RegistroAlterado(rec); }))
+                          << connect(dataSet, &TDataSet::recordScrolled, this,
+                                     Protegido([this](int rec) { CursorMudou(rec); }))
+                          << connect(dataSet, &QObject::destroyed, this, Protegido([this]() {
                                  RecarregaModelo();
                                  AtualizaCabecalho();
-                             });
+                             }));
     }
     RecarregaModelo();
     AtualizaCabecalho();
@@ -439,17 +442,16 @@ void TcxGridDBTableView::LinhaAtualMudou(const QModelIndex &atual)
     const int reg = m_model->Registro(atual);
     if (reg < 0 || reg == m_dataSet->CurrentIndex())
         return;
-    m_sincronizando = true;
     try {
-        // Moving the cursor posts a pending edit, which may refuse.
+        const QScopedValueRollback guarda(m_sincronizando, true);
+        // Moving the cursor posts a pending edit, which may refuse (or an
+        // event of the dataset may fail): the row goes back to the dataset's
+        // record and the failure goes on to the slot's guard.
         m_dataSet->SetRecNo(reg + 1);
-    } catch (const std::exception &e) {
-        m_sincronizando = false;
+    } catch (...) {
         CursorMudou(m_dataSet->CurrentIndex());
-        ui::DialogService().ShowException(QString::fromUtf8(e.what()));
-        return;
+        throw;
     }
-    m_sincronizando = false;
 }
 
 int TcxGridDBTableView::RecordCount() const
@@ -608,12 +610,12 @@ void TcxGridDBTableView::LigaEstilo(TcxStyle *&campo, TcxStyle *novo)
         disconnect(campo, nullptr, this, nullptr);
     campo = novo;
     if (novo) {
-        connect(novo, &TcxStyle::Alterado, this, [this]() { AtualizaAparenciaModelo(); });
-        connect(novo, &QObject::destroyed, this, [this, novo]() {
+        connect(novo, &TcxStyle::Alterado, this, Protegido([this]() { AtualizaAparenciaModelo(); }));
+        connect(novo, &QObject::destroyed, this, Protegido([this, novo]() {
             for (TcxStyle **s : {&m_stContent, &m_stContentOdd, &m_stFooter, &m_stGroup, &m_stHeader})
                 if (*s == novo)
                     *s = nullptr;
-        });
+        }));
     }
     AtualizaAparenciaModelo();
 }
@@ -679,21 +681,21 @@ QWidget *TcxGridDBTableView::Site()
         if (m_rodape)
             m_rodape->update();
     };
-    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, redesenha);
-    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, redesenha);
-    connect(m_tree, &QTreeView::expanded, this, redesenha);
-    connect(m_tree, &QTreeView::collapsed, this, redesenha);
-    connect(m_tree->header(), &QHeaderView::geometriesChanged, this, redesenha);
-    connect(m_tree->header(), &QHeaderView::sectionResized, this, redesenha);
-    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, redesenha);
-    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this]() {
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, Protegido(redesenha));
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, Protegido(redesenha));
+    connect(m_tree, &QTreeView::expanded, this, Protegido(redesenha));
+    connect(m_tree, &QTreeView::collapsed, this, Protegido(redesenha));
+    connect(m_tree->header(), &QHeaderView::geometriesChanged, this, Protegido(redesenha));
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, Protegido(redesenha));
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, Protegido(redesenha));
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, Protegido([this]() {
         if (m_rodape) {
             m_rodape->updateGeometry();
             m_rodape->update();
         }
-    });
+    }));
 
-    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int novo) {
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, Protegido([this](int logical, int, int novo) {
         if (m_atualizandoCabecalho)
             return;
         if (auto *c = m_columns.value(logical)) {
@@ -701,8 +703,8 @@ QWidget *TcxGridDBTableView::Site()
             c->SetWidth(novo);
             m_atualizandoCabecalho = false;
         }
-    });
-    connect(m_tree->header(), &QHeaderView::sectionMoved, this, [this](int logical, int antigo, int novo) {
+    }));
+    connect(m_tree->header(), &QHeaderView::sectionMoved, this, Protegido([this](int logical, int antigo, int novo) {
         if (m_atualizandoCabecalho)
             return;
         // The column list is the order of the model's columns: undo the
@@ -712,8 +714,8 @@ QWidget *TcxGridDBTableView::Site()
         m_atualizandoCabecalho = false;
         if (auto *c = m_columns.value(logical))
             ui::ReportExceptions([&]() { MoveColuna(c, novo); });
-    });
-    connect(m_tree->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
+    }));
+    connect(m_tree->header(), &QHeaderView::sectionClicked, this, Protegido([this](int logical) {
         auto *c = m_columns.value(logical);
         if (!c)
             return;
@@ -725,8 +727,8 @@ QWidget *TcxGridDBTableView::Site()
                     o->SetSortOrder(TcxDataSortOrder::soNone);
             c->SetSortOrder(nova);
         });
-    });
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this]() {
+    }));
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, Protegido([this]() {
         AtualizaCabecalho();
         // Sorting, grouping or footer rows rebuild the rows: the focused row
         // stays on the dataset's current record when that row is in view (a
@@ -739,12 +741,12 @@ QWidget *TcxGridDBTableView::Site()
                 return;
         if (idx.isValid())
             CursorMudou(m_dataSet->CurrentIndex());
-    });
+    }));
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, redesenha](const QModelIndex &atual) {
+            Protegido([this, redesenha](const QModelIndex &atual) {
                 redesenha();
                 LinhaAtualMudou(atual);
-            });
+            }));
     m_site = site;
     AtualizaSite();
     AtualizaCabecalho();

@@ -1,7 +1,7 @@
 #include "components/uMntcxDBGridConfiguracao.h"
+#include "components/SlotProtegido.h"
 
 #include "components/cxDBGridBrevik.h"
-#include "components/cxDBGridPanelBrevik.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
@@ -78,7 +78,7 @@ TDBNavegador::TDBNavegador(QWidget *parent, const QString &name)
         bt->setToolTip(QString::fromUtf8(b.dica));
         bt->setFixedSize(24, 24);
         const QString nome = bt->objectName();
-        connect(bt, &QToolButton::clicked, this, [this, nome]() { ui::ReportExceptions([&]() { Acao(nome); }); });
+        connect(bt, &QToolButton::clicked, this, Protegido([this, nome]() { Acao(nome); }));
         lay->addWidget(bt);
         m_botoes << bt;
     }
@@ -101,10 +101,10 @@ void TDBNavegador::SetDataSet(TDataSet *ds)
     m_ds = ds;
     if (ds) {
         auto atualiza = [this]() { Atualiza(); };
-        m_conexoes << connect(ds, &TDataSet::stateChanged, this, atualiza)
-                   << connect(ds, &TDataSet::recordScrolled, this, atualiza)
-                   << connect(ds, &TDataSet::dataSetChanged, this, atualiza)
-                   << connect(ds, &TDataSet::activeChanged, this, atualiza);
+        m_conexoes << connect(ds, &TDataSet::stateChanged, this, Protegido(atualiza))
+                   << connect(ds, &TDataSet::recordScrolled, this, Protegido(atualiza))
+                   << connect(ds, &TDataSet::dataSetChanged, this, Protegido(atualiza))
+                   << connect(ds, &TDataSet::activeChanged, this, Protegido(atualiza));
     }
     Atualiza();
 }
@@ -228,7 +228,7 @@ TfrmMntcxDBGridConfiguracao::TfrmMntcxDBGridConfiguracao(QWidget *owner)
     grdGeral = grdGeralView->TreeView();
     grdGeral->setFixedWidth(280);
     connect(grdGeral, &QTreeView::doubleClicked, this,
-            [this]() { ui::ReportExceptions([this]() { btnAbrirConfiguracaoClick(); }); });
+            Protegido([this]() { btnAbrirConfiguracaoClick(); }));
     principal->addWidget(siteGrade);
 
     // Right: the edits and buttons.
@@ -285,13 +285,13 @@ TfrmMntcxDBGridConfiguracao::TfrmMntcxDBGridConfiguracao(QWidget *owner)
         dir->addWidget(w);
     principal->addWidget(pnlManutencao);
 
-    connect(btnImpGrid, &QPushButton::clicked, this, [this]() { ui::ReportExceptions([this]() { btnImpGridClick(); }); });
+    connect(btnImpGrid, &QPushButton::clicked, this, Protegido([this]() { btnImpGridClick(); }));
     connect(btnAbrirConfiguracao, &QPushButton::clicked, this,
-            [this]() { ui::ReportExceptions([this]() { btnAbrirConfiguracaoClick(); }); });
+            Protegido([this]() { btnAbrirConfiguracaoClick(); }));
     connect(btnLimparConfiguracao, &QPushButton::clicked, this,
-            [this]() { ui::ReportExceptions([this]() { btnLimparConfiguracaoClick(); }); });
+            Protegido([this]() { btnLimparConfiguracaoClick(); }));
     connect(btnOutrasConfiguracoes, &QPushButton::clicked, this,
-            [this]() { ui::ReportExceptions([this]() { btnOutrasConfiguracoesClick(); }); });
+            Protegido([this]() { btnOutrasConfiguracoesClick(); }));
 
     // Hidden panel of "Outras Configurações".
     pnlConfiguracoes = new QWidget(this);
@@ -306,7 +306,7 @@ TfrmMntcxDBGridConfiguracao::TfrmMntcxDBGridConfiguracao(QWidget *owner)
         p->setObjectName(nome);
         cores->addWidget(new QLabel(rotulo, grpCores), linha, 0);
         cores->addWidget(p, linha, 1);
-        connect(p, &TPainelCor::Clicado, this, [this, p]() { ui::ReportExceptions([&]() { PainelCorClick(p); }); });
+        connect(p, &TPainelCor::Clicado, this, Protegido([this, p]() { PainelCorClick(p); }));
         return p;
     };
     pnlCorCabecalho = criaCor(QStringLiteral("pnlCorCabecalho"), QStringLiteral("Cabeçalho"), 0);
@@ -342,24 +342,24 @@ TfrmMntcxDBGridConfiguracao::TfrmMntcxDBGridConfiguracao(QWidget *owner)
     botoes->addWidget(btnAplicar);
     botoes->addWidget(btnCancelar);
     cfg->addLayout(botoes);
-    connect(btnAplicar, &QPushButton::clicked, this, [this]() {
+    connect(btnAplicar, &QPushButton::clicked, this, Protegido([this]() {
         const bool ok = ui::ReportExceptions([this]() { btnAplicarClick(); });
         if (ok && mform)
             mform->done(ui::mrOk);
-    });
-    connect(btnCancelar, &QPushButton::clicked, this, [this]() {
+    }));
+    connect(btnCancelar, &QPushButton::clicked, this, Protegido([this]() {
         ui::ReportExceptions([this]() { btnCancelarClick(); });
         if (mform)
             mform->done(ui::mrCancel);
-    });
+    }));
     pnlConfiguracoes->hide();
 
     auto mudou = [this]() { dtsCadastroDataChange(); };
-    connect(cdsConfiguracao, &TDataSet::recordScrolled, this, mudou);
-    connect(cdsConfiguracao, &TDataSet::dataSetChanged, this, mudou);
-    connect(cdsConfiguracao, &TDataSet::recordChanged, this, mudou);
-    connect(cdsConfiguracao, &TDataSet::activeChanged, this, mudou);
-    connect(cdsConfiguracao, &TDataSet::stateChanged, this, mudou);
+    connect(cdsConfiguracao, &TDataSet::recordScrolled, this, Protegido(mudou));
+    connect(cdsConfiguracao, &TDataSet::dataSetChanged, this, Protegido(mudou));
+    connect(cdsConfiguracao, &TDataSet::recordChanged, this, Protegido(mudou));
+    connect(cdsConfiguracao, &TDataSet::activeChanged, this, Protegido(mudou));
+    connect(cdsConfiguracao, &TDataSet::stateChanged, this, Protegido(mudou));
 }
 
 TfrmMntcxDBGridConfiguracao::~TfrmMntcxDBGridConfiguracao()
@@ -397,7 +397,7 @@ bool TfrmMntcxDBGridConfiguracao::EmEdicao() const
 
 void TfrmMntcxDBGridConfiguracao::LigaTexto(QLineEdit *edit, const QString &campo)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, campo](const QString &texto) {
+    connect(edit, &QLineEdit::textEdited, this, Protegido([this, edit, campo](const QString &texto) {
         ui::ReportExceptions([&]() {
             if (m_carregando || !cdsConfiguracao->Active())
                 return;
@@ -409,12 +409,12 @@ void TfrmMntcxDBGridConfiguracao::LigaTexto(QLineEdit *edit, const QString &camp
             Q_UNUSED(edit);
         });
         m_carregando = false;
-    });
+    }));
 }
 
 void TfrmMntcxDBGridConfiguracao::LigaMemo(QPlainTextEdit *memo, const QString &campo)
 {
-    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, campo]() {
+    connect(memo, &QPlainTextEdit::textChanged, this, Protegido([this, memo, campo]() {
         ui::ReportExceptions([&]() {
             if (m_carregando || !cdsConfiguracao->Active())
                 return;
@@ -425,7 +425,7 @@ void TfrmMntcxDBGridConfiguracao::LigaMemo(QPlainTextEdit *memo, const QString &
             m_carregando = false;
         });
         m_carregando = false;
-    });
+    }));
 }
 
 void TfrmMntcxDBGridConfiguracao::CarregaCampos()

@@ -78,6 +78,7 @@ public:
 
     // Public fields
     QPointer<TcxDBGridBrevik> cxGridConfiguracao;
+    // Set by the bar that opens the form; nothing here reads it.
     QPointer<TcxDBGridPanelBrevik> cxGridPanelConfiguracao;
     QDialog *mform = nullptr;
 

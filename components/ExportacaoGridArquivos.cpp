@@ -1,0 +1,456 @@
+#include "components/ExportacaoGridArquivos.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTime>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace exportacao {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// windows-1252, the code page a Brazilian spreadsheet expects of a CSV file.
+
+char ByteWindows1252(char16_t u)
+{
+    static const char16_t especiais[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i)
+        if (especiais[i] != 0 && especiais[i] == u)
+            return char(0x80 + i);
+    return '?';
+}
+
+// One CSV value: between double quotes, quotes doubled, formula-like texts
+// kept as text by a leading apostrophe.
+void AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto)
+{
+    // Written straight into the buffer: at most two bytes per character.
+    const qsizetype n = valor.size();
+    const qsizetype inicio = buf.size();
+    buf.resize(inicio + 3 + 2 * n);
+    char *p = buf.data() + inicio;
+    *p++ = '"';
+    if (texto && PareceFormula(valor))
+        *p++ = '\'';
+    const char16_t *s = reinterpret_cast<const char16_t *>(valor.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u == u'"') {
+            *p++ = '"';
+            *p++ = '"';
+        } else if (u < 0x80) {
+            *p++ = char(u);
+        } else {
+            *p++ = ByteWindows1252(u);
+        }
+    }
+    *p++ = '"';
+    buf.resize(p - buf.constData());
+}
+
+class ArquivoSaida
+{
+public:
+    explicit ArquivoSaida(const QString &nome)
+        : m_arquivo(nome)
+    {
+        if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                                     .arg(nome, m_arquivo.errorString()));
+        m_buf.reserve(kBloco + 4096);
+    }
+    QByteArray &Buffer() { return m_buf; }
+    void Descarrega(bool sempre = false)
+    {
+        if (m_buf.size() < kBloco && !sempre)
+            return;
+        if (m_arquivo.write(m_buf) != m_buf.size())
+            Falha();
+        m_buf.clear();
+    }
+    void Fecha()
+    {
+        Descarrega(true);
+        if (!m_arquivo.flush())
+            Falha();
+        m_arquivo.close();
+    }
+
+private:
+    [[noreturn]] void Falha()
+    {
+        const QString msg = QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                                .arg(m_arquivo.fileName(), m_arquivo.errorString());
+        m_arquivo.close();
+        QFile::remove(m_arquivo.fileName());
+        throw rtl::Exception(msg);
+    }
+    static constexpr int kBloco = 1 << 20;
+    QFile m_arquivo;
+    QByteArray m_buf;
+};
+
+// ---------------------------------------------------------------------------
+// Spreadsheet number formats from the fields' display masks.
+
+// Delphi's FormatFloat masks use the spreadsheet's own codes (0 # . , ; E+);
+// only literals in single quotes need double quotes.
+QString MascaraNumero(const QString &delphi)
+{
+    QString r;
+    bool emAspas = false;
+    for (const QChar c : delphi) {
+        if (c == u'\'') {
+            r += u'"';
+            emAspas = !emAspas;
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+// FormatDateTime masks: minutes are "n" in Delphi and "m" after hours in the
+// spreadsheet; "c" is the whole date and time.
+QString MascaraData(const QString &delphi)
+{
+    QString r;
+    for (qsizetype i = 0; i < delphi.size(); ++i) {
+        const QChar c = delphi.at(i);
+        if (c == u'"' || c == u'\'') {
+            const qsizetype fim = delphi.indexOf(c, i + 1);
+            const QString lit = delphi.mid(i + 1, fim < 0 ? -1 : fim - i - 1);
+            r += u'"' + lit + u'"';
+            i = fim < 0 ? delphi.size() : fim;
+        } else if (c == u'n' || c == u'N') {
+            r += u'm';
+        } else if (c == u'z' || c == u'Z') {
+            r += u'0';
+        } else if ((c == u'c' || c == u'C')) {
+            r += QStringLiteral("dd/mm/yyyy hh:mm:ss");
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString MascaraPlanilha(const Coluna &c)
+{
+    if (!c.field)
+        return QString();
+    const QString mascara = c.field->DisplayFormat();
+    switch (c.tipo) {
+    case TipoCelula::Numero: {
+        if (!mascara.isEmpty())
+            return MascaraNumero(mascara);
+        bool moeda = c.field->DataType() == ftCurrency;
+        if (auto *fl = dynamic_cast<const TFloatField *>(c.field))
+            moeda = moeda || fl->Currency();
+        if (auto *bcd = dynamic_cast<const TBCDField *>(c.field))
+            moeda = moeda || bcd->Currency();
+        if (moeda)
+            return QStringLiteral("\"R$ \"#,##0.00;-\"R$ \"#,##0.00");
+        return QString();
+    }
+    case TipoCelula::Data:
+        return mascara.isEmpty() ? QStringLiteral("dd/mm/yyyy") : MascaraData(mascara);
+    case TipoCelula::Hora:
+        return mascara.isEmpty() ? QStringLiteral("hh:mm:ss") : MascaraData(mascara);
+    case TipoCelula::DataHora:
+        return mascara.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:mm:ss") : MascaraData(mascara);
+    default:
+        return QString();
+    }
+}
+
+// Days since 30/12/1899 (the spreadsheet's serial date after February 1900);
+// false for dates the serial cannot hold.
+bool SerialData(const QVariant &v, TipoCelula tipo, double &serial)
+{
+    static const QDate base(1899, 12, 30);
+    static const QDate minimo(1900, 3, 1);
+    if (tipo == TipoCelula::Hora) {
+        const QTime t = v.toTime();
+        if (!t.isValid())
+            return false;
+        serial = t.msecsSinceStartOfDay() / 86400000.0;
+        return true;
+    }
+    QDate d;
+    QTime t;
+    if (v.typeId() == QMetaType::QDate) {
+        d = v.toDate();
+    } else {
+        const QDateTime dt = v.toDateTime();
+        d = dt.date();
+        t = dt.time();
+    }
+    if (!d.isValid() || d < minimo)
+        return false;
+    serial = double(base.daysTo(d)) + (t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+    return true;
+}
+
+[[noreturn]] void FalhaPlanilha(const QString &arquivo, lxw_error e)
+{
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                             .arg(arquivo, QString::fromUtf8(lxw_strerror(e))));
+}
+
+} // namespace
+
+void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
+{
+    const QByteArray caminho = QFile::encodeName(arquivo);
+    lxw_workbook_options opcoes{};
+    // Rows are written in order: the worksheet goes to disk as it grows.
+    opcoes.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(caminho.constData(), &opcoes);
+    if (!wb)
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
+    const QByteArray abaUtf8 = aba.toUtf8();
+    if (!aba.isEmpty()) {
+        const lxw_error e = workbook_validate_sheet_name(wb, abaUtf8.constData());
+        if (e != LXW_NO_ERROR) {
+            lxw_workbook_free(wb);
+            throw rtl::Exception(QStringLiteral("Nome de aba inválido [%1]: %2")
+                                     .arg(aba, QString::fromUtf8(lxw_strerror(e))));
+        }
+    }
+    lxw_worksheet *ws = workbook_add_worksheet(wb, aba.isEmpty() ? nullptr : abaUtf8.constData());
+    if (!ws) {
+        lxw_workbook_free(wb);
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
+    }
+
+    lxw_format *negrito = workbook_add_format(wb);
+    format_set_bold(negrito);
+    std::map<QString, lxw_format *> formatos;
+    std::vector<lxw_format *> formatoColuna(f.colunas.size(), nullptr);
+    for (size_t c = 0; c < f.colunas.size(); ++c) {
+        const QString mascara = MascaraPlanilha(f.colunas[c]);
+        if (!mascara.isEmpty()) {
+            auto it = formatos.find(mascara);
+            if (it == formatos.end()) {
+                lxw_format *fmt = workbook_add_format(wb);
+                format_set_num_format(fmt, mascara.toUtf8().constData());
+                it = formatos.emplace(mascara, fmt).first;
+            }
+            formatoColuna[c] = it->second;
+        }
+        if (f.autoAltura && ColunaDeTexto(f.colunas[c]) && !formatoColuna[c]) {
+            static const QString quebra = QStringLiteral("\x01wrap");
+            auto it = formatos.find(quebra);
+            if (it == formatos.end()) {
+                lxw_format *fmt = workbook_add_format(wb);
+                format_set_text_wrap(fmt);
+                it = formatos.emplace(quebra, fmt).first;
+            }
+            formatoColuna[c] = it->second;
+        }
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qMax(8.0, f.colunas[c].largura / 7.0), nullptr);
+    }
+
+    lxw_error e = LXW_NO_ERROR;
+    auto confere = [&](lxw_error r) {
+        if (r != LXW_NO_ERROR && e == LXW_NO_ERROR)
+            e = r;
+    };
+    auto escreveTexto = [&](lxw_row_t r, lxw_col_t c, const QString &s, lxw_format *fmt) {
+        // A cell holds at most 32,767 characters.
+        const QByteArray u = (s.size() > 32767 ? s.left(32767) : s).toUtf8();
+        confere(worksheet_write_string(ws, r, c, u.constData(), fmt));
+    };
+
+    for (size_t c = 0; c < f.colunas.size(); ++c)
+        escreveTexto(0, lxw_col_t(c), f.colunas[c].titulo, negrito);
+
+    // Totals (group footers, the view's footer) go as the grid shows them.
+    auto escreveTotais = [&](lxw_row_t linha, const QStringList &textos) {
+        for (size_t c = 0; c < f.colunas.size(); ++c)
+            if (const QString t = textos.value(int(c)).replace(u'\n', u' '); !t.isEmpty())
+                escreveTexto(linha, lxw_col_t(c), t, negrito);
+    };
+    lxw_row_t r = 1;
+    for (const Linha &l : f.linhas) {
+        if (l.rodapeGrupo) {
+            QStringList textos;
+            for (size_t c = 0; c < f.colunas.size(); ++c)
+                textos << f.Texto(l, c);
+            escreveTotais(r, textos);
+            ++r;
+            continue;
+        }
+        if (l.registro < 0) {
+            escreveTexto(r, 0, l.grupo, negrito);
+            ++r;
+            continue;
+        }
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            const Coluna &col = f.colunas[c];
+            if (col.campo < 0)
+                continue;
+            const QVariant v = f.ds->ValueAt(l.registro, col.campo);
+            if (IsNullValue(v))
+                continue;
+            switch (col.tipo) {
+            case TipoCelula::Numero:
+                // A spreadsheet has no cell for NaN or infinity: their text then.
+                if (std::isfinite(v.toDouble()))
+                    confere(worksheet_write_number(ws, r, lxw_col_t(c), v.toDouble(), formatoColuna[c]));
+                else
+                    escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
+                break;
+            case TipoCelula::Data:
+            case TipoCelula::Hora:
+            case TipoCelula::DataHora: {
+                double serial = 0;
+                if (SerialData(v, col.tipo, serial))
+                    confere(worksheet_write_number(ws, r, lxw_col_t(c), serial, formatoColuna[c]));
+                else
+                    escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
+                break;
+            }
+            case TipoCelula::Logico:
+                confere(worksheet_write_boolean(ws, r, lxw_col_t(c), v.toBool(), nullptr));
+                break;
+            case TipoCelula::Memo:
+                escreveTexto(r, lxw_col_t(c), v.toString(), formatoColuna[c]);
+                break;
+            default:
+                escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), formatoColuna[c]);
+                break;
+            }
+        }
+        ++r;
+    }
+    if (!f.rodape.isEmpty())
+        escreveTotais(r, f.rodape);
+    const lxw_error fecha = workbook_close(wb);
+    if (fecha != LXW_NO_ERROR) {
+        QFile::remove(arquivo);
+        FalhaPlanilha(arquivo, fecha);
+    }
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(arquivo);
+        FalhaPlanilha(arquivo, e);
+    }
+}
+
+void EscreveCSV(const Fonte &f, const QString &arquivo)
+{
+    ArquivoSaida saida(arquivo);
+    QByteArray &buf = saida.Buffer();
+    for (size_t c = 0; c < f.colunas.size(); ++c) {
+        if (c > 0)
+            buf += ';';
+        AcrescentaValorCSV(buf, f.colunas[c].titulo, true);
+    }
+    buf += "\r\n";
+    for (const Linha &l : f.linhas) {
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            if (c > 0)
+                buf += ';';
+            const Coluna &col = f.colunas[c];
+            if (l.registro >= 0 && col.rapido != Rapido::Nenhum) {
+                const QVariant v = f.ds->ValueAt(l.registro, col.campo);
+                if (IsNullValue(v)) {
+                    buf += "\"\"";
+                    continue;
+                }
+                if (col.rapido == Rapido::Texto && v.typeId() == QMetaType::QString) {
+                    AcrescentaValorCSV(buf, v.toString(), true);
+                    continue;
+                }
+                char texto[32];
+                int tamanho = 0;
+                if (TextoRapido(col.rapido, v, texto, tamanho)) {
+                    buf += '"';
+                    buf.append(texto, tamanho);
+                    buf += '"';
+                    continue;
+                }
+            }
+            AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(col));
+        }
+        buf += "\r\n";
+        saida.Descarrega();
+    }
+    saida.Fecha();
+}
+
+void EscreveHTML(const Fonte &f, const QString &arquivo, const QString &titulo)
+{
+    ArquivoSaida saida(arquivo);
+    QByteArray &buf = saida.Buffer();
+    buf += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>";
+    buf += titulo.toHtmlEscaped().toUtf8();
+    buf += "</title>\r\n<style>\r\n"
+           "table { border-collapse: collapse; font-family: Tahoma, sans-serif; font-size: 8pt; }\r\n"
+           "th, td { border: 1px solid #a0a0a0; padding: 2px 4px; }\r\n"
+           "th { background: #d4d0c8; }\r\n"
+           "td.n { text-align: right; }\r\n"
+           "tr.g td { background: #e8e8e8; font-weight: bold; }\r\n"
+           "tr.t td { background: #d4d0c8; }\r\n"
+           "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>";
+    for (const Coluna &c : f.colunas) {
+        buf += "<th>";
+        buf += c.titulo.toHtmlEscaped().toUtf8();
+        buf += "</th>";
+    }
+    buf += "</tr>\r\n</thead>\r\n<tbody>\r\n";
+    const QByteArray span = QByteArray::number(qMax<qsizetype>(1, qsizetype(f.colunas.size())));
+    // A totals row: group footer or the view's footer.
+    auto totais = [&](const QStringList &textos) {
+        buf += "<tr class=\"t\">";
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            buf += f.colunas[c].tipo == TipoCelula::Numero ? "<td class=\"n\">" : "<td>";
+            buf += textos.value(int(c)).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")).toUtf8();
+            buf += "</td>";
+        }
+        buf += "</tr>\r\n";
+    };
+    for (const Linha &l : f.linhas) {
+        if (l.rodapeGrupo) {
+            QStringList textos;
+            for (size_t c = 0; c < f.colunas.size(); ++c)
+                textos << f.Texto(l, c);
+            totais(textos);
+            continue;
+        }
+        if (l.registro < 0) {
+            buf += "<tr class=\"g\"><td colspan=\"" + span + "\">";
+            buf += l.grupo.toHtmlEscaped().toUtf8();
+            buf += "</td></tr>\r\n";
+            continue;
+        }
+        buf += "<tr>";
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            buf += f.colunas[c].tipo == TipoCelula::Numero ? "<td class=\"n\">" : "<td>";
+            buf += f.Texto(l, c).toHtmlEscaped().toUtf8();
+            buf += "</td>";
+        }
+        buf += "</tr>\r\n";
+        saida.Descarrega();
+    }
+    if (!f.rodape.isEmpty())
+        totais(f.rodape);
+    buf += "</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
+    saida.Fecha();
+}
+
+} // namespace exportacao
