@@ -1,5 +1,5 @@
 // The dataset base: record store, visible order, cursor, state and editing.
-#include "platform/data/DB.h"
+#include "platform/data/DBDataSet.h"
 #include "platform/data/DBFilter.h"
 #include <algorithm>
 

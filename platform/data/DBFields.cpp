@@ -1,5 +1,8 @@
 // Fields, field definitions, parameters and the value conversions they share.
-#include "platform/data/DB.h"
+#include "platform/data/DBAggregates.h"
+#include "platform/data/DBErrors.h"
+#include "platform/data/DBFields.h"
+#include "platform/data/DBParams.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include <QRegularExpression>
@@ -150,45 +153,6 @@ TField::TField(TFieldType type) : m_dataType(type) {}
 
 TField::~TField() = default;
 
-void TField::SetDataSet(TDataSet *dataSet)
-{
-    if (m_dataSet == dataSet)
-        return;
-    if (dataSet && dataSet->Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), dataSet);
-    if (m_dataSet) {
-        auto &list = m_dataSet->m_fields.m_list;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-    m_dataSet = dataSet;
-    if (dataSet) {
-        dataSet->m_fields.m_list.push_back(this);
-        dataSet->m_defaultFields = false;
-        dataSet->BindFieldSlots();
-    }
-}
-
-int TField::Index() const
-{
-    return m_dataSet ? m_dataSet->m_fields.IndexOf(this) : -1;
-}
-
-void TField::SetIndex(int index)
-{
-    if (!m_dataSet)
-        return;
-    auto &list = m_dataSet->m_fields.m_list;
-    const int cur = Index();
-    if (cur < 0)
-        return;
-    index = qBound(0, index, int(list.size()) - 1);
-    list.erase(list.begin() + cur);
-    list.insert(list.begin() + index, this);
-    if (!m_dataSet->Active())
-        m_dataSet->BindFieldSlots();
-    m_dataSet->NotifyLayoutChanged();
-}
-
 int TField::DisplayWidth() const
 {
     if (m_displayWidth > 0)
@@ -196,35 +160,6 @@ int TField::DisplayWidth() const
     if (IsStringType(m_dataType))
         return m_size > 0 ? m_size : 10;
     return 10;
-}
-
-void TField::SetLookupDataSet(TDataSet *ds)
-{
-    m_lookupDataSet = ds;
-}
-
-QVariant TField::Value() const
-{
-    if (!m_dataSet)
-        return QVariant();
-    if (m_dataSet->m_valueContext && m_fieldKind == fkData && m_slot >= 0) {
-        const auto &ctx = *m_dataSet->m_valueContext;
-        const QVariant nv = ctx.NewValues.value(m_slot, UnassignedValue());
-        if (!IsUnassigned(nv))
-            return nv;
-        return ctx.OldValues.value(m_slot);
-    }
-    const auto *rec = m_dataSet->ActiveRecord();
-    if (!rec)
-        return QVariant();
-    return m_dataSet->ReadFieldValue(*rec, this);
-}
-
-void TField::SetValue(const QVariant &value)
-{
-    if (!m_dataSet)
-        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(m_fieldName));
-    m_dataSet->SetFieldValueInternal(this, value);
 }
 
 bool TField::IsNull() const
@@ -526,64 +461,6 @@ void TField::SetText(const QString &text)
         OnSetText(this, text);
     else
         SetAsString(text);
-}
-
-QVariant TField::OldValue() const
-{
-    if (!m_dataSet || m_fieldKind != fkData || m_slot < 0)
-        return QVariant();
-    if (m_dataSet->m_valueContext)
-        return m_dataSet->m_valueContext->OldValues.value(m_slot);
-    auto rec = m_dataSet->CurrentRecordPtr();
-    if (!rec)
-        return QVariant();
-    if (rec->Status == usModified)
-        return rec->Original.value(m_slot);
-    if (rec->Status == usInserted)
-        return QVariant();
-    return rec->Values.value(m_slot);
-}
-
-QVariant TField::NewValue() const
-{
-    if (!m_dataSet || m_fieldKind != fkData || m_slot < 0)
-        return UnassignedValue();
-    if (m_dataSet->m_valueContext)
-        return m_dataSet->m_valueContext->NewValues.value(m_slot, UnassignedValue());
-    const auto *rec = m_dataSet->ActiveRecord();
-    if (!rec)
-        return UnassignedValue();
-    auto cur = m_dataSet->CurrentRecordPtr();
-    const QVariant now = rec->Values.value(m_slot);
-    if (cur && cur->Status == usModified) {
-        const QVariant old = cur->Original.value(m_slot);
-        if (old == now && IsNullValue(old) == IsNullValue(now))
-            return UnassignedValue();
-    } else if (cur && cur->Status == usUnmodified && rec == cur.get()) {
-        return UnassignedValue();
-    }
-    return now;
-}
-
-void TField::SetNewValue(const QVariant &value)
-{
-    if (!m_dataSet || m_fieldKind != fkData || m_slot < 0)
-        return;
-    if (m_dataSet->m_valueContext) {
-        auto &nv = m_dataSet->m_valueContext->NewValues;
-        if (nv.size() <= m_slot)
-            nv.resize(m_slot + 1, UnassignedValue());
-        nv[m_slot] = Normalize(value);
-        return;
-    }
-    SetValue(value);
-}
-
-QVariant TField::CurValue() const
-{
-    if (!m_dataSet || !m_dataSet->m_valueContext || m_slot < 0 || m_fieldKind != fkData)
-        return UnassignedValue();
-    return m_dataSet->m_valueContext->CurValues.value(m_slot, UnassignedValue());
 }
 
 bool TField::IsBlob() const

@@ -1,6 +1,6 @@
 #pragma once
 // Filter expressions of datasets (internal to the dataset layer).
-#include "platform/data/DB.h"
+#include "platform/data/DBFields.h"
 #include <functional>
 #include <memory>
 

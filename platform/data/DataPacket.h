@@ -11,7 +11,7 @@
 //   usInserted: Values = the new row;
 //   usDeleted:  OldValues = the row that was deleted.
 // A default-constructed packet is the empty (Null) packet.
-#include "platform/data/DB.h"
+#include "platform/data/DBFields.h"
 #include <QString>
 #include <QVariant>
 #include <QVector>
