@@ -212,6 +212,268 @@ QVector<QVariant> TDataSetProvider::ReadCurrentRow(const DataPacket &meta,
     return out;
 }
 
+// ---------------------------------------------------------------------------
+// Applying a delta, row by row
+// ---------------------------------------------------------------------------
+namespace {
+
+// What every row of one apply shares.
+struct TAplicacaoDelta
+{
+    TDataSetProvider &Provider;
+    TSQLConnection *Conn;
+    QString Table;
+    TProviderOptions Options;
+    TUpdateMode UpdateMode;
+    bool Firebird;
+};
+
+TUpdateKind TipoDaLinha(const TPacketRow &row)
+{
+    return row.Status == usInserted ? ukInsert : row.Status == usDeleted ? ukDelete : ukModify;
+}
+
+// Refuses a row of a kind the provider's options forbid.
+void VerificaPermissao(TProviderOptions options, TUpdateKind kind)
+{
+    if (kind == ukInsert && options.testFlag(poDisableInserts))
+        throw EDatabaseError(QStringLiteral("Record insertion not allowed"));
+    if (kind == ukModify && options.testFlag(poDisableEdits))
+        throw EDatabaseError(QStringLiteral("Record modification not allowed"));
+    if (kind == ukDelete && options.testFlag(poDisableDeletes))
+        throw EDatabaseError(QStringLiteral("Record deletion not allowed"));
+    if (options.testFlag(poReadOnly))
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+// The statement of one delta row. Every value is a parameter, named P1, P2...
+// in the order it appears in the text.
+class TComandoLinha
+{
+public:
+    TComandoLinha(const QVector<TPacketField> &fields, const TPacketRow &row, TUpdateKind kind,
+                  TUpdateMode mode, bool quote)
+        : m_fields(fields), m_row(row), m_kind(kind), m_mode(mode), m_quote(quote) {}
+
+    // Empty when an update changes no column.
+    QString Monta(const QString &table)
+    {
+        if (m_kind == ukModify)
+            return MontaUpdate(table);
+        if (m_kind == ukInsert)
+            return MontaInsert(table);
+        return QStringLiteral("delete from %1 where %2").arg(table, MontaWhere());
+    }
+    TParams &Params() { return m_params; }
+
+private:
+    QString Coluna(int i) const
+    {
+        const TPacketField &f = m_fields[i];
+        const QString n = f.Origin.isEmpty() ? f.Name : f.Origin;
+        return m_quote ? QStringLiteral("\"%1\"").arg(n) : n;
+    }
+
+    QString Parametro(int i, const QVariant &v)
+    {
+        const QString name = QStringLiteral("P%1").arg(++m_numero);
+        m_params.CreateParam(m_fields[i].DataType, name).SetValue(v);
+        return QStringLiteral(":") + name;
+    }
+
+    bool Mudou(int i) const
+    {
+        const QVariant nv = m_row.Values.value(i, UnassignedValue());
+        return !IsUnassigned(nv) && !SameValue(nv, m_row.OldValues.value(i));
+    }
+
+    // Whether field i identifies the row, by the update mode. With no key
+    // field at all, a delete in upWhereChanged goes by every pfInWhere field.
+    bool IdentificaLinha(int i, bool algumaChave) const
+    {
+        const TPacketField &f = m_fields[i];
+        if (IsBlobType(f.DataType))
+            return false;
+        const bool key = f.ProviderFlags.testFlag(pfInKey);
+        const bool inWhere = f.ProviderFlags.testFlag(pfInWhere);
+        switch (m_mode) {
+        case upWhereAll:
+            return inWhere || key;
+        case upWhereChanged:
+            return key || (inWhere && m_kind == ukModify && Mudou(i))
+                || (!algumaChave && m_kind == ukDelete && inWhere);
+        case upWhereKeyOnly:
+            return key;
+        }
+        return false;
+    }
+
+    // The row by its old values; a null old value is compared with IS NULL.
+    QString MontaWhere()
+    {
+        bool algumaChave = false;
+        for (const TPacketField &f : m_fields)
+            algumaChave = algumaChave || f.ProviderFlags.testFlag(pfInKey);
+        QList<int> idx;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (IdentificaLinha(i, algumaChave))
+                idx << i;
+        if (idx.isEmpty())
+            throw EDatabaseError(QStringLiteral("Unable to find record. No key specified."));
+        QStringList parts;
+        for (int i : idx) {
+            const QVariant old = m_row.OldValues.value(i);
+            if (IsNullValue(old))
+                parts << Coluna(i) + QStringLiteral(" IS NULL");
+            else
+                parts << Coluna(i) + QStringLiteral(" = ") + Parametro(i, old);
+        }
+        return parts.join(QStringLiteral(" and "));
+    }
+
+    // The changed pfInUpdate columns.
+    QString MontaUpdate(const QString &table)
+    {
+        QStringList sets;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].ProviderFlags.testFlag(pfInUpdate) && m_fields[i].DataType != ftDataSet && Mudou(i))
+                sets << Coluna(i) + QStringLiteral(" = ") + Parametro(i, m_row.Values[i]);
+        if (sets.isEmpty())
+            return QString();
+        const QString where = MontaWhere();  // after the SET values: parameters number in text order
+        return QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(QStringLiteral(", ")), where);
+    }
+
+    // The non-null pfInUpdate columns.
+    QString MontaInsert(const QString &table)
+    {
+        QStringList names, values;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const QVariant v = m_row.Values.value(i);
+            if (!m_fields[i].ProviderFlags.testFlag(pfInUpdate) || m_fields[i].DataType == ftDataSet
+                || IsUnassigned(v) || IsNullValue(v))
+                continue;
+            names << Coluna(i);
+            values << Parametro(i, v);
+        }
+        if (names.isEmpty())
+            throw EDatabaseError(QStringLiteral("No fields to insert"));
+        return QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    }
+
+    const QVector<TPacketField> &m_fields;
+    const TPacketRow &m_row;
+    TUpdateKind m_kind;
+    TUpdateMode m_mode;
+    bool m_quote;
+    TParams m_params;
+    int m_numero = 0;
+};
+
+// For a row not found as it was read: the row re-read by its old values, each
+// field whose database value differs from the old one carrying that value,
+// the others unassigned.
+QVector<QVariant> ValoresEmConflito(TDataSetProvider &provider, const DataPacket &delta, const TPacketRow &row)
+{
+    const auto &fields = delta.Fields;
+    QVector<QVariant> conflito(fields.size(), UnassignedValue());
+    const QVector<QVariant> current = provider.ReadCurrentRow(delta, row.OldValues);
+    for (int i = 0; i < current.size(); ++i) {
+        if (IsUnassigned(current[i]) || IsBlobType(fields[i].DataType))
+            continue;
+        if (!SameValue(current[i], Normalized(fields[i], row.OldValues.value(i))))
+            conflito[i] = current[i];
+    }
+    return conflito;
+}
+
+// Runs a row's statement: an update or delete must touch exactly one row
+// (more only with poAllowMultiRecordUpdates). On Firebird a savepoint lets a
+// statement that touched several rows be undone on its own.
+bool ExecutaLinha(const TAplicacaoDelta &a, const DataPacket &delta, const TPacketRow &row,
+                  const QString &sql, TParams &params, TUpdateError &err)
+{
+    const bool multiplas = a.Options.testFlag(poAllowMultiRecordUpdates);
+    const bool savepoint = a.Firebird && err.UpdateKind != ukInsert && !multiplas;
+    if (savepoint)
+        Savepoint(a.Conn, QStringLiteral("SAVEPOINT DMS_PROVIDER_ROW"));
+    const int rows = a.Conn->Execute(sql, &params);
+    if (err.UpdateKind != ukInsert && rows == 0) {
+        err.Message = QStringLiteral("Record not found or changed by another user");
+        err.CurValues = ValoresEmConflito(a.Provider, delta, row);
+        return false;
+    }
+    if (err.UpdateKind != ukInsert && rows > 1 && !multiplas) {
+        if (savepoint)
+            Savepoint(a.Conn, QStringLiteral("ROLLBACK TO SAVEPOINT DMS_PROVIDER_ROW"));
+        err.Message = QStringLiteral("Too many records found");
+        return false;
+    }
+    if (savepoint)
+        Savepoint(a.Conn, QStringLiteral("RELEASE SAVEPOINT DMS_PROVIDER_ROW ONLY"));
+    return true;
+}
+
+// Applies delta row r; a failure of the row fills err and answers false.
+bool AplicaLinha(const TAplicacaoDelta &a, const DataPacket &delta, int r, TUpdateError &err)
+{
+    const TPacketRow &row = delta.Rows[r];
+    try {
+        VerificaPermissao(a.Options, err.UpdateKind);
+        TComandoLinha comando(delta.Fields, row, err.UpdateKind, a.UpdateMode,
+                              a.Options.testFlag(poUseQuoteChar));
+        const QString sql = comando.Monta(a.Table);
+        if (sql.isEmpty())
+            return true;  // nothing changed
+        return ExecutaLinha(a, delta, row, sql, comando.Params(), err);
+    } catch (const rtl::Exception &e) {
+        err.Message = e.Message();
+    } catch (const std::exception &e) {
+        err.Message = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+// Every row in order, stopping once the errors exceed maxErrors (-1: never).
+void AplicaLinhas(const TAplicacaoDelta &a, const DataPacket &delta, int maxErrors, TApplyResult &res)
+{
+    for (int r = 0; r < delta.Rows.size(); ++r) {
+        TUpdateError err;
+        err.RowIndex = r;
+        err.UpdateKind = TipoDaLinha(delta.Rows[r]);
+        if (AplicaLinha(a, delta, r, err)) {
+            res.AppliedRows << r;
+            continue;
+        }
+        if (err.CurValues.isEmpty())
+            err.CurValues = QVector<QVariant>(delta.Fields.size(), UnassignedValue());
+        res.Errors << err;
+        ++res.ErrorCount;
+        if (maxErrors >= 0 && res.ErrorCount > maxErrors)
+            break;
+    }
+}
+
+// The apply's own transaction: rolled back when the errors were too many,
+// else committed (and rolled back if the commit fails).
+void EncerraTransacao(TSQLConnection *conn, TDBXTransaction *&tx, bool desfaz, TApplyResult &res)
+{
+    if (desfaz) {
+        conn->RollbackIncompleteFreeAndNil(tx);
+        res.RolledBack = true;
+        return;
+    }
+    try {
+        conn->CommitFreeAndNil(tx);
+    } catch (...) {
+        conn->RollbackIncompleteFreeAndNil(tx);
+        throw;
+    }
+}
+
+} // namespace
+
 TApplyResult TDataSetProvider::ApplyUpdates(const DataPacket &delta, int maxErrors)
 {
     TApplyResult res;
@@ -230,177 +492,12 @@ TApplyResult TDataSetProvider::ApplyUpdates(const DataPacket &delta, int maxErro
         DatabaseError(QStringLiteral("Unable to resolve record.  Table name not found."), this);
     if (!conn->Connected())
         conn->Open();
-    const bool quote = m_options.testFlag(poUseQuoteChar);
-    auto col = [&](const TPacketField &f) {
-        const QString n = f.Origin.isEmpty() ? f.Name : f.Origin;
-        return quote ? QStringLiteral("\"%1\"").arg(n) : n;
-    };
-    const bool firebird = conn->IsFirebird();
+    const TAplicacaoDelta aplicacao{*this, conn, table, m_options, m_updateMode, conn->IsFirebird()};
     const bool ownTransaction = !conn->InTransaction();
     TDBXTransaction *tx = ownTransaction ? conn->BeginTransaction() : nullptr;
-
-    const auto &fields = delta.Fields;
-    for (int r = 0; r < delta.Rows.size(); ++r) {
-        const TPacketRow &row = delta.Rows[r];
-        TUpdateKind kind = row.Status == usInserted ? ukInsert
-                         : row.Status == usDeleted ? ukDelete
-                                                   : ukModify;
-        TUpdateError err;
-        err.RowIndex = r;
-        err.UpdateKind = kind;
-        bool failed = false;
-        try {
-            if (kind == ukInsert && m_options.testFlag(poDisableInserts))
-                throw EDatabaseError(QStringLiteral("Record insertion not allowed"));
-            if (kind == ukModify && m_options.testFlag(poDisableEdits))
-                throw EDatabaseError(QStringLiteral("Record modification not allowed"));
-            if (kind == ukDelete && m_options.testFlag(poDisableDeletes))
-                throw EDatabaseError(QStringLiteral("Record deletion not allowed"));
-            if (m_options.testFlag(poReadOnly))
-                throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-
-            TParams params;
-            int pn = 0;
-            auto addParam = [&](const TPacketField &f, const QVariant &v) {
-                const QString name = QStringLiteral("P%1").arg(++pn);
-                TParam &p = params.CreateParam(f.DataType, name);
-                p.SetValue(v);
-                return QStringLiteral(":") + name;
-            };
-            auto changed = [&](int i) {
-                const QVariant nv = row.Values.value(i, UnassignedValue());
-                return !IsUnassigned(nv) && !SameValue(nv, row.OldValues.value(i));
-            };
-            auto whereClause = [&]() {
-                QList<int> idx;
-                bool anyKey = false;
-                for (int i = 0; i < fields.size(); ++i)
-                    anyKey = anyKey || fields[i].ProviderFlags.testFlag(pfInKey);
-                for (int i = 0; i < fields.size(); ++i) {
-                    const auto &f = fields[i];
-                    if (IsBlobType(f.DataType))
-                        continue;
-                    const bool key = f.ProviderFlags.testFlag(pfInKey);
-                    const bool inWhere = f.ProviderFlags.testFlag(pfInWhere);
-                    bool use = false;
-                    switch (m_updateMode) {
-                    case upWhereAll:
-                        use = inWhere || key;
-                        break;
-                    case upWhereChanged:
-                        use = key || (inWhere && kind == ukModify && changed(i))
-                           || (!anyKey && kind == ukDelete && inWhere);
-                        break;
-                    case upWhereKeyOnly:
-                        use = key;
-                        break;
-                    }
-                    if (use)
-                        idx << i;
-                }
-                if (idx.isEmpty())
-                    throw EDatabaseError(QStringLiteral("Unable to find record. No key specified."));
-                QStringList parts;
-                for (int i : idx) {
-                    const QVariant old = row.OldValues.value(i);
-                    if (IsNullValue(old))
-                        parts << col(fields[i]) + QStringLiteral(" IS NULL");
-                    else
-                        parts << col(fields[i]) + QStringLiteral(" = ") + addParam(fields[i], old);
-                }
-                return parts.join(QStringLiteral(" and "));
-            };
-
-            QString sql;
-            if (kind == ukModify) {
-                QStringList sets;
-                for (int i = 0; i < fields.size(); ++i)
-                    if (fields[i].ProviderFlags.testFlag(pfInUpdate) && fields[i].DataType != ftDataSet
-                        && changed(i))
-                        sets << col(fields[i]) + QStringLiteral(" = ") + addParam(fields[i], row.Values[i]);
-                if (!sets.isEmpty())
-                    sql = QStringLiteral("update %1 set %2 where %3")
-                              .arg(table, sets.join(QStringLiteral(", ")), whereClause());
-            } else if (kind == ukInsert) {
-                QStringList names, values;
-                for (int i = 0; i < fields.size(); ++i) {
-                    const QVariant v = row.Values.value(i);
-                    if (!fields[i].ProviderFlags.testFlag(pfInUpdate) || fields[i].DataType == ftDataSet
-                        || IsUnassigned(v) || IsNullValue(v))
-                        continue;
-                    names << col(fields[i]);
-                    values << addParam(fields[i], v);
-                }
-                if (names.isEmpty())
-                    throw EDatabaseError(QStringLiteral("No fields to insert"));
-                sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                          .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-            } else {
-                sql = QStringLiteral("delete from %1 where %2").arg(table, whereClause());
-            }
-            if (sql.isEmpty()) {
-                res.AppliedRows << r;  // nothing changed
-                continue;
-            }
-            // A savepoint lets a statement that touched several rows be undone
-            // on its own.
-            const bool savepoint = firebird && kind != ukInsert
-                && !m_options.testFlag(poAllowMultiRecordUpdates);
-            if (savepoint)
-                Savepoint(conn, QStringLiteral("SAVEPOINT DMS_PROVIDER_ROW"));
-            const int rows = conn->Execute(sql, &params);
-            if (kind != ukInsert && rows == 0) {
-                err.Message = QStringLiteral("Record not found or changed by another user");
-                err.CurValues = QVector<QVariant>(fields.size(), UnassignedValue());
-                const QVector<QVariant> current = ReadCurrentRow(delta, row.OldValues);
-                for (int i = 0; i < current.size(); ++i) {
-                    if (IsUnassigned(current[i]) || IsBlobType(fields[i].DataType))
-                        continue;
-                    if (!SameValue(current[i], Normalized(fields[i], row.OldValues.value(i))))
-                        err.CurValues[i] = current[i];
-                }
-                failed = true;
-            } else if (kind != ukInsert && rows > 1 && !m_options.testFlag(poAllowMultiRecordUpdates)) {
-                if (savepoint)
-                    Savepoint(conn, QStringLiteral("ROLLBACK TO SAVEPOINT DMS_PROVIDER_ROW"));
-                err.Message = QStringLiteral("Too many records found");
-                failed = true;
-            }
-            if (savepoint && !failed)
-                Savepoint(conn, QStringLiteral("RELEASE SAVEPOINT DMS_PROVIDER_ROW ONLY"));
-        } catch (const rtl::Exception &e) {
-            err.Message = e.Message();
-            failed = true;
-        } catch (const std::exception &e) {
-            err.Message = QString::fromUtf8(e.what());
-            failed = true;
-        }
-        if (failed) {
-            if (err.CurValues.isEmpty())
-                err.CurValues = QVector<QVariant>(fields.size(), UnassignedValue());
-            res.Errors << err;
-            ++res.ErrorCount;
-            if (maxErrors >= 0 && res.ErrorCount > maxErrors)
-                break;
-        } else {
-            res.AppliedRows << r;
-        }
-    }
-
-    const bool tooMany = maxErrors >= 0 && res.ErrorCount > maxErrors;
-    if (ownTransaction) {
-        if (tooMany) {
-            conn->RollbackIncompleteFreeAndNil(tx);
-            res.RolledBack = true;
-        } else {
-            try {
-                conn->CommitFreeAndNil(tx);
-            } catch (...) {
-                conn->RollbackIncompleteFreeAndNil(tx);
-                throw;
-            }
-        }
-    }
+    AplicaLinhas(aplicacao, delta, maxErrors, res);
+    if (ownTransaction)
+        EncerraTransacao(conn, tx, maxErrors >= 0 && res.ErrorCount > maxErrors, res);
     if (AfterApplyUpdates)
         AfterApplyUpdates(this, owner);
     return res;

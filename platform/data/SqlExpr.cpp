@@ -335,6 +335,267 @@ TSQLConnection *TSQLConnection::CloneConnection(QObject *owner) const
 }
 
 // ---------------------------------------------------------------------------
+// Columns and values of a query result
+// ---------------------------------------------------------------------------
+namespace {
+
+// What the connection says about the columns of its results.
+struct TLeituraColunas
+{
+    bool Firebird = false;
+    // Sizes come in bytes of the connection's character set (UTF8: up to 4
+    // per character) and text blobs in its encoding.
+    bool Utf8 = false;
+    int CharBytes = 1;
+    bool EnableBcd = false;
+};
+
+TLeituraColunas LeituraDaConexao(const QSqlDatabase &db, bool enableBcd)
+{
+    TLeituraColunas l;
+    l.Firebird = db.driverName() == QStringLiteral("QIBASE");
+    l.Utf8 = l.Firebird
+        && db.connectOptions().contains(QRegularExpression(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
+                                                           QRegularExpression::CaseInsensitiveOption));
+    l.CharBytes = l.Utf8 ? 4 : 1;
+    l.EnableBcd = enableBcd;
+    return l;
+}
+
+// A NUMERIC/DECIMAL column: Firebird keeps them in integer columns with a
+// scale, other drivers hand them as doubles with a precision.
+NumericInfo LeNumerico(const QSqlField &f, int typeId, bool firebird)
+{
+    NumericInfo num;
+    if (firebird && (typeId == 496 || typeId == 500 || typeId == 580) && f.precision() > 0) {
+        num.numeric = true;
+        num.scale = f.precision();
+        num.precision = f.length();
+        // Computed columns carry the byte size instead of the digits.
+        if (f.tableName().isEmpty()) {
+            if (typeId == 580 && num.precision == 8)
+                num.precision = 18;
+            else if (typeId == 496 && num.precision == 4)
+                num.precision = 9;
+            else if (typeId == 500 && num.precision == 2)
+                num.precision = 4;
+        }
+    } else if (!firebird && f.metaType().id() == QMetaType::Double && f.precision() > 0) {
+        num.numeric = true;
+        num.scale = f.precision();
+        num.precision = f.length() > 0 ? f.length() : 18;
+    }
+    return num;
+}
+
+// Float without BCD; BCD up to 18 digits and 4 decimals; FMTBcd beyond.
+void DefineTipoNumerico(TSqlColumnInfo &c, const NumericInfo &num, bool enableBcd)
+{
+    TFieldDef &d = c.Def;
+    c.Scale = num.scale;
+    if (!enableBcd) {
+        d.DataType = ftFloat;
+        d.Precision = 15;
+    } else if (num.precision <= 18 && num.scale <= 4) {
+        d.DataType = ftBCD;
+        d.Size = num.scale;
+        d.Precision = num.precision;
+    } else {
+        d.DataType = ftFMTBcd;
+        d.Size = num.scale;
+        d.Precision = num.precision;
+    }
+}
+
+// The type from Firebird's own column type (SQL type code without the
+// nullable bit); types it does not name stay ftUnknown.
+void DefineTipoFirebird(TSqlColumnInfo &c, const QSqlField &f, int typeId, int charBytes)
+{
+    TFieldDef &d = c.Def;
+    switch (typeId) {
+    case 448:  // VARCHAR
+        d.DataType = ftString;
+        d.Size = qMax(1, f.length() / charBytes);
+        break;
+    case 452:  // CHAR
+        d.DataType = ftFixedChar;
+        d.FixedChar = true;
+        d.Size = qMax(1, f.length() / charBytes);
+        break;
+    case 496:
+        d.DataType = ftInteger;
+        break;
+    case 500:
+        d.DataType = ftSmallint;
+        break;
+    case 580:
+        d.DataType = ftLargeint;
+        break;
+    case 480:
+    case 482:
+        d.DataType = ftFloat;
+        d.Precision = 15;
+        break;
+    case 510:
+        d.DataType = ftTimeStamp;
+        break;
+    case 570:
+        d.DataType = ftDate;
+        break;
+    case 560:
+        d.DataType = ftTime;
+        break;
+    case 520:
+        // Text blobs carry the connection's character set (non-zero);
+        // binary blobs none.
+        c.TextBlob = f.precision() != 0;
+        d.DataType = c.TextBlob ? ftMemo : ftBlob;
+        break;
+    case 32764:
+        d.DataType = ftBoolean;
+        break;
+    default:
+        break;
+    }
+}
+
+// The type from the Qt value type, for the other drivers and for what
+// Firebird's code did not settle.
+void DefineTipoQt(TFieldDef &d, const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::QString:
+        d.DataType = ftString;
+        d.Size = f.length() > 0 ? f.length() : 255;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        d.DataType = ftInteger;
+        break;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        d.DataType = ftSmallint;
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        d.DataType = ftLargeint;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        d.DataType = ftFloat;
+        d.Precision = 15;
+        break;
+    case QMetaType::Bool:
+        d.DataType = ftBoolean;
+        break;
+    case QMetaType::QDate:
+        d.DataType = ftDate;
+        break;
+    case QMetaType::QTime:
+        d.DataType = ftTime;
+        break;
+    case QMetaType::QDateTime:
+        d.DataType = ftTimeStamp;
+        break;
+    case QMetaType::QByteArray:
+        d.DataType = ftBlob;
+        break;
+    default:
+        d.DataType = ftString;
+        d.Size = 255;
+        break;
+    }
+}
+
+TSqlColumnInfo DescreveColuna(const QSqlField &f, const TLeituraColunas &leitura)
+{
+    TSqlColumnInfo c;
+    c.CharBytes = leitura.CharBytes;
+    c.Def.Name = f.name();
+    c.Def.Required = f.requiredStatus() == QSqlField::Required;
+    const int typeId = leitura.Firebird ? (f.typeID() & ~1) : -1;
+    const NumericInfo num = LeNumerico(f, typeId, leitura.Firebird);
+    if (num.numeric)
+        DefineTipoNumerico(c, num, leitura.EnableBcd);
+    else if (leitura.Firebird)
+        DefineTipoFirebird(c, f, typeId, leitura.CharBytes);
+    if (c.Def.DataType == ftUnknown)
+        DefineTipoQt(c.Def, f);
+    return c;
+}
+
+// One column description per result column; the field definitions are
+// rebuilt from them and the table is the first column's.
+QVector<TSqlColumnInfo> DescreveColunas(const QSqlRecord &record, const TLeituraColunas &leitura,
+                                        TFieldDefs &defs, QString &tableName)
+{
+    QVector<TSqlColumnInfo> cols;
+    defs.Clear();
+    tableName.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        if (tableName.isEmpty())
+            tableName = f.tableName();
+        TSqlColumnInfo c = DescreveColuna(f, leitura);
+        defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
+        cols << c;
+    }
+    return cols;
+}
+
+// A non-null value of a column as its field keeps it. scaleFactor is 10^scale.
+QVariant ValorDaColuna(QVariant v, const TSqlColumnInfo &c, double scaleFactor, bool utf8)
+{
+    switch (c.Def.DataType) {
+    case ftFixedChar:
+        // The engine pads CHAR to its byte length in UTF8: keep the declared
+        // number of characters.
+        return v.toString().left(c.Def.Size);
+    case ftMemo:
+        return utf8 ? QString::fromUtf8(v.toByteArray()) : Windows1252(v.toByteArray());
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+        if (c.Scale > 0) {
+            const double d = v.metaType().id() == QMetaType::QString ? v.toString().toDouble() : v.toDouble();
+            return std::round(d * scaleFactor) / scaleFactor;
+        }
+        return v.toDouble();
+    default:
+        return v;
+    }
+}
+
+// Every row of the result, values converted column by column.
+std::vector<QVector<QVariant>> LeLinhas(QSqlQuery &q, const QVector<TSqlColumnInfo> &cols,
+                                        const TLeituraColunas &leitura)
+{
+    // 10^scale of each column, taken once rather than for every value.
+    QVector<double> scaleFactor(cols.size(), 1.0);
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Scale > 0)
+            scaleFactor[i] = std::pow(10.0, cols[i].Scale);
+
+    std::vector<QVector<QVariant>> rows;
+    while (q.next()) {
+        QVector<QVariant> values(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            QVariant v = q.value(i);
+            if (!IsNullValue(v))
+                values[i] = ValorDaColuna(std::move(v), cols[i], scaleFactor[i], leitura.Utf8);
+        }
+        rows.push_back(std::move(values));
+    }
+    // The engine may fail while the rows are fetched (an overflow in a sum,
+    // a lock): next() then answers false like at the end of the rows.
+    if (q.lastError().type() != QSqlError::NoError)
+        RaiseSqlError(q.lastError());
+    return rows;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // TSQLDataSet
 // ---------------------------------------------------------------------------
 TSQLDataSet::TSQLDataSet(QObject *owner) : TDataSet(owner) {}
@@ -400,206 +661,10 @@ void TSQLDataSet::InternalOpen()
     if (!q.isSelect())
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
-    const bool firebird = db.driverName() == QStringLiteral("QIBASE");
-    // Sizes come in bytes of the connection's character set (UTF8: up to 4
-    // per character) and text blobs in its encoding.
-    const bool utf8 = firebird
-        && db.connectOptions().contains(QRegularExpression(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
-                                                           QRegularExpression::CaseInsensitiveOption));
-    const int charBytes = utf8 ? 4 : 1;
-    const bool enableBcd = m_connection->EnableBCD();
-    const QSqlRecord record = q.record();
-    QVector<TSqlColumnInfo> cols;
-    FieldDefs().Clear();
-    m_tableName.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField f = record.field(i);
-        TSqlColumnInfo c;
-        c.CharBytes = charBytes;
-        TFieldDef &d = c.Def;
-        d.Name = f.name();
-        d.Required = f.requiredStatus() == QSqlField::Required;
-        if (m_tableName.isEmpty())
-            m_tableName = f.tableName();
-        const int typeId = firebird ? (f.typeID() & ~1) : -1;
-        const int metaId = f.metaType().id();
-        NumericInfo num;
-        if (firebird && (typeId == 496 || typeId == 500 || typeId == 580) && f.precision() > 0) {
-            num.numeric = true;
-            num.scale = f.precision();
-            num.precision = f.length();
-            // Computed columns carry the byte size instead of the digits.
-            if (f.tableName().isEmpty()) {
-                if (typeId == 580 && num.precision == 8)
-                    num.precision = 18;
-                else if (typeId == 496 && num.precision == 4)
-                    num.precision = 9;
-                else if (typeId == 500 && num.precision == 2)
-                    num.precision = 4;
-            }
-        } else if (!firebird && metaId == QMetaType::Double && f.precision() > 0) {
-            num.numeric = true;
-            num.scale = f.precision();
-            num.precision = f.length() > 0 ? f.length() : 18;
-        }
-        if (num.numeric) {
-            c.Scale = num.scale;
-            if (!enableBcd) {
-                d.DataType = ftFloat;
-                d.Precision = 15;
-            } else if (num.precision <= 18 && num.scale <= 4) {
-                d.DataType = ftBCD;
-                d.Size = num.scale;
-                d.Precision = num.precision;
-            } else {
-                d.DataType = ftFMTBcd;
-                d.Size = num.scale;
-                d.Precision = num.precision;
-            }
-        } else if (firebird) {
-            switch (typeId) {
-            case 448:  // VARCHAR
-                d.DataType = ftString;
-                d.Size = qMax(1, f.length() / charBytes);
-                break;
-            case 452:  // CHAR
-                d.DataType = ftFixedChar;
-                d.FixedChar = true;
-                d.Size = qMax(1, f.length() / charBytes);
-                break;
-            case 496:
-                d.DataType = ftInteger;
-                break;
-            case 500:
-                d.DataType = ftSmallint;
-                break;
-            case 580:
-                d.DataType = ftLargeint;
-                break;
-            case 480:
-            case 482:
-                d.DataType = ftFloat;
-                d.Precision = 15;
-                break;
-            case 510:
-                d.DataType = ftTimeStamp;
-                break;
-            case 570:
-                d.DataType = ftDate;
-                break;
-            case 560:
-                d.DataType = ftTime;
-                break;
-            case 520:
-                // Text blobs carry the connection's character set (non-zero);
-                // binary blobs none.
-                c.TextBlob = f.precision() != 0;
-                d.DataType = c.TextBlob ? ftMemo : ftBlob;
-                break;
-            case 32764:
-                d.DataType = ftBoolean;
-                break;
-            default:
-                break;
-            }
-        }
-        if (d.DataType == ftUnknown) {
-            switch (metaId) {
-            case QMetaType::QString:
-                d.DataType = ftString;
-                d.Size = f.length() > 0 ? f.length() : 255;
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-                d.DataType = ftInteger;
-                break;
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                d.DataType = ftSmallint;
-                break;
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                d.DataType = ftLargeint;
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                d.DataType = ftFloat;
-                d.Precision = 15;
-                break;
-            case QMetaType::Bool:
-                d.DataType = ftBoolean;
-                break;
-            case QMetaType::QDate:
-                d.DataType = ftDate;
-                break;
-            case QMetaType::QTime:
-                d.DataType = ftTime;
-                break;
-            case QMetaType::QDateTime:
-                d.DataType = ftTimeStamp;
-                break;
-            case QMetaType::QByteArray:
-                d.DataType = ftBlob;
-                break;
-            default:
-                d.DataType = ftString;
-                d.Size = 255;
-                break;
-            }
-        }
-        FieldDefs().Add(d.Name, d.DataType) = d;
-        cols << c;
-    }
+    const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
+    const QVector<TSqlColumnInfo> cols = DescreveColunas(q.record(), leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
-    // 10^scale of each column, taken once rather than for every value.
-    QVector<double> scaleFactor(cols.size(), 1.0);
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].Scale > 0)
-            scaleFactor[i] = std::pow(10.0, cols[i].Scale);
-
-    std::vector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> values(cols.size());
-        for (int i = 0; i < cols.size(); ++i) {
-            const TSqlColumnInfo &c = cols[i];
-            QVariant v = q.value(i);
-            if (IsNullValue(v)) {
-                values[i] = QVariant();
-                continue;
-            }
-            switch (c.Def.DataType) {
-            case ftFixedChar:
-                // The engine pads CHAR to its byte length in UTF8: keep the
-                // declared number of characters.
-                values[i] = v.toString().left(c.Def.Size);
-                break;
-            case ftMemo:
-                values[i] = utf8 ? QString::fromUtf8(v.toByteArray()) : Windows1252(v.toByteArray());
-                break;
-            case ftFloat:
-            case ftBCD:
-            case ftFMTBcd:
-                if (c.Scale > 0) {
-                    const double d = v.metaType().id() == QMetaType::QString
-                        ? v.toString().toDouble()
-                        : v.toDouble();
-                    const double f = scaleFactor[i];
-                    values[i] = std::round(d * f) / f;
-                } else {
-                    values[i] = v.toDouble();
-                }
-                break;
-            default:
-                values[i] = std::move(v);
-                break;
-            }
-        }
-        rows.push_back(std::move(values));
-    }
-    // The engine may fail while the rows are fetched (an overflow in a sum,
-    // a lock): next() then answers false like at the end of the rows.
-    if (q.lastError().type() != QSqlError::NoError)
-        RaiseSqlError(q.lastError());
+    std::vector<QVector<QVariant>> rows = LeLinhas(q, cols, leitura);
     // The records are made once every row is read: the rows' values (which
     // the packets and client datasets go on sharing) then lie together in
     // memory and the records (freed when a provider closes the dataset) apart
