@@ -2,7 +2,7 @@
 
 #include "datamodules/udmGeralCallback.h"
 #include "framework/BrevikUtilsCallback.h"
-#include "framework/BrevikUtilsTexto.h"
+#include "framework/BrevikUtilsMensagem.h"
 #include "framework/MsgErro.h"
 #include "framework/TerminaAplicacao.h"
 #include "framework/UAplicacao.h"

@@ -1,6 +1,6 @@
 #include "datamodules/udmGeralCallback.h"
 
-#include "framework/BrevikUtilsTexto.h"
+#include "framework/BrevikUtilsMensagem.h"
 #include "framework/UAplicacao.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"

@@ -1,7 +1,7 @@
 #include "framework/MsgErro.h"
 
 #include "framework/BrevikUtilsDatas.h"
-#include "framework/BrevikUtilsTexto.h"
+#include "framework/BrevikUtilsCadeias.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 #include "platform/rtl/Conversions.h"

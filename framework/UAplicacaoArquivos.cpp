@@ -4,7 +4,8 @@
 #include "framework/UAplicacao.h"
 
 #include "framework/BrevikUtilsLog.h"
-#include "framework/BrevikUtilsTexto.h"
+#include "framework/BrevikUtilsCadeias.h"
+#include "framework/BrevikUtilsSenha.h"
 #include "framework/LocalServidor.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"

@@ -384,3 +384,79 @@ TEST_F(DataProvider, ReconcileOnSharedRowsLeavesTheOtherDatasetAlone)
         EXPECT_EQ(copia.FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("Filtro de óleo"));
     }
 }
+
+TEST_F(DataProvider, AStatementThatMatchesSeveralRowsIsUndoneUnlessAllowed)
+{
+    // EMPRESA alone as the key: the row A1 of company 1 matches B2 as well.
+    sds->AfterOpen = [](TDataSet *ds) {
+        for (TField *f : ds->Fields())
+            f->SetProviderFlags(TProviderFlags(pfInUpdate));
+        ds->FieldByName(QStringLiteral("EMPRESA"))->SetProviderFlags(TProviderFlags(pfInUpdate) | pfInWhere | pfInKey);
+    };
+    dsp->SetUpdateMode(upWhereKeyOnly);
+    ReconcileLog log;
+    cds->OnReconcileError = Recorder(log, raSkip);
+    const auto preco = [this](const char *item) {
+        return Db(QStringLiteral("select PRECO from TST_PECA where EMPRESA = 1 and ITEM = '%1'").arg(QLatin1String(item))).toDouble();
+    };
+
+    cds->Open();
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("PRECO"))->SetAsFloat(7);
+    cds->Post();
+    EXPECT_EQ(cds->ApplyUpdates(-1), 1);
+    EXPECT_EQ(log.message, QStringLiteral("Too many records found"));
+    EXPECT_DOUBLE_EQ(preco("A1"), 25.9);  // both rows as they were
+    EXPECT_DOUBLE_EQ(preco("B2"), 12.0);
+    cds->CancelUpdates();
+    cds->Close();
+
+    dsp->SetOptions(dsp->Options() | poAllowMultiRecordUpdates);
+    cds->Open();
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("PRECO"))->SetAsFloat(7);
+    cds->Post();
+    EXPECT_EQ(cds->ApplyUpdates(-1), 0);
+    EXPECT_DOUBLE_EQ(preco("A1"), 7.0);
+    EXPECT_DOUBLE_EQ(preco("B2"), 7.0);
+}
+
+TEST_F(DataProvider, OptionsRefuseTheKindsOfChangeTheyForbid)
+{
+    struct Caso
+    {
+        TProviderOption opcao;
+        TUpdateKind tipo;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {poDisableEdits, ukModify, "Record modification not allowed"},
+        {poDisableInserts, ukInsert, "Record insertion not allowed"},
+        {poDisableDeletes, ukDelete, "Record deletion not allowed"},
+        {poReadOnly, ukModify, "Cannot modify a read-only dataset"},
+    };
+    MarkKeys();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        dsp->SetOptions(TProviderOptions(poAllowCommandText) | c.opcao);
+        ReconcileLog log;
+        cds->OnReconcileError = Recorder(log, raSkip);
+        cds->Open();
+        if (c.tipo == ukModify) {
+            cds->Edit();
+            cds->FieldByName(QStringLiteral("PRECO"))->SetAsFloat(1);
+            cds->Post();
+        } else if (c.tipo == ukInsert) {
+            cds->AppendRecord({1, QStringLiteral("N1")});
+        } else {
+            cds->Delete();
+        }
+        EXPECT_EQ(cds->ApplyUpdates(-1), 1);
+        EXPECT_EQ(log.kind, c.tipo);
+        EXPECT_EQ(log.message, QString::fromLatin1(c.mensagem));
+        EXPECT_EQ(Db(QStringLiteral("select count(*) from TST_PECA where EMPRESA = 1 and PRECO > 1")).toInt(), 2);
+        EXPECT_EQ(Db(QStringLiteral("select count(*) from TST_PECA")).toInt(), 3);
+        cds->CancelUpdates();
+        cds->Close();
+    }
+}
