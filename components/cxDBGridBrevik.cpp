@@ -82,6 +82,7 @@ TcxDBGridBrevik::TcxDBGridBrevik(QWidget *owner, const QString &name)
     fUsuario = 0;
     NomeFormPai = BuscaNomeFormPai();
     FormPai = BuscaFormPai();
+    m_nomeFormEncontrado = NomeFormPai;
     sPvListaAbasCriadas.clear();
     sPvConfiguracoes.clear();
     fsPvNomeArquivoExcel.clear();
@@ -247,6 +248,21 @@ QString TcxDBGridBrevik::BuscaNomeFormPai() const
 {
     QWidget *form = BuscaFormPai();
     return form ? form->objectName() : QString();
+}
+
+// A grid is often built inside a page that joins its form later (the main
+// form's result page): the name found at creation is then the page's. Unless
+// a caller set a name of its own, the form is looked up again whenever a
+// layout is read or saved, so that layouts are kept under the form that holds
+// the grid by then ("FRMPRINCIPAL" for the main form).
+QString TcxDBGridBrevik::NomeFormLayout()
+{
+    if (NomeFormPai.isEmpty() || NomeFormPai == m_nomeFormEncontrado) {
+        NomeFormPai = BuscaNomeFormPai();
+        m_nomeFormEncontrado = NomeFormPai;
+        FormPai = BuscaFormPai();
+    }
+    return NomeFormPai;
 }
 
 QWidget *TcxDBGridBrevik::BuscaFormPai() const
@@ -483,8 +499,7 @@ bool TcxDBGridBrevik::GravaPadraoGrid(bool bLcSomenteUpdate)
 {
     return Protegido(Msg("Erro ao gravar as configurações da grade!", "¡Error al grabar las configuraciones de la grada!"),
                      [&]() -> bool {
-        if (NomeFormPai.isEmpty())
-            NomeFormPai = BuscaNomeFormPai();
+        NomeFormLayout();
         fTecnologia = TecnologiaPadrao;
         TcxCustomGridView *view = ActiveView();
         if (!view)
@@ -538,8 +553,7 @@ bool TcxDBGridBrevik::RestauraPadraoGrid()
     const bool resultado =
         Protegido(Msg("Erro ao restaurar as configurações da grade!", "¡Error al restaurar las configuraciones de la grada!"),
                   [&]() -> bool {
-        if (NomeFormPai.isEmpty())
-            NomeFormPai = BuscaNomeFormPai();
+        NomeFormLayout();
         fTecnologia = TecnologiaPadrao;
         if (!fSQLConnection || !fSQLConnection->Connected())
             return false;

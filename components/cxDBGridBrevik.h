@@ -75,6 +75,10 @@ public:
     TcxStyle *cxEstiloNormal;
     QString NomeFormPai;
     QPointer<QWidget> FormPai;
+    // The form name the layouts are kept under: NomeFormPai when a caller set
+    // it, else the name of the form that holds the grid now (both fields are
+    // brought up to date).
+    QString NomeFormLayout();
     bool RestauraConfig = true;
 
     // --- Levels and views
@@ -138,6 +142,7 @@ protected:
 
 private:
     QString BuscaNomeFormPai() const;
+    QString m_nomeFormEncontrado; // the name last found by BuscaNomeFormPai
     QWidget *BuscaFormPai() const;
     void AplicaConfiguracaoAuxiliar(const QByteArray &stream);
     QString Msg(const char *pt, const char *es) const;

@@ -432,9 +432,7 @@ void TcxDBGridPanelBrevik::LigaMenu(QToolButton *botao, QMenu *menu, bool ligar)
 
 QString TcxDBGridPanelBrevik::NomeFormPaiDaGrade()
 {
-    if (m_grade->NomeFormPai.isEmpty())
-        m_grade->NomeFormPai = m_grade->FormPai ? m_grade->FormPai->objectName() : m_grade->window()->objectName();
-    return m_grade->NomeFormPai;
+    return m_grade->NomeFormLayout();
 }
 
 // The open and the save menus list the same saved layouts: when both are

@@ -487,7 +487,7 @@ void TfrmMntcxDBGridConfiguracao::NavegadorInseriu()
 {
     if (cxGridConfiguracao) {
         TcxCustomGridView *view = cxGridConfiguracao->ActiveView();
-        cdsConfiguracao->FieldByName(QStringLiteral("NOME_UNIT"))->SetAsString(cxGridConfiguracao->NomeFormPai.toUpper());
+        cdsConfiguracao->FieldByName(QStringLiteral("NOME_UNIT"))->SetAsString(cxGridConfiguracao->NomeFormLayout().toUpper());
         cdsConfiguracao->FieldByName(QStringLiteral("NOME_GRID"))->SetAsString(view ? view->Name().toUpper() : QString());
         cdsConfiguracao->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(cxGridConfiguracao->Usuario());
     }
@@ -505,7 +505,7 @@ void TfrmMntcxDBGridConfiguracao::cdsConfiguracaoBeforePost()
     }
     if (grade) {
         TcxCustomGridView *view = grade->ActiveView();
-        cdsConfiguracao->FieldByName(QStringLiteral("NOME_UNIT"))->SetAsString(grade->NomeFormPai.toUpper());
+        cdsConfiguracao->FieldByName(QStringLiteral("NOME_UNIT"))->SetAsString(grade->NomeFormLayout().toUpper());
         cdsConfiguracao->FieldByName(QStringLiteral("NOME_GRID"))->SetAsString(view ? view->Name().toUpper() : QString());
         cdsConfiguracao->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(grade->Usuario());
     }
