@@ -44,25 +44,24 @@ QString &PastaExecutavelInstalada()
     return pasta;
 }
 
+// Opens a written file with the desktop's program for it; when none opens
+// it, the user is told where the file is.
 void AbreArquivo(const QString &arquivo)
 {
-    if (AbreArquivoInstalado()) {
-        AbreArquivoInstalado()(arquivo);
-        return;
-    }
-    // The desktop's default program for the file; no shell in between.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()));
+    const bool aberto = AbreArquivoInstalado()
+                            ? AbreArquivoInstalado()(arquivo)
+                            // The desktop's default program for the file; no shell in between.
+                            : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()));
+    if (!aberto)
+        ui::MessageDlg(QStringLiteral("Arquivo [") + arquivo + QStringLiteral("] gerado com sucesso!"),
+                       ui::mtInformation, ui::mbOK);
 }
 
-// Hourglass while a file is written; the bar restores the cursor on errors too.
+// Hourglass while a file is written, back on every exit.
 struct CursorEspera
 {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera()
-    {
-        if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
 };
 
 // The file an export wrote, opened when the bar asks for it; empty when none
@@ -76,11 +75,13 @@ QString Entrega(const TcxDBGridPanelBrevik &barra, const QString &nome)
     return nome;
 }
 
-// Every ".xls" of the file name (any case) becomes ".csv"; the folders keep theirs.
+// Every ".xlsx" or ".xls" of the file name (any case) becomes ".csv"; the
+// folders keep theirs.
 QString TrocaXlsPorCsv(const QString &nome)
 {
     const int corte = int(nome.lastIndexOf(u'/')) + 1;
-    return nome.left(corte) + rtl::ReplaceText(nome.mid(corte), QStringLiteral(".xls"), QStringLiteral(".csv"));
+    const QString arquivo = rtl::ReplaceText(nome.mid(corte), QStringLiteral(".xlsx"), QStringLiteral(".csv"));
+    return nome.left(corte) + rtl::ReplaceText(arquivo, QStringLiteral(".xls"), QStringLiteral(".csv"));
 }
 
 // A copy of a dataset's structure and rows, read without moving its cursor.
@@ -160,10 +161,10 @@ QString TExportacaoGrid::NomeArquivo(TcxDBGridPanelBrevik &barra, TTipoArquivoEx
     switch (tipo) {
     case TTipoArquivoExportacao::Planilha:
         padrao = base + u'_' + rtl::FormatDateTime(QStringLiteral("yymmddhhnnssz"), rtl::Now()) +
-                 QStringLiteral(".xls");
+                 QStringLiteral(".xlsx");
         break;
     case TTipoArquivoExportacao::PlanilhaLinhaUnica:
-        padrao = base + QStringLiteral(".xls");
+        padrao = base + QStringLiteral(".xlsx");
         break;
     case TTipoArquivoExportacao::HTML:
         padrao = base + QStringLiteral(".html");
@@ -187,11 +188,11 @@ QString TExportacaoGrid::NomeArquivo(TcxDBGridPanelBrevik &barra, TTipoArquivoEx
         pedido.caption = html ? QStringLiteral("Exportación de Archivo HTML") : QStringLiteral("Exportación de Archivo XLS");
         pedido.path = nome;
         pedido.filter = html ? QStringLiteral("Archivo HTML (*.html);;Otros (*)")
-                             : QStringLiteral("Archivo XLS (*.xls);;Otros (*)");
+                             : QStringLiteral("Archivo XLSX (*.xlsx);;Otros (*)");
         if (ui::DialogService().ExecuteFile(pedido) && !pedido.path.isEmpty()) {
             nome = pedido.path;
             if (QFileInfo(nome).suffix().isEmpty())
-                nome += html ? QStringLiteral(".html") : QStringLiteral(".xls");
+                nome += html ? QStringLiteral(".html") : QStringLiteral(".xlsx");
         }
     }
     return nome;
@@ -261,7 +262,9 @@ QString TExportacaoGrid::GeraArquivoExcel(TcxDBGridPanelBrevik &barra, const QSt
         nome = rtl::ChangeFileExt(TrocaXlsPorCsv(nome), QStringLiteral(".csv"));
         GravaCSV(view, nome);
     } else {
-        nome = rtl::ChangeFileExt(nome, QStringLiteral(".xls"));
+        // The file holds the 2007+ workbook format: its name says so, or the
+        // spreadsheet program warns at every opening and other readers refuse it.
+        nome = rtl::ChangeFileExt(nome, QStringLiteral(".xlsx"));
         GravaPlanilha(view, nome, barra.NomeAbaExcel);
     }
     volta.dismiss();
@@ -403,7 +406,7 @@ QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const 
     view->SetCellAutoHeight(autoAltura);
     view->SetDataSet(&plano);
 
-    const QString nome = rtl::ChangeFileExt(QString(arquivo).replace(u'\\', u'/'), QStringLiteral(".xls"));
+    const QString nome = rtl::ChangeFileExt(QString(arquivo).replace(u'\\', u'/'), QStringLiteral(".xlsx"));
     GravaPlanilha(view, nome, QString());
     view->SetDataSet(nullptr);
     return Entrega(barra, nome);

@@ -73,9 +73,10 @@ public:
     // Rows of the view data (group rows and rows of expanded groups).
     static int LinhasDaVisao(TcxCustomGridView *view);
 
-    // Opening of a written file; nullptr brings back the desktop's default
-    // program (QDesktopServices::openUrl).
-    using TAbreArquivo = std::function<void(const QString &arquivo)>;
+    // Opening of a written file, answering whether it opened (when not, the
+    // user is told where the file is); nullptr brings back the desktop's
+    // default program (QDesktopServices::openUrl).
+    using TAbreArquivo = std::function<bool(const QString &arquivo)>;
     static void DefineAbreArquivo(TAbreArquivo abre);
     // The executable's folder of the file-name rules; empty brings back
     // QCoreApplication::applicationDirPath().

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <xlsxwriter.h>
@@ -19,6 +20,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // windows-1252, the code page a Brazilian spreadsheet expects of a CSV file.
 
+// The windows-1252 byte of a character; 0 when the code page has none.
 char ByteWindows1252(char16_t u)
 {
     static const char16_t especiais[32] = {
@@ -30,13 +32,23 @@ char ByteWindows1252(char16_t u)
     for (int i = 0; i < 32; ++i)
         if (especiais[i] != 0 && especiais[i] == u)
             return char(0x80 + i);
-    return '?';
+    return 0;
 }
 
 // One CSV value: between double quotes, quotes doubled, formula-like texts
-// kept as text by a leading apostrophe.
-void AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto)
+// kept as text by a leading apostrophe. In windows-1252 it answers false (and
+// leaves the buffer unusable) at a character the code page lacks; the file is
+// then written again in UTF-8.
+bool AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto, bool utf8)
 {
+    if (utf8) {
+        buf += '"';
+        if (texto && PareceFormula(valor))
+            buf += '\'';
+        buf += valor.toUtf8().replace('"', "\"\"");
+        buf += '"';
+        return true;
+    }
     // Written straight into the buffer: at most two bytes per character.
     const qsizetype n = valor.size();
     const qsizetype inicio = buf.size();
@@ -53,12 +65,15 @@ void AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto)
             *p++ = '"';
         } else if (u < 0x80) {
             *p++ = char(u);
+        } else if (const char b = ByteWindows1252(u)) {
+            *p++ = b;
         } else {
-            *p++ = ByteWindows1252(u);
+            return false;
         }
     }
     *p++ = '"';
     buf.resize(p - buf.constData());
+    return true;
 }
 
 class ArquivoSaida
@@ -205,6 +220,30 @@ bool SerialData(const QVariant &v, TipoCelula tipo, double &serial)
     return true;
 }
 
+// Spreadsheet readers decode "_xHHHH_" in a text as the character HHHH: a
+// literal one keeps its underscore escaped ("_x005F_"), so it reads back as typed.
+QString ProtegeEscapes(const QString &s)
+{
+    if (!s.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return s;
+    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString r = s;
+    return r.replace(escape, QStringLiteral("_x005F_\\1"));
+}
+
+// False for an integer beyond +-2^53, which a spreadsheet's number (a double)
+// would round.
+bool InteiroExato(const QVariant &v)
+{
+    constexpr qlonglong limite = qlonglong(1) << 53;
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong() >= -limite && v.toLongLong() <= limite;
+    if (v.typeId() == QMetaType::ULongLong)
+        return v.toULongLong() <= quint64(limite);
+    return true;
+}
+
 [[noreturn]] void FalhaPlanilha(const QString &arquivo, lxw_error e)
 {
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
@@ -272,7 +311,7 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
     };
     auto escreveTexto = [&](lxw_row_t r, lxw_col_t c, const QString &s, lxw_format *fmt) {
         // A cell holds at most 32,767 characters.
-        const QByteArray u = (s.size() > 32767 ? s.left(32767) : s).toUtf8();
+        const QByteArray u = ProtegeEscapes(s.size() > 32767 ? s.left(32767) : s).toUtf8();
         confere(worksheet_write_string(ws, r, c, u.constData(), fmt));
     };
 
@@ -309,8 +348,9 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
                 continue;
             switch (col.tipo) {
             case TipoCelula::Numero:
-                // A spreadsheet has no cell for NaN or infinity: their text then.
-                if (std::isfinite(v.toDouble()))
+                // A spreadsheet has no cell for NaN or infinity, and its numbers
+                // hold integers exactly up to 2^53 only: their text then.
+                if (std::isfinite(v.toDouble()) && InteiroExato(v))
                     confere(worksheet_write_number(ws, r, lxw_col_t(c), v.toDouble(), formatoColuna[c]));
                 else
                     escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
@@ -351,46 +391,75 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
     }
 }
 
-void EscreveCSV(const Fonte &f, const QString &arquivo)
+namespace {
+
+// One row of the CSV file; false at a character windows-1252 lacks.
+bool AcrescentaLinhaCSV(QByteArray &buf, const Fonte &f, const Linha &l, bool utf8)
 {
-    ArquivoSaida saida(arquivo);
-    QByteArray &buf = saida.Buffer();
     for (size_t c = 0; c < f.colunas.size(); ++c) {
         if (c > 0)
             buf += ';';
-        AcrescentaValorCSV(buf, f.colunas[c].titulo, true);
+        const Coluna &col = f.colunas[c];
+        if (l.registro >= 0 && col.rapido != Rapido::Nenhum) {
+            const QVariant v = f.ds->ValueAt(l.registro, col.campo);
+            if (IsNullValue(v)) {
+                buf += "\"\"";
+                continue;
+            }
+            if (col.rapido == Rapido::Texto && v.typeId() == QMetaType::QString) {
+                if (!AcrescentaValorCSV(buf, v.toString(), true, utf8))
+                    return false;
+                continue;
+            }
+            char texto[32];
+            int tamanho = 0;
+            if (TextoRapido(col.rapido, v, texto, tamanho)) {
+                buf += '"';
+                buf.append(texto, tamanho);
+                buf += '"';
+                continue;
+            }
+        }
+        if (!AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(col), utf8))
+            return false;
+    }
+    buf += "\r\n";
+    return true;
+}
+
+// The whole file in one code page; false (file incomplete) when windows-1252
+// was asked for and a text does not fit in it.
+bool EscreveCSVNaCodificacao(const Fonte &f, const QString &arquivo, bool utf8)
+{
+    ArquivoSaida saida(arquivo);
+    QByteArray &buf = saida.Buffer();
+    if (utf8)
+        buf += "\xEF\xBB\xBF"; // the byte-order mark tells the spreadsheet the file is UTF-8
+    for (size_t c = 0; c < f.colunas.size(); ++c) {
+        if (c > 0)
+            buf += ';';
+        if (!AcrescentaValorCSV(buf, f.colunas[c].titulo, true, utf8))
+            return false;
     }
     buf += "\r\n";
     for (const Linha &l : f.linhas) {
-        for (size_t c = 0; c < f.colunas.size(); ++c) {
-            if (c > 0)
-                buf += ';';
-            const Coluna &col = f.colunas[c];
-            if (l.registro >= 0 && col.rapido != Rapido::Nenhum) {
-                const QVariant v = f.ds->ValueAt(l.registro, col.campo);
-                if (IsNullValue(v)) {
-                    buf += "\"\"";
-                    continue;
-                }
-                if (col.rapido == Rapido::Texto && v.typeId() == QMetaType::QString) {
-                    AcrescentaValorCSV(buf, v.toString(), true);
-                    continue;
-                }
-                char texto[32];
-                int tamanho = 0;
-                if (TextoRapido(col.rapido, v, texto, tamanho)) {
-                    buf += '"';
-                    buf.append(texto, tamanho);
-                    buf += '"';
-                    continue;
-                }
-            }
-            AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(col));
-        }
-        buf += "\r\n";
+        if (!AcrescentaLinhaCSV(buf, f, l, utf8))
+            return false;
         saida.Descarrega();
     }
     saida.Fecha();
+    return true;
+}
+
+} // namespace
+
+// windows-1252, the code page a Brazilian spreadsheet expects of a CSV file,
+// when every text fits in it; otherwise UTF-8 with a byte-order mark, so that
+// no character is lost.
+void EscreveCSV(const Fonte &f, const QString &arquivo)
+{
+    if (!EscreveCSVNaCodificacao(f, arquivo, false))
+        EscreveCSVNaCodificacao(f, arquivo, true);
 }
 
 void EscreveHTML(const Fonte &f, const QString &arquivo, const QString &titulo)
@@ -434,14 +503,14 @@ void EscreveHTML(const Fonte &f, const QString &arquivo, const QString &titulo)
         }
         if (l.registro < 0) {
             buf += "<tr class=\"g\"><td colspan=\"" + span + "\">";
-            buf += l.grupo.toHtmlEscaped().toUtf8();
+            buf += l.grupo.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")).toUtf8();
             buf += "</td></tr>\r\n";
             continue;
         }
         buf += "<tr>";
         for (size_t c = 0; c < f.colunas.size(); ++c) {
             buf += f.colunas[c].tipo == TipoCelula::Numero ? "<td class=\"n\">" : "<td>";
-            buf += f.Texto(l, c).toHtmlEscaped().toUtf8();
+            buf += f.Texto(l, c).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")).toUtf8();
             buf += "</td>";
         }
         buf += "</tr>\r\n";

@@ -294,11 +294,28 @@ Fonte MontaFonte(TcxCustomGridView *view, bool totais)
     return f;
 }
 
+// A plain number with its sign ("-10", "+3,5", "-1.234,56"): a spreadsheet
+// reads it as a number, never as a formula, so it needs no guard.
+static bool NumeroSimples(const QString &s)
+{
+    qsizetype i = s.front() == u'+' || s.front() == u'-' ? 1 : 0;
+    if (i >= s.size() || !s.at(i).isDigit() || s.at(i).unicode() > 0x7F)
+        return false;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
 bool PareceFormula(const QString &s)
 {
     if (s.isEmpty())
         return false;
     const QChar c = s.front();
+    if ((c == u'+' || c == u'-') && NumeroSimples(s))
+        return false;
     return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
 }
 

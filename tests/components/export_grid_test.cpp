@@ -149,7 +149,10 @@ protected:
         ASSERT_TRUE(pasta.isValid());
         relogio = std::make_unique<rtl::ScopedClock>(
             std::make_shared<rtl::FixedClock>(rtl::EncodeDate(2026, 12, 13) + rtl::EncodeTime(10, 30, 15, 42)));
-        TExportacaoGrid::DefineAbreArquivo([this](const QString &a) { abertos << a; });
+        TExportacaoGrid::DefineAbreArquivo([this](const QString &a) {
+            abertos << a;
+            return true;
+        });
         TExportacaoGrid::DefineDiretorioExecutavel(pasta.path());
         DirArquivosExportacaoGlobal.clear();
         banco = std::make_unique<Banco>();
@@ -224,7 +227,7 @@ TEST_F(ExportaGrade, SpreadsheetUpToTheOldLimitCsvBeyondIt)
         Clica("fBtnExcel");
 
         // "Rel_Stoqval" has no folder: the default name in the executable's folder.
-        const QString nome = QStringLiteral("ArquivoExportação_") + kCarimbo + (caso.csv ? u".csv"_qs : u".xls"_qs);
+        const QString nome = QStringLiteral("ArquivoExportação_") + kCarimbo + (caso.csv ? u".csv"_qs : u".xlsx"_qs);
         ASSERT_EQ(Arquivos(), QStringList{nome});
         const QString arquivo = pasta.filePath(nome);
         if (!caso.csv) {
@@ -280,7 +283,10 @@ TEST_F(ExportaGrade, CsvValuesAreQuotedAndFormulaLikeTextsStayText)
         {"Peça \"A\"", -2.5, "\"Peça \"\"A\"\"\";\"-2,5\""},
         {"=1+1", 1, "\"'=1+1\";\"1\""},
         {"+55 11", 0, "\"'+55 11\";\"0\""},
-        {"-10", 0, "\"'-10\";\"0\""},
+        // A plain number is no formula: it keeps its sign and no guard.
+        {"-10", 0, "\"-10\";\"0\""},
+        {"+3,5", 0, "\"+3,5\";\"0\""},
+        {"-", 0, "\"'-\";\"0\""},
         {"@SUM(A1)", 0, "\"'@SUM(A1)\";\"0\""},
         {"\tx", 0, "\"'\tx\";\"0\""},
         {"a;b", 3.25, "\"a;b\";\"3,25\""},
@@ -373,8 +379,8 @@ TEST_F(ExportaGrade, AChartViewExportsItsCategoryAndVisibleSeries)
 
     Clica("fBtnExcel");
 
-    ASSERT_EQ(Arquivos(), QStringList{u"grafico.xls"_qs}) << dialogos->Messages().join(u'|').toStdString();
-    const QJsonObject p = RodaPython(kLeitorPlanilha, pasta.filePath(u"grafico.xls"_qs));
+    ASSERT_EQ(Arquivos(), QStringList{u"grafico.xlsx"_qs}) << dialogos->Messages().join(u'|').toStdString();
+    const QJsonObject p = RodaPython(kLeitorPlanilha, pasta.filePath(u"grafico.xlsx"_qs));
     EXPECT_EQ(p[u"nrows"].toInt(), 4);
     const QJsonArray linhas = p[u"head"].toArray();
     EXPECT_EQ(Celula(linhas[0], 0) + u'|' + Celula(linhas[0], 1), u"ITEM_ESTOQUE_PUB|SERIE_VLR"_qs);
@@ -425,19 +431,19 @@ TEST_F(ExportaGrade, FileNameRules)
         QString esperado;
     } casos[] = {
         // The main form: a name without a folder.
-        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::Planilha, exe + u"/ArquivoExportação_"_qs + kCarimbo + u".xls"_qs},
+        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::Planilha, exe + u"/ArquivoExportação_"_qs + kCarimbo + u".xlsx"_qs},
         {"", "Rel_Stoqval", false, TTipoArquivoExportacao::HTML, exe + u"/ArquivoExportação.html"_qs},
-        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::PlanilhaLinhaUnica, exe + u"/ArquivoExportação.xls"_qs},
+        {"", "Rel_Stoqval", false, TTipoArquivoExportacao::PlanilhaLinhaUnica, exe + u"/ArquivoExportação.xlsx"_qs},
         // The grid's name comes before the bar's; an existing folder is kept.
         {"destino/g.xls", "destino/b.xls", false, TTipoArquivoExportacao::Planilha, u"destino/g.xls"_qs},
         {"", "destino/b.html", false, TTipoArquivoExportacao::HTML, u"destino/b.html"_qs},
         {"", "", false, TTipoArquivoExportacao::HTML, exe + u"/ArquivoExportação.html"_qs},
         // The session's export folder wins for spreadsheet and HTML, not for the single line.
-        {"destino/g.xls", "", true, TTipoArquivoExportacao::Planilha, destino + u"/ArquivoExportação_"_qs + kCarimbo + u".xls"_qs},
+        {"destino/g.xls", "", true, TTipoArquivoExportacao::Planilha, destino + u"/ArquivoExportação_"_qs + kCarimbo + u".xlsx"_qs},
         {"", "", true, TTipoArquivoExportacao::HTML, destino + u"/ArquivoExportação.html"_qs},
         {"destino/u.xls", "", true, TTipoArquivoExportacao::PlanilhaLinhaUnica, u"destino/u.xls"_qs},
         // A folder that does not exist.
-        {"nao/existe/g.xls", "", false, TTipoArquivoExportacao::Planilha, exe + u"/ArquivoExportação_"_qs + kCarimbo + u".xls"_qs},
+        {"nao/existe/g.xls", "", false, TTipoArquivoExportacao::Planilha, exe + u"/ArquivoExportação_"_qs + kCarimbo + u".xlsx"_qs},
     };
     const QString atual = QDir::currentPath();
     QDir::setCurrent(pasta.path());
@@ -467,7 +473,7 @@ TEST_F(ExportaGrade, SpanishTextsAskForTheNameAndCancelKeepsTheComputedOne)
     ASSERT_EQ(dialogos->Calls().size(), 1u);
     EXPECT_EQ(dialogos->Calls()[0].kind, ui::DialogCallKind::SaveFileName);
     EXPECT_EQ(dialogos->Calls()[0].caption, u"Exportación de Archivo XLS"_qs);
-    EXPECT_EQ(Arquivos(), QStringList{u"ArchivoExportación_"_qs + kCarimbo + u".xls"_qs});
+    EXPECT_EQ(Arquivos(), QStringList{u"ArchivoExportación_"_qs + kCarimbo + u".xlsx"_qs});
     // Confirmed without extension: the dialog's default extension.
     dialogos->Clear();
     dialogos->Enqueue(ui::DialogAnswer::Text(pasta.filePath(u"elegido"_qs)));
@@ -594,7 +600,7 @@ TEST_F(ExportaGrade, AFileThatCannotBeWrittenIsReportedAndNotOpened)
 {
     MontaGrade(CriaResultado(nullptr, 3));
     Concede(339);
-    QDir().mkpath(pasta.filePath(u"pasta.xls"_qs));
+    QDir().mkpath(pasta.filePath(u"pasta.xlsx"_qs));
     const struct
     {
         const char *arquivo;
@@ -614,7 +620,7 @@ TEST_F(ExportaGrade, AFileThatCannotBeWrittenIsReportedAndNotOpened)
         EXPECT_EQ(dialogos->Calls()[0].type, ui::mtError);
         EXPECT_TRUE(dialogos->Calls()[0].text.startsWith(QString::fromUtf8(c.inicio)))
             << dialogos->Calls()[0].text.toStdString();
-        EXPECT_FALSE(QFileInfo(pasta.filePath(u"aba.xls"_qs)).exists());
+        EXPECT_FALSE(QFileInfo(pasta.filePath(u"aba.xlsx"_qs)).exists());
         EXPECT_TRUE(abertos.isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -752,9 +758,9 @@ TEST_F(ExportaGrade, SingleLineExportFlattensMasterAndDetailRows)
 
     barra->MenuExportacaoExcel()->actions().at(1)->trigger();
 
-    ASSERT_EQ(Arquivos(), QStringList{u"linha.xls"_qs}) << dialogos->Messages().join(u'|').toStdString();
-    EXPECT_EQ(abertos, QStringList{pasta.filePath(u"linha.xls"_qs)});
-    const QJsonObject p = RodaPython(kLeitorPlanilha, pasta.filePath(u"linha.xls"_qs));
+    ASSERT_EQ(Arquivos(), QStringList{u"linha.xlsx"_qs}) << dialogos->Messages().join(u'|').toStdString();
+    EXPECT_EQ(abertos, QStringList{pasta.filePath(u"linha.xlsx"_qs)});
+    const QJsonObject p = RodaPython(kLeitorPlanilha, pasta.filePath(u"linha.xlsx"_qs));
     EXPECT_EQ(p[u"nrows"].toInt(), 5);
     const QJsonArray linhas = p[u"head"].toArray();
     ASSERT_EQ(linhas.size(), 4);
@@ -771,6 +777,142 @@ TEST_F(ExportaGrade, SingleLineExportFlattensMasterAndDetailRows)
     EXPECT_EQ(Celula(ultima, 1) + Celula(ultima, 2), u"P3Caio"_qs);
     EXPECT_LE(ultima.size(), 3);
     f.reset();
+}
+
+
+// Reads back every text of a workbook as a spreadsheet program does: the
+// cells of the first sheet in order, "_xHHHH_" decoded to its character.
+const char *kLeitorTextosPlanilha = R"PY(
+import json, re, sys, zipfile
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si'):
+        shared.append(''.join(t.text or '' for t in si.iter(M + 't')))
+dec = lambda s: re.sub(r'_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), s)
+rows = []
+for r in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(M + 'row'):
+    row = []
+    for c in r.iter(M + 'c'):
+        t = c.get('t', 'n')
+        if t == 'inlineStr':
+            row.append(['s', dec(''.join(x.text or '' for x in c.iter(M + 't')))])
+        elif t == 's':
+            row.append(['s', dec(shared[int(c.find(M + 'v').text)])])
+        else:
+            row.append([t, c.find(M + 'v').text])
+    rows.append(row)
+print(json.dumps(rows))
+)PY";
+
+// Reads a CSV file with Python's csv module in the code page the file itself
+// declares (a UTF-8 byte-order mark, else windows-1252).
+const char *kLeitorCSV = R"PY(
+import csv, json, sys
+raw = open(sys.argv[1], 'rb').read()
+enc = 'utf-8-sig' if raw.startswith(b'\xef\xbb\xbf') else 'cp1252'
+rows = list(csv.reader(raw.decode(enc).splitlines(keepends=True), delimiter=';'))
+print(json.dumps({'encoding': enc, 'rows': rows}))
+)PY";
+
+QJsonArray RodaPythonLista(const char *script, const QString &arquivo)
+{
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), arquivo});
+    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+}
+
+// TEXTO and NUMERO (a 64-bit integer) rows.
+std::unique_ptr<TClientDataSet> Textos(const QStringList &textos, const QList<qlonglong> &numeros)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->FieldDefs().Add(u"TEXTO"_qs, ftString, 60);
+    ds->FieldDefs().Add(u"NUMERO"_qs, ftLargeint);
+    ds->CreateDataSet();
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        ds->AppendRecord({textos[i], numeros.value(i)});
+    ds->First();
+    return ds;
+}
+
+TEST_F(ExportaGrade, TextsAndLargeIntegersReadBackUnchanged)
+{
+    const QStringList textos{u"Ωmega 中文"_qs, u"-10"_qs,      u"+3,5"_qs,
+                             u"=1+1"_qs,       u"_x0041_"_qs, u"linha 1\nlinha 2"_qs};
+    const QList<qlonglong> numeros{9007199254740993LL, -9007199254740993LL, 9007199254740992LL, 42, 0, -10};
+    MontaGrade(Textos(textos, numeros));
+
+    // Spreadsheet: every text as typed; integers a spreadsheet number would
+    // round go as their digits, the others as numbers.
+    const QString xlsx = pasta.filePath(u"textos.xlsx"_qs);
+    TExportacaoGrid::GravaPlanilha(f->view, xlsx, QString());
+    const QJsonArray linhas = RodaPythonLista(kLeitorTextosPlanilha, xlsx);
+    ASSERT_EQ(linhas.size(), 7);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonArray l = linhas[i + 1].toArray();
+        EXPECT_EQ(l[0].toArray()[0].toString(), u"s"_qs);
+        EXPECT_EQ(l[0].toArray()[1].toString(), textos[i]);
+        const bool texto = i < 2;
+        EXPECT_EQ(l[1].toArray()[0].toString(), texto ? u"s"_qs : u"n"_qs);
+        EXPECT_EQ(l[1].toArray()[1].toString(), texto ? QString::number(numeros[i]) : QString::number(numeros[i]));
+    }
+
+    // CSV: windows-1252 while every text fits, else UTF-8 with a byte-order
+    // mark; plain numbers keep their sign, a formula keeps its guard.
+    struct Caso
+    {
+        qsizetype primeiro; // first text of the file
+        const char *codificacao;
+    };
+    for (const Caso caso : {Caso{1, "cp1252"}, Caso{0, "utf-8-sig"}}) {
+        SCOPED_TRACE(caso.codificacao);
+        const QStringList parte = textos.mid(caso.primeiro);
+        MontaGrade(Textos(parte, numeros.mid(caso.primeiro)));
+        const QString csv = pasta.filePath(QString::fromLatin1(caso.codificacao) + u".csv"_qs);
+        TExportacaoGrid::GravaCSV(f->view, csv);
+        const QJsonObject lido = RodaPython(kLeitorCSV, csv);
+        EXPECT_EQ(lido[u"encoding"].toString(), QString::fromLatin1(caso.codificacao));
+        const QJsonArray rows = lido[u"rows"].toArray();
+        ASSERT_EQ(rows.size(), parte.size() + 1);
+        for (qsizetype i = 0; i < parte.size(); ++i) {
+            const QString esperado = parte[i] == u"=1+1"_qs ? u"'=1+1"_qs : parte[i];
+            EXPECT_EQ(rows[i + 1].toArray()[0].toString(), esperado);
+        }
+    }
+
+    // HTML: the line break of a text is a <br> of its cell.
+    const QString html = pasta.filePath(u"textos.html"_qs);
+    TExportacaoGrid::GravaHTML(f->view, html);
+    const QString pagina = QString::fromUtf8(LeArquivo(html));
+    EXPECT_TRUE(pagina.contains(u"<td>linha 1<br>linha 2</td>"_qs));
+    EXPECT_TRUE(pagina.contains(u"<td>Ωmega 中文</td>"_qs));
+}
+
+TEST_F(ExportaGrade, AFileNoProgramOpensIsReportedWithItsPath)
+{
+    MontaGrade(CriaResultado(nullptr, 3));
+    Concede(339);
+    TExportacaoGrid::DefineAbreArquivo([](const QString &) { return false; });
+    for (const char *botao : {"fBtnExcel", "fBtnHTML"}) {
+        SCOPED_TRACE(botao);
+        dialogos->Clear();
+        Clica(botao);
+        const QString extensao = QString::fromLatin1(botao) == u"fBtnExcel"_qs ? u".xlsx"_qs : u".html"_qs;
+        const QString arquivo =
+            pasta.filePath((extensao == u".html"_qs ? u"ArquivoExportação"_qs : u"ArquivoExportação_"_qs + kCarimbo) +
+                           extensao);
+        ASSERT_TRUE(QFileInfo::exists(arquivo)) << Arquivos().join(u'|').toStdString();
+        ASSERT_EQ(dialogos->Calls().size(), 1u);
+        EXPECT_EQ(dialogos->Calls()[0].type, ui::mtInformation);
+        EXPECT_EQ(dialogos->Calls()[0].text, u"Arquivo ["_qs + arquivo + u"] gerado com sucesso!"_qs);
+    }
 }
 
 } // namespace
