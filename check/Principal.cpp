@@ -1,7 +1,6 @@
 #include "check/Principal.h"
 
 #include "check/ComandosVerificacao.h"
-#include "components/MensagemExcecao.h"
 #include "datamodules/udmGeral.h"
 #include "datamodules/udmGeralBD.h"
 #include "framework/BrevikUtilsLog.h"
@@ -12,6 +11,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TfrmPrincipal *frmPrincipal = nullptr;
 
 // The images of the program (application icon, button glyph) live in the
@@ -49,13 +51,6 @@ namespace {
 const QString kMsgPreencha = QStringLiteral("Preencha os campos de Empresa e Revenda!");
 const QString kMsgSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 const QString kMsgErroConsulta = QStringLiteral("Erro ao realizar consulta - ");
-
-// Screen cursor back to the default one.
-void CursorPadrao()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
 
 QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto, int x, int y)
 {
@@ -417,7 +412,8 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
 void TfrmPrincipal::FormShow(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    CursorPadrao();
+    // The screen cursor is already the default one here: every wait of this
+    // program is a ui::TCursorEspera, undone when its work ends.
     const TDateTime agora = rtl::Now();
     dtpMesAnterior->setDate(rtl::DateTimeToQDate(agora));
     dtpMesSeguinte->setDate(rtl::DateTimeToQDate(rtl::IncMonth(agora, 1)));
@@ -502,17 +498,17 @@ void TfrmPrincipal::btnExecutarClick(QObject *Sender)
     try {
         ExecutaVerificacao();
     } catch (const std::exception &e) {
-        CursorPadrao();
+        // The wait cursor has already gone with the scope that set it.
         ui::MessageDlg(kMsgErroConsulta + MensagemExcecao(e), ui::mtError, ui::mbOK);
     }
-    CursorPadrao();
 }
 
 void TfrmPrincipal::ExecutaVerificacao()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-
     const bool custo = rgTipo->ItemIndex() == 1;
+    // The hourglass covers the statement only; each box below is shown with
+    // the default cursor.
+    std::optional<ui::TCursorEspera> espera(std::in_place);
     const QString comando = MontaSQLVerificacao(
         custo ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
         MontaValoresVerificacao(edtEmpresa->text(), edtRevenda->text(), Aplicacao ? Aplicacao->BancoDados() : QString(),
@@ -526,8 +522,9 @@ void TfrmPrincipal::ExecutaVerificacao()
 
     // A failed statement leaves the previous result where it was; it is
     // reported and never shown again as if it were the new one.
-    if (!dmConexao->RetornaDataset(cdsPvConsulta, comando)) {
-        CursorPadrao();
+    const bool consultou = dmConexao->RetornaDataset(cdsPvConsulta, comando);
+    espera.reset();
+    if (!consultou) {
         ui::MessageDlg(kMsgErroConsulta + dmConexao->GetMensagemErro(), ui::mtError, ui::mbOK);
         return;
     }
@@ -535,11 +532,11 @@ void TfrmPrincipal::ExecutaVerificacao()
     dtsConsulta->SetDataSet(cdsPvConsulta.get());
 
     if (cdsPvConsulta->IsEmpty()) {
-        CursorPadrao();
         ui::MessageDlg(kMsgSemDivergencias, ui::mtInformation, ui::mbOK);
         return;
     }
 
+    espera.emplace();
     MontaColunasResultado();
     pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), true);
     pgcGeral->setCurrentWidget(tstResultado);

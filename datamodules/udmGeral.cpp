@@ -46,15 +46,7 @@ void TdmGeral::CriaComponentes()
     tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
     tmrMensagemErro->setInterval(1000);
     tmrMensagemErro->setSingleShot(true);
-    connect(tmrMensagemErro, &QTimer::timeout, this, [this] {
-        // Nothing may escape into the event loop.
-        try {
-            tmrMensagemErroTimer();
-        } catch (const std::exception &e) {
-            ui::MessageDlg(QString::fromUtf8(e.what()), ui::mtError, ui::mbOK);
-        } catch (...) {
-        }
-    });
+    connect(tmrMensagemErro, &QTimer::timeout, this, [this] { ui::ReportExceptions([this] { tmrMensagemErroTimer(); }); });
 
     for (const TEntradaCatalogo &e : CatalogoGeral()) {
         if (e.Modulo != TModuloCatalogo::mcGeral)

@@ -2,6 +2,7 @@
 
 #include "framework/BrevikUtilsTexto.h"
 #include "framework/UAplicacao.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 
@@ -10,13 +11,6 @@
 TdmConexao *dmConexao = nullptr;
 
 namespace {
-
-QString MensagemDe(const std::exception &e)
-{
-    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
-        return r->Message();
-    return QString::fromUtf8(e.what());
-}
 
 QString EnvOuPadrao(const char *nome, const char *padrao)
 {
@@ -348,7 +342,7 @@ bool TdmConexao::RetornaDataset(std::unique_ptr<TClientDataSet> &PfcdsTemp,
         PfcdsTemp = ConsultaParaDataset(sPfComando, pTabela, pChave);
         return true;
     } catch (const std::exception &e) {
-        mensagem = MensagemDe(e);
+        mensagem = MensagemExcecao(e);
     }
 
     // A server dataset left open by an interrupted call: close it and try
@@ -362,7 +356,7 @@ bool TdmConexao::RetornaDataset(std::unique_ptr<TClientDataSet> &PfcdsTemp,
             PfcdsTemp = ConsultaParaDataset(sPfComando, pTabela, pChave);
             return true;
         } catch (const std::exception &e) {
-            mensagem = MensagemDe(e);
+            mensagem = MensagemExcecao(e);
         }
     }
 
@@ -522,7 +516,7 @@ bool TdmConexao::PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna
         return true;
     } catch (const std::exception &e) {
         if (FServidor)
-            FServidor->SetMensagemErro(MensagemDe(e));
+            FServidor->SetMensagemErro(MensagemExcecao(e));
         return false;
     }
 }

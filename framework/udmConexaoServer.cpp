@@ -3,6 +3,7 @@
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/MsgErro.h"
 #include "framework/UAplicacao.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 
@@ -15,13 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString MensagemDe(const std::exception &e)
-{
-    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
-        return r->Message();
-    return QString::fromUtf8(e.what());
-}
 
 QString BancoDadosAtual()
 {
@@ -358,7 +352,7 @@ TdmConexaoServer::ConsultaValor(const QString &sPfComando, const QString &Rotina
         sdsExecutaSQL->Close();
         return r;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         GravaLogErroExecucao(sdsExecutaSQL, sqlCon, sPfComando, Rotina, sPvMensagemErro);
         return TResultadoValor::Falha;
     }
@@ -427,7 +421,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
             clone->Open();
             conexao = clone.get();
         } catch (const std::exception &e) {
-            sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + MensagemDe(e);
+            sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + MensagemExcecao(e);
             return false;
         }
     }
@@ -440,7 +434,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
         sdsExecutaDML->ExecSQL();
     } catch (const std::exception &e) {
         resultado = false;
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         GravaLogErroExecucao(sdsExecutaDML, conexao, sPfComando, QStringLiteral("ExecutaDML"),
                              sPvMensagemErro);
     }
@@ -452,7 +446,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
             clone.reset();
         } catch (const std::exception &e) {
             resultado = false;
-            sPvMensagemErro = QStringLiteral("Erro ao liberar a conexão - ") + MensagemDe(e);
+            sPvMensagemErro = QStringLiteral("Erro ao liberar a conexão - ") + MensagemExcecao(e);
         }
     }
     return resultado;
@@ -467,7 +461,7 @@ bool TdmConexaoServer::ExecutaDMLParam(TSQLDataSet *sdsPfDataset)
         sdsPfDataset->ExecSQL();
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -480,7 +474,7 @@ bool TdmConexaoServer::ExecutaDireto(const QString &sPfComando)
         sqlCon->ExecuteDirect(sPfComando);
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -500,7 +494,7 @@ bool TdmConexaoServer::IniciaTransacao()
         tPbTD = sqlCon->BeginTransaction(ReadCommitted);
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -513,7 +507,7 @@ bool TdmConexaoServer::ComitaTransacao()
         sqlCon->CommitFreeAndNil(tPbTD);
         return true;
     } catch (const std::exception &e) {
-        const QString mensagem = MensagemDe(e);
+        const QString mensagem = MensagemExcecao(e);
         if (tPbTD)
             RollbackTransacao();
         sPvMensagemErro = mensagem;
@@ -529,7 +523,7 @@ bool TdmConexaoServer::RollbackTransacao()
         sqlCon->RollbackFreeAndNil(tPbTD);
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -563,7 +557,7 @@ bool TdmConexaoServer::ApplyUpdatesMem(const DataPacket &pDelta, const QString &
             resultado = false;
         temp.Close();
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         resultado = false;
     }
     sPvTabela.clear();
@@ -797,7 +791,7 @@ QString TdmConexaoServer::ConsultaValorLocal(const QString &Comando)
         temp.Close();
         return valor;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return QString();
     }
 }
