@@ -30,6 +30,9 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <optional>
 
@@ -236,6 +239,10 @@ void TfrmPrincipal::CriaControles()
                                   pnlGeral);
     btnExecutar->setObjectName(QStringLiteral("btnExecutar"));
     btnExecutar->setGeometry(334, 90, 85, 27);
+    lblProcessando = new QLabel(QStringLiteral("Processando..."), pnlGeral);
+    lblProcessando->setObjectName(QStringLiteral("lblProcessando"));
+    lblProcessando->setGeometry(250, 96, 80, 16);
+    lblProcessando->hide();
 
     pgcGeral->addTab(tstSelecao, QStringLiteral("Seleção"));
 
@@ -330,7 +337,8 @@ void TfrmPrincipal::CriaControles()
     connect(dtpMesAnterior, &QDateEdit::dateChanged, this,
             [this](const QDate &) { ui::ReportExceptions([this] { dtpMesAnteriorChange(dtpMesAnterior); }); });
     connect(btnExecutar, &QPushButton::clicked, this,
-            [this] { ui::ReportExceptions([this] { btnExecutarClick(btnExecutar); }); });
+            [this] { ui::ReportExceptions([this] { ExecutaOcupado(); }); });
+    btnExecutar->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,7 +377,9 @@ void TfrmPrincipal::FormCreate(QObject *Sender)
     // 4. Driver set-up and the connection's server module.
     try {
         dmConexao->AtribuiConexao();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        GravaLog(PastaLog() + QStringLiteral("/Log.txt"),
+                 QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados: "), MensagemExcecao(e));
         ui::MessageDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), ui::mtError,
                        ui::mbOK);
         ApplicationTerminate();
@@ -380,10 +390,14 @@ void TfrmPrincipal::FormCreate(QObject *Sender)
     dmGeral = new TdmGeral(dono);
     dmGeralBD = new TdmGeralBD(dono);
 
-    // 6. The connection check; a failure ends the program once the event
-    // loop runs, and start-up goes on.
-    if (!dmGeral->ConexaoOK())
+    // 6. The connection check. On failure its "[Erro 2004]" box is the last
+    // thing shown: start-up stops here (nothing below may touch the missing
+    // database and show an engine error), and the program ends without
+    // opening the form (main), with a failure status.
+    if (!dmGeral->ConexaoOK()) {
         ApplicationTerminate();
+        return;
+    }
 
     // 7. Field structures of the second module.
     dmGeralBD->PreparaCampos();
@@ -461,6 +475,54 @@ TDateTime TfrmPrincipal::MesSeguinte() const
 // ---------------------------------------------------------------------------
 // The check
 // ---------------------------------------------------------------------------
+bool TfrmPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == btnExecutar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const ulong quando = static_cast<QInputEvent *>(event)->timestamp();
+            // Made while the last check ran: refused.
+            if (quando != 0 && quando <= m_ignoraEntradaAte)
+                return true;
+            m_ultimaEntrada = quando;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The check with the form showing that it works: the button refuses clicks
+// and "Processando..." is painted at once (repaint paints without running
+// the event loop, so nothing queued can re-enter the half-done check), with
+// the hourglass over the statement (ExecutaVerificacao).
+void TfrmPrincipal::ExecutaOcupado()
+{
+    if (m_executando)
+        return;
+    const QScopedValueRollback emExecucao(m_executando, true);
+    const ulong inicio = m_ultimaEntrada;
+    QElapsedTimer duracao;
+    duracao.start();
+    btnExecutar->setEnabled(false);
+    lblProcessando->show();
+    pnlGeral->repaint();
+    const auto fim = qScopeGuard([&] {
+        lblProcessando->hide();
+        btnExecutar->setEnabled(true);
+        // Clicks made before this moment were made while the check ran.
+        if (inicio != 0)
+            m_ignoraEntradaAte = inicio + ulong(duracao.elapsed()) + 1;
+    });
+    btnExecutarClick(btnExecutar);
+}
+
 void TfrmPrincipal::btnExecutarClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
@@ -482,16 +544,24 @@ void TfrmPrincipal::btnExecutarClick(QObject *Sender)
         return;
     }
 
-    QString existe;
-    try {
-        existe = dmConexao->ExecutaSQLString(QStringLiteral("select 1   from GER_REVENDA  where EMPRESA = ") + empresa
-                                             + QStringLiteral("   and REVENDA = ") + revenda);
-    } catch (const std::exception &) {
-        // An unconnected form cannot find the dealership either.
-        existe.clear();
-    }
-    if (existe.isEmpty()) {
+    // An unconnected form (no configuration files) cannot find the
+    // dealership.
+    if (!dmConexao || !dmConexao->SQLConnection->Connected() || !dmConexao->Servidor()) {
         ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        return;
+    }
+    // The value query answers '' both for no row and for a failure; the
+    // failure leaves its message behind, and is no answer about the
+    // dealership.
+    dmConexao->SetMensagemErro(QString());
+    const QString existe = dmConexao->ExecutaSQLString(QStringLiteral("select 1   from GER_REVENDA  where EMPRESA = ")
+                                                       + empresa + QStringLiteral("   and REVENDA = ") + revenda);
+    if (existe.isEmpty()) {
+        const QString erro = dmConexao->GetMensagemErro();
+        if (erro.isEmpty())
+            ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        else
+            ui::MessageDlg(kMsgErroConsulta + erro, ui::mtError, ui::mbOK);
         return;
     }
 
@@ -541,6 +611,27 @@ void TfrmPrincipal::ExecutaVerificacao()
     pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), true);
     pgcGeral->setCurrentWidget(tstResultado);
     resize(custo ? 888 : 450, 400);
+    RecentraNaTela();
+}
+
+// The window grown for a result stays on the screen: where it no longer fits
+// in the available area (the grown Custo page), it is centred in that area,
+// its top-left corner inside when it is larger than the area.
+void TfrmPrincipal::RecentraNaTela()
+{
+    QScreen *tela = screen();
+    if (!tela || parentWidget())
+        return;
+    const QRect area = tela->availableGeometry();
+    QRect quadro = frameGeometry();
+    if (area.contains(quadro))
+        return;
+    quadro.moveCenter(area.center());
+    if (quadro.left() < area.left())
+        quadro.moveLeft(area.left());
+    if (quadro.top() < area.top())
+        quadro.moveTop(area.top());
+    move(quadro.topLeft());
 }
 
 void TfrmPrincipal::MontaColunasResultado()

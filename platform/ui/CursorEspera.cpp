@@ -1,5 +1,6 @@
 #include "platform/ui/CursorEspera.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace ui {
