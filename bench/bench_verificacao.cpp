@@ -261,7 +261,7 @@ QString Comando(int tipo, const QDate &mes)
     const TDateTime d = rtl::QDateToDateTime(mes);
     return MontaSQLVerificacao(tipo == 1 ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
                                MontaValoresVerificacao(QStringLiteral("1"), QStringLiteral("1"),
-                                                       QStringLiteral("INTERBASE"), d, rtl::IncMonth(d, 1)));
+                                                       TextoTipoBanco(TTipoBanco::Firebird), d, rtl::IncMonth(d, 1)));
 }
 
 void Programa(benchmark::State &state, TBanco banco, int tipo, QDate mes)

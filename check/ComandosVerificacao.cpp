@@ -1,6 +1,8 @@
 #include "check/ComandosVerificacao.h"
 
 #include "framework/BrevikUtilsDatas.h"
+#include "platform/data/DialetoBanco.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 
 #include <QStringList>
@@ -101,16 +103,7 @@ bool ApenasDigitos(const QString &texto)
 
 QString FimDoDiaPSql(const QString &BancoDados, TDateTime Data)
 {
-    const QString dia = rtl::DateTimeToQDate(Data).toString(QStringLiteral("yyyy-MM-dd"));
-    const QString tipo = rtl::UpperCase(rtl::Trim(BancoDados));
-    if (tipo == QLatin1String("ORACLE")) // DATE keeps whole seconds
-        return DataHoraPSql(BancoDados, rtl::DateOf(Data) + rtl::EncodeTime(23, 59, 59, 0));
-    if (tipo == QLatin1String("SQLSERVER")) // DATETIME keeps 1/300 s
-        return QStringLiteral("CONVERT(DATETIME, '%1 23:59:59.997', 121)").arg(dia);
-    if (tipo == QLatin1String("DB2"))
-        return QStringLiteral("TIMESTAMP('%1-23.59.59.999999')").arg(dia);
-    // Firebird keeps 1/10000 s
-    return QStringLiteral("CAST('%1 23:59:59.9999' AS TIMESTAMP)").arg(dia);
+    return DialetoBanco(BancoDados).FimDoDiaPSql(rtl::DateTimeToQDate(Data));
 }
 
 TValoresVerificacao MontaValoresVerificacao(const QString &Empresa, const QString &Revenda,

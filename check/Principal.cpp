@@ -1,7 +1,6 @@
 #include "check/Principal.h"
 
 #include "check/ComandosVerificacao.h"
-#include "components/MensagemExcecao.h"
 #include "datamodules/udmGeral.h"
 #include "datamodules/udmGeralBD.h"
 #include "framework/BrevikUtilsLog.h"
@@ -12,6 +11,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -30,6 +30,11 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
+#include <optional>
 
 TfrmPrincipal *frmPrincipal = nullptr;
 
@@ -49,13 +54,6 @@ namespace {
 const QString kMsgPreencha = QStringLiteral("Preencha os campos de Empresa e Revenda!");
 const QString kMsgSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 const QString kMsgErroConsulta = QStringLiteral("Erro ao realizar consulta - ");
-
-// Screen cursor back to the default one.
-void CursorPadrao()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
 
 QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto, int x, int y)
 {
@@ -241,6 +239,10 @@ void TfrmPrincipal::CriaControles()
                                   pnlGeral);
     btnExecutar->setObjectName(QStringLiteral("btnExecutar"));
     btnExecutar->setGeometry(334, 90, 85, 27);
+    lblProcessando = new QLabel(QStringLiteral("Processando..."), pnlGeral);
+    lblProcessando->setObjectName(QStringLiteral("lblProcessando"));
+    lblProcessando->setGeometry(250, 96, 80, 16);
+    lblProcessando->hide();
 
     pgcGeral->addTab(tstSelecao, QStringLiteral("Seleção"));
 
@@ -335,7 +337,8 @@ void TfrmPrincipal::CriaControles()
     connect(dtpMesAnterior, &QDateEdit::dateChanged, this,
             [this](const QDate &) { ui::ReportExceptions([this] { dtpMesAnteriorChange(dtpMesAnterior); }); });
     connect(btnExecutar, &QPushButton::clicked, this,
-            [this] { ui::ReportExceptions([this] { btnExecutarClick(btnExecutar); }); });
+            [this] { ui::ReportExceptions([this] { ExecutaOcupado(); }); });
+    btnExecutar->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,7 +377,9 @@ void TfrmPrincipal::FormCreate(QObject *Sender)
     // 4. Driver set-up and the connection's server module.
     try {
         dmConexao->AtribuiConexao();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        GravaLog(PastaLog() + QStringLiteral("/Log.txt"),
+                 QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados: "), MensagemExcecao(e));
         ui::MessageDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), ui::mtError,
                        ui::mbOK);
         ApplicationTerminate();
@@ -385,10 +390,14 @@ void TfrmPrincipal::FormCreate(QObject *Sender)
     dmGeral = new TdmGeral(dono);
     dmGeralBD = new TdmGeralBD(dono);
 
-    // 6. The connection check; a failure ends the program once the event
-    // loop runs, and start-up goes on.
-    if (!dmGeral->ConexaoOK())
+    // 6. The connection check. On failure its "[Erro 2004]" box is the last
+    // thing shown: start-up stops here (nothing below may touch the missing
+    // database and show an engine error), and the program ends without
+    // opening the form (main), with a failure status.
+    if (!dmGeral->ConexaoOK()) {
         ApplicationTerminate();
+        return;
+    }
 
     // 7. Field structures of the second module.
     dmGeralBD->PreparaCampos();
@@ -417,7 +426,8 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
 void TfrmPrincipal::FormShow(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    CursorPadrao();
+    // The screen cursor is already the default one here: every wait of this
+    // program is a ui::TCursorEspera, undone when its work ends.
     const TDateTime agora = rtl::Now();
     dtpMesAnterior->setDate(rtl::DateTimeToQDate(agora));
     dtpMesSeguinte->setDate(rtl::DateTimeToQDate(rtl::IncMonth(agora, 1)));
@@ -465,6 +475,54 @@ TDateTime TfrmPrincipal::MesSeguinte() const
 // ---------------------------------------------------------------------------
 // The check
 // ---------------------------------------------------------------------------
+bool TfrmPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == btnExecutar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const ulong quando = static_cast<QInputEvent *>(event)->timestamp();
+            // Made while the last check ran: refused.
+            if (quando != 0 && quando <= m_ignoraEntradaAte)
+                return true;
+            m_ultimaEntrada = quando;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The check with the form showing that it works: the button refuses clicks
+// and "Processando..." is painted at once (repaint paints without running
+// the event loop, so nothing queued can re-enter the half-done check), with
+// the hourglass over the statement (ExecutaVerificacao).
+void TfrmPrincipal::ExecutaOcupado()
+{
+    if (m_executando)
+        return;
+    const QScopedValueRollback emExecucao(m_executando, true);
+    const ulong inicio = m_ultimaEntrada;
+    QElapsedTimer duracao;
+    duracao.start();
+    btnExecutar->setEnabled(false);
+    lblProcessando->show();
+    pnlGeral->repaint();
+    const auto fim = qScopeGuard([&] {
+        lblProcessando->hide();
+        btnExecutar->setEnabled(true);
+        // Clicks made before this moment were made while the check ran.
+        if (inicio != 0)
+            m_ignoraEntradaAte = inicio + ulong(duracao.elapsed()) + 1;
+    });
+    btnExecutarClick(btnExecutar);
+}
+
 void TfrmPrincipal::btnExecutarClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
@@ -486,33 +544,41 @@ void TfrmPrincipal::btnExecutarClick(QObject *Sender)
         return;
     }
 
-    QString existe;
-    try {
-        existe = dmConexao->ExecutaSQLString(QStringLiteral("select 1   from GER_REVENDA  where EMPRESA = ") + empresa
-                                             + QStringLiteral("   and REVENDA = ") + revenda);
-    } catch (const std::exception &) {
-        // An unconnected form cannot find the dealership either.
-        existe.clear();
-    }
-    if (existe.isEmpty()) {
+    // An unconnected form (no configuration files) cannot find the
+    // dealership.
+    if (!dmConexao || !dmConexao->SQLConnection->Connected() || !dmConexao->Servidor()) {
         ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        return;
+    }
+    // The value query answers '' both for no row and for a failure; the
+    // failure leaves its message behind, and is no answer about the
+    // dealership.
+    dmConexao->SetMensagemErro(QString());
+    const QString existe = dmConexao->ExecutaSQLString(QStringLiteral("select 1   from GER_REVENDA  where EMPRESA = ")
+                                                       + empresa + QStringLiteral("   and REVENDA = ") + revenda);
+    if (existe.isEmpty()) {
+        const QString erro = dmConexao->GetMensagemErro();
+        if (erro.isEmpty())
+            ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        else
+            ui::MessageDlg(kMsgErroConsulta + erro, ui::mtError, ui::mbOK);
         return;
     }
 
     try {
         ExecutaVerificacao();
     } catch (const std::exception &e) {
-        CursorPadrao();
+        // The wait cursor has already gone with the scope that set it.
         ui::MessageDlg(kMsgErroConsulta + MensagemExcecao(e), ui::mtError, ui::mbOK);
     }
-    CursorPadrao();
 }
 
 void TfrmPrincipal::ExecutaVerificacao()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-
     const bool custo = rgTipo->ItemIndex() == 1;
+    // The hourglass covers the statement only; each box below is shown with
+    // the default cursor.
+    std::optional<ui::TCursorEspera> espera(std::in_place);
     const QString comando = MontaSQLVerificacao(
         custo ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
         MontaValoresVerificacao(edtEmpresa->text(), edtRevenda->text(), Aplicacao ? Aplicacao->BancoDados() : QString(),
@@ -526,8 +592,9 @@ void TfrmPrincipal::ExecutaVerificacao()
 
     // A failed statement leaves the previous result where it was; it is
     // reported and never shown again as if it were the new one.
-    if (!dmConexao->RetornaDataset(cdsPvConsulta, comando)) {
-        CursorPadrao();
+    const bool consultou = dmConexao->RetornaDataset(cdsPvConsulta, comando);
+    espera.reset();
+    if (!consultou) {
         ui::MessageDlg(kMsgErroConsulta + dmConexao->GetMensagemErro(), ui::mtError, ui::mbOK);
         return;
     }
@@ -535,15 +602,36 @@ void TfrmPrincipal::ExecutaVerificacao()
     dtsConsulta->SetDataSet(cdsPvConsulta.get());
 
     if (cdsPvConsulta->IsEmpty()) {
-        CursorPadrao();
         ui::MessageDlg(kMsgSemDivergencias, ui::mtInformation, ui::mbOK);
         return;
     }
 
+    espera.emplace();
     MontaColunasResultado();
     pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), true);
     pgcGeral->setCurrentWidget(tstResultado);
     resize(custo ? 888 : 450, 400);
+    RecentraNaTela();
+}
+
+// The window grown for a result stays on the screen: where it no longer fits
+// in the available area (the grown Custo page), it is centred in that area,
+// its top-left corner inside when it is larger than the area.
+void TfrmPrincipal::RecentraNaTela()
+{
+    QScreen *tela = screen();
+    if (!tela || parentWidget())
+        return;
+    const QRect area = tela->availableGeometry();
+    QRect quadro = frameGeometry();
+    if (area.contains(quadro))
+        return;
+    quadro.moveCenter(area.center());
+    if (quadro.left() < area.left())
+        quadro.moveLeft(area.left());
+    if (quadro.top() < area.top())
+        quadro.moveTop(area.top());
+    move(quadro.topLeft());
 }
 
 void TfrmPrincipal::MontaColunasResultado()

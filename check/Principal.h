@@ -93,6 +93,7 @@ public:
     TRadioGroup *rgTipo = nullptr;
     QCheckBox *chkSalvarSQL = nullptr;
     QPushButton *btnExecutar = nullptr;
+    QLabel *lblProcessando = nullptr;  // shown while a check runs
     QWidget *tstResultado = nullptr;
     TcxDBGridBrevik *cxdbgrdResultado = nullptr;
     TcxGridLevel *gdrlwResultado = nullptr;
@@ -119,16 +120,26 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CriaControles();
     void MontaColunasResultado();
     void ExecutaVerificacao();
+    void ExecutaOcupado();
+    void RecentraNaTela();
     void SetMesSeguinte();
 
     TOpcoesPrincipal m_opcoes;
     std::unique_ptr<TClientDataSet> cdsPvConsulta;
     bool bPvCentralizado = false;
+    // A check in progress, and the clicks it must refuse: the check runs on
+    // this thread without pumping events, so clicks made meanwhile arrive
+    // once it has ended. Their time stamps (window-system clock) tell them
+    // apart from new ones.
+    bool m_executando = false;
+    ulong m_ultimaEntrada = 0;
+    ulong m_ignoraEntradaAte = 0;
 };
 
 // The program's main form.

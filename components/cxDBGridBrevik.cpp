@@ -1,7 +1,6 @@
 #include "components/cxDBGridBrevik.h"
 #include "components/SlotProtegido.h"
 
-#include "components/MensagemExcecao.h"
 #include "framework/UVariaveis.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Exceptions.h"

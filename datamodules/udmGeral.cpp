@@ -2,6 +2,7 @@
 
 #include "datamodules/udmGeralCallback.h"
 #include "framework/BrevikUtilsCallback.h"
+#include "framework/BrevikUtilsLog.h"
 #include "framework/BrevikUtilsMensagem.h"
 #include "framework/MsgErro.h"
 #include "framework/TerminaAplicacao.h"
@@ -46,15 +47,7 @@ void TdmGeral::CriaComponentes()
     tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
     tmrMensagemErro->setInterval(1000);
     tmrMensagemErro->setSingleShot(true);
-    connect(tmrMensagemErro, &QTimer::timeout, this, [this] {
-        // Nothing may escape into the event loop.
-        try {
-            tmrMensagemErroTimer();
-        } catch (const std::exception &e) {
-            ui::MessageDlg(QString::fromUtf8(e.what()), ui::mtError, ui::mbOK);
-        } catch (...) {
-        }
-    });
+    connect(tmrMensagemErro, &QTimer::timeout, this, [this] { ui::ReportExceptions([this] { tmrMensagemErroTimer(); }); });
 
     for (const TEntradaCatalogo &e : CatalogoGeral()) {
         if (e.Modulo != TModuloCatalogo::mcGeral)
@@ -110,47 +103,55 @@ void TdmGeral::CriaCallbacks()
     FCallbackGeral = CallbackMensagemGeral.get();
 }
 
+namespace {
+
+// The server's major version, where the kind has a query for it.
+void LeVersaoServidor(TAplicacao *apl, const TDialetoBanco &dialeto)
+{
+    if (dialeto.ComandoVersao.isEmpty())
+        return;
+    if (dialeto.Tipo == TTipoBanco::SqlServer) {
+        const QString versao = dmConexao->ExecutaSQLString(dialeto.ComandoVersao);
+        const int ponto = versao.indexOf(QLatin1Char('.'));
+        if (ponto >= 0)
+            apl->SetVersaoSQLServer(rtl::StrToInt(versao.left(ponto)));
+    } else if (dialeto.Tipo == TTipoBanco::Oracle) {
+        const double versao = dmConexao->ExecutaSQLFloat(dialeto.ComandoVersao);
+        if (versao > 0.005)
+            apl->SetVersaoOracle(versao);
+    }
+}
+
+} // namespace
+
 bool TdmGeral::ConexaoOK()
 {
     TAplicacao *apl = Aplicacao;
     const QString banco = apl->BancoDados();
+    const TDialetoBanco &dialeto = DialetoBanco(apl->TipoBanco());
+    // The kind's first driver library, with the session language and the
+    // server version; then its second one, plainly connected. The user sees
+    // one message; the causes go to the text log.
+    QStringList causas;
     try {
-        if (banco == QStringLiteral("ORACLE"))
-            apl->SetDriverBanco(QStringLiteral("dbexpoda40.dll"));
-        else if (banco == QStringLiteral("INTERBASE"))
-            apl->SetDriverBanco(QStringLiteral("dbexpida40.dll"));
-        else if (banco == QStringLiteral("SQLSERVER"))
-            apl->SetDriverBanco(QStringLiteral("dbexpsda40.dll"));
+        if (!dialeto.DriverBancoPrincipal.isEmpty())
+            apl->SetDriverBanco(dialeto.DriverBancoPrincipal);
         dmConexao->AtribuiConexao();
         dmConexao->SQLConnection->Open();
         cdsDBVersao->Open();
         CriaCallbacks();
-        if (banco == QStringLiteral("SQLSERVER")) {
-            dmConexao->ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"));
-            const QString versao = dmConexao->ExecutaSQLString(
-                QStringLiteral("select SERVERPROPERTY('productversion') VERSAO"));
-            const int ponto = versao.indexOf(QLatin1Char('.'));
-            if (ponto >= 0)
-                apl->SetVersaoSQLServer(rtl::StrToInt(versao.left(ponto)));
-        }
-        if (banco == QStringLiteral("ORACLE")) {
-            const double versao = dmConexao->ExecutaSQLFloat(
-                QStringLiteral("select substr(VERSION,1,2) VERSAO from v$instance"));
-            if (versao > 0.005)
-                apl->SetVersaoOracle(versao);
-        }
+        if (!dialeto.ComandoIdioma.isEmpty())
+            dmConexao->ExecutaDML(dialeto.ComandoIdioma);
+        LeVersaoServidor(apl, dialeto);
         TecnologiaPadrao.clear();
         BancoDadosPadrao = banco;
         return true;
     } catch (...) {
+        causas << MensagemExcecao(std::current_exception());
     }
     try {
-        if (banco == QStringLiteral("ORACLE"))
-            apl->SetDriverBanco(QStringLiteral("dbxora30.dll"));
-        else if (banco == QStringLiteral("INTERBASE"))
-            apl->SetDriverBanco(QStringLiteral("dbxint30.dll"));
-        else if (banco == QStringLiteral("SQLSERVER"))
-            apl->SetDriverBanco(QStringLiteral("dbxmss30.dll"));
+        if (!dialeto.DriverBancoAlternativo.isEmpty())
+            apl->SetDriverBanco(dialeto.DriverBancoAlternativo);
         dmConexao->AtribuiConexao();
         dmConexao->SQLConnection->Open();
         cdsDBVersao->Open();
@@ -158,7 +159,10 @@ bool TdmGeral::ConexaoOK()
         BancoDadosPadrao = banco;
         return true;
     } catch (...) {
+        causas << MensagemExcecao(std::current_exception());
     }
+    GravaLog(PastaLog() + QStringLiteral("/Log.txt"),
+             QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados: "), causas.join(QStringLiteral(" | ")));
     if (!bPbNaoMostraTela)
         ui::MessageDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."),
                        ui::mtError, ui::mbOK);

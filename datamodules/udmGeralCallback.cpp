@@ -5,7 +5,6 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 
-#include <QCoreApplication>
 
 std::shared_ptr<TMessageCallback> CallbackMensagemGeral;
 
@@ -59,7 +58,9 @@ void ArmazenaPar(const std::string &chave, const TJSONValue &valor, TDestinoErro
 TJSONValue ReceptorMensagemGeral(const TJSONValue &Arg, TDestinoErroGeral &Destino)
 {
     if (Arg.is_string()) {
-        QCoreApplication::processEvents();
+        // No event pumping before the box: a server routine is half-way
+        // through its work here, and a click or timer let in now would
+        // re-enter it. The modal box paints itself.
         return RespondeMensagemTexto(QString::fromStdString(Arg.get<std::string>()),
                                      &ExibeMensagemGeral, false);
     }

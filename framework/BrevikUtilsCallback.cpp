@@ -2,7 +2,6 @@
 
 #include "platform/rtl/Strings.h"
 
-#include <QCoreApplication>
 
 std::shared_ptr<TMessageCallback> CallbackMensagemBrevik;
 
@@ -108,7 +107,9 @@ TJSONValue RespondeMensagemTexto(const QString &Texto, const TExibeCaixa &ExibeC
 
 TJSONValue ReceptorMensagemBrevik(const TJSONValue &Arg)
 {
-    QCoreApplication::processEvents();
+    // Called from inside a server routine: no event pumping here (a click or
+    // timer let in would re-enter the half-done work); the modal box paints
+    // itself.
     const TExibeCaixa caixaPadrao = [](const QString &texto, ui::TMsgDlgType tipo,
                                        ui::TMsgDlgButtons botoes) {
         return ui::MessageDlg(texto, tipo, botoes);

@@ -1,8 +1,6 @@
 #include "framework/BrevikUtilsMemoria.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -25,8 +23,8 @@ qint64 MemoriaUsadaKB()
 
 void LiberaMemoria()
 {
+    // Only the trim: this runs while a connection opens (SQLConnectionAfterConnect)
+    // and from the memory timer, where letting queued clicks and timers run
+    // would re-enter work that is half done.
     malloc_trim(0);
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        QCoreApplication::processEvents();
 }

@@ -6,6 +6,6 @@
 
 // Resident set of the process in KiB (from /proc); 0 when it cannot be read.
 qint64 MemoriaUsadaKB();
-// Gives freed heap memory back to the system (malloc_trim), ignoring errors,
-// then lets the user interface process its pending events.
+// Gives freed heap memory back to the system (malloc_trim), ignoring errors.
+// Runs no pending events.
 void LiberaMemoria();

@@ -1,6 +1,7 @@
 #include "framework/BrevikUtilsSQL.h"
 
 #include "framework/BrevikUtilsDatas.h"
+#include "platform/data/DialetoBanco.h"
 #include "platform/rtl/Strings.h"
 
 #include <QStringList>
@@ -739,7 +740,7 @@ QString SubstituiColunasPreco(const QString &PSQL, int PRevenda, bool PForcaPrec
 QString AdaptaSQLBanco(const QString &PSQL, const QString &PBancoDados, int PRevenda, bool PForcaPreco)
 {
     QString sql = SubstituiColunasPreco(PSQL, PRevenda, PForcaPreco);
-    if (Upper(PBancoDados) != QLatin1String("SQLSERVER"))
+    if (TipoBancoDeTexto(PBancoDados) != TTipoBanco::SqlServer)
         return sql;
 
     sql = EspacamentoAgregados(sql);

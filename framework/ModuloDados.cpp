@@ -18,8 +18,6 @@ TContextoModulos ContextoPadrao()
     return c;
 }
 
-const QString kSqlServer = QStringLiteral("SQLSERVER");
-
 } // namespace
 
 TContextoModulos &ContextoModulos()
@@ -112,22 +110,22 @@ void LigaEventosPadrao(TCustomClientDataSet *DataSet, bool gravacao)
 // ---------------------------------------------------------------------------
 TRegrasServidor RegrasConexaoServer()
 {
-    return {TFormaGancho::A, false, false};
+    return {TFormaGancho::InlineEmSubSelect, false, false};
 }
 
 TRegrasServidor RegrasGeralServer()
 {
-    return {TFormaGancho::A, true, true};
+    return {TFormaGancho::InlineEmSubSelect, true, true};
 }
 
 TRegrasServidor RegrasGeralBDServer()
 {
-    return {TFormaGancho::B, false, true};
+    return {TFormaGancho::InlineSempre, false, true};
 }
 
 TRegrasServidor RegrasConexaoCliente()
 {
-    return {TFormaGancho::B, false, false};
+    return {TFormaGancho::InlineSempre, false, false};
 }
 
 bool TemSubSelect(const QString &textoTrabalho)
@@ -220,11 +218,11 @@ void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataS
     const QString banco = ctx.BancoDados ? ctx.BancoDados() : QString();
     const int revenda = ctx.Revenda ? ctx.Revenda() : 0;
     const QString comando = DataSet->CommandText();
-    if (banco != kSqlServer) {
+    if (TipoBancoDeTexto(banco) != TTipoBanco::SqlServer) {
         DataSet->SetCommandText(ctx.AdaptaSQL(comando, banco, revenda, false));
         return;
     }
-    if (regras.Forma == TFormaGancho::A && regras.ArmazenaComandos && armazem
+    if (regras.Forma == TFormaGancho::InlineEmSubSelect && regras.ArmazenaComandos && armazem
         && DataSet->Params().Count() > 0 && comando.size() < 20000) {
         // The statement with its parameters, restored after close.
         const QString nome = DataSet->objectName();
@@ -241,11 +239,11 @@ void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataS
     trabalho += u' ';
     const bool tinhaParametros = DataSet->Params().Count() > 0;
     int inlinedCount = 0;
-    if (regras.Forma == TFormaGancho::B || TemSubSelect(trabalho))
+    if (regras.Forma == TFormaGancho::InlineSempre || TemSubSelect(trabalho))
         inlinedCount = InlineParametros(trabalho, DataSet->Params());
     if (inlinedCount > 0)
         DataSet->Params().Clear();
-    if (regras.Forma == TFormaGancho::B) {
+    if (regras.Forma == TFormaGancho::InlineSempre) {
         DataSet->SetCommandText(ctx.AdaptaSQL(trabalho, banco, revenda, false));
         return;
     }

@@ -73,21 +73,31 @@ void LigaEventosPadrao(TCustomClientDataSet *DataSet, bool gravacao = true);
 // ---------------------------------------------------------------------------
 // SQL hook
 // ---------------------------------------------------------------------------
-enum class TFormaGancho { A, B };
+// How a module's hook treats a SQL Server statement (other kinds are only
+// adapted). SQL Server cannot prepare parameters inside a sub-select:
+enum class TFormaGancho
+{
+    // parameters are written into the text only when it has a sub-select; a
+    // text that still holds parameters goes to the driver as it was.
+    InlineEmSubSelect,
+    // every parameter with a value is written into the text, and the text is
+    // always adapted.
+    InlineSempre,
+};
 
 // What differs between the server modules' copies of the frame.
 struct TRegrasServidor
 {
-    TFormaGancho Forma = TFormaGancho::A;
+    TFormaGancho Forma = TFormaGancho::InlineEmSubSelect;
     // Statement store cdsComandosds and sdsPadraoAfterClose restore.
     bool ArmazenaComandos = false;
     // Designed statements with ":" are adapted once at binding.
     bool PreAdaptaComandos = false;
 };
-TRegrasServidor RegrasConexaoServer();   // form A, no store, no pre-adaptation
-TRegrasServidor RegrasGeralServer();     // form A, store, pre-adaptation
-TRegrasServidor RegrasGeralBDServer();   // form B, pre-adaptation
-TRegrasServidor RegrasConexaoCliente();  // form B (the copy on TdmConexao)
+TRegrasServidor RegrasConexaoServer();   // inline under sub-selects, no store, no pre-adaptation
+TRegrasServidor RegrasGeralServer();     // inline under sub-selects, store, pre-adaptation
+TRegrasServidor RegrasGeralBDServer();   // inline always, pre-adaptation
+TRegrasServidor RegrasConexaoCliente();  // inline always (the copy on TdmConexao)
 
 // Sub-select test on the work text: a second "SELECT" (any case) at or after
 // the position 6 characters past the first one's, not at its very start.
@@ -100,7 +110,7 @@ QString LiteralParametro(const QString &texto);
 // when the text has no ":" any more, replaces the old value after the marker,
 // skipping doubled quotes). Answers how many parameters were inlined.
 int InlineParametros(QString &textoTrabalho, const TParams &params);
-// The hook itself on a dataset (form per rules). `armazem` is the statement
+// The hook itself on a dataset (TFormaGancho per rules). `armazem` is the statement
 // store (only with ArmazenaComandos).
 void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataSet *armazem);
 

@@ -1,4 +1,5 @@
 #include "framework/ReconcileError.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -83,7 +84,7 @@ QString ValorCampoTexto(TField *Field, const QVariant &Value)
     try {
         return Field->ValueToString(Value);
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return MensagemExcecao(e);
     }
 }
 

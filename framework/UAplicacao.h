@@ -21,6 +21,7 @@
 //
 // Used on the user-interface thread only; there is no lock.
 
+#include "platform/data/DialetoBanco.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QObject>
@@ -406,6 +407,10 @@ public:
     void Set##Nome(Tipo valor) { f##Nome = std::move(valor); }
     DMS_APLICACAO_PROPRIEDADES(DMS_APLICACAO_ACESSO)
 #undef DMS_APLICACAO_ACESSO
+
+    // The database kind of the text in BancoDados ("[BANCODADOS]"): every
+    // per-kind choice compares this, never the text.
+    TTipoBanco TipoBanco() const { return TipoBancoDeTexto(fBancoDados); }
 
     // ---- properties with rules -------------------------------------------
     // Brand code of the dealership ("LX" is stored as "TOYO" by the look-up).

@@ -91,22 +91,14 @@ void ReportaFalha(const TAplicacao &app, const QString &mensagem, bool bLcExibeM
 }
 
 // The database clock on cdsAux, per database kind.
-TDateTime RelogioBanco(const QString &banco)
+TDateTime RelogioBanco(TTipoBanco tipo)
 {
-    if (banco == QLatin1String("ORACLE") || banco == QLatin1String("SQLSERVER")) {
-        TClientDataSet &cds = AbreAux(
-            banco == QLatin1String("ORACLE")
-                ? QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL")
-                : QStringLiteral("SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + "
-                                 "convert(varchar, CURRENT_TIMESTAMP, 108) Campo1 from GER_DBVERSAO "
-                                 "where VERSAO is not null"));
-        const TDateTime valor = cds.IsEmpty() ? 0 : rtl::StrToDateTime(cds.Fields()[0]->AsString());
-        cds.Close();
-        return valor;
-    }
-    TClientDataSet &cds = AbreAux(
-        QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null"));
-    const TDateTime valor = cds.IsEmpty() ? 0 : cds.Fields()[0]->AsDateTime();
+    const TDialetoBanco &dialeto = DialetoBanco(tipo);
+    TClientDataSet &cds = AbreAux(dialeto.ComandoRelogio);
+    TDateTime valor = 0;
+    if (!cds.IsEmpty())
+        valor = dialeto.RelogioEmTexto ? rtl::StrToDateTime(cds.Fields()[0]->AsString())
+                                       : cds.Fields()[0]->AsDateTime();
     cds.Close();
     return valor;
 }
@@ -120,7 +112,7 @@ bool DataProcessamentoInvalida(TAplicacao &app, int horasDif, TDateTime &diaServ
     const int P = AnoMes(app.DataProcessamento());
     const int E = AnoMes(app.DataEncerramento());
 
-    app.SetDataDB(RelogioBanco(app.BancoDados()));
+    app.SetDataDB(RelogioBanco(app.TipoBanco()));
     diaServidor = rtl::DateOf(rtl::IncMinute(app.DataDB(), qint64(horasDif) * 60));
     const int S = AnoMes(diaServidor);
     const int N = AnoMes(rtl::IncMonth(app.DataEncerramento(), 1));
@@ -402,18 +394,12 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pKovraDMS, QString 
 TDateTime TAplicacao::DataServidor()
 {
     TDateTime valor = 0;
-    if (BancoDados() == QLatin1String("ORACLE")) {
-        TClientDataSet &cds = AbreAux(QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/RRRR') from DUAL"));
-        if (!cds.IsEmpty())
-            valor = rtl::StrToDate(cds.Fields()[0]->AsString());
-        cds.Close();
-    } else {
-        TClientDataSet &cds = AbreAux(QStringLiteral(
-            "SELECT cast(CURRENT_TIMESTAMP as date) Campo1 from GER_DBVERSAO where VERSAO is not null"));
-        if (!cds.IsEmpty())
-            valor = cds.Fields()[0]->AsDateTime();
-        cds.Close();
-    }
+    const TDialetoBanco &dialeto = DialetoBanco(TipoBanco());
+    TClientDataSet &cds = AbreAux(dialeto.ComandoDataServidor);
+    if (!cds.IsEmpty())
+        valor = dialeto.DataServidorEmTexto ? rtl::StrToDate(cds.Fields()[0]->AsString())
+                                            : cds.Fields()[0]->AsDateTime();
+    cds.Close();
     return rtl::DateOf(valor);
 }
 

@@ -166,14 +166,7 @@ QString MontaSQLProjeto(const QString &AProjeto, bool AConsideraTodasMarcas, boo
         // be one of them, commas on both sides so that "VW" does not match
         // inside "VWC".
         const QString marca = rtl::QuotedStr(QLatin1Char(',') + rtl::Trim(AMarca) + QLatin1Char(','));
-        if (ABancoDados == QLatin1String("ORACLE"))
-            sql += QStringLiteral(" AND (INSTR(',' || MARCA || ',', ") + marca + QStringLiteral(") > 0)");
-        else if (ABancoDados == QLatin1String("INTERBASE"))
-            // Firebird has no CHARINDEX.
-            sql += QStringLiteral(" AND (POSITION(") + marca
-                   + QStringLiteral(" IN ',' || MARCA || ',') > 0)");
-        else
-            sql += QStringLiteral(" AND (CHARINDEX(") + marca + QStringLiteral(", ',' + MARCA + ',') > 0)");
+        sql += DialetoBanco(ABancoDados).CondicaoMarca(marca);
     }
     sql += ALiberado ? QStringLiteral(" AND SITUACAO IN('L')") : QStringLiteral(" AND SITUACAO IN('H','L')");
     return sql;

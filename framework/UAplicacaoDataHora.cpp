@@ -13,24 +13,15 @@ TDateTime TAplicacao::DataHora(bool DataBanco, bool FusoHorario)
     cds->Close();
 
     TDateTime valor = 0;
-    const QString banco = BancoDados();
-    if (banco == QLatin1String("ORACLE") || banco == QLatin1String("SQLSERVER")) {
-        // Both servers answer the clock as day-first text, read with the
-        // process's (Brazilian) date and time format.
-        cds->SetCommandText(
-            banco == QLatin1String("ORACLE")
-                ? QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL")
-                : QStringLiteral("SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + "
-                                 "convert(varchar, CURRENT_TIMESTAMP, 108) Campo1 from GER_DBVERSAO "
-                                 "where VERSAO is not null"));
-        cds->Open();
+    const TDialetoBanco &dialeto = DialetoBanco(TipoBanco());
+    cds->SetCommandText(dialeto.ComandoRelogio);
+    cds->Open();
+    if (dialeto.RelogioEmTexto)
+        // Day-first text, read with the process's (Brazilian) date and time
+        // format; no row is an error here, as it has always been.
         valor = rtl::StrToDateTime(cds->Fields()[0]->AsString());
-    } else {
-        cds->SetCommandText(QStringLiteral(
-            "SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null"));
-        cds->Open();
+    else
         valor = cds->IsEmpty() ? 0 : cds->Fields()[0]->AsDateTime();
-    }
 
     if (FusoHorario)
         valor = rtl::IncMinute(valor, qint64(QtdHorasDifServidor()) * 60);

@@ -2,6 +2,7 @@
 
 #include "framework/BrevikUtilsTexto.h"
 #include "framework/UAplicacao.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 
@@ -11,105 +12,20 @@ TdmConexao *dmConexao = nullptr;
 
 namespace {
 
-QString MensagemDe(const std::exception &e)
-{
-    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
-        return r->Message();
-    return QString::fromUtf8(e.what());
-}
-
-QString EnvOuPadrao(const char *nome, const char *padrao)
-{
-    const QString valor = qEnvironmentVariable(nome);
-    return valor.isEmpty() ? QString::fromLatin1(padrao) : valor;
-}
-
 const QString NomeAgregadoVazio;
 
 } // namespace
 
-QString SenhaFirebirdPadrao()
-{
-    return EnvOuPadrao("DMS_SENHA_FIREBIRD", "pinheiral");
-}
-
-QString SenhaFirebirdAlternativa()
-{
-    return EnvOuPadrao("DMS_SENHA_FIREBIRD_ALTERNATIVA", "vurzel");
-}
-
 std::vector<TConfiguracaoDriver> ConfiguracoesDriver(const TDadosConexao &Dados)
 {
+    // The caller hands the setting trimmed, in capitals (AtribuiConexao): any
+    // other text names no kind and gets no set-up.
+    const TTipoBanco tipo = TipoBancoDeTexto(Dados.BancoDados);
+    if (Dados.BancoDados != TextoTipoBanco(tipo))
+        return {};
     std::vector<TConfiguracaoDriver> configuracoes;
-    const QString &banco = Dados.BancoDados;
-    const QString base = QStringLiteral("DataBase=") + Dados.DataBase;
-
-    // Each kind is tested on its own, as the connection has always been set up.
-    if (banco == QLatin1String("ORACLE")) {
-        TConfiguracaoDriver c;
-        if (Dados.DriverBanco == QLatin1String("dbexpoda40.dll"))
-            c = {QStringLiteral("DevartOracle"), QStringLiteral("Devart Oracle"),
-                 QStringLiteral("getSQLDriverORA"), QStringLiteral("dbexpoda40.dll"),
-                 QStringLiteral("oci.dll"), {}};
-        else
-            c = {QStringLiteral("ORACLE"), QStringLiteral("ORACLE"),
-                 QStringLiteral("getSQLDriverORACLE"), QStringLiteral("dbxora.dll"),
-                 QStringLiteral("OCI.DLL"), {}};
-        c.Params = {QStringLiteral("EnableBCD=False"), QStringLiteral("BlobSize=-1"),
-                    QStringLiteral("Oracle TransIsolation=ReadCommited"), base,
-                    QStringLiteral("User_Name=") + Dados.UsuarioOracle,
-                    QStringLiteral("Password=") + Dados.SenhadoBanco,
-                    QStringLiteral("UseUnicode=True"), QStringLiteral("CharLength=1"),
-                    QStringLiteral("TrimFixedChar=True")};
-        configuracoes.push_back(c);
-    }
-    if (banco == QLatin1String("INTERBASE")) {
-        TConfiguracaoDriver c{QStringLiteral("Firebird"), QStringLiteral("FBConnection"),
-                              QStringLiteral("getSQLDriverINTERBASE"), QStringLiteral("dbxfb.dll"),
-                              QStringLiteral("fbclient.dll"), {}};
-        c.Params = {QStringLiteral("EnableBCD=False"), QStringLiteral("BlobSize=-1"),
-                    QStringLiteral("CommitRetain=False"), QStringLiteral("LocaleCode=0000"),
-                    QStringLiteral("RoleName=RoleName"), QStringLiteral("IsolationLevel=ReadCommited"),
-                    QStringLiteral("WaitOnLocks=True"), QStringLiteral("SQLDialect=3"),
-                    QStringLiteral("VendorLib=fbclient.dll"), base, QStringLiteral("User_Name=sysdba"),
-                    QStringLiteral("Password=")
-                        + (Dados.UsuarioPadraoFirebird ? SenhaFirebirdPadrao()
-                                                       : SenhaFirebirdAlternativa())};
-        configuracoes.push_back(c);
-    }
-    if (banco == QLatin1String("DB2")) {
-        TConfiguracaoDriver c{QStringLiteral("DB2"), QStringLiteral("DB2"),
-                              QStringLiteral("getSQLDriverDB2"), QStringLiteral("dbexpdb2.dll"),
-                              QStringLiteral("db2cli.DLL"), {}};
-        c.Params = {QStringLiteral("EnableBCD=False"), QStringLiteral("BlobSize=-1"),
-                    QStringLiteral("LocaleCode=0000"), QStringLiteral("DB2 TransIsolation=ReadCommited"),
-                    base, QStringLiteral("User_Name=Brevik"),
-                    QStringLiteral("Password=") + Dados.SenhadoBanco};
-        configuracoes.push_back(c);
-    }
-    if (banco == QLatin1String("SQLSERVER")) {
-        TConfiguracaoDriver c;
-        if (Dados.DriverBanco == QLatin1String("dbexpsda40.dll"))
-            c = {QStringLiteral("DevartSQLServer"), QStringLiteral("Devart SQL Server"),
-                 QStringLiteral("getSQLDriverSQLServer"), QStringLiteral("dbexpsda40.dll"),
-                 QStringLiteral("sqloledb.dll"), {}};
-        else
-            c = {QStringLiteral("MSSQL"), QStringLiteral("MSSQLConnection"),
-                 QStringLiteral("getSQLDriverMSSQL"), QStringLiteral("dbxmss.dll"),
-                 QStringLiteral("sqlncli10.dll"), {}};
-        const int p = Dados.DataBase.indexOf(QLatin1Char(':'));
-        const QString host = p < 0 ? QString() : Dados.DataBase.left(p);
-        const QString nome = p < 0 ? Dados.DataBase : Dados.DataBase.mid(p + 1);
-        c.Params = {QStringLiteral("EnableBCD=False"), QStringLiteral("BlobSize=-1"),
-                    QStringLiteral("HostName=") + host, QStringLiteral("DataBase=") + nome};
-        if (!Dados.Espelhado.isEmpty())
-            c.Params << QStringLiteral("Custom String=FailoverPartner=") + Dados.Espelhado;
-        c.Params << QStringLiteral("User_Name=Brevik") << QStringLiteral("Password=") + Dados.SenhadoBanco
-                 << QStringLiteral("ErrorResourceFile=") << QStringLiteral("LocaleCode=0000")
-                 << QStringLiteral("MSSQL TransIsolation=ReadCommited")
-                 << QStringLiteral("OS Authentication=False");
-        configuracoes.push_back(c);
-    }
+    if (auto c = DialetoBanco(tipo).ConfiguracaoDriver(Dados))
+        configuracoes.push_back(std::move(*c));
     return configuracoes;
 }
 
@@ -155,8 +71,6 @@ TdmConexao::TdmConexao(QObject *AOwner)
     tmrDatasnap = new QTimer(this);
     tmrDatasnap->setObjectName(QStringLiteral("tmrDatasnap"));
     tmrDatasnap->setInterval(60000);
-
-    DataModuleCreate();
 }
 
 TdmConexao::~TdmConexao()
@@ -201,9 +115,7 @@ void TdmConexao::AtribuiConexao()
         SQLConnection->Params() = c.Params;
         // Firebird through QIBASE (a database file on the embedded engine or
         // "host:/path" on a server); the other kinds through ODBC.
-        SQLConnection->SetQtDriver(dados.BancoDados == QLatin1String("INTERBASE")
-                                       ? QStringLiteral("QIBASE")
-                                       : QStringLiteral("QODBC"));
+        SQLConnection->SetQtDriver(DialetoBanco(dados.BancoDados).DriverQt);
     }
 
     CriaServidor();
@@ -348,7 +260,7 @@ bool TdmConexao::RetornaDataset(std::unique_ptr<TClientDataSet> &PfcdsTemp,
         PfcdsTemp = ConsultaParaDataset(sPfComando, pTabela, pChave);
         return true;
     } catch (const std::exception &e) {
-        mensagem = MensagemDe(e);
+        mensagem = MensagemExcecao(e);
     }
 
     // A server dataset left open by an interrupted call: close it and try
@@ -362,7 +274,7 @@ bool TdmConexao::RetornaDataset(std::unique_ptr<TClientDataSet> &PfcdsTemp,
             PfcdsTemp = ConsultaParaDataset(sPfComando, pTabela, pChave);
             return true;
         } catch (const std::exception &e) {
-            mensagem = MensagemDe(e);
+            mensagem = MensagemExcecao(e);
         }
     }
 
@@ -522,7 +434,7 @@ bool TdmConexao::PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna
         return true;
     } catch (const std::exception &e) {
         if (FServidor)
-            FServidor->SetMensagemErro(MensagemDe(e));
+            FServidor->SetMensagemErro(MensagemExcecao(e));
         return false;
     }
 }
@@ -565,8 +477,11 @@ void TdmConexao::sdsPadraoBeforeOpen(TDataSet *DataSet)
 void TdmConexao::SQLConnectionAfterConnect()
 {
     LiberaMemoria();
-    if (Aplicacao && Aplicacao->BancoDados() == QLatin1String("SQLSERVER"))
-        ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"), false);
+    if (!Aplicacao)
+        return;
+    const QString idioma = DialetoBanco(Aplicacao->TipoBanco()).ComandoIdioma;
+    if (!idioma.isEmpty())
+        ExecutaDML(idioma, false);
 }
 
 void TdmConexao::tmrMemoriaTimer()

@@ -16,6 +16,7 @@
 // operations false, with the message in GetMensagemErro; GravaBanco raises.
 #include "framework/ModuloDados.h"
 #include "framework/udmConexaoServer.h"
+#include "platform/data/DialetoBanco.h"
 
 #include <QPointer>
 #include <QString>
@@ -27,41 +28,12 @@
 class QTimer;
 class TAplicacao;
 
-// The driver set-up of one database kind, as AtribuiConexao writes it into the
-// connection. The parameter list holds the password: it is handed to the
-// driver only and must never be logged or shown.
-struct TConfiguracaoDriver
-{
-    QString DriverName;
-    QString ConnectionName;
-    QString GetDriverFunc;
-    QString LibraryName;
-    QString VendorLib;
-    QStringList Params;
-};
-
-// The connection settings of the session context that the set-up reads.
-struct TDadosConexao
-{
-    QString BancoDados;        // "ORACLE", "SQLSERVER", "INTERBASE", "DB2" (trimmed)
-    QString DriverBanco;       // driver library chosen by the connection check
-    QString DataBase;
-    QString UsuarioOracle;
-    QString SenhadoBanco;
-    bool UsuarioPadraoFirebird = false;
-    QString Espelhado;
-};
-
 // The set-up of each kind that matches (a kind other than the four gives
 // none). Pure: the caller applies it.
 std::vector<TConfiguracaoDriver> ConfiguracoesDriver(const TDadosConexao &Dados);
 
-// Passwords of the Firebird user "sysdba" that the DMS has always used
-// ("pinheiral" for the default user set-up, "vurzel" otherwise); an
-// installation replaces them with the environment variables
-// DMS_SENHA_FIREBIRD and DMS_SENHA_FIREBIRD_ALTERNATIVA.
-QString SenhaFirebirdPadrao();
-QString SenhaFirebirdAlternativa();
+// The Firebird passwords (SenhaFirebirdPadrao, SenhaFirebirdAlternativa) live
+// with the driver set-up in platform/data/DialetoBanco.h.
 
 // The dbExpress SQL monitor stand-in: a trace list bound to a connection.
 // Nothing in this program feeds it; HabilitaMonitor switches it.
@@ -94,11 +66,13 @@ public:
     TSQLMonitor *SQLMonitor1 = nullptr;
     TClientDataSet *cdsAux = nullptr;        // provider "dspAux"
     TClientDataSet *cdsConsulta = nullptr;   // provider "dspConsulta" (RetornaDataset)
-    TClientDataSet *cdsServidores = nullptr; // no provider; unused
+    // Kept for callers; nothing in this program reads it (no provider).
+    TClientDataSet *cdsServidores = nullptr;
     TSQLDataSetKovra *sdsTransacao = nullptr;
     TClientDataSet *cdsTransacao = nullptr;
     QTimer *tmrMemoria = nullptr;            // 150 s
-    QTimer *tmrDatasnap = nullptr;           // disabled; does nothing
+    // Kept for callers; never started, nothing in this program reads it.
+    QTimer *tmrDatasnap = nullptr;
 
     // The current server module (the one CriaServidor made last); null before.
     TdmConexaoServer *Servidor() const { return FServidor; }
@@ -162,27 +136,27 @@ public:
     // runs inside a transaction it does not own). A failed commit is reported
     // in an error box with the server's message.
     void TratarTransacao(const QString &PTipo, bool PEmTransacao);
+    // Kept for callers; nothing in this program calls it.
     // Binds and activates the SQL monitor, or deactivates and unbinds it; the
     // trace list is cleared in both cases.
     void HabilitaMonitor(bool pAtivar);
-    QString RetornaScriptsPendentes() const { return QString(); }
-    void CriaProxy() {}
 
     // ---- handlers -------------------------------------------------------------
-    void DataModuleCreate() {}
     // Trims the process memory; on SQL Server sets the Brazilian session
     // language (day-first dates).
     void SQLConnectionAfterConnect();
     // Trims the process memory when the resident set passes 120000 KiB.
     void tmrMemoriaTimer();
-    void tmrDatasnapTimer() {}
-    // The client-side copy of the frame's SQL hook (form B); no dataset uses it.
+    // The client-side copy of the frame's SQL hook (always inlining, see
+    // TFormaGancho). Kept for callers; no dataset of this program uses it.
     void sdsPadraoBeforeOpen(TDataSet *DataSet);
     void cdsTempAfterPost(TDataSet *DataSet);
     void cdsTempAfterDelete(TDataSet *DataSet);
 
 private:
-    // Steps 2 to 5 of RetornaDataset.
+    // The query run into cdsConsulta and handed back as a new client dataset
+    // (with the table and key as its first two aggregates when given);
+    // RetornaDataset wraps it with the retry and the error message.
     std::unique_ptr<TClientDataSet> ConsultaParaDataset(const QString &sPfComando,
                                                         const QString &pTabela,
                                                         const QString &pChave);

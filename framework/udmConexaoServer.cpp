@@ -3,6 +3,7 @@
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/MsgErro.h"
 #include "framework/UAplicacao.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 
@@ -16,16 +17,9 @@
 
 namespace {
 
-QString MensagemDe(const std::exception &e)
+TTipoBanco BancoDadosAtual()
 {
-    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
-        return r->Message();
-    return QString::fromUtf8(e.what());
-}
-
-QString BancoDadosAtual()
-{
-    return Aplicacao ? Aplicacao->BancoDados() : QString();
+    return Aplicacao ? Aplicacao->TipoBanco() : TTipoBanco::Indefinido;
 }
 
 QVariant ValorJSON(const nlohmann::ordered_json &v)
@@ -358,7 +352,7 @@ TdmConexaoServer::ConsultaValor(const QString &sPfComando, const QString &Rotina
         sdsExecutaSQL->Close();
         return r;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         GravaLogErroExecucao(sdsExecutaSQL, sqlCon, sPfComando, Rotina, sPvMensagemErro);
         return TResultadoValor::Falha;
     }
@@ -427,7 +421,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
             clone->Open();
             conexao = clone.get();
         } catch (const std::exception &e) {
-            sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + MensagemDe(e);
+            sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + MensagemExcecao(e);
             return false;
         }
     }
@@ -440,7 +434,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
         sdsExecutaDML->ExecSQL();
     } catch (const std::exception &e) {
         resultado = false;
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         GravaLogErroExecucao(sdsExecutaDML, conexao, sPfComando, QStringLiteral("ExecutaDML"),
                              sPvMensagemErro);
     }
@@ -452,7 +446,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
             clone.reset();
         } catch (const std::exception &e) {
             resultado = false;
-            sPvMensagemErro = QStringLiteral("Erro ao liberar a conexão - ") + MensagemDe(e);
+            sPvMensagemErro = QStringLiteral("Erro ao liberar a conexão - ") + MensagemExcecao(e);
         }
     }
     return resultado;
@@ -467,7 +461,7 @@ bool TdmConexaoServer::ExecutaDMLParam(TSQLDataSet *sdsPfDataset)
         sdsPfDataset->ExecSQL();
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -480,7 +474,7 @@ bool TdmConexaoServer::ExecutaDireto(const QString &sPfComando)
         sqlCon->ExecuteDirect(sPfComando);
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -500,7 +494,7 @@ bool TdmConexaoServer::IniciaTransacao()
         tPbTD = sqlCon->BeginTransaction(ReadCommitted);
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -513,7 +507,7 @@ bool TdmConexaoServer::ComitaTransacao()
         sqlCon->CommitFreeAndNil(tPbTD);
         return true;
     } catch (const std::exception &e) {
-        const QString mensagem = MensagemDe(e);
+        const QString mensagem = MensagemExcecao(e);
         if (tPbTD)
             RollbackTransacao();
         sPvMensagemErro = mensagem;
@@ -529,7 +523,7 @@ bool TdmConexaoServer::RollbackTransacao()
         sqlCon->RollbackFreeAndNil(tPbTD);
         return true;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return false;
     }
 }
@@ -563,7 +557,7 @@ bool TdmConexaoServer::ApplyUpdatesMem(const DataPacket &pDelta, const QString &
             resultado = false;
         temp.Close();
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         resultado = false;
     }
     sPvTabela.clear();
@@ -665,27 +659,7 @@ void TdmConexaoServer::GravaBanco(const QString &pJson)
 // ---------------------------------------------------------------------------
 QString TdmConexaoServer::RetornaChavePrimaria(const QString &Tabela)
 {
-    const QString banco = BancoDadosAtual();
-    QString comando;
-    if (banco == QLatin1String("ORACLE"))
-        comando = QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC      inner join "
-                                 "USER_CONSTRAINTS ACO on          (ACC.TABLE_NAME = ACO.TABLE_NAME  "
-                                 "     and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME) where "
-                                 "ACO.TABLE_NAME = ")
-                + rtl::QuotedStr(Tabela) + QStringLiteral(" and ACO.CONSTRAINT_TYPE = 'P'")
-                + QStringLiteral(" order by POSITION");
-    else if (banco == QLatin1String("SQLSERVER"))
-        comando = QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.KEY_COLUMN_USAGE where "
-                                 "OBJECTPROPERTY(OBJECT_ID(CONSTRAINT_SCHEMA + '.' + "
-                                 "QUOTENAME(CONSTRAINT_NAME)), 'IsPrimaryKey') = 1 and TABLE_NAME = ")
-                + rtl::QuotedStr(Tabela) + QStringLiteral(" order by ORDINAL_POSITION");
-    else if (banco == QLatin1String("INTERBASE"))
-        comando = QStringLiteral("select trim(SEG.RDB$FIELD_NAME) COLUMN_NAME from "
-                                 "RDB$RELATION_CONSTRAINTS RC inner join RDB$INDEX_SEGMENTS SEG on "
-                                 "SEG.RDB$INDEX_NAME = RC.RDB$INDEX_NAME where RC.RDB$RELATION_NAME = ")
-                + rtl::QuotedStr(rtl::Trim(Tabela).toUpper())
-                + QStringLiteral(" and RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' order by "
-                                 "SEG.RDB$FIELD_POSITION");
+    const QString comando = DialetoBanco(BancoDadosAtual()).ComandoChavePrimaria(Tabela);
 
     sdsConsultaLoc->Close();
     sdsConsultaLoc->SetCommandText(comando);
@@ -699,25 +673,9 @@ QString TdmConexaoServer::RetornaChavePrimaria(const QString &Tabela)
 
 QStringList TdmConexaoServer::RetornaColunasTabela(const QString &Tabela)
 {
-    const QString banco = BancoDadosAtual();
-    QString comando;
-    QString nome = rtl::Trim(Tabela);
-    if (banco == QLatin1String("ORACLE")) {
-        comando = QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = "
-                                 ":TABELA order by COLUMN_ID");
-        nome = nome.toUpper();
-    } else if (banco == QLatin1String("SQLSERVER")) {
-        comando = QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where "
-                                 "TABLE_NAME = :TABELA order by ORDINAL_POSITION");
-    } else if (banco == QLatin1String("DB2")) {
-        comando = QStringLiteral("select COLNAME COLUMN_NAME from SYSCAT.COLUMNS where TABNAME = "
-                                 ":TABELA order by COLNO");
-        nome = nome.toUpper();
-    } else {
-        comando = QStringLiteral("select trim(RDB$FIELD_NAME) COLUMN_NAME from RDB$RELATION_FIELDS "
-                                 "where RDB$RELATION_NAME = :TABELA order by RDB$FIELD_POSITION");
-        nome = nome.toUpper();
-    }
+    const TDialetoBanco &dialeto = DialetoBanco(BancoDadosAtual());
+    const QString comando = dialeto.ComandoColunasTabela;
+    const QString nome = dialeto.NomeTabelaMaiusculo ? rtl::Trim(Tabela).toUpper() : rtl::Trim(Tabela);
 
     sdsConsultaLoc->Close();
     sdsConsultaLoc->SetCommandText(comando);
@@ -766,23 +724,12 @@ void TdmConexaoServer::dspExecutaDMLParamDSAfterExecute(QObject *, QVariant &)
 
 QString TdmConexaoServer::RetornaIDBD()
 {
-    const QString banco = BancoDadosAtual();
-    if (banco == QLatin1String("ORACLE"))
-        return ExecutaSQLString(QStringLiteral("SELECT DISTINCT SID FROM V$MYSTAT"));
-    if (banco == QLatin1String("INTERBASE"))
-        return ExecutaSQLString(QStringLiteral("SELECT CURRENT_CONNECTION SID FROM RDB$DATABASE"));
-    return ExecutaSQLString(QStringLiteral("SELECT @@SPID SID"));
+    return ExecutaSQLString(DialetoBanco(BancoDadosAtual()).ComandoIDConexao);
 }
 
 double TdmConexaoServer::RetornaIDGeralBD()
 {
-    const QString banco = BancoDadosAtual();
-    if (banco == QLatin1String("ORACLE"))
-        return ExecutaSQLFloat(
-            QStringLiteral("select AUDSID from GV$SESSION where AUDSID = userenv('sessionid')"));
-    if (banco == QLatin1String("INTERBASE"))
-        return ExecutaSQLFloat(QStringLiteral("SELECT CURRENT_CONNECTION SID FROM RDB$DATABASE"));
-    return ExecutaSQLFloat(QStringLiteral("SELECT @@SPID SID"));
+    return ExecutaSQLFloat(DialetoBanco(BancoDadosAtual()).ComandoIDGeral);
 }
 
 QString TdmConexaoServer::ConsultaValorLocal(const QString &Comando)
@@ -797,7 +744,7 @@ QString TdmConexaoServer::ConsultaValorLocal(const QString &Comando)
         temp.Close();
         return valor;
     } catch (const std::exception &e) {
-        sPvMensagemErro = MensagemDe(e);
+        sPvMensagemErro = MensagemExcecao(e);
         return QString();
     }
 }

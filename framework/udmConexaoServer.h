@@ -138,9 +138,6 @@ public:
     void RemoveSessaoAtiva();
     double RetornaIDSessaoUsuario() const { return idSessaoAtiva; }
 
-    void VerificaAtividadeCliente() {}
-    void CriadmServer() {}
-
     // ---- handlers -------------------------------------------------------------
     void sdsConsultaAfterOpen(TDataSet *DataSet);
     void sdsAgendaAfterOpen(TDataSet *DataSet);

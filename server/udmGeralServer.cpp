@@ -227,18 +227,13 @@ QString TdmGeralServer::DataBD()
 {
     rtl::TDateTime dia = 0;
     sdsConsultaLoc1->Close();
-    const QString banco = Aplicacao ? Aplicacao->BancoDados() : QString();
-    if (banco == QStringLiteral("ORACLE")) {
-        sdsConsultaLoc1->SetCommandText(
-            QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/RRRR') from DUAL"));
-        sdsConsultaLoc1->Open();
+    const TDialetoBanco &dialeto = DialetoBanco(Aplicacao ? Aplicacao->TipoBanco() : TTipoBanco::Indefinido);
+    sdsConsultaLoc1->SetCommandText(dialeto.ComandoDataServidor);
+    sdsConsultaLoc1->Open();
+    if (dialeto.DataServidorEmTexto)
         dia = std::round(rtl::StrToDate(sdsConsultaLoc1->Fields()[0]->AsString()));
-    } else {
-        sdsConsultaLoc1->SetCommandText(QStringLiteral(
-            "SELECT cast(CURRENT_TIMESTAMP as date) Campo1 from GER_DBVERSAO where VERSAO is not null"));
-        sdsConsultaLoc1->Open();
+    else
         dia = std::trunc(sdsConsultaLoc1->Fields()[0]->AsDateTime());
-    }
     sdsConsultaLoc1->Close();
     return rtl::DateTimeToStr(dia);
 }

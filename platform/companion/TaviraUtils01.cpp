@@ -1,5 +1,6 @@
 #include "platform/companion/TaviraUtils01.h"
 
+#include "platform/data/DialetoBanco.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -63,11 +64,6 @@ bool LeAnoMes(const QString &texto, int &ano, int &mes)
     return ano >= 1 && mes >= 1 && mes <= 12;
 }
 
-QString Tipo(const QString &bancoDados)
-{
-    return bancoDados.trimmed().toUpper();
-}
-
 QByteArray FluxoChave(const QString &chave, int tamanho)
 {
     QByteArray fluxo;
@@ -99,31 +95,12 @@ void TTaviraUtils01Padrao::DefineChaveCript(const QString &Chave)
 
 QString TTaviraUtils01Padrao::DataPSql(const QString &BancoDados, TDateTime Data)
 {
-    const QDate d = ParaData(Data);
-    const QString tipo = Tipo(BancoDados);
-    const QString iso = d.toString(QStringLiteral("yyyy-MM-dd"));
-    if (tipo == QLatin1String("ORACLE"))
-        return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD')").arg(iso);
-    if (tipo == QLatin1String("SQLSERVER"))
-        return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd")));
-    if (tipo == QLatin1String("DB2"))
-        return QStringLiteral("DATE('%1')").arg(iso);
-    return QStringLiteral("CAST('%1' AS DATE)").arg(iso);
+    return DialetoBanco(BancoDados).DataPSql(ParaData(Data));
 }
 
 QString TTaviraUtils01Padrao::DataHoraPSql(const QString &BancoDados, TDateTime DataHora)
 {
-    const QDate d = ParaData(DataHora);
-    const QTime t = ParaHora(DataHora);
-    const QString tipo = Tipo(BancoDados);
-    const QString data = d.toString(QStringLiteral("yyyy-MM-dd"));
-    if (tipo == QLatin1String("ORACLE"))
-        return QStringLiteral("TO_DATE('%1 %2', 'YYYY-MM-DD HH24:MI:SS')").arg(data, t.toString(QStringLiteral("HH:mm:ss")));
-    if (tipo == QLatin1String("SQLSERVER"))
-        return QStringLiteral("CONVERT(DATETIME, '%1 %2', 120)").arg(data, t.toString(QStringLiteral("HH:mm:ss")));
-    if (tipo == QLatin1String("DB2"))
-        return QStringLiteral("TIMESTAMP('%1-%2')").arg(data, t.toString(QStringLiteral("HH.mm.ss")));
-    return QStringLiteral("CAST('%1 %2' AS TIMESTAMP)").arg(data, t.toString(QStringLiteral("HH:mm:ss")));
+    return DialetoBanco(BancoDados).DataHoraPSql(ParaData(DataHora), ParaHora(DataHora));
 }
 
 TDateTime TTaviraUtils01Padrao::PrimeiroDiaTdt(TDateTime Data)

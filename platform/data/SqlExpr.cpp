@@ -1,5 +1,6 @@
 // The connection and the SQL dataset over Qt SQL.
 #include "platform/data/SqlExpr.h"
+#include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -108,12 +109,24 @@ QString TSQLConnection::ParamValue(const QString &name) const
     return QString();
 }
 
+QString ConexaoODBCFreeTDS(const QString &Servidor, const QString &Banco)
+{
+    // An ODBC value between braces may hold ';', '=' and blanks; a '}' in
+    // it is written twice. So no setting can end its attribute and add
+    // another one (a second DRIVER, a different server).
+    auto valor = [](QString v) { return u'{' + v.replace(u'}', QStringLiteral("}}")) + u'}'; };
+    return QStringLiteral("DRIVER={FreeTDS};SERVER=") + valor(Servidor) + QStringLiteral(";DATABASE=")
+           + valor(Banco) + u';';
+}
+
 QString TSQLConnection::QtDriver() const
 {
     if (!m_qtDriver.isEmpty())
         return m_qtDriver;
     const QString d = m_driverName.toUpper();
-    if (d.contains(QStringLiteral("FIREBIRD")) || d.contains(QStringLiteral("INTERBASE"))
+    // dbExpress names its Firebird drivers "Firebird..." or after the kind's
+    // setting text, INTERBASE.
+    if (d.contains(QStringLiteral("FIREBIRD")) || d.contains(TextoTipoBanco(TTipoBanco::Firebird))
         || d.isEmpty())
         return QStringLiteral("QIBASE");
     return QStringLiteral("QODBC");
@@ -196,8 +209,7 @@ void TSQLConnection::SetConnected(bool connected)
                 const QString host = ParamValue(QStringLiteral("HostName"));
                 const QString database = ParamValue(QStringLiteral("DataBase"));
                 if (!host.isEmpty())
-                    db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;DATABASE=%2;")
-                                           .arg(host, database));
+                    db.setDatabaseName(ConexaoODBCFreeTDS(host, database));
                 else
                     db.setDatabaseName(database);
                 db.setUserName(ParamValue(QStringLiteral("User_Name")));

@@ -18,6 +18,10 @@
 #include <QStringList>
 #include <functional>
 
+// The ODBC connection string of a SQL Server reached through FreeTDS, the
+// server and the database brace-quoted as ODBC requires.
+QString ConexaoODBCFreeTDS(const QString &Servidor, const QString &Banco);
+
 // A transaction begun on a connection (dbExpress TDBXTransaction).
 class TDBXTransaction
 {

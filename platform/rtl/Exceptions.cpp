@@ -16,3 +16,23 @@ void Abort()
 }
 
 } // namespace rtl
+
+QString MensagemExcecao(const std::exception &e)
+{
+    if (const auto *r = dynamic_cast<const rtl::Exception *>(&e))
+        return r->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString MensagemExcecao(const std::exception_ptr &e)
+{
+    if (!e)
+        return {};
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &x) {
+        return MensagemExcecao(x);
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}

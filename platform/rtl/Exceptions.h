@@ -43,3 +43,10 @@ public:
 [[noreturn]] void Abort();
 
 } // namespace rtl
+
+// The one way to turn a caught exception into the text shown or logged: our
+// own exceptions give their Portuguese message, other standard ones what(),
+// anything else "Erro desconhecido". Lives here, below every layer, so that
+// the guards, the error boxes and the text log all say the same thing.
+QString MensagemExcecao(const std::exception &e);
+QString MensagemExcecao(const std::exception_ptr &e);

@@ -203,12 +203,8 @@ bool ReportExceptions(const std::function<void()> &body)
         return true;
     } catch (const rtl::EAbort &) {
         return false;
-    } catch (const rtl::Exception &e) {
-        Report(e.Message());
-    } catch (const std::exception &e) {
-        Report(QString::fromUtf8(e.what()));
     } catch (...) {
-        Report(QStringLiteral("Erro desconhecido"));
+        Report(MensagemExcecao(std::current_exception()));
     }
     return false;
 }

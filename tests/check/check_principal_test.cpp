@@ -14,6 +14,9 @@
 #include "platform/ui/ScriptedDialogService.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -353,4 +356,73 @@ TEST_F(CheckPrincipal, AnUnreachableDatabaseEndsTheProgram)
     EXPECT_TRUE(ApplicationTerminated());
     EXPECT_TRUE(dialogs->Messages().contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
         << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+}
+
+// The dealership query itself fails (its table is gone): the user reads the
+// failure and its cause, not that the dealership does not exist.
+TEST_F(CheckPrincipal, AFailedDealershipQueryIsAnErrorNotAMissingDealership)
+{
+    Abre();
+    QString erro;
+    ASSERT_TRUE(db.tryExec(QStringLiteral("drop table GER_REVENDA"), &erro)) << erro.toStdString();
+    dialogs->Clear();
+    Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
+    ASSERT_EQ(dialogs->Calls().size(), 1u) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->Last().type, ui::mtError);
+    EXPECT_TRUE(dialogs->Last().text.startsWith(QStringLiteral("Erro ao realizar consulta - ")))
+        << dialogs->Last().text.toStdString();
+    EXPECT_TRUE(dialogs->Last().text.contains(QStringLiteral("GER_REVENDA"))) << dialogs->Last().text.toStdString();
+    EXPECT_FALSE(ResultadoVisivel());
+}
+
+// The check runs without pumping events, so a click made while it ran is
+// delivered once it has ended: its time stamp, earlier than the end of the
+// check, gets it refused. A click made afterwards runs a new check.
+TEST_F(CheckPrincipal, ClicksMadeWhileACheckRanAreRefused)
+{
+    Abre();
+    Controle<QLineEdit>("edtEmpresa")->setText(QStringLiteral("1"));
+    Controle<QLineEdit>("edtRevenda")->setText(QStringLiteral("1"));
+    Controle<QDateEdit>("dtpMesAnterior")->setDate(QDate(2024, 12, 1));  // a month without rows
+    auto *botao = Controle<QPushButton>("btnExecutar");
+    const QPoint meio = botao->rect().center();
+    auto clica = [&](ulong quando) {
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(tipo, meio, botao->mapToGlobal(meio), Qt::LeftButton,
+                          tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            e.setTimestamp(quando);
+            QCoreApplication::sendEvent(botao, &e);
+        }
+    };
+    dialogs->Clear();
+    clica(100000);
+    ASSERT_EQ(dialogs->Messages(), QStringList{kSemDivergencias});
+    EXPECT_TRUE(botao->isEnabled());
+    EXPECT_FALSE(Controle<QLabel>("lblProcessando")->isVisible());
+
+    clica(100001);  // made while the first check ran
+    EXPECT_EQ(dialogs->Messages().size(), 1);
+
+    clica(100000 + 3600000);  // an hour later
+    EXPECT_EQ(dialogs->Messages(), QStringList({kSemDivergencias, kSemDivergencias}));
+}
+
+// The window grown for the Custo result does not leave the screen, even
+// when the user had moved it to the bottom-right corner.
+TEST_F(CheckPrincipal, TheGrownWindowStaysWithinTheAvailableArea)
+{
+    Abre();
+    const QRect area = frm->screen()->availableGeometry();
+    frm->move(area.right() - frm->frameGeometry().width(), area.bottom() - frm->frameGeometry().height());
+    Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 1);
+    ASSERT_EQ(frm->size(), QSize(888, 400));
+    const QRect quadro = frm->frameGeometry();
+    EXPECT_GE(quadro.left(), area.left());
+    EXPECT_GE(quadro.top(), area.top());
+    if (quadro.width() <= area.width()) {
+        EXPECT_LE(quadro.right(), area.right());
+    }
+    if (quadro.height() <= area.height()) {
+        EXPECT_LE(quadro.bottom(), area.bottom());
+    }
 }

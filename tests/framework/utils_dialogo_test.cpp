@@ -60,10 +60,15 @@ TEST(UtilsDialogo, MemoriaUsadaKBFollowsTheResidentSet)
     EXPECT_EQ(bloco[kTamanho - 1], 1);
 }
 
-TEST(UtilsDialogo, LiberaMemoriaLetsPendingEventsRun)
+// LiberaMemoria runs while a connection opens and from a timer: pending
+// events (a click, another timer) must not run inside it and re-enter work
+// that is half done. They run when the event loop gets back to them.
+TEST(UtilsDialogo, LiberaMemoriaRunsNoPendingEvents)
 {
     bool executou = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { executou = true; }, Qt::QueuedConnection);
     LiberaMemoria();
+    EXPECT_FALSE(executou);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(executou);
 }

@@ -2,6 +2,7 @@
 // modal forms driven through their widgets, exception reporting from slots,
 // and the real Qt boxes with their Portuguese captions (offscreen).
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -109,6 +110,42 @@ TEST_F(UiScripted, ReportExceptionsKinds)
     EXPECT_FALSE(ReportExceptions([] { throw 42; }));
     EXPECT_EQ(dialogs->Messages(),
               QStringList({"'x' não é uma data válida.", "Falhou!", "Erro desconhecido."}));
+}
+
+// One text per exception, whatever was thrown: the guards, the error boxes and
+// the text log all go through it.
+TEST(MensagemExcecao, EveryKindOfException)
+{
+    EXPECT_EQ(MensagemExcecao(rtl::EConvertError("'x' não é uma data válida")), "'x' não é uma data válida");
+    EXPECT_EQ(MensagemExcecao(std::runtime_error("Ação não concluída")), "Ação não concluída");
+    EXPECT_EQ(MensagemExcecao(std::make_exception_ptr(rtl::Exception("Falhou"))), "Falhou");
+    EXPECT_EQ(MensagemExcecao(std::make_exception_ptr(42)), "Erro desconhecido");
+    EXPECT_EQ(MensagemExcecao(std::exception_ptr()), "");
+}
+
+// The wait cursor comes back on every exit, and waits nest: the inner one
+// ending leaves the outer one's hourglass in place.
+TEST_F(UiScripted, CursorEsperaRestoredOnEveryExitAndNested)
+{
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        TCursorEspera externa;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        try {
+            TCursorEspera interna;
+            throw rtl::Exception(QStringLiteral("Falhou"));
+        } catch (const rtl::Exception &) {
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        ReportExceptions([] {
+            TCursorEspera dentroDoGuarda;
+            throw 42;
+        });
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(UiScripted, UnexpectedDialogsGetTheDefaultAndAreRecorded)
