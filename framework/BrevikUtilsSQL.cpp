@@ -98,7 +98,9 @@ public:
                     oculta = true;
                 }
             }
-            m_trechos.push_back({oculta ? m_texto.mid(t.Inicio, t.Tamanho) : QString(), sql.mid(t.Inicio, t.Tamanho)});
+            const bool linha = t.Tipo == TTipoTrecho::Comentario && TrechoFechaLinha(sql, t) && t.Inicio + t.Tamanho < sql.size();
+            m_trechos.push_back(
+                {oculta ? m_texto.mid(t.Inicio, t.Tamanho) : QString(), sql.mid(t.Inicio, t.Tamanho), linha});
         }
     }
 
@@ -111,12 +113,16 @@ public:
     // rule cut or copied one of them: the rewritten text must then not run.
     bool Restaura(QString &reescrito) const
     {
-        for (const auto &[oculto, original] : m_trechos) {
-            if (oculto.isEmpty())
-                continue;
-            if (!reescrito.contains(oculto))
+        for (const TTrecho &t : m_trechos) {
+            // A line comment must still end at its line feed, or it would
+            // swallow the statement after it.
+            if (t.fimDeLinha && !reescrito.contains((t.oculto.isEmpty() ? t.original : t.oculto) + u'\n'))
                 return false;
-            reescrito.replace(oculto, original);
+            if (t.oculto.isEmpty())
+                continue;
+            if (!reescrito.contains(t.oculto))
+                return false;
+            reescrito.replace(t.oculto, t.original);
         }
         return ContaMascaras(reescrito) == ContaMascaras(m_original);
     }
@@ -137,7 +143,13 @@ private:
 
     const QString m_original;
     QString m_texto;
-    QList<std::pair<QString, QString>> m_trechos;  // hidden form (empty: nothing hidden), original
+    struct TTrecho
+    {
+        QString oculto;  // hidden form (empty: nothing hidden)
+        QString original;
+        bool fimDeLinha;  // a line comment followed by its line feed
+    };
+    QList<TTrecho> m_trechos;
     bool m_valido = true;
 };
 
@@ -877,7 +889,7 @@ QString DialetoSQLServer(QString sql)
     sql = EspacamentoAgregados(sql);
     sql = ParentesesOn(sql);
     sql = AgregadosSobreSubSelect(sql);
-    sql.replace(QChar(10), QChar(u' '));
+    sql = QuebrasParaBrancos(sql);
     sql = Concatenacao(sql);
     sql = TiposEFuncoes(sql);
     return Trim(sql);

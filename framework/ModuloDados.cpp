@@ -278,8 +278,7 @@ void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataS
         armazem->FieldByName(QStringLiteral("COMANDO"))->SetAsString(comando);
         armazem->Post();
     }
-    QString trabalho = comando;
-    trabalho.replace(u'\n', u' ');
+    QString trabalho = QuebrasParaBrancos(comando);
     trabalho += u' ';
     const bool tinhaParametros = DataSet->Params().Count() > 0;
     int inlinedCount = 0;

@@ -75,3 +75,19 @@ bool TemDoisPontosNoCodigo(const QString &sql)
             return true;
     return false;
 }
+
+QString QuebrasParaBrancos(const QString &sql)
+{
+    QString r = sql;
+    int depoisDeComentario = -1;  // the line feed that ends a line comment
+    for (const TTrechoSQL &t : TrechosSQL(sql)) {
+        if (t.Tipo == TTipoTrecho::Comentario && sql[t.Inicio] == u'-')
+            depoisDeComentario = t.Inicio + t.Tamanho;
+        if (t.Tipo != TTipoTrecho::Codigo)
+            continue;
+        for (int i = t.Inicio; i < t.Inicio + t.Tamanho; ++i)
+            if (r[i] == u'\n' && i != depoisDeComentario)
+                r[i] = u' ';
+    }
+    return r;
+}

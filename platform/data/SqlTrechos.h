@@ -27,3 +27,8 @@ QVector<TTrechoSQL> TrechosSQL(const QString &sql);
 // True when some ":" of `sql` stands in code (not in a literal, identifier or
 // comment).
 bool TemDoisPontosNoCodigo(const QString &sql);
+
+// Every line feed of `sql` becomes a blank, as SQL Server statements are
+// passed on one line, except a line feed that ends a line comment ("--"): a
+// blank there would carry the comment over the rest of the statement.
+QString QuebrasParaBrancos(const QString &sql);

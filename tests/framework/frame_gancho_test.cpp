@@ -302,6 +302,7 @@ TEST(FrameGancho, FirstInliningReadsMarkersOnlyInTheStatementCode)
         // ":A" inside a literal, an identifier or a comment is no marker.
         {"select ':A ' X, \":A \" from T where B = :A ", "select ':A ' X, \":A \" from T where B = /*A*/'v'  "},
         {"select 1 from T /* :A */ where B = :A) ", "select 1 from T /* :A */ where B = /*A*/'v')  "},
+        {"select 1 from T -- :A \n where B = :A ", "select 1 from T -- :A \n where B = /*A*/'v'  "},
         // A longer name is another parameter; "::" and a time are not markers.
         {"select 1 from T where B = :AB and C = :A and D = '10:30' and E::int = 1 ",
          "select 1 from T where B = :AB and C = /*A*/'v' and D = '10:30' and E::int = 1  "},

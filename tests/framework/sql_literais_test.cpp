@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLiteral{"ComentarioComPalavras",
                     QStringLiteral("select /* sum (select x ON y */ X.A from TAB X left join TAB_B B on B.K = X.K where X.B = 1"),
                     QStringLiteral("select /* sum (select x ON y */ X.A from TAB X left join TAB_B B on (B.K = X.K) where X.B = 1")},
+        // Line feeds become blanks on SQL Server, except the one that ends a
+        // line comment: the comment must not swallow the WHERE after it.
+        CasoLiteral{"ComentarioDeLinha", QStringLiteral("select X.A from TAB X -- a date ON x\nwhere X.B = 'x'\n"),
+                    QStringLiteral("select X.A from TAB X -- a date ON x\nwhere X.B = 'x'")},
         CasoLiteral{"LiteralSemFim", QStringLiteral("select X.A from TAB X where X.NOME = 'a ON b || c"), QString()}),
     [](const ::testing::TestParamInfo<CasoLiteral> &info) { return std::string(info.param.nome); });
 

@@ -121,7 +121,7 @@ TEST_F(SqlPrecoFirebird, PriceColumnNamedInALiteralStaysText)
     ASSERT_TRUE(q.exec(adaptado)) << q.lastError().text().toStdString() << " in: " << adaptado.toStdString();
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 88.80);
-    EXPECT_EQ(q.value(2).toString(), QStringLiteral("PIE.PRECO_A_VISTA, PRECO_GARANTIA , x"));
+    EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("PIE.PRECO_A_VISTA, PRECO_GARANTIA , x"));  // CHAR, padded
 }
 
 // The parts-selection datasets of the catalogue read the public price as
