@@ -82,6 +82,13 @@ public:
     explicit TTextoProtegido(const QString &sql) : m_original(sql), m_texto(sql)
     {
         for (const TTrechoSQL &t : TrechosSQL(sql)) {
+            // A quote or comment that never closes makes the statement
+            // invalid whatever the rules do, and text they add at the end
+            // would run into it: such a statement is not rewritten.
+            if (!t.Fechado) {
+                m_valido = false;
+                return;
+            }
             if (t.Tipo != TTipoTrecho::Literal && t.Tipo != TTipoTrecho::Comentario)
                 continue;
             if (m_trechos.size() >= kMascaras) {
@@ -105,7 +112,8 @@ public:
     }
 
     // False when the statement holds more literals and comments than there
-    // are private-use characters: it is then not rewritten at all.
+    // are private-use characters, or one of them never closes: it is then
+    // not rewritten at all.
     bool Valido() const { return m_valido; }
     const QString &Texto() const { return m_texto; }
 

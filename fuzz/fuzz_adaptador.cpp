@@ -14,11 +14,14 @@
 
 namespace {
 
+// The closed literals of a statement, sorted. A quote that never closes
+// makes the statement invalid whatever is done to it (the database refuses
+// it), so what runs into it is no change of a value.
 QStringList Literais(const QString &sql)
 {
     QStringList r;
     for (const TTrechoSQL &t : TrechosSQL(sql))
-        if (t.Tipo == TTipoTrecho::Literal)
+        if (t.Tipo == TTipoTrecho::Literal && t.Fechado)
             r << sql.mid(t.Inicio, t.Tamanho);
     r.sort();
     return r;

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         // line comment: the comment must not swallow the WHERE after it.
         CasoLiteral{"ComentarioDeLinha", QStringLiteral("select X.A from TAB X -- a date ON x\nwhere X.B = 'x'\n"),
                     QStringLiteral("select X.A from TAB X -- a date ON x\nwhere X.B = 'x'")},
-        CasoLiteral{"LiteralSemFim", QStringLiteral("select X.A from TAB X where X.NOME = 'a ON b || c"), QString()}),
+        CasoLiteral{"LiteralSemFim", QStringLiteral("select X.A || X.B from TAB X where X.NOME = 'a ON b || c"),
+                    QStringLiteral("select X.A || X.B from TAB X where X.NOME = 'a ON b || c")}),
     [](const ::testing::TestParamInfo<CasoLiteral> &info) { return std::string(info.param.nome); });
 
 // The price columns outside literals are still rewritten in a statement that
