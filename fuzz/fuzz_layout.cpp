@@ -6,11 +6,18 @@
 #include "components/cxCores.h"
 #include "components/cxDBGridBrevik.h"
 
+#include <QApplication>
+
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzz::Aplicacao();
+    // Colours resolve against the application's palette: a widgets
+    // application (offscreen), as the grid runs in.
+    static int argc = 1;
+    static char nome[] = "fuzz_layout";
+    static char *argv[] = {nome, nullptr};
+    static QApplication app(argc, argv);
     const QByteArray blob(reinterpret_cast<const char *>(data), qsizetype(size));
     (void)TcxDBGridBrevik::StreamReconhecido(blob);
     const QString texto = QString::fromLatin1(blob);
