@@ -114,7 +114,9 @@ TColor StringToColor(const QString &texto)
         valor = s.mid(2).toLongLong(&ok, 16);
     else if (!s.isEmpty() && s.at(0).isDigit())
         valor = s.toLongLong(&ok, 10);
-    if (!ok || valor > 0xFFFFFFFFLL)
+    // The digits after "$" or "0x" carry no sign of their own: "$-8000000000000000"
+    // is no colour, and negating the smallest 64-bit value is undefined.
+    if (!ok || valor < 0 || valor > 0xFFFFFFFFLL)
         throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(texto).toStdString());
     if (negativo)
         valor = -valor;

@@ -399,7 +399,9 @@ bool LeStream(const QByteArray &blob, QJsonObject &layout)
         return false;
     bool ok = false;
     const qint64 tamanho = blob.mid(inicio, fimLinha - inicio).toLongLong(&ok);
-    if (!ok || tamanho < 0 || fimLinha + 1 + tamanho > blob.size())
+    // Compared with what is left after the header, so that no length can
+    // overflow the sum.
+    if (!ok || tamanho < 0 || tamanho > blob.size() - (fimLinha + 1))
         return false;
     QJsonParseError erro;
     const QJsonDocument doc = QJsonDocument::fromJson(blob.mid(fimLinha + 1, tamanho), &erro);

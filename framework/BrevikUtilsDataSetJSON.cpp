@@ -1,11 +1,13 @@
 #include "framework/BrevikUtilsDataSetJSON.h"
 
+#include "framework/LeituraJSON.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 bool CopiaDataSet(std::unique_ptr<TClientDataSet> &Destino, TDataSet *Origem)
 {
@@ -35,7 +37,7 @@ using JsonOrdenado = nlohmann::ordered_json;
 JsonOrdenado LeJson(const QString &texto)
 {
     try {
-        return JsonOrdenado::parse(texto.toStdString());
+        return LeJSONLimitado(texto.toStdString());
     } catch (const nlohmann::json::exception &e) {
         throw rtl::EConvertError(QStringLiteral("Texto JSON inválido: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -86,6 +88,23 @@ QString TextoDoValor(const JsonOrdenado &v)
     return QString::fromStdString(v.dump());
 }
 
+// A JSON number as an integer between `minimo` and `maximo`; a fraction is
+// dropped (towards zero). A number beyond the range has no value to give and
+// is refused.
+qint64 InteiroDoNumero(const JsonOrdenado &v, qint64 minimo, qint64 maximo)
+{
+    qint64 valor = 0;
+    if (v.is_number_float()) {
+        const double d = std::trunc(v.get<double>());
+        if (std::isfinite(d) && d >= double(minimo) && d <= double(maximo) && d < std::ldexp(1.0, 63))
+            return qint64(d);
+    } else if (InteiroJSON(v, minimo, maximo, valor)) {
+        return valor;
+    }
+    throw rtl::EConvertError(
+        QStringLiteral("JSON inválido: o número %1 não cabe em um campo.").arg(QString::fromStdString(v.dump())));
+}
+
 QVariant ValorParaCampo(const JsonOrdenado &v, TFieldType tipo)
 {
     if (v.is_null())
@@ -93,11 +112,11 @@ QVariant ValorParaCampo(const JsonOrdenado &v, TFieldType tipo)
     switch (tipo) {
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
         if (v.is_number())
-            return QVariant(v.get<int>());
+            return QVariant(int(InteiroDoNumero(v, INT_MIN, INT_MAX)));
         return QVariant(TextoDoValor(v).toInt());
     case ftLargeint:
         if (v.is_number())
-            return QVariant(v.get<qint64>());
+            return QVariant(InteiroDoNumero(v, LLONG_MIN, LLONG_MAX));
         return QVariant(TextoDoValor(v).toLongLong());
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
         if (v.is_number())

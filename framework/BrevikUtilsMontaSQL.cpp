@@ -10,11 +10,16 @@
 
 namespace {
 
-// A number as SQL reads it: optional sign, digits, optional "." decimals.
+// A number as SQL reads it: optional sign, ASCII digits, optional "."
+// decimals, blanks around. The text is checked as it will be written: no
+// trimming first, so a NUL or another control character (which would cut or
+// change the statement in the driver) never passes.
 bool EhNumeroSQL(const QString &valor)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
-    return re.match(rtl::Trim(valor)).hasMatch();
+    // Anchored as a whole: "$" would also match before a final line feed.
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"( *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+) *)")));
+    return re.match(valor).hasMatch();
 }
 
 // Values written into a statement without quotes must be numbers; anything
@@ -35,7 +40,10 @@ QStringList LeTextoVirgula(const QString &texto)
     QStringList itens;
     const qsizetype n = texto.size();
     qsizetype p = 0;
-    auto branco = [&](qsizetype i) { return i < n && texto[i].unicode() >= 1 && texto[i].unicode() <= 32; };
+    // Every character up to the blank is a separator, NUL included: a
+    // character that were neither separator nor item would stop the scan
+    // without advancing it.
+    auto branco = [&](qsizetype i) { return i < n && texto[i].unicode() <= 32; };
     while (branco(p))
         ++p;
     while (p < n) {

@@ -2,10 +2,12 @@
 
 #include "framework/BrevikUtilsDatas.h"
 #include "platform/data/DialetoBanco.h"
+#include "platform/data/SqlTrechos.h"
 #include "platform/rtl/Strings.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -64,6 +66,101 @@ QString BalancedPrefix(const QString &t, bool *fechou = nullptr)
 }
 
 bool StartsWithU(const QString &s, const QString &keyword) { return Upper(s).startsWith(Upper(keyword)); }
+
+// ---------------------------------------------------------------- Literals and comments
+
+// The rules read the statement as plain text, so what stands inside a quoted
+// literal or a comment would be read as SQL (" ON ", "||", a price column, a
+// ")" closing an aggregate) and rewritten: a value could become statement
+// text. Before the rules run, the content of each literal and comment is
+// hidden: every character but the blank becomes one private-use character of
+// its own for that stretch. Delimiters and blanks stay, so the rules that
+// count quotes or split words at blanks read the same shape as before and the
+// statements keep their output. Afterwards every stretch gets its text back.
+class TTextoProtegido
+{
+public:
+    explicit TTextoProtegido(const QString &sql) : m_original(sql), m_texto(sql)
+    {
+        for (const TTrechoSQL &t : TrechosSQL(sql)) {
+            // A quote or comment that never closes makes the statement
+            // invalid whatever the rules do, and text they add at the end
+            // would run into it: such a statement is not rewritten.
+            if (!t.Fechado) {
+                m_valido = false;
+                return;
+            }
+            if (t.Tipo != TTipoTrecho::Literal && t.Tipo != TTipoTrecho::Comentario)
+                continue;
+            if (m_trechos.size() >= kMascaras) {
+                m_valido = false;
+                return;
+            }
+            const QChar mascara(char16_t(kPrimeiraMascara + m_trechos.size()));
+            const int abre = t.Tipo == TTipoTrecho::Literal ? 1 : 2;
+            const int fecha = !t.Fechado ? 0 : t.Tipo == TTipoTrecho::Literal ? 1 : TrechoFechaLinha(sql, t) ? 0 : 2;
+            bool oculta = false;
+            for (int i = t.Inicio + abre; i < t.Inicio + t.Tamanho - fecha; ++i) {
+                if (sql[i] != u' ') {
+                    m_texto[i] = mascara;
+                    oculta = true;
+                }
+            }
+            const bool linha = t.Tipo == TTipoTrecho::Comentario && TrechoFechaLinha(sql, t) && t.Inicio + t.Tamanho < sql.size();
+            m_trechos.push_back(
+                {oculta ? m_texto.mid(t.Inicio, t.Tamanho) : QString(), sql.mid(t.Inicio, t.Tamanho), linha});
+        }
+    }
+
+    // False when the statement holds more literals and comments than there
+    // are private-use characters, or one of them never closes: it is then
+    // not rewritten at all.
+    bool Valido() const { return m_valido; }
+    const QString &Texto() const { return m_texto; }
+
+    // The rewritten text with every literal and comment back. False when a
+    // rule cut or copied one of them: the rewritten text must then not run.
+    bool Restaura(QString &reescrito) const
+    {
+        for (const TTrecho &t : m_trechos) {
+            // A line comment must still end at its line feed, or it would
+            // swallow the statement after it.
+            if (t.fimDeLinha && !reescrito.contains((t.oculto.isEmpty() ? t.original : t.oculto) + u'\n'))
+                return false;
+            if (t.oculto.isEmpty())
+                continue;
+            if (!reescrito.contains(t.oculto))
+                return false;
+            reescrito.replace(t.oculto, t.original);
+        }
+        return ContaMascaras(reescrito) == ContaMascaras(m_original);
+    }
+
+private:
+    static constexpr int kPrimeiraMascara = 0xE000;
+    static constexpr int kMascaras = 0xF900 - 0xE000;  // the private-use area of the first plane
+
+    static bool TrechoFechaLinha(const QString &sql, const TTrechoSQL &t) { return sql[t.Inicio] == u'-'; }
+
+    int ContaMascaras(const QString &s) const
+    {
+        int n = 0;
+        for (const QChar c : s)
+            n += c.unicode() >= kPrimeiraMascara && c.unicode() < kPrimeiraMascara + int(m_trechos.size());
+        return n;
+    }
+
+    const QString m_original;
+    QString m_texto;
+    struct TTrecho
+    {
+        QString oculto;  // hidden form (empty: nothing hidden)
+        QString original;
+        bool fimDeLinha;  // a line comment followed by its line feed
+    };
+    QList<TTrecho> m_trechos;
+    bool m_valido = true;
+};
 
 // ---------------------------------------------------------------- SQL Server
 
@@ -205,180 +302,175 @@ QString UltimaPalavra(const QString &s)
     return b < 0 ? s : s.mid(b + 1);
 }
 
-struct Reescrita {
-    QString work;
-    bool feita = false;
-};
-
 // One rewrite of steps 3 to 13: the sub-select under the aggregate becomes a
 // derived table T<n> joined with "left outer join" after the outer alias.
-// Returns false (and leaves work alone) when the sub-select cannot be turned
-// into a join: no outer alias, no term naming it, or no place for the join.
-bool TransformaSubSelect(QString &work, const QString &agregado, int n)
+// Each member runs one step; a step that cannot go on answers false and the
+// work text is left alone (no outer alias, no term naming it, or no place for
+// the join).
+class TSubSelectParaJoin
 {
-    const QString tn = QStringLiteral("T") + QString::number(n);
-
-    // 3. The sub-select itself.
-    const QString b = Trim(From(work, PosU(agregado, work) + int(agregado.size())));
-    const int ps = PosU(QStringLiteral("SELECT"), b);
-    if (ps == 0)
-        return false;
-    QString sub;
+public:
+    TSubSelectParaJoin(const QString &work, const QString &agregado, int n)
+        : m_work(work), m_agregado(agregado), m_tn(QStringLiteral("T") + QString::number(n))
     {
+    }
+
+    bool Executa(QString &work)
+    {
+        if (!ExtraiSubSelect())
+            return false;
+        MarcaColunaValor();
+        LeAliases();
+        if (!AchaAliasExterno() || !MoveTermos())
+            return false;
+        ArrumaSubSelect();
+        return ColocaJoin(work);
+    }
+
+private:
+    // 3. The sub-select itself, up to the ")" that closes the aggregate.
+    bool ExtraiSubSelect()
+    {
+        const QString b = Trim(From(m_work, PosU(m_agregado, m_work) + int(m_agregado.size())));
+        const int ps = PosU(QStringLiteral("SELECT"), b);
+        if (ps == 0)
+            return false;
         int abre = 0;
         int fecha = 0;
         int fim = 0;
-        for (int i = ps; i <= b.size(); ++i) {
+        for (int i = ps; i <= b.size() && fim == 0; ++i) {
             const QChar c = b.at(i - 1);
             if (c == u'(')
                 ++abre;
-            else if (c == u')') {
-                ++fecha;
-                if (fecha > abre) {
-                    fim = i;
-                    break;
-                }
-            }
+            else if (c == u')' && ++fecha > abre)
+                fim = i;
         }
-        sub = fim > 0 ? Copy(b, ps, fim - ps) : From(b, ps);
+        m_sub = fim > 0 ? Copy(b, ps, fim - ps) : From(b, ps);
+        m_w = ReplaceFirst(m_work, m_sub, QStringLiteral(" PONTO_DE_SUBSTITUICAO "));
+        return true;
     }
-    QString w = ReplaceFirst(work, sub, QStringLiteral(" PONTO_DE_SUBSTITUICAO "));
 
     // 4. The value column.
-    const QString rest = Trim(From(sub, 7));
-    QString expr = Copy(rest, 1, PosU(QStringLiteral(" FROM"), rest));
-    if (Has(expr, QStringLiteral("(")))
-        expr = BalancedPrefix(rest);
-    sub = ReplaceFirst(sub, expr, expr + QStringLiteral(" VALOR "));
-    const bool agrupa = TemAgregadoNaExpressao(expr);
+    void MarcaColunaValor()
+    {
+        const QString rest = Trim(From(m_sub, 7));
+        QString expr = Copy(rest, 1, PosU(QStringLiteral(" FROM"), rest));
+        if (Has(expr, QStringLiteral("(")))
+            expr = BalancedPrefix(rest);
+        m_sub = ReplaceFirst(m_sub, expr, expr + QStringLiteral(" VALOR "));
+        m_agrupa = TemAgregadoNaExpressao(expr);
+    }
 
     // 5. Aliases of the FROM list (the first 20 tables; a longer list is
     // read no further).
-    std::array<QString, 20> aliases;
+    void LeAliases()
     {
-        const int pf = PosU(QStringLiteral(" FROM "), sub);
-        const int pw = PosU(QStringLiteral(" WHERE "), sub);
-        QString from = (pf > 0 ? Trim(Copy(sub, pf + 5, pw - (pf + 5) + 1)) : QString()) + QStringLiteral(" ");
-        for (size_t i = 0; i < aliases.size() && !Trim(from).isEmpty(); ++i) {
-            const int bl = Pos(QStringLiteral(" "), from);
-            const QString primeira = Upper(bl > 0 ? Copy(from, 1, bl - 1) : from);
-            if (primeira == QLatin1String("LEFT") || primeira == QLatin1String("RIGHT") || primeira == QLatin1String("INNER") ||
-                primeira == QLatin1String("FULL")) {
-                const int pj = PosU(QStringLiteral("JOIN "), from);
-                if (pj > 0)
-                    from = Trim(From(from, pj + 4));
-                from = ReplaceFirst(from, QStringLiteral(" ON "), QStringLiteral(" "));
-                from = ReplaceFirst(from, QStringLiteral(" ON("), QStringLiteral("("));
-                const int pa = Pos(QStringLiteral("("), from);
-                if (pa > 0)
-                    from = ReplaceFirst(from, BalancedPrefix(From(from, pa)), QStringLiteral(" "));
-            }
-            const int branco = Pos(QStringLiteral(" "), from);
-            QString entrada = branco > 0 ? Copy(from, 1, branco) : QString();
-            from = Trim(From(from, branco)) + QStringLiteral(" ");
-            const int virgula = Pos(QStringLiteral(","), from);
-            if (virgula > 0) {
-                entrada = Trim(Copy(from, 1, virgula - 1));
-                from = Trim(From(from, virgula + 1)) + QStringLiteral(" ");
-            } else {
-                const int b2 = Pos(QStringLiteral(" "), from);
-                entrada = Trim(Copy(from, 1, b2));
-                from = Trim(From(from, b2 + 1));
-                const int fp = Pos(QStringLiteral(")"), from);
-                const int fv = Pos(QStringLiteral(","), from);
-                if (fp > 0 && fv > 0 && fp < fv)
-                    from = Trim(From(from, fp + 1));
-                else if (fp > 0 && fv > 0 && fv < fp)
-                    from = Trim(From(from + QStringLiteral(" "), fv + 1));
-            }
-            aliases[i] = entrada;
-        }
+        const int pf = PosU(QStringLiteral(" FROM "), m_sub);
+        const int pw = PosU(QStringLiteral(" WHERE "), m_sub);
+        QString from = (pf > 0 ? Trim(Copy(m_sub, pf + 5, pw - (pf + 5) + 1)) : QString()) + QStringLiteral(" ");
+        for (size_t i = 0; i < m_aliases.size() && !Trim(from).isEmpty(); ++i)
+            m_aliases[i] = ProximoAlias(from);
     }
-    auto ehAliasInterno = [&aliases](const QString &t) {
-        for (const QString &a : aliases)
-            if (a == t)
-                return true;
-        return false;
-    };
+
+    static QString ProximoAlias(QString &from)
+    {
+        const int bl = Pos(QStringLiteral(" "), from);
+        const QString primeira = Upper(bl > 0 ? Copy(from, 1, bl - 1) : from);
+        if (primeira == QLatin1String("LEFT") || primeira == QLatin1String("RIGHT") || primeira == QLatin1String("INNER") ||
+            primeira == QLatin1String("FULL")) {
+            const int pj = PosU(QStringLiteral("JOIN "), from);
+            if (pj > 0)
+                from = Trim(From(from, pj + 4));
+            from = ReplaceFirst(from, QStringLiteral(" ON "), QStringLiteral(" "));
+            from = ReplaceFirst(from, QStringLiteral(" ON("), QStringLiteral("("));
+            const int pa = Pos(QStringLiteral("("), from);
+            if (pa > 0)
+                from = ReplaceFirst(from, BalancedPrefix(From(from, pa)), QStringLiteral(" "));
+        }
+        const int branco = Pos(QStringLiteral(" "), from);
+        QString entrada = branco > 0 ? Copy(from, 1, branco) : QString();
+        from = Trim(From(from, branco)) + QStringLiteral(" ");
+        const int virgula = Pos(QStringLiteral(","), from);
+        if (virgula > 0) {
+            entrada = Trim(Copy(from, 1, virgula - 1));
+            from = Trim(From(from, virgula + 1)) + QStringLiteral(" ");
+            return entrada;
+        }
+        const int b2 = Pos(QStringLiteral(" "), from);
+        entrada = Trim(Copy(from, 1, b2));
+        from = Trim(From(from, b2 + 1));
+        const int fp = Pos(QStringLiteral(")"), from);
+        const int fv = Pos(QStringLiteral(","), from);
+        if (fp > 0 && fv > 0 && fp < fv)
+            from = Trim(From(from, fp + 1));
+        else if (fp > 0 && fv > 0 && fv < fp)
+            from = Trim(From(from + QStringLiteral(" "), fv + 1));
+        return entrada;
+    }
+
+    bool EhAliasInterno(const QString &t) const
+    {
+        return std::find(m_aliases.begin(), m_aliases.end(), t) != m_aliases.end();
+    }
 
     // 6. The outer alias: the first qualifier of a WHERE term that is not an
     // alias of the sub-select's own FROM list.
-    const int pw = PosU(QStringLiteral(" WHERE "), sub);
-    QString externo;
+    bool AchaAliasExterno()
     {
-        QString where = pw > 0 ? ReplaceAll(Trim(From(sub, pw + 6)) + QStringLiteral(" "), QStringLiteral(" AND "), QStringLiteral(" "))
+        const int pw = PosU(QStringLiteral(" WHERE "), m_sub);
+        QString where = pw > 0 ? ReplaceAll(Trim(From(m_sub, pw + 6)) + QStringLiteral(" "), QStringLiteral(" AND "),
+                                            QStringLiteral(" "))
                                : QString();
-        while (externo.isEmpty() && !Trim(where).isEmpty()) {
+        while (m_externo.isEmpty() && !Trim(where).isEmpty()) {
             const int ig = Pos(QStringLiteral("="), where);
             QString termo = Copy(where, 1, ig);
             where = Trim(From(where, ig + 1)) + QStringLiteral(" ");
             const int bl = Pos(QStringLiteral(" "), where);
             termo += Copy(where, 1, bl);
             where = Trim(From(where, bl + 1)) + QStringLiteral(" ");
-            QString token;
-            for (const QChar c : termo) {
-                if (c == u' ' || c == u'=') {
+            m_externo = QualificadorExterno(termo);
+        }
+        return !m_externo.isEmpty();
+    }
+
+    QString QualificadorExterno(const QString &termo) const
+    {
+        QString token;
+        for (const QChar c : termo) {
+            if (c == u' ' || c == u'=') {
+                token.clear();
+            } else if (c == u'.') {
+                const QString t = Trim(token);
+                if (EhAliasInterno(t))
                     token.clear();
-                } else if (c == u'.') {
-                    const QString t = Trim(token);
-                    if (ehAliasInterno(t)) {
-                        token.clear();
-                    } else if (!token.isEmpty()) {
-                        externo = t;
-                        break;
-                    }
-                } else {
-                    token += c;
-                }
+                else if (!token.isEmpty())
+                    return t;
+            } else {
+                token += c;
             }
         }
+        return QString();
     }
-    if (externo.isEmpty())
-        return false;
 
-    // 7 and 8. Terms naming the outer alias move to the join condition; their
-    // inner column joins the select list (and the grouping when the value is
-    // an aggregate).
-    QString join;
-    auto nomeiaExterno = [&externo](const QString &termo) {
-        return Has(termo, QStringLiteral(" ") + externo + QStringLiteral(".")) ||
-               Has(termo, QStringLiteral("=") + externo + QStringLiteral("."));
-    };
-    auto move = [&](QString termo, const QString &separador) {
-        const int pe = Pos(QStringLiteral("="), termo);
-        const int po = Pos(externo + QStringLiteral("."), termo);
-        const QString coluna = pe < po ? Trim(Copy(termo, 1, pe - 1)) : Trim(From(termo, pe + 1));
-        if (!Has(coluna, QStringLiteral("."))) {
-            if (Has(termo, QStringLiteral("=") + coluna))
-                termo = ReplaceFirst(termo, QStringLiteral("=") + coluna, QStringLiteral("=") + tn + QStringLiteral(".") + coluna);
-            else
-                termo = ReplaceFirst(termo, QStringLiteral(" ") + coluna, QStringLiteral(" ") + tn + QStringLiteral(".") + coluna);
-        } else {
-            termo = ReplaceFirst(termo, coluna, tn + From(coluna, Pos(QStringLiteral("."), coluna)));
-        }
-        join = join.isEmpty() ? termo : join + QStringLiteral(" and ") + termo;
-        const int pd = PosU(QStringLiteral("DISTINCT"), sub);
-        if (pd >= 1 && pd <= 11)
-            sub = QStringLiteral("select distinct ") + coluna + QStringLiteral(",") + From(sub, pd + 8);
-        else
-            sub = QStringLiteral("select ") + coluna + separador + From(sub, 7);
-        if (agrupa) {
-            if (HasU(sub, QStringLiteral("GROUP")) && HasU(sub, QStringLiteral("BY")))
-                sub = sub + QStringLiteral(", ") + coluna;
-            else
-                sub = Trim(sub) + QStringLiteral(" Group by ") + coluna;
-        }
-    };
+    bool NomeiaExterno(const QString &termo) const
     {
-        QString where = pw > 0 ? Trim(From(sub, pw + 7)) + QStringLiteral(" ") : QString();
+        return Has(termo, QStringLiteral(" ") + m_externo + QStringLiteral(".")) ||
+               Has(termo, QStringLiteral("=") + m_externo + QStringLiteral("."));
+    }
+
+    // 7. Terms naming the outer alias move to the join condition.
+    bool MoveTermos()
+    {
+        const int pw = PosU(QStringLiteral(" WHERE "), m_sub);
+        QString where = pw > 0 ? Trim(From(m_sub, pw + 7)) + QStringLiteral(" ") : QString();
         while (!Trim(where).isEmpty()) {
             const int pa = PosU(QStringLiteral("AND "), where);
             if (pa == 0) {
                 const QString termo = QStringLiteral(" ") + Trim(where);
                 where.clear();
-                if (!HasU(termo, QStringLiteral("SELECT")) && nomeiaExterno(termo)) {
-                    sub = ReplaceFirst(sub, termo, QStringLiteral(" "));
-                    move(termo, QStringLiteral(", "));
+                if (!HasU(termo, QStringLiteral("SELECT")) && NomeiaExterno(termo)) {
+                    m_sub = ReplaceFirst(m_sub, termo, QStringLiteral(" "));
+                    MoveTermo(termo, QStringLiteral(", "));
                 }
                 continue;
             }
@@ -387,62 +479,100 @@ bool TransformaSubSelect(QString &work, const QString &agregado, int n)
                 where = Trim(From(where, int(BalancedPrefix(where).size()) + 1)) + QStringLiteral(" ");
                 continue;
             }
-            if (nomeiaExterno(termo)) {
-                sub = ReplaceFirst(sub, Copy(where, 1, pa + 2), QStringLiteral(" "));
-                move(termo, QStringLiteral(","));
+            if (NomeiaExterno(termo)) {
+                m_sub = ReplaceFirst(m_sub, Copy(where, 1, pa + 2), QStringLiteral(" "));
+                MoveTermo(termo, QStringLiteral(","));
             }
             where = Trim(From(where, pa + 3)) + QStringLiteral(" ");
         }
+        return !m_join.isEmpty();
     }
-    if (join.isEmpty())
-        return false;
+
+    // 8. One term: its inner column is qualified with the derived table's
+    // name and joins the select list (and the grouping when the value is an
+    // aggregate).
+    void MoveTermo(QString termo, const QString &separador)
+    {
+        const int pe = Pos(QStringLiteral("="), termo);
+        const int po = Pos(m_externo + QStringLiteral("."), termo);
+        const QString coluna = pe < po ? Trim(Copy(termo, 1, pe - 1)) : Trim(From(termo, pe + 1));
+        const QString qualificada = m_tn + QStringLiteral(".") + coluna;
+        if (Has(coluna, QStringLiteral(".")))
+            termo = ReplaceFirst(termo, coluna, m_tn + From(coluna, Pos(QStringLiteral("."), coluna)));
+        else if (Has(termo, QStringLiteral("=") + coluna))
+            termo = ReplaceFirst(termo, QStringLiteral("=") + coluna, QStringLiteral("=") + qualificada);
+        else
+            termo = ReplaceFirst(termo, QStringLiteral(" ") + coluna, QStringLiteral(" ") + qualificada);
+        m_join = m_join.isEmpty() ? termo : m_join + QStringLiteral(" and ") + termo;
+        const int pd = PosU(QStringLiteral("DISTINCT"), m_sub);
+        if (pd >= 1 && pd <= 11)
+            m_sub = QStringLiteral("select distinct ") + coluna + QStringLiteral(",") + From(m_sub, pd + 8);
+        else
+            m_sub = QStringLiteral("select ") + coluna + separador + From(m_sub, 7);
+        if (!m_agrupa)
+            return;
+        if (HasU(m_sub, QStringLiteral("GROUP")) && HasU(m_sub, QStringLiteral("BY")))
+            m_sub = m_sub + QStringLiteral(", ") + coluna;
+        else
+            m_sub = Trim(m_sub) + QStringLiteral(" Group by ") + coluna;
+    }
 
     // 9. Tidying: a WHERE or AND left without terms goes.
-    sub = Trim(sub);
-    if (Upper(UltimaPalavra(sub)) == QLatin1String("WHERE"))
-        sub = Trim(Copy(sub, 1, int(sub.size()) - 5));
-    if (Upper(UltimaPalavra(sub)) == QLatin1String("AND"))
-        sub = Trim(Copy(sub, 1, int(sub.size()) - 3));
-    if (HasU(sub, QStringLiteral("GROUP")))
-        sub = RetiraAntesDoGroup(sub);
+    void ArrumaSubSelect()
+    {
+        m_sub = Trim(m_sub);
+        if (Upper(UltimaPalavra(m_sub)) == QLatin1String("WHERE"))
+            m_sub = Trim(Copy(m_sub, 1, int(m_sub.size()) - 5));
+        if (Upper(UltimaPalavra(m_sub)) == QLatin1String("AND"))
+            m_sub = Trim(Copy(m_sub, 1, int(m_sub.size()) - 3));
+        if (HasU(m_sub, QStringLiteral("GROUP")))
+            m_sub = RetiraAntesDoGroup(m_sub);
+    }
 
-    // 10 and 11. The join text, and the value in place of the sub-select.
-    const QString textoJoin =
-        QStringLiteral(" left outer join (") + sub + QStringLiteral(") ") + tn + QStringLiteral(" on (") + join + QStringLiteral(")");
-    const int p = PosU(QStringLiteral(" PONTO_DE_SUBSTITUICAO "), w);
-    w = ReplaceFirst(w, QStringLiteral(" PONTO_DE_SUBSTITUICAO "), tn + QStringLiteral(".VALOR"));
-    QString tail = From(w, p);
-
-    // 12. The join goes after the outer alias (after its ON condition when
-    // the alias names a joined table).
-    // The alias is looked for in any case, so an alias written in lower case
-    // still finds its ON condition.
-    bool colocado = false;
-    const int q = Pos(QStringLiteral(" ") + Upper(externo) + QStringLiteral(" "), Upper(tail));
-    if (q > 0) {
-        const QString depois = From(tail, q + int(externo.size()) + 2);
-        if (Upper(Copy(Trim(depois), 1, 2)) == QLatin1String("ON")) {
+    // 10 to 13. The join text goes after the outer alias (after its ON
+    // condition when the alias names a joined table), and the value takes
+    // the sub-select's place. The alias is looked for in any case, so an
+    // alias written in lower case still finds its ON condition.
+    bool ColocaJoin(QString &work)
+    {
+        const QString textoJoin = QStringLiteral(" left outer join (") + m_sub + QStringLiteral(") ") + m_tn +
+                                  QStringLiteral(" on (") + m_join + QStringLiteral(")");
+        const int p = PosU(QStringLiteral(" PONTO_DE_SUBSTITUICAO "), m_w);
+        m_w = ReplaceFirst(m_w, QStringLiteral(" PONTO_DE_SUBSTITUICAO "), m_tn + QStringLiteral(".VALOR"));
+        QString tail = From(m_w, p);
+        const QString ex = m_externo;
+        const int q = Pos(QStringLiteral(" ") + Upper(ex) + QStringLiteral(" "), Upper(tail));
+        const QString depois = q > 0 ? From(tail, q + int(ex.size()) + 2) : QString();
+        if (q > 0 && Upper(Copy(Trim(depois), 1, 2)) == QLatin1String("ON")) {
             const QString on = BalancedPrefix(depois);
             tail = ReplaceFirst(tail, on, on + textoJoin);
-            colocado = true;
+        } else {
+            const QString antes = tail;
+            tail = ReplaceFirst(tail, QStringLiteral(" ") + ex + QStringLiteral(" "), QStringLiteral(" ") + ex + QStringLiteral(" ") + textoJoin);
+            tail = ReplaceFirst(tail, QStringLiteral(" ") + ex + QStringLiteral("\r"),
+                                QStringLiteral(" ") + ex + QStringLiteral("\r") + textoJoin);
+            tail = ReplaceFirst(tail, QStringLiteral(" ") + ex + QStringLiteral(","), QStringLiteral(" ") + ex + textoJoin + QStringLiteral(","));
+            if (tail == antes)
+                return false;
         }
+        work = Copy(m_w, 1, p - 1) + tail;
+        return true;
     }
-    if (!colocado) {
-        const QString antes = tail;
-        tail = ReplaceFirst(tail, QStringLiteral(" ") + externo + QStringLiteral(" "),
-                            QStringLiteral(" ") + externo + QStringLiteral(" ") + textoJoin);
-        tail = ReplaceFirst(tail, QStringLiteral(" ") + externo + QStringLiteral("\r"),
-                            QStringLiteral(" ") + externo + QStringLiteral("\r") + textoJoin);
-        tail = ReplaceFirst(tail, QStringLiteral(" ") + externo + QStringLiteral(","),
-                            QStringLiteral(" ") + externo + textoJoin + QStringLiteral(","));
-        colocado = tail != antes;
-    }
-    if (!colocado)
-        return false;
 
-    // 13.
-    work = Copy(w, 1, p - 1) + tail;
-    return true;
+    const QString m_work;
+    const QString m_agregado;
+    const QString m_tn;
+    QString m_sub;  // the sub-select being turned into the derived table
+    QString m_w;    // the work text with the sub-select's place marked
+    bool m_agrupa = false;
+    std::array<QString, 20> m_aliases;
+    QString m_externo;
+    QString m_join;
+};
+
+bool TransformaSubSelect(QString &work, const QString &agregado, int n)
+{
+    return TSubSelectParaJoin(work, agregado, n).Executa(work);
 }
 
 // Step 4: aggregates whose argument is a correlated sub-select become derived
@@ -495,92 +625,91 @@ QString AgregadosSobreSubSelect(QString sql)
     return sql;
 }
 
-// Step 6: "||" becomes "+" with its operands cast to varchar(1000).
-QString Concatenacao(QString sql)
+// Step 6.2: the words of an operand before its last one; a word right after
+// "||" is cast unless it is a literal, a CAST or a CASE.
+void PalavrasDoOperando(QString &left, QString &saida)
 {
-    if (!Has(sql, QStringLiteral("||")))
-        return sql;
-    QString saida;
     const QString comoVarchar = QStringLiteral(" as varchar(1000))");
-    while (Has(sql, QStringLiteral("||"))) {
-        const int pb = Pos(QStringLiteral("||"), sql);
-        QString left = Trim(Copy(sql, 1, pb - 1));
-        while (Has(left, QStringLiteral("( ")))
-            left = ReplaceAll(left, QStringLiteral("( "), QStringLiteral("("));
-        sql = Trim(From(sql, pb + 2));
-        bool marca = false;
+    bool marca = false;
 
-        while (Has(left, QStringLiteral(" "))) {
-            const int branco = Pos(QStringLiteral(" "), left);
-            const QString rest = Trim(From(left, branco));
-            if (NumStr(rest, u'(') < NumStr(rest, u')') && left.endsWith(u')') && !Has(left, QStringLiteral(",")) &&
-                !HasU(left, QStringLiteral("UNION")) && NumStr(rest, u')') > 1 && !marca) {
-                // A parenthesised expression that closes at the end of the
-                // operand: keep reading words only while a balanced blank
-                // remains before it.
-                marca = true;
-                int abre = 0;
-                int fecha = 0;
-                int achou = 0;
-                for (int i = int(left.size()); i >= 1; --i) {
-                    const QChar c = left.at(i - 1);
-                    if (c == u'(')
-                        ++abre;
-                    else if (c == u')')
-                        ++fecha;
-                    else if (c == u' ' && abre == fecha && abre != 0) {
-                        achou = i;
-                        break;
-                    }
-                }
-                if (achou >= 2)
-                    continue;
-                break;
-            }
-            marca = false;
-            const QString tl = Trim(left);
-            const bool coalesce = StartsWithU(tl, QStringLiteral("COALESCE"));
-            if (coalesce) {
-                bool fechou = false;
-                const QString prefixo = BalancedPrefix(left, &fechou);
-                if (fechou) {
-                    saida += prefixo;
-                    left = Trim(ReplaceFirst(left, prefixo, QString()));
-                    continue;
+    while (Has(left, QStringLiteral(" "))) {
+        const int branco = Pos(QStringLiteral(" "), left);
+        const QString rest = Trim(From(left, branco));
+        if (NumStr(rest, u'(') < NumStr(rest, u')') && left.endsWith(u')') && !Has(left, QStringLiteral(",")) &&
+            !HasU(left, QStringLiteral("UNION")) && NumStr(rest, u')') > 1 && !marca) {
+            // A parenthesised expression that closes at the end of the
+            // operand: keep reading words only while a balanced blank
+            // remains before it.
+            marca = true;
+            int abre = 0;
+            int fecha = 0;
+            int achou = 0;
+            for (int i = int(left.size()); i >= 1; --i) {
+                const QChar c = left.at(i - 1);
+                if (c == u'(')
+                    ++abre;
+                else if (c == u')')
+                    ++fecha;
+                else if (c == u' ' && abre == fecha && abre != 0) {
+                    achou = i;
+                    break;
                 }
             }
-            const QString palavraTl = Copy(tl, 1, Pos(QStringLiteral(" "), tl));
-            const bool converte = Has(tl, QStringLiteral(" ")) && !HasU(palavraTl, QStringLiteral("CAST")) &&
-                                  !HasU(palavraTl, QStringLiteral("CASE")) && saida.endsWith(QLatin1String("||")) &&
-                                  (coalesce ? NumStr(tl, u'\'') != 1 : !Has(palavraTl, QStringLiteral("'")));
-            if (converte) {
-                if (branco >= 2 && left.at(branco - 2) == u')')
-                    saida += QStringLiteral(" cast(") + Copy(left, 1, branco - 2) + comoVarchar + QStringLiteral(") ");
-                else
-                    saida += QStringLiteral(" cast(") + Copy(left, 1, branco) + comoVarchar + QStringLiteral(" ");
-            } else {
-                saida += Copy(left, 1, branco);
-            }
-            left = From(left, branco + 1);
+            if (achou >= 2)
+                continue;
+            break;
         }
-
-        // The last word of the operand, right before "||".
+        marca = false;
         const QString tl = Trim(left);
-        const QString utl = Upper(tl);
-        if (tl.isEmpty() || Has(utl, QStringLiteral("CAST")) || Has(QStringLiteral(" ") + utl, QStringLiteral(" CHAR")) ||
-            Has(QStringLiteral(" ") + utl, QStringLiteral(" VARCHAR"))) {
-            saida += left + QStringLiteral("||");
-        } else if (Has(left, QStringLiteral("("))) {
-            const int pa = Pos(QStringLiteral("("), left);
-            saida += Copy(left, 1, pa) + QStringLiteral("cast(") + From(left, pa + 1) + comoVarchar + QStringLiteral("||");
-        } else if (NumStr(tl, u'\'') == 1) {
-            saida += left + QStringLiteral("||");
-        } else {
-            saida += QStringLiteral("cast(") + left + comoVarchar + QStringLiteral("||");
+        const bool coalesce = StartsWithU(tl, QStringLiteral("COALESCE"));
+        if (coalesce) {
+            bool fechou = false;
+            const QString prefixo = BalancedPrefix(left, &fechou);
+            if (fechou) {
+                saida += prefixo;
+                left = Trim(ReplaceFirst(left, prefixo, QString()));
+                continue;
+            }
         }
+        const QString palavraTl = Copy(tl, 1, Pos(QStringLiteral(" "), tl));
+        const bool converte = Has(tl, QStringLiteral(" ")) && !HasU(palavraTl, QStringLiteral("CAST")) &&
+                              !HasU(palavraTl, QStringLiteral("CASE")) && saida.endsWith(QLatin1String("||")) &&
+                              (coalesce ? NumStr(tl, u'\'') != 1 : !Has(palavraTl, QStringLiteral("'")));
+        if (converte) {
+            if (branco >= 2 && left.at(branco - 2) == u')')
+                saida += QStringLiteral(" cast(") + Copy(left, 1, branco - 2) + comoVarchar + QStringLiteral(") ");
+            else
+                saida += QStringLiteral(" cast(") + Copy(left, 1, branco) + comoVarchar + QStringLiteral(" ");
+        } else {
+            saida += Copy(left, 1, branco);
+        }
+        left = From(left, branco + 1);
     }
+}
 
-    // The last operand stands at the start of what is left.
+// Step 6.3: the last word of the operand, right before "||".
+void UltimaPalavraDoOperando(const QString &left, QString &saida)
+{
+    const QString comoVarchar = QStringLiteral(" as varchar(1000))");
+    const QString tl = Trim(left);
+    const QString utl = Upper(tl);
+    if (tl.isEmpty() || Has(utl, QStringLiteral("CAST")) || Has(QStringLiteral(" ") + utl, QStringLiteral(" CHAR")) ||
+        Has(QStringLiteral(" ") + utl, QStringLiteral(" VARCHAR"))) {
+        saida += left + QStringLiteral("||");
+    } else if (Has(left, QStringLiteral("("))) {
+        const int pa = Pos(QStringLiteral("("), left);
+        saida += Copy(left, 1, pa) + QStringLiteral("cast(") + From(left, pa + 1) + comoVarchar + QStringLiteral("||");
+    } else if (NumStr(tl, u'\'') == 1) {
+        saida += left + QStringLiteral("||");
+    } else {
+        saida += QStringLiteral("cast(") + left + comoVarchar + QStringLiteral("||");
+    }
+}
+
+// Step 6, end: the last operand stands at the start of what is left.
+QString UltimoOperando(QString sql, QString &saida)
+{
+    const QString comoVarchar = QStringLiteral(" as varchar(1000))");
     const int virgula = Pos(QStringLiteral(","), sql);
     const QString antesVirgula = virgula > 0 ? Copy(sql, 1, virgula - 1) : sql;
     const int fecha = Pos(QStringLiteral(")"), sql);
@@ -607,6 +736,24 @@ QString Concatenacao(QString sql)
         sql = Trim(From(sql, branco));
     }
     return saida + sql;
+}
+
+// Step 6: "||" becomes "+" with its operands cast to varchar(1000).
+QString Concatenacao(QString sql)
+{
+    if (!Has(sql, QStringLiteral("||")))
+        return sql;
+    QString saida;
+    while (Has(sql, QStringLiteral("||"))) {
+        const int pb = Pos(QStringLiteral("||"), sql);
+        QString left = Trim(Copy(sql, 1, pb - 1));
+        while (Has(left, QStringLiteral("( ")))
+            left = ReplaceAll(left, QStringLiteral("( "), QStringLiteral("("));
+        sql = Trim(From(sql, pb + 2));
+        PalavrasDoOperando(left, saida);
+        UltimaPalavraDoOperando(left, saida);
+    }
+    return UltimoOperando(sql, saida);
 }
 
 // Step 7: Oracle types and functions get their SQL Server names.
@@ -646,7 +793,57 @@ QString MontaSubSelectPreco(const QString &PColuna, const QString &PAlias, int P
            QStringLiteral(") ") + PColuna;
 }
 
-QString SubstituiColunasPreco(const QString &PSQL, int PRevenda, bool PForcaPreco)
+namespace {
+
+// Step 6 of the price rewrite for one column C.
+void ReescreveColunaPreco(QString &sql, const QString &c, int PRevenda)
+{
+    const bool garantia = c == QLatin1String("PRECO_GARANTIA");
+
+    // 6.1 Qualified references, with the alias of the first one.
+    const QString entrada = garantia ? QStringLiteral(".PRECO_GARANTIA,") : QStringLiteral(".") + c;
+    if (Has(sql, entrada)) {
+        const int p = Pos(QStringLiteral(".") + c, sql);
+        const int inicio = p - 4 < 1 ? 1 : p - 4;
+        QString alias = Trim(Copy(sql, inicio, p - inicio));
+        while (!alias.isEmpty() && (alias.contains(u' ') || alias.contains(u'(')))
+            alias.remove(0, 1);
+        const QString expr = MontaSubSelectPreco(c, alias, PRevenda);
+        if (garantia) {
+            sql = ReplaceAll(sql, alias + QStringLiteral(".PRECO_GARANTIA "), expr + QStringLiteral("XXX "));
+            sql = ReplaceAll(sql, alias + QStringLiteral(".PRECO_GARANTIA,"), expr + QStringLiteral("XXX,"));
+        } else {
+            sql = ReplaceAll(sql, alias + QStringLiteral(".") + c, expr + QStringLiteral("XXX"));
+        }
+    }
+
+    // 6.2 Unqualified references, unless the qualified one just rewritten
+    // is followed by the column's own name as its alias.
+    const QString marcador = QStringLiteral(" ") + c + QStringLiteral("XXX");
+    const int pm = Pos(marcador, sql);
+    const QString seguinte =
+        pm > 0 ? Trim(Copy(sql, pm + int(marcador.size()), c == QLatin1String("PRECO_PUBLICO_ATUAL") ? 100 : 30)) : QString();
+    if ((Has(sql, QStringLiteral(" ") + c + QStringLiteral(" ")) || Has(sql, QStringLiteral(" ") + c + QStringLiteral(","))) &&
+        (pm == 0 || !seguinte.startsWith(c))) {
+        const QString expr = MontaSubSelectPreco(c, QString(), PRevenda);
+        sql = ReplaceAll(sql, QStringLiteral(" ") + c + QStringLiteral(" "), expr + QStringLiteral("XXX "));
+        sql = ReplaceAll(sql, QStringLiteral(" ") + c + QStringLiteral(","), expr + QStringLiteral("XXX,"));
+    }
+
+    // 6.3 In the select list the expression keeps the column's name as its
+    // alias; elsewhere it stands alone.
+    while (Has(sql, marcador)) {
+        const int pmk = Pos(marcador, sql);
+        const QString prox = Trim(Copy(sql, pmk + int(marcador.size()), 30));
+        if (prox.startsWith(u',') || StartsWithU(prox, QStringLiteral("FROM")))
+            sql = ReplaceFirst(sql, c + QStringLiteral("XXX"), c);
+        else
+            sql = ReplaceFirst(sql, c + QStringLiteral("XXX"), QString());
+    }
+}
+
+// SubstituiColunasPreco on a statement whose literals and comments are hidden.
+QString ColunasPrecoNoCodigo(const QString &PSQL, int PRevenda, bool PForcaPreco)
 {
     static const QStringList colunas = {QStringLiteral("PRECO_PUBLICO_ATUAL"), QStringLiteral("PRECO_GARANTIA"),
                                         QStringLiteral("PRECO_ALTERNATIVO"), QStringLiteral("PRECO_A_VISTA")};
@@ -685,50 +882,8 @@ QString SubstituiColunasPreco(const QString &PSQL, int PRevenda, bool PForcaPrec
         sql = ReplaceAll(sql, QStringLiteral(") ") + c, QStringLiteral(") $$$") + c);
 
     // 6. Each column in turn.
-    for (const QString &c : colunas) {
-        const bool garantia = c == QLatin1String("PRECO_GARANTIA");
-
-        // 6.1 Qualified references, with the alias of the first one.
-        const QString entrada = garantia ? QStringLiteral(".PRECO_GARANTIA,") : QStringLiteral(".") + c;
-        if (Has(sql, entrada)) {
-            const int p = Pos(QStringLiteral(".") + c, sql);
-            const int inicio = p - 4 < 1 ? 1 : p - 4;
-            QString alias = Trim(Copy(sql, inicio, p - inicio));
-            while (!alias.isEmpty() && (alias.contains(u' ') || alias.contains(u'(')))
-                alias.remove(0, 1);
-            const QString expr = MontaSubSelectPreco(c, alias, PRevenda);
-            if (garantia) {
-                sql = ReplaceAll(sql, alias + QStringLiteral(".PRECO_GARANTIA "), expr + QStringLiteral("XXX "));
-                sql = ReplaceAll(sql, alias + QStringLiteral(".PRECO_GARANTIA,"), expr + QStringLiteral("XXX,"));
-            } else {
-                sql = ReplaceAll(sql, alias + QStringLiteral(".") + c, expr + QStringLiteral("XXX"));
-            }
-        }
-
-        // 6.2 Unqualified references, unless the qualified one just rewritten
-        // is followed by the column's own name as its alias.
-        const QString marcador = QStringLiteral(" ") + c + QStringLiteral("XXX");
-        const int pm = Pos(marcador, sql);
-        const QString seguinte =
-            pm > 0 ? Trim(Copy(sql, pm + int(marcador.size()), c == QLatin1String("PRECO_PUBLICO_ATUAL") ? 100 : 30)) : QString();
-        if ((Has(sql, QStringLiteral(" ") + c + QStringLiteral(" ")) || Has(sql, QStringLiteral(" ") + c + QStringLiteral(","))) &&
-            (pm == 0 || !seguinte.startsWith(c))) {
-            const QString expr = MontaSubSelectPreco(c, QString(), PRevenda);
-            sql = ReplaceAll(sql, QStringLiteral(" ") + c + QStringLiteral(" "), expr + QStringLiteral("XXX "));
-            sql = ReplaceAll(sql, QStringLiteral(" ") + c + QStringLiteral(","), expr + QStringLiteral("XXX,"));
-        }
-
-        // 6.3 In the select list the expression keeps the column's name as its
-        // alias; elsewhere it stands alone.
-        while (Has(sql, marcador)) {
-            const int pmk = Pos(marcador, sql);
-            const QString prox = Trim(Copy(sql, pmk + int(marcador.size()), 30));
-            if (prox.startsWith(u',') || StartsWithU(prox, QStringLiteral("FROM")))
-                sql = ReplaceFirst(sql, c + QStringLiteral("XXX"), c);
-            else
-                sql = ReplaceFirst(sql, c + QStringLiteral("XXX"), QString());
-        }
-    }
+    for (const QString &c : colunas)
+        ReescreveColunaPreco(sql, c, PRevenda);
 
     // 7. The protected aliases come back.
     for (const QString &c : colunas)
@@ -737,17 +892,40 @@ QString SubstituiColunasPreco(const QString &PSQL, int PRevenda, bool PForcaPrec
     return sql + tail;
 }
 
-QString AdaptaSQLBanco(const QString &PSQL, const QString &PBancoDados, int PRevenda, bool PForcaPreco)
+// The Oracle/Firebird dialect becomes SQL Server's: aggregate spacing, ON
+// conditions, aggregates over sub-selects, line breaks, concatenation, types
+// and functions, in that order.
+QString DialetoSQLServer(QString sql)
 {
-    QString sql = SubstituiColunasPreco(PSQL, PRevenda, PForcaPreco);
-    if (TipoBancoDeTexto(PBancoDados) != TTipoBanco::SqlServer)
-        return sql;
-
     sql = EspacamentoAgregados(sql);
     sql = ParentesesOn(sql);
     sql = AgregadosSobreSubSelect(sql);
-    sql.replace(QChar(10), QChar(u' '));
+    sql = QuebrasParaBrancos(sql);
     sql = Concatenacao(sql);
     sql = TiposEFuncoes(sql);
     return Trim(sql);
+}
+
+} // namespace
+
+QString SubstituiColunasPreco(const QString &PSQL, int PRevenda, bool PForcaPreco)
+{
+    const TTextoProtegido protegido(PSQL);
+    if (!protegido.Valido())
+        return PSQL;
+    QString sql = ColunasPrecoNoCodigo(protegido.Texto(), PRevenda, PForcaPreco);
+    return protegido.Restaura(sql) ? sql : PSQL;
+}
+
+QString AdaptaSQLBanco(const QString &PSQL, const QString &PBancoDados, int PRevenda, bool PForcaPreco)
+{
+    const TTextoProtegido protegido(PSQL);
+    if (!protegido.Valido())
+        return PSQL;
+    QString sql = ColunasPrecoNoCodigo(protegido.Texto(), PRevenda, PForcaPreco);
+    if (TipoBancoDeTexto(PBancoDados) == TTipoBanco::SqlServer)
+        sql = DialetoSQLServer(sql);
+    // A statement that the rules would cut through a literal runs as it was
+    // written: the database rejects it rather than running a changed value.
+    return protegido.Restaura(sql) ? sql : PSQL;
 }

@@ -3,6 +3,7 @@
 #include "framework/BrevikUtilsSQL.h"
 #include "framework/ReconcileError.h"
 #include "framework/UAplicacao.h"
+#include "platform/data/SqlTrechos.h"
 #include "platform/rtl/Strings.h"
 
 namespace {
@@ -145,13 +146,13 @@ QString LiteralParametro(const QString &texto)
 namespace {
 
 // The end (0-based, exclusive) of the quoted value that starts at `open`,
-// skipping doubled quotes; -1 when it does not close.
+// skipping doubled quotes; the end of the text when it does not close.
 int FimDoLiteral(const QString &s, int open)
 {
     int i = open + 1;
     while (i < s.size()) {
         if (s[i] == u'\'') {
-            if (i + 1 < s.size() && s[i + 1] == u'\'') {
+            if (i + 1 < s.size() && s[i + 1] == u'\'')  {
                 i += 2;
                 continue;
             }
@@ -159,57 +160,98 @@ int FimDoLiteral(const QString &s, int open)
         }
         ++i;
     }
-    return -1;
+    return int(s.size());
+}
+
+// The parameters that get a value (a non-empty text), found by name in any
+// case; the first of a name wins.
+struct TValoresParametros
+{
+    QList<const TParam *> comValor;
+
+    const TParam *Acha(QStringView nome) const
+    {
+        for (const TParam *p : comValor)
+            if (QStringView(p->Name()).compare(nome, Qt::CaseInsensitive) == 0)
+                return p;
+        return nullptr;
+    }
+};
+
+QString Marcador(const TParam &p) { return QStringLiteral("/*") + p.Name() + QStringLiteral("*/"); }
+
+// First open: each ":Name" of the code followed by a blank or ")" becomes the
+// marker and the quoted value. Markers are found once, in the original text,
+// so a value that holds ":Other" or a quote is never read as statement text.
+QString InlinaMarcadores(const QString &texto, const TValoresParametros &valores)
+{
+    QString saida;
+    int copiado = 0;
+    for (const TSqlParamMarker &m : FindSqlParamMarkers(texto)) {
+        const int depois = m.Position + m.Length;
+        const bool terminado = depois >= texto.size() || texto[depois] == u' ' || texto[depois] == u')';
+        const TParam *p = terminado ? valores.Acha(m.Name) : nullptr;
+        if (!p)
+            continue;
+        saida += QStringView(texto).mid(copiado, m.Position - copiado);
+        saida += Marcador(*p) + LiteralParametro(p->Text());
+        copiado = depois;
+    }
+    saida += QStringView(texto).mid(copiado);
+    // The replacement always searched the text with one more blank appended
+    // and kept it: one blank per inlined parameter (form B leaves it untrimmed).
+    saida += QString(valores.comValor.size(), u' ');
+    return saida;
+}
+
+// A later open of a statement inlined before (no ":" left in its code): the
+// old value that follows each marker comment gives way to the new one.
+QString ReInlina(const QString &texto, const TValoresParametros &valores)
+{
+    QString saida;
+    int copiado = 0;
+    const int n = int(texto.size());
+    for (const TTrechoSQL &t : TrechosSQL(texto)) {
+        if (t.Tipo != TTipoTrecho::Comentario || t.Inicio < copiado || t.Tamanho < 4)
+            continue;
+        const QStringView comentario = QStringView(texto).mid(t.Inicio, t.Tamanho);
+        if (!comentario.startsWith(u"/*") || !comentario.endsWith(u"*/"))
+            continue;
+        const TParam *p = valores.Acha(comentario.mid(2, comentario.size() - 4));
+        if (!p)
+            continue;
+        const int depois = t.Inicio + t.Tamanho;
+        const int branco = int(texto.indexOf(u' ', depois));
+        QString novo = Marcador(*p) + LiteralParametro(p->Text());
+        int fim = n;
+        if (branco >= 0) {
+            // An unquoted old value ends at the first blank; a quoted one at
+            // its closing quote (doubled quotes stay inside).
+            const int abre = int(texto.indexOf(u'\'', depois));
+            fim = abre < 0 || abre > branco ? branco + 1 : FimDoLiteral(texto, abre);
+            novo += u' ';
+        }
+        saida += QStringView(texto).mid(copiado, t.Inicio - copiado);
+        saida += novo;
+        copiado = fim;
+    }
+    saida += QStringView(texto).mid(copiado);
+    return saida;
 }
 
 } // namespace
 
 int InlineParametros(QString &textoTrabalho, const TParams &params)
 {
-    int inlinedCount = 0;
-    for (int p = 0; p < params.Count(); ++p) {
-        const TParam &param = params[p];
-        const QString texto = param.Text();
-        if (texto.isEmpty())
-            continue;
-        const QString literal = LiteralParametro(texto);
-        const QString marcador = QStringLiteral("/*") + param.Name() + QStringLiteral("*/");
-        if (textoTrabalho.contains(u':')) {
-            textoTrabalho = rtl::StringReplace(textoTrabalho + u' ', u':' + param.Name() + u' ',
-                                               marcador + literal + u' ',
-                                               rtl::TReplaceFlags(rtl::rfReplaceAll) | rtl::rfIgnoreCase);
-            textoTrabalho = rtl::StringReplace(textoTrabalho, u':' + param.Name() + u')',
-                                               marcador + literal + u')',
-                                               rtl::TReplaceFlags(rtl::rfReplaceAll) | rtl::rfIgnoreCase);
-        } else {
-            // Inlined by an earlier open: replace the old value after the marker.
-            const int pos = int(textoTrabalho.indexOf(marcador, 0, Qt::CaseInsensitive));
-            if (pos >= 0) {
-                const int depois = pos + int(marcador.size());
-                const int branco = int(textoTrabalho.indexOf(u' ', depois));
-                QString antigo;
-                QString novo;
-                if (branco < 0) {
-                    antigo = textoTrabalho.mid(pos);
-                    novo = marcador + literal;
-                } else {
-                    const QString ateBranco = textoTrabalho.mid(pos, branco - pos + 1);
-                    if (!ateBranco.contains(u'\'')) {
-                        antigo = ateBranco;
-                    } else {
-                        const int abre = int(textoTrabalho.indexOf(u'\'', depois));
-                        const int fim = FimDoLiteral(textoTrabalho, abre);
-                        antigo = fim < 0 ? textoTrabalho.mid(pos) : textoTrabalho.mid(pos, fim - pos);
-                    }
-                    novo = marcador + literal + u' ';
-                }
-                textoTrabalho = rtl::StringReplace(textoTrabalho, antigo, novo,
-                                                   rtl::TReplaceFlags(rtl::rfReplaceAll) | rtl::rfIgnoreCase);
-            }
-        }
-        ++inlinedCount;
-    }
-    return inlinedCount;
+    TValoresParametros valores;
+    for (int p = 0; p < params.Count(); ++p)
+        if (!params[p].Text().isEmpty())
+            valores.comValor << &params[p];
+    if (valores.comValor.isEmpty())
+        return 0;
+    textoTrabalho = TemDoisPontosNoCodigo(textoTrabalho) ? InlinaMarcadores(textoTrabalho, valores)
+                                                          : ReInlina(textoTrabalho, valores);
+    return int(valores.comValor.size());
 }
 
 void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataSet *armazem)
@@ -234,8 +276,7 @@ void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataS
         armazem->FieldByName(QStringLiteral("COMANDO"))->SetAsString(comando);
         armazem->Post();
     }
-    QString trabalho = comando;
-    trabalho.replace(u'\n', u' ');
+    QString trabalho = QuebrasParaBrancos(comando);
     trabalho += u' ';
     const bool tinhaParametros = DataSet->Params().Count() > 0;
     int inlinedCount = 0;
@@ -259,7 +300,17 @@ TModuloServidor::TModuloServidor(QObject *AOwner, const TRegrasServidor &regras)
 {
 }
 
-TModuloServidor::~TModuloServidor() = default;
+TModuloServidor::~TModuloServidor()
+{
+    for (const TGancho &g : std::as_const(FGanchos)) {
+        if (!g.DataSet)
+            continue;
+        if (g.BeforeOpen)
+            g.DataSet->BeforeOpen = nullptr;
+        if (g.AfterClose)
+            g.DataSet->AfterClose = nullptr;
+    }
+}
 
 void TModuloServidor::CriaArmazemComandos()
 {
@@ -283,10 +334,13 @@ void TModuloServidor::VinculaDataSets(TSQLConnection *conexao)
         CriaArmazemComandos();
     TContextoModulos &ctx = ContextoModulos();
     for (TSQLDataSet *ds : findChildren<TSQLDataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!ds->BeforeOpen)
+        TGancho gancho{ds, !ds->BeforeOpen, FRegras.ArmazenaComandos && !ds->AfterClose};
+        if (gancho.BeforeOpen)
             ds->BeforeOpen = [this](TDataSet *d) { sdsPadraoBeforeOpen(d); };
-        if (FRegras.ArmazenaComandos && !ds->AfterClose)
+        if (gancho.AfterClose)
             ds->AfterClose = [this](TDataSet *d) { sdsPadraoAfterClose(d); };
+        if (gancho.BeforeOpen || gancho.AfterClose)
+            FGanchos << gancho;
         ds->SetGetMetadata(false);
         ds->SetSQLConnection(conexao);
         const QString comando = ds->CommandText();

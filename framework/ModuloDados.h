@@ -107,8 +107,10 @@ bool TemSubSelect(const QString &textoTrabalho);
 QString LiteralParametro(const QString &texto);
 // Inlines the parameters with a non-empty text into the work text as
 // "/*Name*/'value'" (first open: replaces ":Name " and ":Name)"; later opens,
-// when the text has no ":" any more, replaces the old value after the marker,
-// skipping doubled quotes). Answers how many parameters were inlined.
+// when the code has no ":" any more, replaces the old value after the marker,
+// skipping doubled quotes). One pass over the text as it came: only code is
+// rewritten, never a literal or a comment, so a value holding ":Other" or a
+// quote stays a value. Answers how many parameters were inlined.
 int InlineParametros(QString &textoTrabalho, const TParams &params);
 // The hook itself on a dataset (TFormaGancho per rules). `armazem` is the statement
 // store (only with ArmazenaComandos).
@@ -172,6 +174,17 @@ protected:
 
 private:
     void CriaArmazemComandos();
+
+    // The datasets given this module's handlers, and which: the destructor
+    // takes them back, since the datasets are children that close (and call
+    // AfterClose) in QObject's destructor, after this module is gone.
+    struct TGancho
+    {
+        QPointer<TSQLDataSet> DataSet;
+        bool BeforeOpen = false;
+        bool AfterClose = false;
+    };
+    QList<TGancho> FGanchos;
 };
 
 // ---------------------------------------------------------------------------

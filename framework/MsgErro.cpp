@@ -19,16 +19,23 @@ TfrmMsgErro *frmMsgErro = nullptr;
 
 namespace {
 
-const int TamanhoMaximoTexto = 4000;
+// Column sizes of GER_LOG_ERRO (db/schema/ger.sql). Every text is cut to its
+// column before the insert: a longer one fails the whole row ("string right
+// truncation") and the error it reports would be lost.
+const int TamanhoMaximoTexto = 4000;  // EMESSAGE, SQL
+const int TamanhoFormulario = 60;
+const int TamanhoMensagem = 400;
+const int TamanhoKovraDMS = 1;
 
 const QString InsertLogErro = QStringLiteral(
     "insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        "
     "MENSAGEM,   EMPRESA,    REVENDA,    KOVRA_DMS)   values (");
 
-// A text value of the general insert: null when blank, else quoted as it is.
-QString TextoOuNulo(const QString &texto)
+// A text value of the general insert: null when blank, else quoted as it is
+// (cut to its column).
+QString TextoOuNulo(const QString &texto, int tamanho)
 {
-    return rtl::Trim(texto).isEmpty() ? QStringLiteral("null") : rtl::QuotedStr(texto);
+    return rtl::Trim(texto).isEmpty() ? QStringLiteral("null") : rtl::QuotedStr(texto.left(tamanho));
 }
 
 } // namespace
@@ -44,7 +51,7 @@ QString SQLLogErroExecucao(int Usuario, const QString &DataHoraLiteral,
         rtl::QuotedStr(QStringLiteral("udmConexaoServer")),
         rtl::QuotedStr(MensagemExcecao.left(TamanhoMaximoTexto)),
         rtl::QuotedStr(comando),
-        rtl::QuotedStr(QStringLiteral("Erro ao executar a rotina [%1]").arg(Rotina)),
+        rtl::QuotedStr(QStringLiteral("Erro ao executar a rotina [%1]").arg(Rotina).left(TamanhoMensagem)),
         QString::number(Empresa),
         QString::number(Revenda),
     };
@@ -63,13 +70,13 @@ QString SQLInsereLogErro(int Usuario, const QString &DataHoraLiteral, const QStr
     const QStringList valores = {
         QString::number(Usuario),
         DataHoraLiteral,
-        TextoOuNulo(Formulario),
-        TextoOuNulo(EMessage),
-        TextoOuNulo(SQL),
-        TextoOuNulo(Mensagem),
+        TextoOuNulo(Formulario, TamanhoFormulario),
+        TextoOuNulo(EMessage, TamanhoMaximoTexto),
+        TextoOuNulo(SQL, TamanhoMaximoTexto),
+        TextoOuNulo(Mensagem, TamanhoMensagem),
         semEmpresa ? QStringLiteral("null") : QString::number(Empresa),
         semEmpresa ? QStringLiteral("null") : QString::number(Revenda),
-        rtl::QuotedStr(KovraDMS),
+        rtl::QuotedStr(KovraDMS.left(TamanhoKovraDMS)),
     };
     return InsertLogErro + valores.join(QStringLiteral(", ")) + QStringLiteral(" )");
 }
@@ -171,10 +178,10 @@ void TfrmMsgErro::GravaLogErro(const QString &PForm, const QString &PMens, const
     cds->Append();
     cds->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(PUsuario);
     cds->FieldByName(QStringLiteral("DTA_ERRO"))->SetAsDateTime(PDataHora);
-    cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm);
-    cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(PMens);
-    cds->FieldByName(QStringLiteral("SQL"))->SetAsString(PSQL);
-    cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(PEmesage);
+    cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm.left(TamanhoFormulario));
+    cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(PMens.left(TamanhoMensagem));
+    cds->FieldByName(QStringLiteral("SQL"))->SetAsString(PSQL.left(TamanhoMaximoTexto));
+    cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(PEmesage.left(TamanhoMaximoTexto));
     cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(PEmpresa);
     cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(PRevenda);
     cds->FieldByName(QStringLiteral("KOVRA_DMS"))->SetAsString(QStringLiteral("N"));

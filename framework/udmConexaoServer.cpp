@@ -1,6 +1,7 @@
 #include "framework/udmConexaoServer.h"
 
 #include "framework/BrevikUtilsDatas.h"
+#include "framework/LeituraJSON.h"
 #include "framework/MsgErro.h"
 #include "framework/UAplicacao.h"
 #include "platform/rtl/Exceptions.h"
@@ -31,7 +32,10 @@ QVariant ValorJSON(const nlohmann::ordered_json &v)
     if (v.is_boolean())
         return v.get<bool>();
     if (v.is_number_integer() || v.is_number_unsigned()) {
-        const qint64 n = v.get<qint64>();
+        qint64 n = 0;
+        if (!InteiroJSON(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), n))
+            throw rtl::Exception(QStringLiteral("JSON inválido: o número %1 não cabe em um campo.")
+                                     .arg(QString::fromStdString(v.dump())));
         if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return int(n);
         return n;
@@ -107,7 +111,7 @@ TGravacaoJSON LeGravacaoJSON(const QString &pJson)
     nlohmann::ordered_json doc;
     try {
         const QByteArray utf8 = pJson.toUtf8();
-        doc = nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size());
+        doc = LeJSONLimitado(utf8.toStdString());
     } catch (const nlohmann::json::exception &e) {
         throw rtl::Exception(QStringLiteral("JSON inválido: %1").arg(QString::fromUtf8(e.what())));
     }

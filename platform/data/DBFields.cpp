@@ -113,6 +113,15 @@ double ToDouble(const QVariant &v)
     }
 }
 
+// A double as a 64-bit integer, rounded; a value beyond the integers (1e300,
+// infinity, NaN) is a conversion error, not an unspecified number.
+qint64 ArredondaInt64(double d)
+{
+    if (!(std::fabs(d) < 9.2e18))
+        throw rtl::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(d, 0, 'g', 17));
+    return qint64(std::llround(d));
+}
+
 qint64 ToInt64(const QVariant &v)
 {
     if (IsNullValue(v))
@@ -122,7 +131,7 @@ qint64 ToInt64(const QVariant &v)
         return rtl::StrToInt64(v.toString().trimmed());
     case QMetaType::Double:
     case QMetaType::Float:
-        return qint64(std::llround(v.toDouble()));
+        return ArredondaInt64(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? -1 : 0;
     default:
@@ -234,7 +243,7 @@ qint64 TField::AsLargeInt() const
         || m_dataType == ftTime || IsBinaryType(m_dataType))
         ConvertError(QStringLiteral("Integer"));
     if (IsFloatType(m_dataType))
-        return qint64(std::llround(v.toDouble()));
+        return ArredondaInt64(v.toDouble());
     return ToInt64(v);
 }
 

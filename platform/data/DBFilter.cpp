@@ -4,6 +4,7 @@
 #include "platform/data/DBFilter.h"
 #include "platform/rtl/Conversions.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace dbfilter {
 
@@ -151,33 +152,55 @@ private:
             && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
+    // Parentheses, NOT and function calls nest by recursion (here and in
+    // Evaluate); deeper than this the filter is refused with a clear error
+    // before the stack runs out. No hand-written filter comes near it.
+    static constexpr int kMaxAninhamento = 200;
+    struct Nivel
+    {
+        explicit Nivel(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_nivel > kMaxAninhamento)
+                m_p.m_lex.Fail(QStringLiteral("nested deeper than %1 levels").arg(kMaxAninhamento));
+        }
+        ~Nivel() { --m_p.m_nivel; }
+        Parser &m_p;
+    };
+
+    // A run of OR (or AND) terms is one node with a child per term, so a
+    // long list of conditions does not nest.
     std::shared_ptr<Node> ParseOr()
     {
         auto left = ParseAnd();
+        if (!IsWord("or"))
+            return left;
+        auto n = std::make_shared<Node>();
+        n->kind = Kind::Or;
+        n->kids = {left};
         while (IsWord("or")) {
             Advance();
-            auto n = std::make_shared<Node>();
-            n->kind = Kind::Or;
-            n->kids = {left, ParseAnd()};
-            left = n;
+            n->kids.push_back(ParseAnd());
         }
-        return left;
+        return n;
     }
     std::shared_ptr<Node> ParseAnd()
     {
         auto left = ParseNot();
+        if (!IsWord("and"))
+            return left;
+        auto n = std::make_shared<Node>();
+        n->kind = Kind::And;
+        n->kids = {left};
         while (IsWord("and")) {
             Advance();
-            auto n = std::make_shared<Node>();
-            n->kind = Kind::And;
-            n->kids = {left, ParseNot()};
-            left = n;
+            n->kids.push_back(ParseNot());
         }
-        return left;
+        return n;
     }
     std::shared_ptr<Node> ParseNot()
     {
         if (IsWord("not")) {
+            const Nivel nivel(*this);
             Advance();
             auto n = std::make_shared<Node>();
             n->kind = Kind::Not;
@@ -257,6 +280,7 @@ private:
         auto n = std::make_shared<Node>();
         switch (m_tok.type) {
         case Token::LParen: {
+            const Nivel nivel(*this);
             Advance();
             auto inner = ParseOr();
             if (m_tok.type != Token::RParen)
@@ -302,6 +326,7 @@ private:
             const QString name = m_tok.text;
             Advance();
             if (m_tok.type == Token::LParen) {
+                const Nivel nivel(*this);
                 Advance();
                 n->kind = Kind::Func;
                 n->op = name.toUpper();
@@ -323,6 +348,7 @@ private:
 
     Lexer m_lex;
     Token m_tok;
+    int m_nivel = 0;
 };
 
 struct Val
@@ -460,9 +486,9 @@ bool Evaluate(const Node &n, const FieldReader &reader, TFilterOptions opts)
 {
     switch (n.kind) {
     case Kind::Or:
-        return Evaluate(*n.kids[0], reader, opts) || Evaluate(*n.kids[1], reader, opts);
+        return std::any_of(n.kids.begin(), n.kids.end(), [&](const auto &k) { return Evaluate(*k, reader, opts); });
     case Kind::And:
-        return Evaluate(*n.kids[0], reader, opts) && Evaluate(*n.kids[1], reader, opts);
+        return std::all_of(n.kids.begin(), n.kids.end(), [&](const auto &k) { return Evaluate(*k, reader, opts); });
     case Kind::Not:
         return !Evaluate(*n.kids[0], reader, opts);
     case Kind::IsNull:

@@ -41,7 +41,10 @@ TEST(GridCores, StringToColorReadsNamesHexAndDecimal)
 
 TEST(GridCores, StringToColorRefusesOtherText)
 {
-    for (const char *t : {"", "azul", "$XYZ", "12abc", "$1FFFFFFFF"})
+    // Signs after "$" or "0x", and numbers beyond 64 bits (the smallest one
+    // cannot be negated), are no colour either.
+    for (const char *t : {"", "azul", "$XYZ", "12abc", "$1FFFFFFFF", "$-8000000000000000", "-0x-8000000000000000",
+                          "-$-1", "-9223372036854775808", "99999999999999999999"})
         EXPECT_THROW(cx::StringToColor(QString::fromLatin1(t)), std::runtime_error) << t;
 }
 
@@ -72,6 +75,18 @@ TEST(GridCores, ObtemTagConfiguracao)
         EXPECT_EQ(TcxDBGridBrevik::ObtemTagConfiguracao(bloco, QString::fromLatin1(c.tag)), QString::fromLatin1(c.valor))
             << c.tag;
     EXPECT_EQ(TcxDBGridBrevik::ObtemTagConfiguracao(QString(), QStringLiteral("LEG-BKG-VALOR")), QStringLiteral("0"));
+}
+
+// A layout stream whose length header is out of reach (the largest 64-bit
+// number, negative, beyond the blob) is not ours: no sum overflows.
+TEST(GridCores, LayoutLengthHeaderOutOfRange)
+{
+    const QByteArray marca = QByteArrayLiteral("BRVK-GRID-LAYOUT/1\n");
+    for (const char *tamanho : {"9223372036854775807", "9223372036854775808", "-9223372036854775808", "-1", "3", "x"}) {
+        const QByteArray blob = marca + tamanho + "\n{}";
+        EXPECT_FALSE(TcxDBGridBrevik::StreamReconhecido(blob)) << tamanho;
+    }
+    EXPECT_TRUE(TcxDBGridBrevik::StreamReconhecido(marca + "2\n{}"));
 }
 
 } // namespace

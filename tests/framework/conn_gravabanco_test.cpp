@@ -103,6 +103,33 @@ TEST_F(ConnGravaBanco, JsonInvalidoSobeExcecao)
     EXPECT_THROW(conexao->GravaBanco(QStringLiteral("{\"acao\":\"E\"}")), rtl::Exception);
 }
 
+// Text nested tens of thousands deep would overflow the stack when written
+// back; numbers beyond the fields' range have no value to write. Both are
+// refused with a message and nothing is written, not even the good rows
+// before them.
+TEST_F(ConnGravaBanco, AninhamentoENumerosForaDaFaixaSaoRecusados)
+{
+    const QString fundo = QString(100000, u'[') + QString(100000, u']');
+    const QString recusados[] = {
+        QStringLiteral(R"({"tabela":"GER_REVENDA","acao":"E","dataset":[{"EMPRESA":1,"REVENDA":5},{"EMPRESA":1,"REVENDA":6,)"
+                       R"("NOME_FANTASIA":%1}]})")
+            .arg(fundo),
+        QStringLiteral(R"({"tabela":"GER_REVENDA","acao":"E","dataset":[{"EMPRESA":1,"REVENDA":5,"QDT_HORAS_DIF_SERVIDOR":18446744073709551615}]})"),
+        QStringLiteral(R"({"tabela":"GER_REVENDA","acao":"E","dataset":[{"EMPRESA":1,"REVENDA":1e300}]})"),
+        QStringLiteral(R"({"tabela":"GER_REVENDA","acao":"E","dataset":[{"EMPRESA":1,"REVENDA":7,"QDT_HORAS_DIF_SERVIDOR":-1e300}]})"),
+    };
+    for (const QString &json : recusados) {
+        SCOPED_TRACE(json.left(120).toStdString());
+        EXPECT_THROW(conexao->GravaBanco(json), rtl::Exception);
+        EXPECT_EQ(Revendas(), QStringList{"1.1=Matriz/3"});
+    }
+    try {
+        conexao->GravaBanco(recusados[0]);
+    } catch (const rtl::Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("JSON inválido: mais de 512 níveis de aninhamento."));
+    }
+}
+
 TEST_F(ConnGravaBanco, TabelaSemChavePrimariaSemWhere)
 {
     const QString linhas = QStringLiteral(

@@ -109,3 +109,38 @@ TEST_F(ConnMsgErro, SemDatasetOAvisoNaoEMostrado)
     EXPECT_THROW(MostraMsgErro(nullptr, "f", "m", "", "", 0, 0, 0, 0), EDatabaseError);
     EXPECT_TRUE(dialogs->Calls().empty());
 }
+
+// Texts longer than their columns (a 61-character form name, a 5,000-
+// character statement) are cut to the column: the row is still written by
+// each of the three writers.
+TEST_F(ConnMsgErro, TextosLongosSaoCortadosNaColunaEALinhaFica)
+{
+    const QString formulario = QString(61, u'F');
+    const QString sql = QStringLiteral("select ") + QString(5000, u'x');
+    const QString emessage = QString(5000, u'e');
+    const QString mensagem = QString(500, u'm');
+    const QStringList esperado = {"7",           formulario.left(60), emessage.left(4000), sql.left(4000),
+                                  mensagem.left(400), "1",           "2",                 "N"};
+
+    EXPECT_TRUE(InsereLogErro(7, formulario, emessage, sql, mensagem, 1, 2, QStringLiteral("NN")));
+    EXPECT_EQ(LinhaLog(db), esperado);
+
+    db.exec("delete from GER_LOG_ERRO");
+    TClientDataSet cdsLogErro;
+    cdsLogErro.setObjectName("cdsLogErro");
+    cdsLogErro.SetProvider(conexao->Servidor()->dspSelRegistro);
+    cdsLogErro.AfterPost = [](TDataSet *d) { PadraoAfterPost(d); };
+    dialogs->Enqueue(ui::DialogAnswer::Form([](QDialog &form) {
+        form.findChild<QPushButton *>("btnOk")->click();
+        return form.result();
+    }));
+    MostraMsgErro(&cdsLogErro, formulario, mensagem, sql, emessage, 7, 1, 2, rtl::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0));
+    EXPECT_EQ(LinhaLog(db), esperado);
+
+    // The failure path of the execution operations: the failed statement and
+    // a routine name that makes the message longer than its column.
+    db.exec("delete from GER_LOG_ERRO");
+    EXPECT_FALSE(conexao->ExecutaDML(QStringLiteral("update NAO_EXISTE set X = '%1'").arg(QString(5000, u'y')), false));
+    EXPECT_EQ(db.scalar("select count(*) from GER_LOG_ERRO").toInt(), 1);
+    EXPECT_EQ(db.scalar("select char_length(SQL) from GER_LOG_ERRO").toInt(), 4000);
+}

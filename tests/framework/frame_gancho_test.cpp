@@ -2,6 +2,7 @@
 // Server sub-select test and parameter inlining, re-inlining on a later open
 // and the statement store that restores the text after close.
 #include "frame_apoio.h"
+#include "framework/BrevikUtilsSQL.h"
 
 using frame::BancoDeTeste;
 using frame::ContextoDeTeste;
@@ -248,4 +249,94 @@ TEST_F(FrameGanchoAberto, KeyFieldsAndClosingByName)
     // A required key that the dataset lacks fails the open.
     servidor.sds->AfterOpen = [&](TDataSet *ds) { servidor.MarcaCamposChave(ds, {QStringLiteral("OUTRO")}, false); };
     EXPECT_THROW(servidor.sds->Open(), EDatabaseError);
+}
+
+// SQL Server inlining on the real adapter, run on Firebird: a value that
+// holds another parameter's marker, a quote or a comment stays a value, on
+// the first open and when a later open replaces the old values.
+TEST_F(FrameGanchoAberto, InlinedValuesNeverBecomeStatementText)
+{
+    ContextoDeTeste ctx(QStringLiteral("SQLSERVER"));
+    ContextoModulos().AdaptaSQL = AdaptaSQLBanco;
+    ServidorDeTeste servidor(RegrasConexaoServer(), QStringLiteral("Login"),
+                             QStringLiteral("select ID from TST_FRAME where NOME = :LOGIN and NOME = :SENHA "
+                                            "and ID in (select ID from TST_FRAME)"));
+    servidor.VinculaDataSets(&conexao);
+    TClientDataSet cds;
+    cds.SetProvider(servidor.dsp);
+    cds.Params().CreateParam(ftString, QStringLiteral("LOGIN")).SetAsString(QStringLiteral("admin :SENHA "));
+    cds.Params().CreateParam(ftString, QStringLiteral("SENHA")).SetAsString(QStringLiteral(" or 1=1 --"));
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 0);  // one value closing the other's literal would answer every row
+    EXPECT_EQ(servidor.sds->CommandText(),
+              QStringLiteral("select ID from TST_FRAME where NOME = /*LOGIN*/'admin :SENHA ' and NOME = /*SENHA*/' or 1=1 --' "
+                             "and ID in (select ID from TST_FRAME)"));
+    cds.Close();
+
+    // The old literals hold ":" and "--": the next open still finds the
+    // markers and replaces the old values whole.
+    cds.Params()[0].SetAsString(QStringLiteral("dois"));
+    cds.Params()[1].SetAsString(QStringLiteral("dois"));
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(servidor.sds->CommandText(),
+              QStringLiteral("select ID from TST_FRAME where NOME = /*LOGIN*/'dois'  and NOME = /*SENHA*/'dois'  "
+                             "and ID in (select ID from TST_FRAME)"));
+    cds.Close();
+
+    cds.Params()[0].SetAsString(QStringLiteral("x' or 'a'='a"));
+    cds.Params()[1].SetAsString(QStringLiteral("/*SENHA*/' or ''='"));
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 0);
+}
+
+TEST(FrameGancho, FirstInliningReadsMarkersOnlyInTheStatementCode)
+{
+    struct Case
+    {
+        const char *antes;
+        const char *depois;
+    };
+    const Case cases[] = {
+        // ":A" inside a literal, an identifier or a comment is no marker.
+        {"select ':A ' X, \":A \" from T where B = :A ", "select ':A ' X, \":A \" from T where B = /*A*/'v'  "},
+        {"select 1 from T /* :A */ where B = :A) ", "select 1 from T /* :A */ where B = /*A*/'v')  "},
+        {"select 1 from T -- :A \n where B = :A ", "select 1 from T -- :A \n where B = /*A*/'v'  "},
+        // A longer name is another parameter; "::" and a time are not markers.
+        {"select 1 from T where B = :AB and C = :A and D = '10:30' and E::int = 1 ",
+         "select 1 from T where B = :AB and C = /*A*/'v' and D = '10:30' and E::int = 1  "},
+    };
+    for (const Case &c : cases) {
+        TParams params;
+        params.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("v"));
+        QString texto = QString::fromUtf8(c.antes);
+        EXPECT_EQ(InlineParametros(texto, params), 1);
+        EXPECT_EQ(texto, QString::fromUtf8(c.depois)) << c.antes;
+    }
+}
+
+// The module's handlers go with the module: a dataset that outlives it (here
+// taken out of it; normally its child, closed in QObject's destructor after
+// the module's own) never calls into the module again.
+TEST_F(FrameGanchoAberto, HandlersLeaveTheDatasetsWithTheModule)
+{
+    ContextoDeTeste ctx(QStringLiteral("SQLSERVER"));
+    auto servidor = std::make_unique<ServidorDeTeste>(RegrasGeralServer(), QStringLiteral("Solto"),
+                                                      QStringLiteral("select ID from TST_FRAME where ID = :ID"));
+    servidor->VinculaDataSets(&conexao);
+    TSQLDataSet *sds = servidor->sds;
+    const std::function<void(TDataSet *)> proprio = [](TDataSet *) {};
+    sds->AfterOpen = proprio;
+    ASSERT_TRUE(sds->BeforeOpen);
+    ASSERT_TRUE(sds->AfterClose);
+    sds->Params()[0].SetAsInteger(1);
+    sds->Open();
+    sds->setParent(nullptr);
+    std::unique_ptr<TSQLDataSet> dono(sds);
+    servidor.reset();
+    EXPECT_FALSE(sds->BeforeOpen);
+    EXPECT_FALSE(sds->AfterClose);
+    EXPECT_TRUE(sds->AfterOpen);  // a handler the module did not give stays
+    sds->Close();
 }

@@ -163,8 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
              QStringLiteral("select cast(X.V as NUMERIC(15,2)) V, (SUBSTRING(X.N, 1, 2)) P from TAB X")},
         Caso{"AgregadoSemSubSelectEmMaiusculas", QStringLiteral("select max(X.VALOR) from TAB X"),
              QStringLiteral("select MAX(X.VALOR) from TAB X")},
+        // Keywords count inside longer words, but never inside a literal: a
+        // value stays the value it was.
         Caso{"PalavraDentroDeLiteral", QStringLiteral("select X.A from TAB X where X.NOME = ' DATE '"),
-             QStringLiteral("select X.A from TAB X where X.NOME = ' DATETIME '")},
+             QStringLiteral("select X.A from TAB X where X.NOME = ' DATE '")},
         Caso{"AgregadoSobreSubSelect",
              QStringLiteral("select PIE.ITEM_ESTOQUE, max((select MI.DTA_MOVIMENTO from FAT_MOVIMENTO_ITEM MI where MI.EMPRESA = PIE.EMPRESA "
                             "and MI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE)) ULTIMA from PEC_ITEM_ESTOQUE PIE where PIE.EMPRESA = 1 group by "

@@ -110,6 +110,20 @@ TEST_F(SqlPrecoFirebird, FilterUsesTheDealershipPrice)
     EXPECT_TRUE(Precos(sql, 9).empty());
 }
 
+// A literal that names a price column is a value: the statement reads the
+// dealership's price for the column and gives the literal back as it was.
+TEST_F(SqlPrecoFirebird, PriceColumnNamedInALiteralStaysText)
+{
+    const QString sql = QStringLiteral("select PIE.PRECO_A_VISTA, PIE.ITEM_ESTOQUE, 'PIE.PRECO_A_VISTA, PRECO_GARANTIA , x' R "
+                                       "from PEC_ITEM_ESTOQUE PIE where PIE.EMPRESA = 1 and PIE.ITEM_ESTOQUE = 100");
+    QSqlQuery q(db.database());
+    const QString adaptado = AdaptaSQLBanco(sql, QStringLiteral("INTERBASE"), 2, false);
+    ASSERT_TRUE(q.exec(adaptado)) << q.lastError().text().toStdString() << " in: " << adaptado.toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 88.80);
+    EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("PIE.PRECO_A_VISTA, PRECO_GARANTIA , x"));  // CHAR, padded
+}
+
 // The parts-selection datasets of the catalogue read the public price as
 // PRECO and the alternative price: bound with the rewrite forced, as their
 // modules bind them, they read the dealership's table prices.

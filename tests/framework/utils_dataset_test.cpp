@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // A Firebird table read through the SQL dataset, as the modules read them.
@@ -115,6 +117,46 @@ TEST(UtilsJson, PreencheDataSetJSONWithAndWithoutDefinitions)
     EXPECT_EQ(definido.FieldByName("DTA")->AsQDateTime().date(), QDate(2024, 2, 29));
     EXPECT_DOUBLE_EQ(definido.FieldByName("VALOR")->AsFloat(), 1.5);
     EXPECT_EQ(definido.FieldByName("NOME")->AsString(), "a");   // keys match names in any case
+}
+
+// Text nested deeper than 512 levels is refused before any dataset is built
+// (writing it back would overflow the stack); numbers that do not fit their
+// field are refused, never converted into another number.
+TEST(UtilsJson, DeepNestingAndNumbersOutOfRangeAreRefused)
+{
+    const QString fundo = QString(50000, u'[') + QString(50000, u']');
+    std::unique_ptr<TClientDataSet> linhas;
+    QString tabela, where, acao;
+    try {
+        JSONParaDataSet(QStringLiteral(R"({"tabela":"T","dataset":[{"A":%1}]})").arg(fundo), linhas, tabela, where, acao);
+        ADD_FAILURE() << "deep text accepted";
+    } catch (const rtl::EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("JSON inválido: mais de 512 níveis de aninhamento."));
+    }
+    EXPECT_EQ(linhas, nullptr);
+    TClientDataSet fundoDs;
+    EXPECT_THROW(PreencheDataSetJSON(&fundoDs, fundo), rtl::EConvertError);
+    EXPECT_FALSE(fundoDs.Active());
+
+    // 511 levels inside the array of rows still read.
+    TClientDataSet raso;
+    PreencheDataSetJSON(&raso, QStringLiteral(R"([{"A":%1}])").arg(QString(510, u'[') + QString(510, u']')));
+    EXPECT_EQ(raso.RecordCount(), 1);
+
+    TFieldDefs defs;
+    defs.Add("ID", ftInteger);
+    defs.Add("GRANDE", ftLargeint);
+    for (const char *json : {R"([{"ID":1e300}])", R"([{"ID":2147483648}])", R"([{"GRANDE":18446744073709551615}])",
+                             R"([{"GRANDE":-1e19}])"}) {
+        TClientDataSet ds;
+        EXPECT_THROW(PreencheDataSetJSON(&ds, json, &defs), rtl::EConvertError) << json;
+    }
+    TClientDataSet semDefinicoes;
+    EXPECT_THROW(PreencheDataSetJSON(&semDefinicoes, R"([{"N":18446744073709551615}])"), rtl::EConvertError);
+    TClientDataSet cabe;
+    PreencheDataSetJSON(&cabe, R"([{"ID":-2147483648.9,"GRANDE":9223372036854775807}])", &defs);
+    EXPECT_EQ(cabe.FieldByName("ID")->AsInteger(), -2147483648);
+    EXPECT_EQ(cabe.FieldByName("GRANDE")->AsLargeInt(), std::numeric_limits<qint64>::max());
 }
 
 TEST_F(UtilsDataSet, CopiaDataSetCopiesStructureAndRows)

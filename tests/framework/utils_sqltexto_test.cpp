@@ -31,6 +31,16 @@ TEST(UtilsSqlTexto, ValorParaSQL)
     EXPECT_THROW(ValorParaSQL("1,5", "N", ""), rtl::EConvertError);
     EXPECT_THROW(ValorParaSQL("abc", "F", ""), rtl::EConvertError);
     EXPECT_THROW(ValorParaSQL("31/02/2024", "D", "INTERBASE"), rtl::EConvertError);
+
+    // A number is written exactly as it was checked: blanks around it stay,
+    // control characters (a NUL cuts the statement in the driver) and
+    // digits of other scripts never pass.
+    EXPECT_EQ(ValorParaSQL(" 5 ", "N", ""), " 5 ,");
+    for (const QString &valor : {QStringLiteral("1") + QChar(0), QStringLiteral("1\n"), QStringLiteral("\t5"),
+                                 QStringLiteral("1") + QChar(0) + QStringLiteral(" or 1=1"), QStringLiteral("\u0663")}) {
+        EXPECT_THROW(ValorParaSQL(valor, "N", ""), rtl::EConvertError) << valor.toUtf8().toHex().toStdString();
+        EXPECT_THROW(ValorParaSQL(valor, "F", ""), rtl::EConvertError) << valor.toUtf8().toHex().toStdString();
+    }
 }
 
 TEST(UtilsSqlTexto, MontaListaIn)
@@ -135,4 +145,9 @@ TEST(UtilsSqlTexto, MontaFiltroChaves)
     EXPECT_EQ(MontaFiltroChaves(campos, ""), "(()");
     EXPECT_THROW(MontaFiltroChaves(campos, "1"), rtl::EConvertError);       // a value missing
     EXPECT_THROW(MontaFiltroChaves({"A"}, "\"1 or 1=1\""), rtl::EConvertError);
+    // A NUL or another control character separates items like a blank; every
+    // character moves the scan on.
+    const QString comNulo = QStringLiteral("1.10") + QChar(0) + QStringLiteral("2.20") + QChar(1) + QChar(0x1f);
+    EXPECT_EQ(MontaFiltroChaves(campos, comNulo), MontaFiltroChaves(campos, "1.10,2.20"));
+    EXPECT_EQ(MontaFiltroChaves({"A"}, QString(3, QChar(0))), "(()");
 }

@@ -293,6 +293,30 @@ TEST(DataClientDataSet, FilterExpressions)
     EXPECT_THROW(cds->SetFiltered(true), EDatabaseError);
 }
 
+// Nesting is bounded (a clear error, not a stack overflow); long runs of OR
+// and AND terms are no nesting and still filter.
+TEST(DataClientDataSet, FilterNestingIsLimited)
+{
+    const QString fundo = QString(10000, u'(') + QStringLiteral("CODIGO = 1") + QString(10000, u')');
+    QString negacoes;
+    for (int i = 0; i < 10000; ++i)
+        negacoes += QStringLiteral("not ");
+    for (const QString &filtro : {fundo, negacoes + QStringLiteral("CODIGO = 1"), QString(10000, u'(')}) {
+        auto cds = Items(kRows);
+        cds->SetFilter(filtro);
+        EXPECT_THROW(cds->SetFiltered(true), EDatabaseError);
+    }
+    QStringList termos;
+    for (int i = 0; i < 20000; ++i)
+        termos << QStringLiteral("CODIGO = %1").arg(i % 2 ? 2 : 7);
+    auto cds = Items(kRows);
+    cds->SetFilter(termos.join(QStringLiteral(" or ")));
+    cds->SetFiltered(true);
+    EXPECT_EQ(Codes(*cds), QList<int>{2});
+    cds->SetFilter(QString(200, u'(') + QStringLiteral("CODIGO = 3") + QString(200, u')'));
+    EXPECT_EQ(Codes(*cds), QList<int>{3});
+}
+
 TEST(DataClientDataSet, OnFilterRecordAndEditsRespectTheFilter)
 {
     auto cds = Items(kRows);

@@ -3,6 +3,7 @@
 #include "platform/rtl/Conversions.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 using namespace rtl;
 
@@ -161,6 +162,41 @@ TEST(RtlFormat, WrongOrMissingArgumentRaisesConvertError)
     EXPECT_THROW(Format("%s %s", {"a"}), EConvertError);
     EXPECT_THROW(Format("%s", {3}), EConvertError);
     EXPECT_THROW(Format("%q", {3}), EConvertError);
+}
+
+// Widths, precisions and indexes too large to honour are refused, never
+// overflowed; the smallest 64-bit integer keeps its digits.
+TEST(RtlFormat, HugeNumbersInTheFormatRaiseConvertError)
+{
+    for (const char *formato : {"%4294967295:s", "%2000000000d", "%.2000000000d", "%99999999999999999999d", "%*d"}) {
+        SCOPED_TRACE(formato);
+        EXPECT_THROW(Format(QString::fromLatin1(formato), {qint64(2000000000), 1}), EConvertError);
+    }
+    EXPECT_EQ(Format("%d", {std::numeric_limits<qint64>::min()}), "-9223372036854775808");
+    EXPECT_EQ(Format("%8d|%-4s|", {12, "ab"}), "      12|ab  |");
+}
+
+// Masks of any shape format the number or raise: placeholders after the
+// exponent (also found in layout footers) belong to the exponent.
+TEST(RtlFormatFloat, MasksOfAnyShapeFormat)
+{
+    const struct
+    {
+        const char *mascara;
+        double valor;
+        const char *esperado;
+    } casos[] = {
+        {"0E+0####", 12345, "1E+4"},
+        {"0E+0####", 0, "0E+0"},
+        {"#.##E-00#0", 0.000123, "1,23E-004"},
+        {"E+#", 5, "5E+0"},
+        {"0.0E+", -2.5, "-2,5E+0"},
+        {"#E+0 #", 12, "1E+1 "},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mascara);
+        EXPECT_EQ(FormatFloat(QString::fromLatin1(c.mascara), c.valor), QString::fromLatin1(c.esperado));
+    }
 }
 
 TEST(RtlStrToFloat, OnlyTheBrazilianDecimalCommaIsAccepted)
