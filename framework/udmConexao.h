@@ -16,6 +16,7 @@
 // operations false, with the message in GetMensagemErro; GravaBanco raises.
 #include "framework/ModuloDados.h"
 #include "framework/udmConexaoServer.h"
+#include "platform/data/SqlMonitor.h"
 
 #include <QPointer>
 #include <QString>
@@ -62,25 +63,6 @@ std::vector<TConfiguracaoDriver> ConfiguracoesDriver(const TDadosConexao &Dados)
 // DMS_SENHA_FIREBIRD and DMS_SENHA_FIREBIRD_ALTERNATIVA.
 QString SenhaFirebirdPadrao();
 QString SenhaFirebirdAlternativa();
-
-// The dbExpress SQL monitor stand-in: a trace list bound to a connection.
-// Nothing in this program feeds it; HabilitaMonitor switches it.
-class TSQLMonitor : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TSQLMonitor(QObject *owner = nullptr) : QObject(owner) {}
-    bool Active() const { return FActive; }
-    void SetActive(bool v) { FActive = v; }
-    TSQLConnection *SQLConnection() const { return FSQLConnection; }
-    void SetSQLConnection(TSQLConnection *c) { FSQLConnection = c; }
-    QStringList &TraceList() { return FTraceList; }
-
-private:
-    bool FActive = false;
-    QPointer<TSQLConnection> FSQLConnection;
-    QStringList FTraceList;
-};
 
 class TdmConexao : public TModuloCliente
 {
@@ -130,6 +112,8 @@ public:
     void SetMensagemErro(const QString &sPfMensagemErro);
     void RemoveSessaoAtiva();
     double RetornaIDSessaoUsuario() const;
+    // Registers the user's session under the executable's file name (no folder).
+    void IncluiSessaoUsuario(int Usuario);
 
     // ---- own operations ---------------------------------------------------------
     // Whether SQLConnection is inside a transaction.
@@ -163,7 +147,8 @@ public:
     // in an error box with the server's message.
     void TratarTransacao(const QString &PTipo, bool PEmTransacao);
     // Binds and activates the SQL monitor, or deactivates and unbinds it; the
-    // trace list is cleared in both cases.
+    // trace list is cleared in both cases, and the first save after switching
+    // on starts "monitor.txt" afresh.
     void HabilitaMonitor(bool pAtivar);
     QString RetornaScriptsPendentes() const { return QString(); }
     void CriaProxy() {}
@@ -176,6 +161,8 @@ public:
     // Trims the process memory when the resident set passes 120000 KiB.
     void tmrMemoriaTimer();
     void tmrDatasnapTimer() {}
+    // Saves the trace to "monitor.txt" in PastaMonitor() (framework/MonitorSQL.h).
+    void SQLMonitor1LogTrace(QObject *Sender, const TDBXTraceInfo &TraceInfo);
     // The client-side copy of the frame's SQL hook (form B); no dataset uses it.
     void sdsPadraoBeforeOpen(TDataSet *DataSet);
     void cdsTempAfterPost(TDataSet *DataSet);
@@ -189,6 +176,7 @@ private:
     TdmConexaoServer *ServidorObrigatorio() const;
 
     QPointer<TdmConexaoServer> FServidor;
+    TArquivoMonitor FArquivoMonitor;
 };
 
 // The connection module of the process (created first at start-up).

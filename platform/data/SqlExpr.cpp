@@ -1,6 +1,7 @@
 // The connection and the SQL dataset over Qt SQL.
 #include "platform/data/SqlExpr.h"
 #include "platform/data/FirebirdIsolamento.h"
+#include "platform/data/SqlMonitor.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -289,10 +290,37 @@ void TSQLConnection::RollbackIncompleteFreeAndNil(TDBXTransaction *&transaction)
     }
 }
 
+void TSQLConnection::AddMonitor(TSQLMonitor *monitor)
+{
+    if (monitor && !m_monitors.contains(monitor))
+        m_monitors << monitor;
+}
+
+void TSQLConnection::RemoveMonitor(TSQLMonitor *monitor)
+{
+    m_monitors.removeAll(monitor);
+    m_monitors.removeAll(nullptr);
+}
+
+void TSQLConnection::TraceCommand(const QString &sql, bool abertura)
+{
+    if (m_monitors.isEmpty())
+        return;
+    TDBXTraceInfo info;
+    info.Message = sql;
+    info.TraceFlag = abertura ? TDBXTraceInfo::Abertura : TDBXTraceInfo::Execute;
+    // A handler may unbind a monitor: walk a copy.
+    const QList<QPointer<TSQLMonitor>> monitores = m_monitors;
+    for (const QPointer<TSQLMonitor> &m : monitores)
+        if (m && m->Active() && m->SQLConnection() == this)
+            m->Rastreia(info);
+}
+
 int TSQLConnection::ExecuteDirect(const QString &sql)
 {
     if (!Connected())
         Open();
+    TraceCommand(sql, false);
     QSqlQuery q(Database());
     if (!q.exec(sql))
         RaiseSqlError(q.lastError());
@@ -303,6 +331,7 @@ int TSQLConnection::Execute(const QString &sql, const TParams *params)
 {
     if (!Connected())
         Open();
+    TraceCommand(sql, false);
     QSqlQuery q(Database());
     if (!ExecWithParams(q, sql, params))
         RaiseSqlError(q.lastError());
@@ -638,6 +667,7 @@ int TSQLDataSet::ExecSQL(bool ExecDirect)
         DatabaseError(QStringLiteral("SQLConnection property required for this operation"), this);
     if (!m_connection->Connected())
         m_connection->Open();
+    m_connection->TraceCommand(m_commandText, false);
     QSqlQuery q(m_connection->Database());
     const bool ok = ExecDirect ? q.exec(m_commandText) : ExecWithParams(q, m_commandText, &m_params);
     if (!ok)
@@ -653,6 +683,7 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("No SQL statement available"), this);
     if (!m_connection->Connected())
         m_connection->Open();
+    m_connection->TraceCommand(m_commandText, true);
     QSqlDatabase db = m_connection->Database();
     QSqlQuery q(db);
     q.setForwardOnly(true);
