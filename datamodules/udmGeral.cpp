@@ -233,6 +233,16 @@ double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                     PCampo, Opcao, Quantidade, UsaTransacao);
 }
 
+void TdmGeral::RegistraMonitor(const QString &sPfRegistro)
+{
+    FServidor->RegistraMonitor(sPfRegistro);
+}
+
+bool TdmGeral::MonitorAtivo()
+{
+    return FServidor->MonitorAtivo();
+}
+
 void TdmGeral::PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto)
 {
     ::PreparaCamposSds(cdsPreparaCampos, sPfComando, MDataSet, pJaAberto);

@@ -54,6 +54,9 @@ public:
                          const QString &Opcao, double Quantidade);
     double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &PCampo,
                          const QString &Opcao, double Quantidade, bool UsaTransacao);
+    // The connection module's SQL trace, through the twin.
+    void RegistraMonitor(const QString &sPfRegistro);
+    bool MonitorAtivo();
 
     // Field preparation through cdsPreparaCampos.
     void PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto);

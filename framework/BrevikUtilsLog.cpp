@@ -77,6 +77,11 @@ QByteArray Codifica(const QString &texto, Codificacao cod)
 
 } // namespace
 
+QByteArray TextoWindows1252(const QString &Texto)
+{
+    return ParaWindows1252(Texto);
+}
+
 QString PastaLog()
 {
     QMutexLocker trava(&gMutexPasta);

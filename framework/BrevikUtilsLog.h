@@ -17,10 +17,15 @@
 // goes to the configured log folder under its own file name; a relative name
 // resolves against the current folder.
 
+#include <QByteArray>
 #include <QString>
 
 QString GravaLinhaArquivo(const QString &NomeArquivo, const QString &Texto);
 QString GravaLog(const QString &NomeArquivo, const QString &Texto1, const QString &Texto2);
+
+// The windows-1252 bytes these logs are written in; characters the code page
+// lacks become "?".
+QByteArray TextoWindows1252(const QString &Texto);
 
 // The folder that stands for fixed Windows folders. Starts as the environment
 // variable DMS_PASTA_LOG, or the system's temporary folder when it is unset.

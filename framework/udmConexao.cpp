@@ -44,6 +44,7 @@ TdmConexao::TdmConexao(QObject *AOwner)
 
     SQLMonitor1 = new TSQLMonitor(this);
     SQLMonitor1->setObjectName(QStringLiteral("SQLMonitor1"));
+    SQLMonitor1->OnLogTrace = [this](QObject *s, const TDBXTraceInfo &t) { SQLMonitor1LogTrace(s, t); };
 
     auto cliente = [this](const QString &nome, const QString &provedor) {
         auto *cds = new TClientDataSet(this);
@@ -466,6 +467,7 @@ void TdmConexao::HabilitaMonitor(bool pAtivar)
         SQLMonitor1->SetSQLConnection(nullptr);
     }
     SQLMonitor1->TraceList().clear();
+    FArquivoMonitor.Reinicia();
 }
 
 void TdmConexao::sdsPadraoBeforeOpen(TDataSet *DataSet)

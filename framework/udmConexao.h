@@ -17,6 +17,7 @@
 #include "framework/ModuloDados.h"
 #include "framework/udmConexaoServer.h"
 #include "platform/data/DialetoBanco.h"
+#include "platform/data/SqlMonitor.h"
 
 #include <QPointer>
 #include <QString>
@@ -34,25 +35,6 @@ std::vector<TConfiguracaoDriver> ConfiguracoesDriver(const TDadosConexao &Dados)
 
 // The Firebird passwords (SenhaFirebirdPadrao, SenhaFirebirdAlternativa) live
 // with the driver set-up in platform/data/DialetoBanco.h.
-
-// The dbExpress SQL monitor stand-in: a trace list bound to a connection.
-// Nothing in this program feeds it; HabilitaMonitor switches it.
-class TSQLMonitor : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TSQLMonitor(QObject *owner = nullptr) : QObject(owner) {}
-    bool Active() const { return FActive; }
-    void SetActive(bool v) { FActive = v; }
-    TSQLConnection *SQLConnection() const { return FSQLConnection; }
-    void SetSQLConnection(TSQLConnection *c) { FSQLConnection = c; }
-    QStringList &TraceList() { return FTraceList; }
-
-private:
-    bool FActive = false;
-    QPointer<TSQLConnection> FSQLConnection;
-    QStringList FTraceList;
-};
 
 class TdmConexao : public TModuloCliente
 {
@@ -104,6 +86,8 @@ public:
     void SetMensagemErro(const QString &sPfMensagemErro);
     void RemoveSessaoAtiva();
     double RetornaIDSessaoUsuario() const;
+    // Registers the user's session under the executable's file name (no folder).
+    void IncluiSessaoUsuario(int Usuario);
 
     // ---- own operations ---------------------------------------------------------
     // Whether SQLConnection is inside a transaction.
@@ -138,7 +122,8 @@ public:
     void TratarTransacao(const QString &PTipo, bool PEmTransacao);
     // Kept for callers; nothing in this program calls it.
     // Binds and activates the SQL monitor, or deactivates and unbinds it; the
-    // trace list is cleared in both cases.
+    // trace list is cleared in both cases, and the first save after switching
+    // on starts "monitor.txt" afresh.
     void HabilitaMonitor(bool pAtivar);
 
     // ---- handlers -------------------------------------------------------------
@@ -147,6 +132,8 @@ public:
     void SQLConnectionAfterConnect();
     // Trims the process memory when the resident set passes 120000 KiB.
     void tmrMemoriaTimer();
+    // Saves the trace to "monitor.txt" in PastaMonitor() (framework/MonitorSQL.h).
+    void SQLMonitor1LogTrace(QObject *Sender, const TDBXTraceInfo &TraceInfo);
     // The client-side copy of the frame's SQL hook (always inlining, see
     // TFormaGancho). Kept for callers; no dataset of this program uses it.
     void sdsPadraoBeforeOpen(TDataSet *DataSet);
@@ -163,6 +150,7 @@ private:
     TdmConexaoServer *ServidorObrigatorio() const;
 
     QPointer<TdmConexaoServer> FServidor;
+    TArquivoMonitor FArquivoMonitor;
 };
 
 // The connection module of the process (created first at start-up).

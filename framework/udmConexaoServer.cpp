@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -297,11 +298,17 @@ TdmConexaoServer::TdmConexaoServer(QObject *AOwner, TSQLConnection *Conexao)
     cdsAux1->SetProvider(dspAux1);
     LigaEventosPadrao(cdsAux1);
 
+    SQLMonitor1 = new TSQLMonitor(this);
+    SQLMonitor1->setObjectName(QStringLiteral("SQLMonitor1"));
+    SQLMonitor1->OnLogTrace = [this](QObject *s, const TDBXTraceInfo &t) { SQLMonitor1LogTrace(s, t); };
+
     // The session keep-alive runs only once a session is registered; the
     // memory timer of this module has nothing to do (the client module trims).
     tmrSessoes = new QTimer(this);
     tmrSessoes->setObjectName(QStringLiteral("tmrSessoes"));
     tmrSessoes->setInterval(300000);
+    connect(tmrSessoes, &QTimer::timeout, this,
+            [this] { ui::ReportExceptions([this] { tmrSessoesTimer(); }); });
     tmrMemoria = new QTimer(this);
     tmrMemoria->setObjectName(QStringLiteral("tmrMemoria"));
     tmrMemoria->setInterval(150000);
@@ -751,33 +758,4 @@ QString TdmConexaoServer::ConsultaValorLocal(const QString &Comando)
         sPvMensagemErro = MensagemExcecao(e);
         return QString();
     }
-}
-
-void TdmConexaoServer::RemoveSessaoAtiva()
-{
-    if (idSessaoAtiva < 0 || !sqlCon || sqlCon->InTransaction())
-        return;
-    const QString id = rtl::FloatToStr(idSessaoAtiva);
-    const QString usuario =
-        ConsultaValorLocal(QStringLiteral("select USUARIO from GER_SESSAO_USUARIO where ID = ") + id);
-    if (usuario.isEmpty())
-        return;
-    int usuarioNum = 0;
-    if (!rtl::TryStrToInt(rtl::Trim(usuario), usuarioNum))
-        return;
-    const QString contagem = ConsultaValorLocal(
-        QStringLiteral("select count(USUARIO) CONTADOR from GER_SESSAO_USUARIO where USUARIO = ")
-        + QString::number(usuarioNum) + QStringLiteral(" and NOME_APLICATIVO <> 'KovraDMSPrincipal'"));
-    int outras = 0;
-    // An unreadable count removes only the own row.
-    const bool contou = rtl::TryStrToInt(rtl::Trim(contagem), outras);
-    QString comando;
-    if (contou && outras < 2)
-        comando = QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = ") + id
-                + QStringLiteral(" or ID in (select ID from GER_SESSAO_USUARIO")
-                + QStringLiteral("           where USUARIO = ") + QString::number(usuarioNum)
-                + QStringLiteral("           and NOME_APLICATIVO = 'KovraDMSPrincipal')");
-    else
-        comando = QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = ") + id;
-    ExecutaDML(comando, false);
 }

@@ -15,6 +15,8 @@
 // no row answers '' / -1 without touching the last error; a null first column
 // answers '' / 0.
 #include "framework/ModuloDados.h"
+#include "framework/MonitorSQL.h"
+#include "platform/data/SqlMonitor.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,11 @@
 
 class QTimer;
 class TAplicacao;
+
+// The id of a session row: the database session's id, the digits "000" and
+// the random number (0 to 9999, no leading zeros), read as one 64-bit number.
+// False when the session id is not plain digits or the number does not fit.
+bool MontaIDSessao(const QString &IDBanco, int Aleatorio, qint64 &ID);
 
 // A JSON write request of GravaBanco, read from the text (UTF-8):
 //   {"tabela": "T", "where": "K1,K2", "acao": "E", "dataset": [{...}, ...]}
@@ -125,18 +132,27 @@ public:
     QString GetMensagemErro() const { return sPvMensagemErro; }
     void SetMensagemErro(const QString &sPfMensagemErro) { sPvMensagemErro = sPfMensagemErro; }
     // The database session's id: "SID" of V$MYSTAT on Oracle, CURRENT_CONNECTION
-    // on Firebird, @@SPID on the others.
-    QString RetornaIDBD();
+    // on Firebird, @@SPID on the others. Virtual so that a test can stand for
+    // a long-running server's large ids.
+    virtual QString RetornaIDBD();
     double RetornaIDGeralBD();
     // Binding at creation.
     void SetaConexao(TAplicacao *apl);
 
     // ---- registered user session ----------------------------------------------
+    // Registers the user's session as a GER_SESSAO_USUARIO row valid for 30
+    // minutes by the database clock (a session registered before is removed
+    // first) and switches tmrSessoes on. Without a database session id
+    // nothing is registered and the timer stays off. Failed statements write
+    // their error rows and the steps go on.
+    void IncluiSessaoUsuario(int Usuario, const QString &pExeName);
     // Removes the own GER_SESSAO_USUARIO row (and, when it is the user's only
     // session outside the main application, the user's main-application rows).
     // Nothing when no session is registered or a transaction is open.
     void RemoveSessaoAtiva();
-    double RetornaIDSessaoUsuario() const { return idSessaoAtiva; }
+    // The id of the own row (-1 when none). Ids beyond 2^53 lose their last
+    // digits as a Double; the module keeps and writes the exact number.
+    double RetornaIDSessaoUsuario() const { return double(idSessaoAtiva); }
 
     // ---- handlers -------------------------------------------------------------
     void sdsConsultaAfterOpen(TDataSet *DataSet);
@@ -144,6 +160,14 @@ public:
     void dspGravaRegistroGetTableName(QObject *Sender, TDataSet *DataSet, QString &TableName);
     void dspExecutaDMLParamDSAfterExecute(QObject *Sender, QVariant &OwnerData);
     void tmrMemoriaTimer() {}
+    // Every 300 s while a session is registered, outside transactions: purges
+    // the expired sessions of every process when the purge stamp of company 1
+    // is missing or older than 20 minutes by the local clock, then extends
+    // the own row by 30 minutes. Errors raise (the timer reports them).
+    void tmrSessoesTimer();
+    // Saves this module's trace to "Monitor0.txt" (the in-process server
+    // session's id is 0) in PastaMonitor().
+    void SQLMonitor1LogTrace(QObject *Sender, const TDBXTraceInfo &TraceInfo);
 
     // ---- public fields ----------------------------------------------------------
     TDBXTransaction *tPbTD = nullptr;
@@ -162,6 +186,7 @@ public:
         *dspAgendaProc, *dspEmailSMS, *dspRevendaAtual;
     TSQLDataSet *sdsExecutaSQL, *sdsExecutaDML, *sdsConsultaLoc, *sdsConsultaExt;
     TClientDataSet *cdsAux1;
+    TSQLMonitor *SQLMonitor1;  // never switched on by this program
     QTimer *tmrSessoes;
     QTimer *tmrMemoria;
 
@@ -179,6 +204,11 @@ private:
     // on an exception '' and the message kept, no error row).
     QString ConsultaValorLocal(const QString &Comando);
 
+    // tmrSessoes on while a session is registered, off otherwise.
+    void AtualizaTimerSessoes();
+    // Deletes the expired session rows of every process (not inside a transaction).
+    void RemoveSessoesExpiradas();
+
     TSQLDataSet *CriaSds(const QString &Nome, const QString &Comando = {});
     TDataSetProvider *CriaDsp(const QString &Nome, TSQLDataSet *DataSet, TProviderOptions Opcoes,
                               TUpdateMode Modo = upWhereAll);
@@ -187,5 +217,6 @@ private:
     QString sPvTabela;
     QString sPvChave;
     int idUsuario = -1;
-    double idSessaoAtiva = -1;
+    qint64 idSessaoAtiva = -1;
+    TArquivoMonitor FArquivoMonitor;
 };

@@ -63,6 +63,14 @@ public:
                          const QString &PCampo, const QString &Opcao, double Quantidade,
                          bool UsaTransacao);
 
+    // The connection module's SQL trace (TdmConexao::SQLMonitor1). While it is
+    // active RegistraMonitor adds the text as a new trace line and fires the
+    // trace handler (this module as sender, an empty record), which stamps
+    // the line and saves the trace; inactive, it does nothing. Any text is
+    // accepted; a trace file that cannot be written raises.
+    void RegistraMonitor(const QString &sPfRegistro);
+    bool MonitorAtivo() const;
+
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

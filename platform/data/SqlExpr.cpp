@@ -2,6 +2,7 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
+#include "platform/data/SqlMonitor.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -301,10 +302,37 @@ void TSQLConnection::RollbackIncompleteFreeAndNil(TDBXTransaction *&transaction)
     }
 }
 
+void TSQLConnection::AddMonitor(TSQLMonitor *monitor)
+{
+    if (monitor && !m_monitors.contains(monitor))
+        m_monitors << monitor;
+}
+
+void TSQLConnection::RemoveMonitor(TSQLMonitor *monitor)
+{
+    m_monitors.removeAll(monitor);
+    m_monitors.removeAll(nullptr);
+}
+
+void TSQLConnection::TraceCommand(const QString &sql, bool abertura)
+{
+    if (m_monitors.isEmpty())
+        return;
+    TDBXTraceInfo info;
+    info.Message = sql;
+    info.TraceFlag = abertura ? TDBXTraceInfo::Abertura : TDBXTraceInfo::Execute;
+    // A handler may unbind a monitor: walk a copy.
+    const QList<QPointer<TSQLMonitor>> monitores = m_monitors;
+    for (const QPointer<TSQLMonitor> &m : monitores)
+        if (m && m->Active() && m->SQLConnection() == this)
+            m->Rastreia(info);
+}
+
 int TSQLConnection::ExecuteDirect(const QString &sql)
 {
     if (!Connected())
         Open();
+    TraceCommand(sql, false);
     QSqlQuery q(Database());
     if (!q.exec(sql))
         RaiseSqlError(q.lastError());
@@ -315,6 +343,7 @@ int TSQLConnection::Execute(const QString &sql, const TParams *params)
 {
     if (!Connected())
         Open();
+    TraceCommand(sql, false);
     QSqlQuery q(Database());
     if (!ExecWithParams(q, sql, params))
         RaiseSqlError(q.lastError());
@@ -650,6 +679,7 @@ int TSQLDataSet::ExecSQL(bool ExecDirect)
         DatabaseError(QStringLiteral("SQLConnection property required for this operation"), this);
     if (!m_connection->Connected())
         m_connection->Open();
+    m_connection->TraceCommand(m_commandText, false);
     QSqlQuery q(m_connection->Database());
     const bool ok = ExecDirect ? q.exec(m_commandText) : ExecWithParams(q, m_commandText, &m_params);
     if (!ok)
@@ -665,6 +695,7 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("No SQL statement available"), this);
     if (!m_connection->Connected())
         m_connection->Open();
+    m_connection->TraceCommand(m_commandText, true);
     QSqlDatabase db = m_connection->Database();
     QSqlQuery q(db);
     q.setForwardOnly(true);

@@ -14,6 +14,8 @@
 // (the dbExpress parameter) NUMERIC columns with decimals become TFloatField;
 // otherwise TBCDField (precision up to 18 and scale up to 4) or TFMTBCDField.
 #include "platform/data/DB.h"
+#include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
@@ -21,6 +23,8 @@
 // The ODBC connection string of a SQL Server reached through FreeTDS, the
 // server and the database brace-quoted as ODBC requires.
 QString ConexaoODBCFreeTDS(const QString &Servidor, const QString &Banco);
+
+class TSQLMonitor;
 
 // A transaction begun on a connection (dbExpress TDBXTransaction).
 class TDBXTransaction
@@ -101,7 +105,17 @@ public:
     std::function<void(QObject *Sender)> BeforeConnect, AfterConnect, BeforeDisconnect,
         AfterDisconnect;
 
+    // --- SQL monitors (platform/data/SqlMonitor.h) ----------------------------
+    // Bound by TSQLMonitor::SetSQLConnection.
+    void AddMonitor(TSQLMonitor *monitor);
+    void RemoveMonitor(TSQLMonitor *monitor);
+    // Hands the text about to be run to every bound, active monitor (a
+    // statement when `abertura` is false, a query being opened when true).
+    // A monitor's failure propagates: the caller then does not run the text.
+    void TraceCommand(const QString &sql, bool abertura);
+
 private:
+    QList<QPointer<TSQLMonitor>> m_monitors;
     QString m_driverName, m_connectionName, m_getDriverFunc, m_libraryName, m_vendorLib;
     bool m_loginPrompt = false;
     bool m_loadParamsOnConnect = false;
