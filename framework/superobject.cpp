@@ -458,16 +458,13 @@ bool TSuperRttiContext::LeDataSet(const ISuperObject &obj, TClientDataSet *DataS
     return true;
 }
 
-ISuperObject TSuperRttiContext::EscreveObjeto(const TClasseJson &classe, const void *objeto, ISuperObject &index)
+ISuperObject TSuperRttiContext::EscreveObjeto(const TClasseJson &classe, const void *objeto, TIndiceObjetos &index)
 {
     if (!objeto)
         return nullptr;
-    if (!index.is_object())
-        index = ISuperObject::object();
-    const std::string chave = std::to_string(reinterpret_cast<quintptr>(objeto));
-    if (const auto it = index.find(chave); it != index.end())
-        return *it;  // null while the object is still being written: a cycle
-    index[chave] = nullptr;
+    if (const auto it = index.find(objeto); it != index.end())
+        return it->second ? *it->second : ISuperObject(nullptr);  // no node yet: a cycle
+    index.emplace(objeto, std::nullopt);
 
     ISuperObject no = ISuperObject::object();
     if (classe.Nome == QLatin1String("TEditSelRegistro") || classe.Nome == QLatin1String("TDBEditSelRegistro")) {
@@ -481,11 +478,11 @@ ISuperObject TSuperRttiContext::EscreveObjeto(const TClasseJson &classe, const v
             no[Utf8(c.Nome)] = c.Escreve(*this, objeto, index);
         }
     }
-    index[chave] = no;
+    index[objeto] = no;
     return no;
 }
 
-ISuperObject TSuperRttiContext::EscreveRegistro(const TClasseJson &classe, const void *objeto, ISuperObject &index)
+ISuperObject TSuperRttiContext::EscreveRegistro(const TClasseJson &classe, const void *objeto, TIndiceObjetos &index)
 {
     ISuperObject no = ISuperObject::object();
     for (const TCampoJson &c : classe.Campos)

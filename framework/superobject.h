@@ -73,12 +73,17 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 using ISuperObject = nlohmann::ordered_json;
 
 class TSuperRttiContext;
 template <class D> class TDescricaoJson;
+
+// The object index of one ToJson: the node made for each object met, by
+// address; an object without a node yet is one still being written.
+using TIndiceObjetos = std::unordered_map<const void *, std::optional<ISuperObject>>;
 
 // One field of a described class, reached through the holding object's address.
 struct TCampoJson
@@ -87,7 +92,7 @@ struct TCampoJson
     // Set for QString and QVariant fields: true when the value's text is
     // "NaoGerarJson" (the field is then left out of an object).
     std::function<bool(const void *objeto)> NaoGerar;
-    std::function<ISuperObject(TSuperRttiContext &ctx, const void *objeto, ISuperObject &indice)> Escreve;
+    std::function<ISuperObject(TSuperRttiContext &ctx, const void *objeto, TIndiceObjetos &indice)> Escreve;
     std::function<bool(TSuperRttiContext &ctx, void *objeto, const ISuperObject &valor)> Le;
 };
 
@@ -174,11 +179,10 @@ public:
     QHash<QString, TEscritor> SerialToJson;
     QHash<QString, TLeitor> SerialFromJson;
 
-    // Writes a value; `index` is the object index of this ToJson (a JSON
-    // object keyed by object address). Members are always written with
-    // SomenteLinhaDataSet false.
+    // Writes a value; `index` is the object index of this ToJson. Members
+    // are always written with SomenteLinhaDataSet false.
     template <class T>
-    ISuperObject ToJson(const T &value, ISuperObject &index, bool SomenteLinhaDataSet);
+    ISuperObject ToJson(const T &value, TIndiceObjetos &index, bool SomenteLinhaDataSet);
     // Reads a value; false when the JSON kind does not fit (fields read
     // before the failing one are kept). A client dataset's text that is not
     // an array of objects raises rtl::EConvertError; a value a field cannot
@@ -193,8 +197,8 @@ public:
     bool LeDataHora(const ISuperObject &obj, TDateTime &valor);
     ISuperObject EscreveDataSet(TClientDataSet *DataSet, bool SomenteLinhaDataSet);
     bool LeDataSet(const ISuperObject &obj, TClientDataSet *DataSet);
-    ISuperObject EscreveObjeto(const TClasseJson &classe, const void *objeto, ISuperObject &index);
-    ISuperObject EscreveRegistro(const TClasseJson &classe, const void *objeto, ISuperObject &index);
+    ISuperObject EscreveObjeto(const TClasseJson &classe, const void *objeto, TIndiceObjetos &index);
+    ISuperObject EscreveRegistro(const TClasseJson &classe, const void *objeto, TIndiceObjetos &index);
     // Field by field from a JSON object (a missing member reads as null).
     bool LeCampos(const TClasseJson &classe, void *objeto, const ISuperObject &obj);
     static ISuperObject EscreveVariant(const QVariant &valor);
@@ -229,7 +233,7 @@ public:
             c.Nome = base.Nome;
             if (base.NaoGerar)
                 c.NaoGerar = [f = base.NaoGerar](const void *o) { return f(Base<B>(o)); };
-            c.Escreve = [f = base.Escreve](TSuperRttiContext &ctx, const void *o, ISuperObject &indice) {
+            c.Escreve = [f = base.Escreve](TSuperRttiContext &ctx, const void *o, TIndiceObjetos &indice) {
                 return f(ctx, Base<B>(o), indice);
             };
             c.Le = [f = base.Le](TSuperRttiContext &ctx, void *o, const ISuperObject &v) {
@@ -250,7 +254,7 @@ public:
                 return json_detalhe::TextoDe(static_cast<const D *>(o)->*membro) == QLatin1String("NaoGerarJson");
             };
         }
-        c.Escreve = [membro](TSuperRttiContext &ctx, const void *o, ISuperObject &indice) {
+        c.Escreve = [membro](TSuperRttiContext &ctx, const void *o, TIndiceObjetos &indice) {
             return ctx.ToJson(static_cast<const D *>(o)->*membro, indice, false);
         };
         c.Le = [membro](TSuperRttiContext &ctx, void *o, const ISuperObject &v) {
@@ -266,7 +270,7 @@ public:
         static_assert(std::is_base_of_v<C, D> || std::is_same_v<C, D>);
         TCampoJson c;
         c.Nome = QString::fromUtf8(nome);
-        c.Escreve = [membro](TSuperRttiContext &ctx, const void *o, ISuperObject &) {
+        c.Escreve = [membro](TSuperRttiContext &ctx, const void *o, TIndiceObjetos &) {
             return ctx.EscreveDataHora(static_cast<const D *>(o)->*membro);
         };
         c.Le = [membro](TSuperRttiContext &ctx, void *o, const ISuperObject &v) {
@@ -289,7 +293,7 @@ private:
 // Writing and reading by kind
 // ---------------------------------------------------------------------------
 template <class T>
-ISuperObject TSuperRttiContext::ToJson(const T &value, ISuperObject &index, bool SomenteLinhaDataSet)
+ISuperObject TSuperRttiContext::ToJson(const T &value, TIndiceObjetos &index, bool SomenteLinhaDataSet)
 {
     using namespace json_detalhe;
     if constexpr (std::is_same_v<T, bool>) {
@@ -514,7 +518,7 @@ ISuperObject ToJson(const T &Objeto, TSuperRttiContext *ctx = nullptr, bool Some
     std::optional<TSuperRttiContext> proprio;
     if (!ctx)
         ctx = &proprio.emplace();
-    ISuperObject indice = ISuperObject::object();
+    TIndiceObjetos indice;
     if constexpr (std::is_same_v<T, TClientDataSet>)
         return ctx->EscreveDataSet(const_cast<TClientDataSet *>(&Objeto), SomenteLinhaDataSet);
     else if constexpr (json_detalhe::Descrito<T>)

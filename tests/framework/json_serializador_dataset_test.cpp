@@ -240,3 +240,12 @@ TEST_F(JsonSerializadorDataSet, BadTextsLeaveTheDatasetEmpty)
         EXPECT_EQ(ds.State(), dsBrowse);
     }
 }
+
+TEST(JsonSerializadorCarga, KeysMatchFieldsWhateverTheirCase)
+{
+    auto ds = DataSetMemoria({{"nome", ftString, 20}, {"Valor", ftFloat}});
+    ASSERT_TRUE(FromJson(*ds, ISuperObject(R"([{"NOME":"Filtro","VALOR":2,"OUTRO":"x"}])")));
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Filtro"));
+    EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("Valor"))->AsFloat(), 2);
+}
