@@ -170,14 +170,19 @@ void AtribuiCampo(TField *campo, const ISuperObject &v)
         return;
     }
     if (v.is_string() && tipo == ftDate) {
-        const QDate dia = QDate::fromString(texto, QStringLiteral("yyyy-MM-dd"));
+        // Qt::ISODate, not a format string: parsing by format is slow per row.
+        const QDate dia = texto.size() == 10 ? QDate::fromString(texto, Qt::ISODate) : QDate();
         if (dia.isValid()) {
             campo->SetValue(dia);
             return;
         }
     }
     if (v.is_string() && tipo == ftTimeStamp) {
-        const QDateTime momento = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QString iso = texto;
+        if (iso.size() == 19 && iso.at(10) == QLatin1Char(' '))
+            iso[10] = QLatin1Char('T');
+        const QDateTime momento =
+            iso.size() == 19 ? QDateTime::fromString(iso, Qt::ISODate) : QDateTime();
         if (momento.isValid()) {
             campo->SetValue(momento);
             return;
@@ -215,6 +220,10 @@ ISuperObject LinhasDoTexto(const QString &texto)
 
 void CarregaLinhas(TClientDataSet *DataSet, const ISuperObject &linhas)
 {
+    // Bound controls repaint once at the end, not after every row.
+    DataSet->DisableControls();
+    const std::unique_ptr<TClientDataSet, void (*)(TClientDataSet *)> reativa(
+        DataSet, [](TClientDataSet *ds) { ds->EnableControls(); });
     for (const ISuperObject &linha : linhas) {
         DataSet->Append();
         bool algum = false;
