@@ -25,6 +25,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QObject>
+#include <nlohmann/json_fwd.hpp>
 #include <QString>
 #include <QStringList>
 
@@ -549,6 +550,9 @@ private:
 };
 
 // Small helpers of the unit.
+class TSuperRttiContext;
+template <class D> class TDescricaoJson;
+
 class TUtils
 {
 public:
@@ -558,6 +562,13 @@ public:
     {
         return ACondicao ? AVerdadeiro : AFalso;
     }
+
+    // The object serializer (framework/superobject.h); no fields, so an
+    // empty object.
+    static void DescreveJson(TDescricaoJson<TUtils> &d);
+    nlohmann::ordered_json ToJson(TSuperRttiContext *ctx = nullptr, bool SomenteLinhaDataSet = false) const;
+    bool FromJson(const nlohmann::ordered_json &obj, TSuperRttiContext *ctx = nullptr);
+    bool FromJson(const QString &Texto, TSuperRttiContext *ctx = nullptr);
 };
 
 // The session context of the process (set by the program's start-up).
