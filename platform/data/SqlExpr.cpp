@@ -2,7 +2,6 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
-#include "platform/data/SqlMonitor.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -714,4 +713,30 @@ void TSQLDataSet::InternalOpen()
     // from them, so freeing them leaves no holes among the values.
     for (QVector<QVariant> &values : rows)
         AddLoadedRecord(std::move(values));
+}
+
+// ---- SQL monitor
+
+TSQLMonitor::~TSQLMonitor()
+{
+    if (FSQLConnection)
+        FSQLConnection->RemoveMonitor(this);
+}
+
+void TSQLMonitor::SetSQLConnection(TSQLConnection *c)
+{
+    if (FSQLConnection == c)
+        return;
+    if (FSQLConnection)
+        FSQLConnection->RemoveMonitor(this);
+    FSQLConnection = c;
+    if (c)
+        c->AddMonitor(this);
+}
+
+void TSQLMonitor::Rastreia(const TDBXTraceInfo &TraceInfo)
+{
+    FTraceList << TraceInfo.Message;
+    if (OnLogTrace)
+        OnLogTrace(this, TraceInfo);
 }
