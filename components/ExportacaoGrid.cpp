@@ -296,6 +296,95 @@ void TExportacaoGrid::ExportaExcelLinhaUnica(TcxDBGridPanelBrevik &barra)
     GeraExcelLinhaUnica(barra, nome);
 }
 
+namespace {
+
+// Flat structure: every field of every view with data, by name, the first
+// occurrence giving type and size.
+void MontaEstruturaPlana(const QList<TcxGridDBTableView *> &tabelas, TClientDataSet &plano)
+{
+    for (TcxGridDBTableView *t : tabelas) {
+        if (!t->DataSet() || !t->DataSet()->Active())
+            continue;
+        for (const TField *f : t->DataSet()->Fields()) {
+            if (plano.FieldDefs().IndexOf(f->FieldName()) >= 0)
+                continue;
+            TFieldDef &d = plano.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+            d.Precision = f->Precision();
+        }
+    }
+    plano.CreateDataSet();
+    plano.SetLogChanges(false);
+}
+
+// The filter of the detail records of the master's current record.
+QString FiltroDetalhe(TDataSet &mestre, const QStringList &chaves)
+{
+    QStringList condicoes;
+    for (const QString &chave : chaves) {
+        const TField *f = mestre.FieldByName(chave);
+        const TFieldType t = f->DataType();
+        const bool texto = t == ftString || t == ftFixedChar || t == ftWideString || t == ftFixedWideChar;
+        condicoes << chave + QStringLiteral(" = ") + (texto ? rtl::QuotedStr(f->AsString()) : f->AsString());
+    }
+    return condicoes.join(QStringLiteral(" AND "));
+}
+
+// One flat row per master record and detail record (a master without
+// details gives one row of its own), each with the master's fields first.
+void PreenchePlano(TClientDataSet &plano, TDataSet &mestre, const std::vector<std::unique_ptr<TClientDataSet>> &detalhes,
+                   const QStringList &chaves)
+{
+    auto copiaCampos = [&plano](TDataSet *de) {
+        for (const TField *f : de->Fields())
+            if (TField *destino = plano.FindField(f->FieldName()))
+                destino->SetValue(f->Value());
+    };
+    auto acrescenta = [&](TDataSet *detalhe) {
+        plano.Append();
+        copiaCampos(&mestre);
+        if (detalhe)
+            copiaCampos(detalhe);
+        plano.Post();
+    };
+    for (mestre.First(); !mestre.Eof(); mestre.Next()) {
+        if (detalhes.empty()) {
+            acrescenta(nullptr);
+            continue;
+        }
+        const QString filtro = FiltroDetalhe(mestre, chaves);
+        for (const auto &det : detalhes) {
+            det->SetFiltered(false);
+            det->SetFilter(filtro);
+            det->SetFiltered(true);
+            if (det->IsEmpty()) {
+                acrescenta(nullptr);
+                continue;
+            }
+            for (det->First(); !det->Eof(); det->Next())
+                acrescenta(det.get());
+        }
+    }
+    plano.First();
+}
+
+// A view over the flat rows with every column of the source views.
+void MontaColunasPlanas(TcxGridDBTableView *view, const QList<TcxGridDBTableView *> &tabelas)
+{
+    int n = 0;
+    for (TcxGridDBTableView *t : tabelas) {
+        for (int i = 0; i < t->ColumnCount(); ++i) {
+            TcxGridDBColumn *origem = t->Columns(i);
+            TcxGridDBColumn *c = view->CreateColumn(QStringLiteral("col%1").arg(++n));
+            c->SetCaption(origem->Caption());
+            c->SetFieldName(origem->FieldName());
+            c->SetVisible(origem->Visible());
+            c->SetWidth(origem->Width());
+        }
+    }
+}
+
+} // namespace
+
 QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const QString &arquivo)
 {
     TcxDBGridBrevik *grade = barra.cxDBGridBrevik();
@@ -320,22 +409,8 @@ QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const 
     if (!mestre || !comDados(mestre))
         return QString();
 
-    // Flat structure: every field of every view with data, by name, the first
-    // occurrence giving type and size.
     TClientDataSet plano;
-    for (TcxGridDBTableView *t : tabelas) {
-        if (!comDados(t))
-            continue;
-        for (const TField *f : t->DataSet()->Fields()) {
-            if (plano.FieldDefs().IndexOf(f->FieldName()) >= 0)
-                continue;
-            TFieldDef &d = plano.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
-            d.Precision = f->Precision();
-        }
-    }
-    plano.CreateDataSet();
-    plano.SetLogChanges(false);
-
+    MontaEstruturaPlana(tabelas, plano);
     const QStringList chaves = CamposChave(mestre);
     auto copiaMestre = CopiaRegistros(mestre->DataSet());
     std::vector<std::unique_ptr<TClientDataSet>> detalhes;
@@ -347,62 +422,13 @@ QString TExportacaoGrid::GeraExcelLinhaUnica(TcxDBGridPanelBrevik &barra, const 
                                                 "linha única."));
         detalhes.push_back(CopiaRegistros(t->DataSet()));
     }
+    PreenchePlano(plano, *copiaMestre, detalhes, chaves);
 
-    auto copiaCampos = [&plano](TDataSet *de) {
-        for (const TField *f : de->Fields())
-            if (TField *destino = plano.FindField(f->FieldName()))
-                destino->SetValue(f->Value());
-    };
-    // One flat row: the master record's fields, then the detail record's.
-    auto acrescenta = [&](TDataSet *detalhe) {
-        plano.Append();
-        copiaCampos(copiaMestre.get());
-        if (detalhe)
-            copiaCampos(detalhe);
-        plano.Post();
-    };
-    for (copiaMestre->First(); !copiaMestre->Eof(); copiaMestre->Next()) {
-        if (detalhes.empty()) {
-            acrescenta(nullptr);
-            continue;
-        }
-        QStringList condicoes;
-        for (const QString &chave : chaves) {
-            const TField *f = copiaMestre->FieldByName(chave);
-            const TFieldType t = f->DataType();
-            const bool texto = t == ftString || t == ftFixedChar || t == ftWideString || t == ftFixedWideChar;
-            condicoes << chave + QStringLiteral(" = ") + (texto ? rtl::QuotedStr(f->AsString()) : f->AsString());
-        }
-        const QString filtro = condicoes.join(QStringLiteral(" AND "));
-        for (auto &det : detalhes) {
-            det->SetFiltered(false);
-            det->SetFilter(filtro);
-            det->SetFiltered(true);
-            if (det->IsEmpty()) {
-                acrescenta(nullptr);
-                continue;
-            }
-            for (det->First(); !det->Eof(); det->Next())
-                acrescenta(det.get());
-        }
-    }
-    plano.First();
-
-    // A grid of one view over the flat rows, with every column of the source views.
+    // A grid of one view over the flat rows.
     TcxDBGridBrevik temporaria(nullptr, QStringLiteral("cxGridLinhaUnica"));
     TcxGridDBTableView *view = temporaria.CreateTableView(QStringLiteral("cxGridLinhaUnicaView"));
     temporaria.CreateLevel(QStringLiteral("cxGridLinhaUnicaLevel"), view);
-    int n = 0;
-    for (TcxGridDBTableView *t : tabelas) {
-        for (int i = 0; i < t->ColumnCount(); ++i) {
-            TcxGridDBColumn *origem = t->Columns(i);
-            TcxGridDBColumn *c = view->CreateColumn(QStringLiteral("col%1").arg(++n));
-            c->SetCaption(origem->Caption());
-            c->SetFieldName(origem->FieldName());
-            c->SetVisible(origem->Visible());
-            c->SetWidth(origem->Width());
-        }
-    }
+    MontaColunasPlanas(view, tabelas);
     view->SetCellAutoHeight(autoAltura);
     view->SetDataSet(&plano);
 

@@ -10,6 +10,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -250,145 +251,203 @@ bool InteiroExato(const QVariant &v)
                              .arg(arquivo, QString::fromUtf8(lxw_strerror(e))));
 }
 
+// The workbook of one view, row after row: opened, its column formats set,
+// the titles, the rows and the footer written, then closed (and removed when
+// any cell failed).
+class TEscritaPlanilha
+{
+public:
+    TEscritaPlanilha(const Fonte &f, const QString &arquivo)
+        : m_f(f)
+        , m_arquivo(arquivo)
+    {
+    }
+    ~TEscritaPlanilha()
+    {
+        if (m_wb)
+            lxw_workbook_free(m_wb);
+    }
+    void Abre(const QString &aba);
+    void MontaFormatos();
+    void EscreveTitulos();
+    void EscreveTotais(const QStringList &textos);
+    void EscreveLinha(const Linha &l);
+    void Fecha();
+
+private:
+    void Confere(lxw_error r)
+    {
+        if (r != LXW_NO_ERROR && m_erro == LXW_NO_ERROR)
+            m_erro = r;
+    }
+    void EscreveTexto(lxw_col_t c, const QString &s, lxw_format *fmt)
+    {
+        // A cell holds at most 32,767 characters.
+        const QByteArray u = ProtegeEscapes(s.size() > 32767 ? s.left(32767) : s).toUtf8();
+        Confere(worksheet_write_string(m_ws, m_linha, c, u.constData(), fmt));
+    }
+    lxw_format *Formato(const QString &chave, const std::function<void(lxw_format *)> &prepara);
+    void EscreveValor(const Linha &l, size_t c);
+
+    const Fonte &m_f;
+    QString m_arquivo;
+    lxw_workbook *m_wb = nullptr;
+    lxw_worksheet *m_ws = nullptr;
+    lxw_format *m_negrito = nullptr;
+    std::map<QString, lxw_format *> m_formatos;
+    std::vector<lxw_format *> m_formatoColuna;
+    lxw_error m_erro = LXW_NO_ERROR;
+    lxw_row_t m_linha = 0;
+};
+
+void TEscritaPlanilha::Abre(const QString &aba)
+{
+    const QByteArray caminho = QFile::encodeName(m_arquivo);
+    lxw_workbook_options opcoes{};
+    // Rows are written in order: the worksheet goes to disk as it grows.
+    opcoes.constant_memory = LXW_TRUE;
+    m_wb = workbook_new_opt(caminho.constData(), &opcoes);
+    if (!m_wb)
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(m_arquivo));
+    const QByteArray abaUtf8 = aba.toUtf8();
+    if (!aba.isEmpty()) {
+        const lxw_error e = workbook_validate_sheet_name(m_wb, abaUtf8.constData());
+        if (e != LXW_NO_ERROR)
+            throw rtl::Exception(QStringLiteral("Nome de aba inválido [%1]: %2")
+                                     .arg(aba, QString::fromUtf8(lxw_strerror(e))));
+    }
+    m_ws = workbook_add_worksheet(m_wb, aba.isEmpty() ? nullptr : abaUtf8.constData());
+    if (!m_ws)
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(m_arquivo));
+}
+
+lxw_format *TEscritaPlanilha::Formato(const QString &chave, const std::function<void(lxw_format *)> &prepara)
+{
+    auto it = m_formatos.find(chave);
+    if (it == m_formatos.end()) {
+        lxw_format *fmt = workbook_add_format(m_wb);
+        prepara(fmt);
+        it = m_formatos.emplace(chave, fmt).first;
+    }
+    return it->second;
+}
+
+// The number formats of the columns (from the fields' masks), the wrapped
+// texts of a grid with automatic row height, and the widths.
+void TEscritaPlanilha::MontaFormatos()
+{
+    m_negrito = workbook_add_format(m_wb);
+    format_set_bold(m_negrito);
+    m_formatoColuna.assign(m_f.colunas.size(), nullptr);
+    for (size_t c = 0; c < m_f.colunas.size(); ++c) {
+        const QString mascara = MascaraPlanilha(m_f.colunas[c]);
+        if (!mascara.isEmpty())
+            m_formatoColuna[c] = Formato(mascara, [&](lxw_format *fmt) {
+                format_set_num_format(fmt, mascara.toUtf8().constData());
+            });
+        if (m_f.autoAltura && ColunaDeTexto(m_f.colunas[c]) && !m_formatoColuna[c])
+            m_formatoColuna[c] = Formato(QStringLiteral("\x01wrap"), [](lxw_format *fmt) { format_set_text_wrap(fmt); });
+        worksheet_set_column(m_ws, lxw_col_t(c), lxw_col_t(c), qMax(8.0, m_f.colunas[c].largura / 7.0), nullptr);
+    }
+}
+
+void TEscritaPlanilha::EscreveTitulos()
+{
+    for (size_t c = 0; c < m_f.colunas.size(); ++c)
+        EscreveTexto(lxw_col_t(c), m_f.colunas[c].titulo, m_negrito);
+    ++m_linha;
+}
+
+// Totals (group footers, the view's footer) go as the grid shows them.
+void TEscritaPlanilha::EscreveTotais(const QStringList &textos)
+{
+    for (size_t c = 0; c < m_f.colunas.size(); ++c)
+        if (const QString t = textos.value(int(c)).replace(u'\n', u' '); !t.isEmpty())
+            EscreveTexto(lxw_col_t(c), t, m_negrito);
+    ++m_linha;
+}
+
+void TEscritaPlanilha::EscreveLinha(const Linha &l)
+{
+    if (l.rodapeGrupo) {
+        QStringList textos;
+        for (size_t c = 0; c < m_f.colunas.size(); ++c)
+            textos << m_f.Texto(l, c);
+        EscreveTotais(textos);
+        return;
+    }
+    if (l.registro < 0)
+        EscreveTexto(0, l.grupo, m_negrito);
+    else
+        for (size_t c = 0; c < m_f.colunas.size(); ++c)
+            EscreveValor(l, c);
+    ++m_linha;
+}
+
+// One cell of a record, of the kind of its field.
+void TEscritaPlanilha::EscreveValor(const Linha &l, size_t c)
+{
+    const Coluna &col = m_f.colunas[c];
+    if (col.campo < 0)
+        return;
+    const QVariant v = m_f.ds->ValueAt(l.registro, col.campo);
+    if (IsNullValue(v))
+        return;
+    const lxw_col_t coluna = lxw_col_t(c);
+    switch (col.tipo) {
+    case TipoCelula::Numero:
+        // A spreadsheet has no cell for NaN or infinity, and its numbers
+        // hold integers exactly up to 2^53 only: their text then.
+        if (std::isfinite(v.toDouble()) && InteiroExato(v))
+            Confere(worksheet_write_number(m_ws, m_linha, coluna, v.toDouble(), m_formatoColuna[c]));
+        else
+            EscreveTexto(coluna, m_f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
+        break;
+    case TipoCelula::Data:
+    case TipoCelula::Hora:
+    case TipoCelula::DataHora: {
+        double serial = 0;
+        if (SerialData(v, col.tipo, serial))
+            Confere(worksheet_write_number(m_ws, m_linha, coluna, serial, m_formatoColuna[c]));
+        else
+            EscreveTexto(coluna, m_f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
+        break;
+    }
+    case TipoCelula::Logico:
+        Confere(worksheet_write_boolean(m_ws, m_linha, coluna, v.toBool(), nullptr));
+        break;
+    case TipoCelula::Memo:
+        EscreveTexto(coluna, v.toString(), m_formatoColuna[c]);
+        break;
+    default:
+        EscreveTexto(coluna, m_f.ds->DisplayTextAt(l.registro, col.campo), m_formatoColuna[c]);
+        break;
+    }
+}
+
+void TEscritaPlanilha::Fecha()
+{
+    const lxw_error fecha = workbook_close(m_wb);
+    m_wb = nullptr;
+    if (fecha != LXW_NO_ERROR || m_erro != LXW_NO_ERROR) {
+        QFile::remove(m_arquivo);
+        FalhaPlanilha(m_arquivo, fecha != LXW_NO_ERROR ? fecha : m_erro);
+    }
+}
+
 } // namespace
 
 void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
 {
-    const QByteArray caminho = QFile::encodeName(arquivo);
-    lxw_workbook_options opcoes{};
-    // Rows are written in order: the worksheet goes to disk as it grows.
-    opcoes.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(caminho.constData(), &opcoes);
-    if (!wb)
-        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
-    const QByteArray abaUtf8 = aba.toUtf8();
-    if (!aba.isEmpty()) {
-        const lxw_error e = workbook_validate_sheet_name(wb, abaUtf8.constData());
-        if (e != LXW_NO_ERROR) {
-            lxw_workbook_free(wb);
-            throw rtl::Exception(QStringLiteral("Nome de aba inválido [%1]: %2")
-                                     .arg(aba, QString::fromUtf8(lxw_strerror(e))));
-        }
-    }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, aba.isEmpty() ? nullptr : abaUtf8.constData());
-    if (!ws) {
-        lxw_workbook_free(wb);
-        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
-    }
-
-    lxw_format *negrito = workbook_add_format(wb);
-    format_set_bold(negrito);
-    std::map<QString, lxw_format *> formatos;
-    std::vector<lxw_format *> formatoColuna(f.colunas.size(), nullptr);
-    for (size_t c = 0; c < f.colunas.size(); ++c) {
-        const QString mascara = MascaraPlanilha(f.colunas[c]);
-        if (!mascara.isEmpty()) {
-            auto it = formatos.find(mascara);
-            if (it == formatos.end()) {
-                lxw_format *fmt = workbook_add_format(wb);
-                format_set_num_format(fmt, mascara.toUtf8().constData());
-                it = formatos.emplace(mascara, fmt).first;
-            }
-            formatoColuna[c] = it->second;
-        }
-        if (f.autoAltura && ColunaDeTexto(f.colunas[c]) && !formatoColuna[c]) {
-            static const QString quebra = QStringLiteral("\x01wrap");
-            auto it = formatos.find(quebra);
-            if (it == formatos.end()) {
-                lxw_format *fmt = workbook_add_format(wb);
-                format_set_text_wrap(fmt);
-                it = formatos.emplace(quebra, fmt).first;
-            }
-            formatoColuna[c] = it->second;
-        }
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qMax(8.0, f.colunas[c].largura / 7.0), nullptr);
-    }
-
-    lxw_error e = LXW_NO_ERROR;
-    auto confere = [&](lxw_error r) {
-        if (r != LXW_NO_ERROR && e == LXW_NO_ERROR)
-            e = r;
-    };
-    auto escreveTexto = [&](lxw_row_t r, lxw_col_t c, const QString &s, lxw_format *fmt) {
-        // A cell holds at most 32,767 characters.
-        const QByteArray u = ProtegeEscapes(s.size() > 32767 ? s.left(32767) : s).toUtf8();
-        confere(worksheet_write_string(ws, r, c, u.constData(), fmt));
-    };
-
-    for (size_t c = 0; c < f.colunas.size(); ++c)
-        escreveTexto(0, lxw_col_t(c), f.colunas[c].titulo, negrito);
-
-    // Totals (group footers, the view's footer) go as the grid shows them.
-    auto escreveTotais = [&](lxw_row_t linha, const QStringList &textos) {
-        for (size_t c = 0; c < f.colunas.size(); ++c)
-            if (const QString t = textos.value(int(c)).replace(u'\n', u' '); !t.isEmpty())
-                escreveTexto(linha, lxw_col_t(c), t, negrito);
-    };
-    lxw_row_t r = 1;
-    for (const Linha &l : f.linhas) {
-        if (l.rodapeGrupo) {
-            QStringList textos;
-            for (size_t c = 0; c < f.colunas.size(); ++c)
-                textos << f.Texto(l, c);
-            escreveTotais(r, textos);
-            ++r;
-            continue;
-        }
-        if (l.registro < 0) {
-            escreveTexto(r, 0, l.grupo, negrito);
-            ++r;
-            continue;
-        }
-        for (size_t c = 0; c < f.colunas.size(); ++c) {
-            const Coluna &col = f.colunas[c];
-            if (col.campo < 0)
-                continue;
-            const QVariant v = f.ds->ValueAt(l.registro, col.campo);
-            if (IsNullValue(v))
-                continue;
-            switch (col.tipo) {
-            case TipoCelula::Numero:
-                // A spreadsheet has no cell for NaN or infinity, and its numbers
-                // hold integers exactly up to 2^53 only: their text then.
-                if (std::isfinite(v.toDouble()) && InteiroExato(v))
-                    confere(worksheet_write_number(ws, r, lxw_col_t(c), v.toDouble(), formatoColuna[c]));
-                else
-                    escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
-                break;
-            case TipoCelula::Data:
-            case TipoCelula::Hora:
-            case TipoCelula::DataHora: {
-                double serial = 0;
-                if (SerialData(v, col.tipo, serial))
-                    confere(worksheet_write_number(ws, r, lxw_col_t(c), serial, formatoColuna[c]));
-                else
-                    escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), nullptr);
-                break;
-            }
-            case TipoCelula::Logico:
-                confere(worksheet_write_boolean(ws, r, lxw_col_t(c), v.toBool(), nullptr));
-                break;
-            case TipoCelula::Memo:
-                escreveTexto(r, lxw_col_t(c), v.toString(), formatoColuna[c]);
-                break;
-            default:
-                escreveTexto(r, lxw_col_t(c), f.ds->DisplayTextAt(l.registro, col.campo), formatoColuna[c]);
-                break;
-            }
-        }
-        ++r;
-    }
+    TEscritaPlanilha escrita(f, arquivo);
+    escrita.Abre(aba);
+    escrita.MontaFormatos();
+    escrita.EscreveTitulos();
+    for (const Linha &l : f.linhas)
+        escrita.EscreveLinha(l);
     if (!f.rodape.isEmpty())
-        escreveTotais(r, f.rodape);
-    const lxw_error fecha = workbook_close(wb);
-    if (fecha != LXW_NO_ERROR) {
-        QFile::remove(arquivo);
-        FalhaPlanilha(arquivo, fecha);
-    }
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(arquivo);
-        FalhaPlanilha(arquivo, e);
-    }
+        escrita.EscreveTotais(f.rodape);
+    escrita.Fecha();
 }
 
 namespace {

@@ -232,111 +232,109 @@ QPieSlice::LabelPosition PosicaoPizza(TcxGridChartValueCaptionPosition p)
 
 } // namespace
 
-void TcxGridDBChartView::Reconstroi()
+namespace {
+
+// What a diagram draws: the visible series' values per record and the
+// categories, with the value-caption setting.
+struct TDadosGrafico
 {
-    if (!m_chartView)
-        return;
-    m_toolBox->setVisible(m_toolBoxCustomize || m_toolBoxSelector);
-    m_botaoCustomizar->setVisible(m_toolBoxCustomize);
-    m_seletor->setVisible(m_toolBoxSelector);
-    m_toolBox->setStyleSheet(m_toolBoxBorder ? QStringLiteral("#%1 { border: 1px solid gray; }").arg(m_toolBox->objectName())
-                                             : QString());
-
-    auto *chart = new QChart;
-    const bool temDados = m_dataSet && cxdados::Ativo(m_dataSet);
-    const int n = temDados ? cxdados::NumRegistros(m_dataSet) : 0;
+    TDataSet *ds = nullptr;
+    const QList<TcxGridDBChartSeries *> &series;
+    int n = 0;
     QStringList categorias;
-    for (int r = 0; r < n; ++r)
-        categorias << (m_categoriesField.isEmpty() ? QString::number(r + 1)
-                                                   : cxdados::Texto(m_dataSet, r, m_categoriesField));
-    const auto pos = Diagram(m_activeDiagram).valueCaptionPosition;
-    const bool rotulos = pos != TcxGridChartValueCaptionPosition::cppNone;
-    auto valor = [&](TcxGridDBChartSeries *s, int r) {
-        return s->FieldName().isEmpty() ? 0.0 : cxdados::Valor(m_dataSet, r, s->FieldName()).toDouble();
-    };
+    TcxGridChartValueCaptionPosition pos = TcxGridChartValueCaptionPosition::cppNone;
+    bool rotulos = false;
 
-    switch (m_activeDiagram) {
-    case TcxGridChartDiagramKind::dkColumn:
-    case TcxGridChartDiagramKind::dkBar: {
-        QAbstractBarSeries *serie = m_activeDiagram == TcxGridChartDiagramKind::dkColumn
-                                        ? static_cast<QAbstractBarSeries *>(new QBarSeries)
-                                        : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
-        for (auto *s : m_series) {
-            if (!s->Visible())
-                continue;
-            auto *set = new QBarSet(s->Caption());
-            for (int r = 0; r < n; ++r)
-                *set << valor(s, r);
-            serie->append(set);
-        }
-        serie->setLabelsVisible(rotulos);
-        serie->setLabelsPosition(PosicaoBarra(pos));
-        chart->addSeries(serie);
-        auto *eixoCat = new QBarCategoryAxis;
-        eixoCat->append(categorias);
-        auto *eixoVal = new QValueAxis;
-        const bool coluna = m_activeDiagram == TcxGridChartDiagramKind::dkColumn;
-        chart->addAxis(eixoCat, coluna ? Qt::AlignBottom : Qt::AlignLeft);
-        chart->addAxis(eixoVal, coluna ? Qt::AlignLeft : Qt::AlignBottom);
-        serie->attachAxis(eixoCat);
-        serie->attachAxis(eixoVal);
-        break;
+    double Valor(TcxGridDBChartSeries *s, int r) const
+    {
+        return s->FieldName().isEmpty() ? 0.0 : cxdados::Valor(ds, r, s->FieldName()).toDouble();
     }
-    case TcxGridChartDiagramKind::dkPie: {
-        auto *serie = new QPieSeries;
-        for (auto *s : m_series) {
-            if (!s->Visible())
-                continue;
-            for (int r = 0; r < n; ++r) {
-                auto *fatia = serie->append(categorias.value(r), valor(s, r));
-                fatia->setLabelVisible(rotulos);
-                fatia->setLabelPosition(PosicaoPizza(pos));
-                fatia->setLabelArmLengthFactor(pos == TcxGridChartValueCaptionPosition::cppOutsideEndWithLeaderLines ? 0.15
-                                                                                                                     : 0.0);
-            }
-            break; // a pie shows one series
-        }
-        chart->addSeries(serie);
-        break;
-    }
-    case TcxGridChartDiagramKind::dkLine:
-    case TcxGridChartDiagramKind::dkArea: {
-        auto *eixoX = new QValueAxis;
-        auto *eixoY = new QValueAxis;
-        chart->addAxis(eixoX, Qt::AlignBottom);
-        chart->addAxis(eixoY, Qt::AlignLeft);
-        double minimo = 0, maximo = 0;
-        for (auto *s : m_series) {
-            if (!s->Visible())
-                continue;
-            auto *linha = new QLineSeries;
-            linha->setName(s->Caption());
-            for (int r = 0; r < n; ++r) {
-                const double v = valor(s, r);
-                minimo = std::min(minimo, v);
-                maximo = std::max(maximo, v);
-                linha->append(r, v);
-            }
-            linha->setPointLabelsVisible(rotulos);
-            linha->setPointLabelsFormat(QStringLiteral("@yPoint"));
-            QAbstractSeries *serie = linha;
-            if (m_activeDiagram == TcxGridChartDiagramKind::dkArea) {
-                auto *area = new QAreaSeries(linha);
-                area->setName(s->Caption());
-                area->setPointLabelsVisible(rotulos);
-                serie = area;
-            }
-            chart->addSeries(serie);
-            serie->attachAxis(eixoX);
-            serie->attachAxis(eixoY);
-        }
-        eixoX->setRange(0, std::max(0, n - 1));
-        eixoY->setRange(minimo, maximo > minimo ? maximo : minimo + 1);
-        break;
-    }
-    }
+};
 
-    switch (m_legendPosition) {
+// Columns (vertical) or bars (horizontal), one bar set per series.
+void MontaBarras(QChart *chart, const TDadosGrafico &d, bool coluna)
+{
+    QAbstractBarSeries *serie = coluna
+                                    ? static_cast<QAbstractBarSeries *>(new QBarSeries)
+                                    : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
+    for (auto *s : d.series) {
+        if (!s->Visible())
+            continue;
+        auto *set = new QBarSet(s->Caption());
+        for (int r = 0; r < d.n; ++r)
+            *set << d.Valor(s, r);
+        serie->append(set);
+    }
+    serie->setLabelsVisible(d.rotulos);
+    serie->setLabelsPosition(PosicaoBarra(d.pos));
+    chart->addSeries(serie);
+    auto *eixoCat = new QBarCategoryAxis;
+    eixoCat->append(d.categorias);
+    auto *eixoVal = new QValueAxis;
+    chart->addAxis(eixoCat, coluna ? Qt::AlignBottom : Qt::AlignLeft);
+    chart->addAxis(eixoVal, coluna ? Qt::AlignLeft : Qt::AlignBottom);
+    serie->attachAxis(eixoCat);
+    serie->attachAxis(eixoVal);
+}
+
+// A pie shows the first visible series.
+void MontaPizza(QChart *chart, const TDadosGrafico &d)
+{
+    auto *serie = new QPieSeries;
+    for (auto *s : d.series) {
+        if (!s->Visible())
+            continue;
+        for (int r = 0; r < d.n; ++r) {
+            auto *fatia = serie->append(d.categorias.value(r), d.Valor(s, r));
+            fatia->setLabelVisible(d.rotulos);
+            fatia->setLabelPosition(PosicaoPizza(d.pos));
+            fatia->setLabelArmLengthFactor(d.pos == TcxGridChartValueCaptionPosition::cppOutsideEndWithLeaderLines ? 0.15
+                                                                                                                 : 0.0);
+        }
+        break; // a pie shows one series
+    }
+    chart->addSeries(serie);
+}
+
+// Lines, or the areas under them, over the records' positions.
+void MontaLinhas(QChart *chart, const TDadosGrafico &d, bool area)
+{
+    auto *eixoX = new QValueAxis;
+    auto *eixoY = new QValueAxis;
+    chart->addAxis(eixoX, Qt::AlignBottom);
+    chart->addAxis(eixoY, Qt::AlignLeft);
+    double minimo = 0, maximo = 0;
+    for (auto *s : d.series) {
+        if (!s->Visible())
+            continue;
+        auto *linha = new QLineSeries;
+        linha->setName(s->Caption());
+        for (int r = 0; r < d.n; ++r) {
+            const double v = d.Valor(s, r);
+            minimo = std::min(minimo, v);
+            maximo = std::max(maximo, v);
+            linha->append(r, v);
+        }
+        linha->setPointLabelsVisible(d.rotulos);
+        linha->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        QAbstractSeries *serie = linha;
+        if (area) {
+            auto *areaSerie = new QAreaSeries(linha);
+            areaSerie->setName(s->Caption());
+            areaSerie->setPointLabelsVisible(d.rotulos);
+            serie = areaSerie;
+        }
+        chart->addSeries(serie);
+        serie->attachAxis(eixoX);
+        serie->attachAxis(eixoY);
+    }
+    eixoX->setRange(0, std::max(0, d.n - 1));
+    eixoY->setRange(minimo, maximo > minimo ? maximo : minimo + 1);
+}
+
+void PosicionaLegenda(QChart *chart, TcxGridChartLegendPosition posicao)
+{
+    switch (posicao) {
     case TcxGridChartLegendPosition::cppNone:
         chart->legend()->hide();
         break;
@@ -353,6 +351,43 @@ void TcxGridDBChartView::Reconstroi()
         chart->legend()->setAlignment(Qt::AlignRight);
         break;
     }
+}
+
+} // namespace
+
+void TcxGridDBChartView::Reconstroi()
+{
+    if (!m_chartView)
+        return;
+    m_toolBox->setVisible(m_toolBoxCustomize || m_toolBoxSelector);
+    m_botaoCustomizar->setVisible(m_toolBoxCustomize);
+    m_seletor->setVisible(m_toolBoxSelector);
+    m_toolBox->setStyleSheet(m_toolBoxBorder ? QStringLiteral("#%1 { border: 1px solid gray; }").arg(m_toolBox->objectName())
+                                             : QString());
+
+    auto *chart = new QChart;
+    const bool temDados = m_dataSet && cxdados::Ativo(m_dataSet);
+    TDadosGrafico d{m_dataSet, m_series};
+    d.n = temDados ? cxdados::NumRegistros(m_dataSet) : 0;
+    for (int r = 0; r < d.n; ++r)
+        d.categorias << (m_categoriesField.isEmpty() ? QString::number(r + 1)
+                                                     : cxdados::Texto(m_dataSet, r, m_categoriesField));
+    d.pos = Diagram(m_activeDiagram).valueCaptionPosition;
+    d.rotulos = d.pos != TcxGridChartValueCaptionPosition::cppNone;
+    switch (m_activeDiagram) {
+    case TcxGridChartDiagramKind::dkColumn:
+    case TcxGridChartDiagramKind::dkBar:
+        MontaBarras(chart, d, m_activeDiagram == TcxGridChartDiagramKind::dkColumn);
+        break;
+    case TcxGridChartDiagramKind::dkPie:
+        MontaPizza(chart, d);
+        break;
+    case TcxGridChartDiagramKind::dkLine:
+    case TcxGridChartDiagramKind::dkArea:
+        MontaLinhas(chart, d, m_activeDiagram == TcxGridChartDiagramKind::dkArea);
+        break;
+    }
+    PosicionaLegenda(chart, m_legendPosition);
     QChart *antigo = m_chartView->chart();
     m_chartView->setChart(chart);
     if (antigo && antigo != chart)

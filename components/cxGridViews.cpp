@@ -674,6 +674,16 @@ QWidget *TcxGridDBTableView::Site()
     lay->addWidget(m_rodape);
     m_tree->header()->viewport()->installEventFilter(this);
 
+    LigaSinaisSite();
+    m_site = site;
+    AtualizaSite();
+    AtualizaCabecalho();
+    return site;
+}
+
+// The tree's, header's and model's signals the site follows.
+void TcxGridDBTableView::LigaSinaisSite()
+{
     // Indicator and footer follow the rows and the columns.
     auto redesenha = [this]() {
         if (m_indicador)
@@ -747,10 +757,6 @@ QWidget *TcxGridDBTableView::Site()
                 redesenha();
                 LinhaAtualMudou(atual);
             }));
-    m_site = site;
-    AtualizaSite();
-    AtualizaCabecalho();
-    return site;
 }
 
 QTreeView *TcxGridDBTableView::TreeView()

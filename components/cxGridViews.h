@@ -237,6 +237,7 @@ private:
     void RecarregaModelo();
     void AtualizaAparenciaModelo();
     void AtualizaSite();
+    void LigaSinaisSite();
     void AtualizaCaixaAgrupamento();
     bool FiltroCabecalho(QEvent *ev);
     bool FiltroFicha(QObject *ficha, QEvent *ev);
