@@ -44,6 +44,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TFilterOptions)
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
+// Isolation of a transaction (dbExpress names); the connection and the
+// Firebird isolation guard both take it.
+enum TDBXIsolation { ReadCommitted, RepeatableRead, DirtyRead, Serializable, Snapshot };
+
 struct TUnassignedValue
 {
     bool operator==(const TUnassignedValue &) const { return true; }

@@ -11,7 +11,7 @@
 // This works by providing isc_start_transaction in the program, ahead of the
 // client library's (the program exports it; see CMakeLists.txt). A program
 // that does not export it keeps the driver's default.
-#include "platform/data/SqlExpr.h"
+#include "platform/data/DBTypes.h"
 
 class IsolamentoFirebird
 {

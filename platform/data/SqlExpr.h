@@ -37,8 +37,6 @@ private:
     TSQLConnection *m_connection;
 };
 
-enum TDBXIsolation { ReadCommitted, RepeatableRead, DirtyRead, Serializable, Snapshot };
-
 class TSQLConnection : public QObject
 {
     Q_OBJECT
