@@ -31,7 +31,7 @@ const QString AplicacaoPrincipal = QStringLiteral("KovraDMSPrincipal");
 // (Firebird, SQL Server).
 bool BancoOracle()
 {
-    return Aplicacao && Aplicacao->BancoDados() == QLatin1String("ORACLE");
+    return Aplicacao && Aplicacao->TipoBanco() == TTipoBanco::Oracle;
 }
 
 QString ValidadeInclusao()
