@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QtDebug>
 
 #include <map>
@@ -201,11 +200,25 @@ void AtribuiCampo(TField *campo, const ISuperObject &v)
 }
 
 // The rows of the text, checked before any of them is loaded.
-ISuperObject LinhasDoTexto(const QString &texto)
+// Blank, or "[{}]" once every blank is removed: the text of no rows.
+bool SemRegistros(const std::string &texto)
+{
+    std::string semBrancos;
+    for (const char c : texto) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        semBrancos.push_back(c);
+        if (semBrancos.size() > 4)
+            return false;
+    }
+    return semBrancos.empty() || semBrancos == "[{}]";
+}
+
+ISuperObject LinhasDoTexto(const std::string &texto)
 {
     ISuperObject linhas;
     try {
-        linhas = ISuperObject::parse(texto.toStdString());
+        linhas = ISuperObject::parse(texto);
     } catch (const nlohmann::json::exception &) {
         throw rtl::EConvertError(QStringLiteral("Texto JSON inválido: esperado um array de objetos com os registros"));
     }
@@ -448,10 +461,11 @@ bool TSuperRttiContext::LeDataSet(const ISuperObject &obj, TClientDataSet *DataS
     DataSet->SetFiltered(false);
     DataSet->EmptyDataSet();
 
-    const QString texto = json_detalhe::TextoDeValor(obj);
-    QString semBrancos = texto;
-    semBrancos.remove(QRegularExpression(QStringLiteral("\\s")));
-    if (texto.trimmed().isEmpty() || semBrancos == QLatin1String("[{}]"))
+    // The text as it came (no copy of a long one through QString); a JSON
+    // array or object handed in place of the text is read as its own text.
+    const std::string texto = obj.is_string() ? obj.get_ref<const std::string &>()
+                                              : json_detalhe::TextoDeValor(obj).toStdString();
+    if (SemRegistros(texto))
         return true;
 
     const ISuperObject linhas = LinhasDoTexto(texto);
