@@ -11,6 +11,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -56,13 +57,6 @@ void AbreArquivo(const QString &arquivo)
         ui::MessageDlg(QStringLiteral("Arquivo [") + arquivo + QStringLiteral("] gerado com sucesso!"),
                        ui::mtInformation, ui::mbOK);
 }
-
-// Hourglass while a file is written, back on every exit.
-struct CursorEspera
-{
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 // The file an export wrote, opened when the bar asks for it; empty when none
 // was written.
@@ -232,7 +226,7 @@ void TExportacaoGrid::ExportaExcel(TcxDBGridPanelBrevik &barra)
 {
     if (!barra.cxDBGridBrevik())
         return;
-    CursorEspera espera;
+    const ui::TCursorEspera espera;
     const QString nome = NomeArquivo(barra, TTipoArquivoExportacao::Planilha);
     GeraArquivoExcel(barra, nome);
 }
@@ -274,8 +268,6 @@ QString TExportacaoGrid::GeraArquivoExcel(TcxDBGridPanelBrevik &barra, const QSt
     if (!QFileInfo::exists(nome))
         return QString();
     if (csv) {
-        if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
         ui::MessageDlg(QStringLiteral("Arquivo [") + nome + QStringLiteral("] gerado com sucesso!"), ui::mtInformation,
                        ui::mbOK);
     } else if (barra.AbrirArquivoExportado) {
@@ -291,7 +283,7 @@ void TExportacaoGrid::ExportaExcelLinhaUnica(TcxDBGridPanelBrevik &barra)
 {
     if (!barra.cxDBGridBrevik())
         return;
-    CursorEspera espera;
+    const ui::TCursorEspera espera;
     const QString nome = NomeArquivo(barra, TTipoArquivoExportacao::PlanilhaLinhaUnica);
     GeraExcelLinhaUnica(barra, nome);
 }
@@ -445,7 +437,7 @@ void TExportacaoGrid::ExportaHTML(TcxDBGridPanelBrevik &barra)
 {
     if (!barra.cxDBGridBrevik())
         return;
-    CursorEspera espera;
+    const ui::TCursorEspera espera;
     const QString nome = NomeArquivo(barra, TTipoArquivoExportacao::HTML);
     GeraArquivoHTML(barra, nome);
 }

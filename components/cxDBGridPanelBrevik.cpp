@@ -7,6 +7,7 @@
 #include "platform/data/DBClient.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -44,8 +45,7 @@ TcxDBGridPanelBrevik::TVerificaPermissao &VerificaPermissaoPadrao()
 // The hourglass while an export runs, back on every exit.
 void ComCursorEspera(const std::function<void()> &trabalho)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto volta = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ui::TCursorEspera espera;
     trabalho();
 }
 

@@ -164,7 +164,7 @@ private:
 
 // ---------------------------------------------------------------- SQL Server
 
-// Step 2: "SUM (" and the like lose the blank before the parenthesis.
+// Aggregates: "SUM (" and the like lose the blank before the parenthesis.
 QString EspacamentoAgregados(QString sql)
 {
     static const std::array<const char *, 10> comBranco = {" SUM (", ",SUM (", " COUNT (", ",COUNT (", " MIN (", ",MIN (",
@@ -184,7 +184,7 @@ QString EspacamentoAgregados(QString sql)
     return sql;
 }
 
-// Step 3: the condition of each ON goes between parentheses, up to the next
+// ON conditions: the condition of each ON goes between parentheses, up to the next
 // join keyword, WHERE or comma.
 QString ParentesesOn(QString sql)
 {
@@ -302,7 +302,7 @@ QString UltimaPalavra(const QString &s)
     return b < 0 ? s : s.mid(b + 1);
 }
 
-// One rewrite of steps 3 to 13: the sub-select under the aggregate becomes a
+// One rewrite of an aggregate over a correlated sub-select: the sub-select under the aggregate becomes a
 // derived table T<n> joined with "left outer join" after the outer alias.
 // Each member runs one step; a step that cannot go on answers false and the
 // work text is left alone (no outer alias, no term naming it, or no place for
@@ -575,7 +575,7 @@ bool TransformaSubSelect(QString &work, const QString &agregado, int n)
     return TSubSelectParaJoin(work, agregado, n).Executa(work);
 }
 
-// Step 4: aggregates whose argument is a correlated sub-select become derived
+// Aggregates whose argument is a correlated sub-select become derived
 // tables, which SQL Server accepts (it refuses an aggregate over a sub-query).
 QString AgregadosSobreSubSelect(QString sql)
 {
@@ -625,7 +625,7 @@ QString AgregadosSobreSubSelect(QString sql)
     return sql;
 }
 
-// Step 6.2: the words of an operand before its last one; a word right after
+// Concatenation: the words of an operand before its last one; a word right after
 // "||" is cast unless it is a literal, a CAST or a CASE.
 void PalavrasDoOperando(QString &left, QString &saida)
 {
@@ -687,7 +687,7 @@ void PalavrasDoOperando(QString &left, QString &saida)
     }
 }
 
-// Step 6.3: the last word of the operand, right before "||".
+// Concatenation: the last word of the operand, right before "||".
 void UltimaPalavraDoOperando(const QString &left, QString &saida)
 {
     const QString comoVarchar = QStringLiteral(" as varchar(1000))");
@@ -706,7 +706,7 @@ void UltimaPalavraDoOperando(const QString &left, QString &saida)
     }
 }
 
-// Step 6, end: the last operand stands at the start of what is left.
+// Concatenation, end: the last operand stands at the start of what is left.
 QString UltimoOperando(QString sql, QString &saida)
 {
     const QString comoVarchar = QStringLiteral(" as varchar(1000))");
@@ -738,7 +738,7 @@ QString UltimoOperando(QString sql, QString &saida)
     return saida + sql;
 }
 
-// Step 6: "||" becomes "+" with its operands cast to varchar(1000).
+// Concatenation: "||" becomes "+" with its operands cast to varchar(1000).
 QString Concatenacao(QString sql)
 {
     if (!Has(sql, QStringLiteral("||")))
@@ -756,7 +756,7 @@ QString Concatenacao(QString sql)
     return UltimoOperando(sql, saida);
 }
 
-// Step 7: Oracle types and functions get their SQL Server names.
+// Oracle types and functions get their SQL Server names.
 QString TiposEFuncoes(QString sql)
 {
     static const std::array<std::pair<const char *, const char *>, 8> trocas = {{
@@ -795,7 +795,7 @@ QString MontaSubSelectPreco(const QString &PColuna, const QString &PAlias, int P
 
 namespace {
 
-// Step 6 of the price rewrite for one column C.
+// The price rewrite of one column C (step 6 of ColunasPrecoNoCodigo below).
 void ReescreveColunaPreco(QString &sql, const QString &c, int PRevenda)
 {
     const bool garantia = c == QLatin1String("PRECO_GARANTIA");

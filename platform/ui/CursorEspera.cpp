@@ -20,4 +20,18 @@ TCursorEspera::~TCursorEspera()
         QGuiApplication::restoreOverrideCursor();
 }
 
+TCursorNormal::TCursorNormal()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::overrideCursor()) {
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        m_ativo = true;
+    }
+}
+
+TCursorNormal::~TCursorNormal()
+{
+    if (m_ativo && QCoreApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}
+
 } // namespace ui

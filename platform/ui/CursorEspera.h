@@ -18,4 +18,18 @@ private:
     bool m_ativo = false;
 };
 
+// The arrow while the user answers a box shown in the middle of a wait: the
+// box gets the normal cursor, and the hourglass comes back when it closes.
+class TCursorNormal
+{
+public:
+    TCursorNormal();
+    ~TCursorNormal();
+    TCursorNormal(const TCursorNormal &) = delete;
+    TCursorNormal &operator=(const TCursorNormal &) = delete;
+
+private:
+    bool m_ativo = false;
+};
+
 } // namespace ui

@@ -1,4 +1,7 @@
 #include "platform/ui/QtDialogService.h"
+
+#include "platform/ui/CursorEspera.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -52,6 +55,7 @@ int QtDialogService::ExecuteMessage(const MessageRequest &request)
             escapeResult = ModalResultOf(b);
             break;
         }
+    const TCursorNormal normal;
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     return clicked && results.contains(clicked) ? results.value(clicked) : escapeResult;
@@ -63,6 +67,7 @@ void QtDialogService::ExecuteShowMessage(const QString &text)
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(text);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const TCursorNormal normal;
     box.exec();
 }
 
@@ -73,6 +78,7 @@ void QtDialogService::ExecuteShowException(const QString &text)
     box.setIcon(QMessageBox::Critical);
     box.setText(text);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const TCursorNormal normal;
     box.exec();
 }
 
@@ -86,6 +92,7 @@ bool QtDialogService::ExecuteInput(InputRequest &request)
     dialog.setTextValue(request.value);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    const TCursorNormal normal;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     request.value = dialog.textValue();
@@ -94,12 +101,14 @@ bool QtDialogService::ExecuteInput(InputRequest &request)
 
 int QtDialogService::ExecuteModal(QDialog &dialog)
 {
+    const TCursorNormal normal;
     const int r = dialog.exec();
     return r == QDialog::Rejected ? int(mrCancel) : r;
 }
 
 bool QtDialogService::ExecuteFile(FileRequest &request)
 {
+    const TCursorNormal normal;
     QString chosen;
     switch (request.kind) {
     case FileDialogKind::SelectDirectory:

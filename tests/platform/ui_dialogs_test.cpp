@@ -148,6 +148,28 @@ TEST_F(UiScripted, CursorEsperaRestoredOnEveryExitAndNested)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A box shown in the middle of a wait gets the arrow; the hourglass comes back
+// when it closes. Outside a wait the arrow changes nothing.
+TEST_F(UiScripted, CursorNormalInsideAWaitOnly)
+{
+    {
+        TCursorNormal semEspera;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        TCursorEspera espera;
+        {
+            TCursorNormal normal;
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(UiScripted, UnexpectedDialogsGetTheDefaultAndAreRecorded)
 {
     // Nothing scripted: the confirmation is cancelled and flagged.
