@@ -114,17 +114,6 @@ bool LeGuid(TSuperRttiContext &, const ISuperObject &obj, QVariant &v)
 
 // --- client dataset rows -----------------------------------------------------------
 
-bool CampoNumerico(TFieldType t)
-{
-    switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CampoInteiro(TFieldType t)
 {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
@@ -138,7 +127,7 @@ bool CampoInteiro(TFieldType t)
 void AtribuiCampo(TField *campo, const ISuperObject &v)
 {
     const TFieldType tipo = campo->DataType();
-    if (v.is_number() && CampoNumerico(tipo)) {
+    if (v.is_number() && EhCampoNumerico(tipo)) {
         if (v.is_number_float()) {
             const double d = v.get<double>();
             // A fraction cannot go into an integer field: the field's own

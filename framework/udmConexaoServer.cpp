@@ -61,17 +61,6 @@ bool EhCampoDataHora(TFieldType t)
     return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
 }
 
-bool EhCampoNumerico(TFieldType t)
-{
-    switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A JSON value into a field of the same name: dates written as text are read
 // in the year-first form of the JSON, numbers written as text with a point.
 void AtribuiValorCampo(TField *campo, const QVariant &valor)

@@ -15,6 +15,19 @@ enum TFieldType {
     ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
     ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo
 };
+
+// Integer, floating and decimal kinds: the values that read and write as numbers.
+inline bool EhCampoNumerico(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // "ftString", "ftFMTBcd"... (the enumeration's own name).
 QString FieldTypeName(TFieldType type);
 

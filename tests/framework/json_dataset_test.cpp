@@ -25,41 +25,18 @@ TJSONObject Parse(const QString &texto)
 
 // Three rows of a Firebird table read through a provider, as the modules
 // read theirs.
-class JsonDataSet : public ::testing::Test
+class JsonDataSet : public DataSetFirebirdJson
 {
 protected:
     void SetUp() override
     {
-        db.load({QStringLiteral("create table TST_JSON (CODIGO integer, NOME varchar(30), VALOR numeric(15,2),"
+        Prepara({QStringLiteral("create table TST_JSON (CODIGO integer, NOME varchar(30), VALOR numeric(15,2),"
                                 " DTA date, FLAG char(1), MOMENTO timestamp)"),
                  QStringLiteral("insert into TST_JSON values (1, 'A', 10.5, '2024-03-05', 'S', '2024-03-05 10:20:30')"),
                  QStringLiteral("insert into TST_JSON values (2, 'B', 0.25, '2024-02-29', 'N', null)"),
-                 QStringLiteral("insert into TST_JSON values (3, 'Ç', 1234.56, null, null, null)")});
-        conn.UseDatabase(db.database());
-        sds = new TSQLDataSet(&servidor);
-        sds->SetSQLConnection(&conn);
-        sds->SetCommandText(QStringLiteral("select CODIGO, NOME, VALOR, DTA from TST_JSON order by CODIGO"));
-        dsp = new TDataSetProvider(&servidor);
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(poAllowCommandText);
-        cds = new TClientDataSet(&cliente);
-        cds->SetProvider(dsp);
+                 QStringLiteral("insert into TST_JSON values (3, 'Ç', 1234.56, null, null, null)")},
+                QStringLiteral("select CODIGO, NOME, VALOR, DTA from TST_JSON order by CODIGO"));
     }
-
-    TClientDataSet &Abre(const QString &sql = {})
-    {
-        if (!sql.isEmpty())
-            cds->SetCommandText(sql);
-        cds->Open();
-        return *cds;
-    }
-
-    TestDatabase db;
-    TSQLConnection conn;
-    QObject servidor, cliente;
-    TSQLDataSet *sds = nullptr;
-    TDataSetProvider *dsp = nullptr;
-    TClientDataSet *cds = nullptr;
 };
 
 } // namespace

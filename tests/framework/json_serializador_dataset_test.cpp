@@ -37,41 +37,18 @@ public:
     DMS_METODOS_JSON(TPedido)
 };
 
-class JsonSerializadorDataSet : public ::testing::Test
+class JsonSerializadorDataSet : public DataSetFirebirdJson
 {
 protected:
     void SetUp() override
     {
-        db.load({QStringLiteral("create table TST_ITEM (CODIGO integer, NOME varchar(30), VALOR numeric(15,2),"
+        Prepara({QStringLiteral("create table TST_ITEM (CODIGO integer, NOME varchar(30), VALOR numeric(15,2),"
                                 " DTA date, MOMENTO timestamp, OBS blob sub_type text, FOTO blob)"),
                  QStringLiteral("insert into TST_ITEM values (1, 'Filtro', 10.5, '2024-03-05',"
                                 " '2024-03-05 10:20:30', 'linha 1', null)"),
-                 QStringLiteral("insert into TST_ITEM values (2, 'Vela', 1234.56, null, null, null, null)")});
-        conn.UseDatabase(db.database());
-        sds = new TSQLDataSet(&servidor);
-        sds->SetSQLConnection(&conn);
-        sds->SetCommandText(QStringLiteral("select CODIGO, NOME, VALOR from TST_ITEM order by CODIGO"));
-        dsp = new TDataSetProvider(&servidor);
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(poAllowCommandText);
-        cds = new TClientDataSet(&cliente);
-        cds->SetProvider(dsp);
+                 QStringLiteral("insert into TST_ITEM values (2, 'Vela', 1234.56, null, null, null, null)")},
+                QStringLiteral("select CODIGO, NOME, VALOR from TST_ITEM order by CODIGO"));
     }
-
-    TClientDataSet &Abre(const QString &sql = {})
-    {
-        if (!sql.isEmpty())
-            cds->SetCommandText(sql);
-        cds->Open();
-        return *cds;
-    }
-
-    TestDatabase db;
-    TSQLConnection conn;
-    QObject servidor, cliente;
-    TSQLDataSet *sds = nullptr;
-    TDataSetProvider *dsp = nullptr;
-    TClientDataSet *cds = nullptr;
 };
 
 } // namespace
