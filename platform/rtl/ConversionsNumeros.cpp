@@ -553,7 +553,8 @@ QString Format(const QString &format, const QVariantList &args, const FormatSett
             continue;
         }
         auto takeArg = [&](qsizetype to) -> const QVariant & {
-            if (argIndex >= args.size())
+            // "%*:" takes its index from an argument, which may be negative.
+            if (argIndex < 0 || argIndex >= args.size())
                 throw EConvertError(QStringLiteral("Nenhum argumento para o formato '%1'")
                                         .arg(format.mid(start, to - start)));
             return args.at(argIndex++);

@@ -162,6 +162,9 @@ TEST(RtlFormat, WrongOrMissingArgumentRaisesConvertError)
     EXPECT_THROW(Format("%s %s", {"a"}), EConvertError);
     EXPECT_THROW(Format("%s", {3}), EConvertError);
     EXPECT_THROW(Format("%q", {3}), EConvertError);
+    // An index taken from a negative argument points at no argument.
+    EXPECT_THROW(Format("%*:d", {-1, 5}), EConvertError);
+    EXPECT_THROW(Format("%*:d", {-1000000, 5}), EConvertError);
 }
 
 // Widths, precisions and indexes too large to honour are refused, never
