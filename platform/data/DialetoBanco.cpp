@@ -147,6 +147,8 @@ const QString kRelogioSqlServer =
 
 // ---- DB2 ------------------------------------------------------------------
 
+const QString kTextoDB2 = QStringLiteral("DB2");
+
 std::optional<TConfiguracaoDriver> DriverDB2(const TDadosConexao &Dados)
 {
     TConfiguracaoDriver c{QStringLiteral("DB2"), QStringLiteral("DB2"), QStringLiteral("getSQLDriverDB2"),
@@ -241,31 +243,35 @@ const TDialetoBanco kDialetos[] = {
      kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver},
 };
 
+// The text of each kind in "[BANCODADOS]", read and written through one table.
+struct TTextoTipo
+{
+    const QString &Texto;
+    TTipoBanco Tipo;
+};
+const TTextoTipo kTextosTipo[] = {
+    {kTextoFirebird, TTipoBanco::Firebird},
+    {kTextoSqlServer, TTipoBanco::SqlServer},
+    {kTextoOracle, TTipoBanco::Oracle},
+    {kTextoDB2, TTipoBanco::DB2},
+};
+
 } // namespace
 
 TTipoBanco TipoBancoDeTexto(const QString &Texto)
 {
     const QString t = Texto.trimmed().toUpper();
-    if (t == kTextoFirebird)
-        return TTipoBanco::Firebird;
-    if (t == kTextoSqlServer)
-        return TTipoBanco::SqlServer;
-    if (t == kTextoOracle)
-        return TTipoBanco::Oracle;
-    if (t == QLatin1String("DB2"))
-        return TTipoBanco::DB2;
+    for (const TTextoTipo &k : kTextosTipo)
+        if (t == k.Texto)
+            return k.Tipo;
     return TTipoBanco::Indefinido;
 }
 
 QString TextoTipoBanco(TTipoBanco Tipo)
 {
-    switch (Tipo) {
-    case TTipoBanco::Firebird: return kTextoFirebird;
-    case TTipoBanco::SqlServer: return kTextoSqlServer;
-    case TTipoBanco::Oracle: return kTextoOracle;
-    case TTipoBanco::DB2: return QStringLiteral("DB2");
-    case TTipoBanco::Indefinido: break;
-    }
+    for (const TTextoTipo &k : kTextosTipo)
+        if (k.Tipo == Tipo)
+            return k.Texto;
     return {};
 }
 
