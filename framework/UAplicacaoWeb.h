@@ -100,7 +100,8 @@ private:
 };
 
 // A question to the host. Its JSON is the text the host reads from
-// RetornoCallback: every field below in this order, Timer as null.
+// RetornoCallback: every field below in this order, Timer as null. The host
+// reads that text, not the object: the waiting thread writes WebRespondeu.
 class TMensagemWebPergunta
 {
 public:
@@ -117,8 +118,13 @@ public:
     // Kept for the shape of the class: the time given at creation is not
     // enforced, so nothing is created.
     void CriaTimer(int pTempoMilissegundo);
-    // Waits for the host's answer to this question and answers its Resposta
-    // (see UAplicacaoWeb.cpp for the rules of the wait).
+    // Waits for the host's answer to this question and answers its Resposta.
+    // Looks at MensagemWebConfirmacao, then sleeps a second, until an answer
+    // with this question's id is seen (so the answer returns one sleep after
+    // it was seen). Answers to other ids are left where they are. The answer
+    // is then cleared from the session context unless its Tipo is a record
+    // selection's (5), which the caller still reads. A failure while looking
+    // is written to logeis.txt and the wait goes on. No time-out.
     int Resposta();
     // Timer-event shape: marks the question unanswered. Nothing attaches it.
     void VerificaResposta(QObject *Sender);
