@@ -25,6 +25,11 @@ public:
     explicit TdmGeral(QObject *AOwner = nullptr);
     ~TdmGeral() override;
 
+    // Asks the web front end to show the form of this module (its class
+    // name goes in the question) and answers the front end's result; waits
+    // without a time-out (ShowModalWeb).
+    int ShowModalKovra();
+
     QObject *ServidorAtual() const override { return FServidor; }
     TSQLConnection *ConexaoCompartilhada() const override;
     TdmGeralServer *Servidor() const { return FServidor; }
