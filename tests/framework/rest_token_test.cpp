@@ -1,0 +1,180 @@
+// The token of the DMS web API and the authenticated request, against a
+// scripted HTTPS peer: the form sent for the token, the headers of the request
+// that follows, the header list emptied on every way out, and the answers,
+// addresses and redirects after which nothing more may be sent.
+#include "rest_apoio.h"
+
+namespace {
+
+// Neither the password nor the token may show in a message.
+void EsperaSemSegredos(const QString &mensagem)
+{
+    EXPECT_FALSE(mensagem.contains("segredo")) << mensagem.toStdString();
+    EXPECT_FALSE(mensagem.contains("tk-7Q2")) << mensagem.toStdString();
+}
+
+} // namespace
+
+TEST_F(RESTPeer, ObtemTokenEnviaOFormularioEmOrdem)
+{
+    PeerHTTPS peer({RespostaToken()});
+    EXPECT_EQ(ObtemToken(peer.Base(), "joão", "segredo"), "bearer tk-7Q2");
+
+    const auto pedidos = peer.Pedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].Metodo, "POST");
+    EXPECT_EQ(pedidos[0].Caminho, "/token");
+    EXPECT_FALSE(pedidos[0].TemCabecalho("Authorization"));
+    const auto partes = pedidos[0].PartesFormulario();
+    ASSERT_EQ(partes.size(), 3);
+    EXPECT_EQ(partes[0].Nome, "username");
+    EXPECT_EQ(partes[0].Valor, "jo\xC3\xA3o");
+    EXPECT_EQ(partes[1].Nome, "password");
+    EXPECT_EQ(partes[1].Valor, "segredo");
+    const QList<QPair<QString, QString>> cabecalhosSenha{
+        {"Content-Disposition", "form-data; name=\"password\""},
+        {"Content-Type", "application/json; charset=utf-8"},
+        {"Content-Transfer-Encoding", "8bit"}};
+    EXPECT_EQ(partes[1].Cabecalhos, cabecalhosSenha);
+    EXPECT_EQ(partes[2].Nome, "grant_type");
+    EXPECT_EQ(partes[2].Valor, "client_credentials");
+}
+
+TEST_F(RESTPeer, RequisicaoAutenticadaLevaTokenECodigoDoUsuario)
+{
+    PeerHTTPS peer({RespostaToken(), Resposta(200, "{\"nome\":\"Ação\"}")});
+    ListaCabecalhos = {{"X-Antigo", "fica fora"}};
+    EXPECT_EQ(RequisicaoRESTAutenticada(peer.Base(), "Geral/InfoAplicacao/Obter", "GET", "", "joao", "segredo", 42),
+              "{\"nome\":\"Ação\"}");
+    EXPECT_TRUE(ListaCabecalhos.isEmpty());
+
+    const auto pedidos = peer.Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].Caminho, "/token");
+    EXPECT_FALSE(pedidos[0].TemCabecalho("Authorization"));
+    EXPECT_FALSE(pedidos[0].TemCabecalho("CodUser"));
+    EXPECT_FALSE(pedidos[0].TemCabecalho("X-Antigo"));
+    EXPECT_EQ(pedidos[1].Metodo, "GET");
+    EXPECT_EQ(pedidos[1].Caminho, "/Geral/InfoAplicacao/Obter");
+    EXPECT_EQ(pedidos[1].Cabecalho("Authorization"), "bearer tk-7Q2");
+    EXPECT_EQ(pedidos[1].Cabecalho("CodUser"), "42");
+    EXPECT_FALSE(pedidos[1].TemCabecalho("X-Antigo"));
+}
+
+TEST_F(RESTPeer, RequisicaoAutenticadaEscreveELeEmUtf8)
+{
+    PeerHTTPS peer({RespostaToken(), Resposta(200, "\"A\xC3\xA7\xC3\xA3o\"", "application/json")});
+    EXPECT_EQ(RequisicaoRESTAutenticada(peer.Base(), "grava", "POST", "Ação", "joao", "segredo", 0), "\"Ação\"");
+    const auto pedidos = peer.Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[1].Corpo, "A\xC3\xA7\xC3\xA3o");
+    EXPECT_EQ(pedidos[1].Cabecalho("Content-Type"), "application/json");
+}
+
+TEST_F(RESTPeer, RespostaDeTokenInutilizavelParaTudo)
+{
+    const QByteArray respostas[] = {
+        "<html>erro segredo tk-7Q2</html>",
+        "[\"tk-7Q2\"]",
+        "\"tk-7Q2\"",
+        R"({"token_type":"bearer","expires_in":3600})",
+        R"({"access_token":"","token_type":"bearer"})",
+        R"({"access_token":{"v":"tk-7Q2"},"token_type":"bearer"})",
+        R"({"access_token":"tk-7Q2\r\nX-Injetado: 1","token_type":"bearer"})",
+        R"({"access_token":"tk-7Q2","token_type":"bearer\nX-Injetado: 1"})",
+    };
+    for (const QByteArray &resposta : respostas) {
+        PeerHTTPS peer({Resposta(200, resposta), Resposta(200, "{}")});
+        const QString mensagem = MensagemDe(
+            [&] { RequisicaoRESTAutenticada(peer.Base(), "dados", "POST", "{}", "joao", "segredo", 1); });
+        EXPECT_FALSE(mensagem.isEmpty()) << resposta.toStdString();
+        EsperaSemSegredos(mensagem);
+        EXPECT_EQ(peer.Pedidos().size(), 1) << resposta.toStdString();
+        EXPECT_TRUE(ListaCabecalhos.isEmpty());
+    }
+}
+
+TEST_F(RESTPeer, EnderecoEMetodoConferidosAntesDeEnviar)
+{
+    PeerHTTPS peer({RespostaToken(), Resposta(200, "{}")});
+    const QString http = QStringLiteral("http://localhost:%1").arg(peer.Porta());
+    struct Caso { QString base; const char *metodo; QString mensagem; };
+    const Caso casos[] = {
+        {"", "GET", "Endereço da API do DMS não configurado."},
+        {"  ", "GET", "Endereço da API do DMS não configurado."},
+        {http, "GET", "O endereço deve usar https: " + http},
+        {"ftp://localhost/x", "GET", "O endereço deve usar https: ftp://localhost/x"},
+        {peer.Base(), "PATCH", "Método HTTP não suportado: PATCH."},
+    };
+    for (const Caso &c : casos) {
+        ListaCabecalhos = {{"X-Antigo", "1"}};
+        EXPECT_EQ(MensagemDe([&] { RequisicaoRESTAutenticada(c.base, "x", c.metodo, "{}", "joao", "segredo", 0); }),
+                  c.mensagem);
+        EXPECT_TRUE(ListaCabecalhos.isEmpty());
+    }
+    EXPECT_EQ(MensagemDe([&] { ObtemToken(http, "joao", "segredo"); }), "O endereço deve usar https: " + http);
+    EXPECT_TRUE(peer.Pedidos().isEmpty());
+}
+
+TEST_F(RESTPeer, RedirecionamentoAutenticadoSoParaHttpsNoMesmoServidor)
+{
+    struct Caso { const char *nome; QList<TRespostaRoteiro> roteiro; bool segue; int pedidos; };
+    const Caso casos[] = {
+        {"pedido para http", {RespostaToken(), Redireciona(302, "http://localhost:{port}/x")}, false, 2},
+        {"token para http", {Redireciona(307, "http://localhost:{port}/token")}, false, 1},
+        {"pedido para outro servidor", {RespostaToken(), Redireciona(302, "https://127.0.0.1:{port}/x")}, false, 2},
+        {"pedido para outra porta", {RespostaToken(), Redireciona(302, "https://localhost:1/x")}, false, 2},
+        {"pedido para outro caminho https", {RespostaToken(), Redireciona(302, "https://localhost:{port}/novo"),
+                                             Resposta(200, "\"ok\"")}, true, 3},
+    };
+    for (const Caso &c : casos) {
+        PeerHTTPS peer(c.roteiro);
+        const QString mensagem =
+            MensagemDe([&] { RequisicaoRESTAutenticada(peer.Base(), "dados", "GET", "", "joao", "segredo", 0); });
+        EXPECT_EQ(mensagem.isEmpty(), c.segue) << c.nome << ": " << mensagem.toStdString();
+        EsperaSemSegredos(mensagem);
+        const auto pedidos = peer.Pedidos();
+        EXPECT_EQ(pedidos.size(), c.pedidos) << c.nome;
+        if (c.segue && pedidos.size() == 3) {
+            EXPECT_EQ(pedidos[2].Caminho, "/novo");
+            EXPECT_EQ(pedidos[2].Cabecalho("Authorization"), "bearer tk-7Q2");
+        }
+        EXPECT_TRUE(ListaCabecalhos.isEmpty());
+    }
+}
+
+TEST_F(RESTPeer, FalhaDoPedidoAutenticadoEsvaziaALista)
+{
+    struct Caso { const char *nome; QList<TRespostaRoteiro> roteiro; int status; };
+    const Caso casos[] = {
+        {"token recusado", {Resposta(401, "{\"erro\":\"senha segredo inválida\"}")}, 401},
+        {"pedido com erro", {RespostaToken(), Resposta(500, "{}")}, 500},
+    };
+    for (const Caso &c : casos) {
+        PeerHTTPS peer(c.roteiro);
+        try {
+            RequisicaoRESTAutenticada(peer.Base(), "dados", "GET", "", "joao", "segredo", 0);
+            ADD_FAILURE() << c.nome;
+        } catch (const net::EIdHTTPProtocolException &e) {
+            EXPECT_EQ(e.ErrorCode(), c.status);
+            EsperaSemSegredos(e.Message());
+        }
+        EXPECT_TRUE(ListaCabecalhos.isEmpty()) << c.nome;
+        EXPECT_EQ(StatusRequisicaoREST, c.status);
+        // A later plain request carries no stale token.
+        PeerHTTPS depois({Resposta(200, "{}")});
+        RequisicaoREST(depois.Base() + "/x", "GET", "", true, "application/json");
+        EXPECT_FALSE(depois.Pedidos().value(0).TemCabecalho("Authorization")) << c.nome;
+    }
+}
+
+TEST_F(RESTPeer, DoisPedidosAutenticadosDoisTokens)
+{
+    PeerHTTPS peer({RespostaToken(), Resposta(200, "1"), RespostaToken(), Resposta(200, "2")});
+    EXPECT_EQ(RequisicaoRESTAutenticada(peer.Base(), "a", "GET", "", "joao", "segredo", 0), "1");
+    EXPECT_EQ(RequisicaoRESTAutenticada(peer.Base(), "a", "GET", "", "joao", "segredo", 0), "2");
+    QStringList caminhos;
+    for (const auto &p : peer.Pedidos())
+        caminhos << p.Caminho;
+    EXPECT_EQ(caminhos, (QStringList{"/token", "/a", "/token", "/a"}));
+}
