@@ -17,11 +17,26 @@ namespace net {
 namespace {
 
 QMutex gMutexAjustes;
+bool gAjustesLidos = false;
 QString gArquivoCertificados;
 int gTempoLimiteTotal = TCustomIdHTTP::TempoLimiteTotalPadrao;
 // The system store plus the extra file, built once per setting.
 QByteArray gPacoteCertificados;
 bool gPacoteMontado = false;
+
+// The settings start from the environment (DMS_CERTIFICADOS_CONFIAVEIS,
+// DMS_TEMPO_LIMITE_HTTP in milliseconds) until the program sets them. Called
+// with gMutexAjustes held.
+void LeAjustesDoAmbiente()
+{
+    if (gAjustesLidos)
+        return;
+    gAjustesLidos = true;
+    gArquivoCertificados = qEnvironmentVariable("DMS_CERTIFICADOS_CONFIAVEIS");
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("DMS_TEMPO_LIMITE_HTTP", &ok);
+    gTempoLimiteTotal = ok && ms > 0 ? ms : TCustomIdHTTP::TempoLimiteTotalPadrao;
+}
 
 void IniciaCurl()
 {
@@ -35,6 +50,7 @@ void IniciaCurl()
 QByteArray PacoteCertificados()
 {
     QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
     if (gPacoteMontado)
         return gPacoteCertificados;
     gPacoteCertificados.clear();
@@ -261,6 +277,7 @@ QString TRespostaHTTP::Charset() const
 void TCustomIdHTTP::DefineCertificadosConfiaveis(const QString &Arquivo)
 {
     QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
     gArquivoCertificados = Arquivo;
     gPacoteMontado = false;
 }
@@ -268,18 +285,21 @@ void TCustomIdHTTP::DefineCertificadosConfiaveis(const QString &Arquivo)
 QString TCustomIdHTTP::CertificadosConfiaveis()
 {
     QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
     return gArquivoCertificados;
 }
 
 void TCustomIdHTTP::DefineTempoLimiteTotal(int Milissegundos)
 {
     QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
     gTempoLimiteTotal = Milissegundos > 0 ? Milissegundos : TempoLimiteTotalPadrao;
 }
 
 int TCustomIdHTTP::TempoLimiteTotal()
 {
     QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
     return gTempoLimiteTotal;
 }
 

@@ -104,9 +104,12 @@ class TCustomIdHTTP
 public:
     using TPoliticaRedirecionamento = std::function<bool(const QUrl &Origem, const QUrl &Destino)>;
 
-    // Process-wide settings.
+    // Process-wide settings; they start from the environment variables
+    // DMS_CERTIFICADOS_CONFIAVEIS (a PEM file) and DMS_TEMPO_LIMITE_HTTP
+    // (milliseconds; 60 s when unset or not a positive number).
     static void DefineCertificadosConfiaveis(const QString &Arquivo);
     static QString CertificadosConfiaveis();
+    // Zero or less puts the default back.
     static void DefineTempoLimiteTotal(int Milissegundos);
     static int TempoLimiteTotal();
     static constexpr int TempoLimiteTotalPadrao = 60000;
