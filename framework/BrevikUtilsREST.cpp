@@ -150,7 +150,7 @@ void ValidaEnderecoAutenticado(const QString &Base)
 {
     if (Base.trimmed().isEmpty())
         throw rtl::Exception(QStringLiteral("Endereço da API do DMS não configurado."));
-    const QUrl url(Base, QUrl::StrictMode);
+    const QUrl url(Base);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
         url.host().isEmpty())
         throw rtl::Exception(QStringLiteral("O endereço deve usar https: ") + Base);
@@ -175,7 +175,13 @@ QString ObtemToken(const QString &Base, const QString &Usuario, const QString &S
     formulario.AdicionaCampo(QStringLiteral("password"), Senha, QStringLiteral("application/json"),
                              QStringLiteral("utf-8"), QStringLiteral("8bit"));
     formulario.AdicionaCampo(QStringLiteral("grant_type"), QStringLiteral("client_credentials"));
-    const QString resposta = PostaFormulario(Base + QStringLiteral("/token"), formulario, true);
+    QString resposta;
+    try {
+        resposta = PostaFormulario(Base + QStringLiteral("/token"), formulario, true);
+    } catch (const net::EIdHTTPProtocolException &e) {
+        // The body of a refusal may echo the form: only the status goes on.
+        throw net::EIdHTTPProtocolException(e.ErrorCode(), e.Message(), QByteArray());
+    }
 
     // The answer holds the token: it is read here and named in no message.
     TRetornoAutenticacaoKovraDMS retorno;

@@ -337,7 +337,7 @@ TRespostaHTTP TCustomIdHTTP::Executa(QString Metodo, const QString &Url, QByteAr
     const long total = TempoLimiteTotal();
     QElapsedTimer relogio;
     relogio.start();
-    QUrl atual(Url, QUrl::StrictMode);
+    QUrl atual(Url);  // tolerant: a blank or an accented letter is percent-encoded
     if (!atual.isValid() || atual.host().isEmpty())
         throw EFalhaHTTP(QStringLiteral("Endereço inválido: ") + EnderecoVisivel(QUrl(Url)));
     for (int saltos = 0;; ++saltos) {

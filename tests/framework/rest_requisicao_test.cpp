@@ -221,3 +221,10 @@ TEST(TrataRetornoKovraDMS, AspasEQuebrasDeLinha)
     for (const Caso &c : casos)
         EXPECT_EQ(TrataRetornoKovraDMS(c.entrada), c.esperado) << c.entrada.toStdString();
 }
+
+TEST_F(RESTPeer, EnderecoComAcentoEEspacoVaiCodificado)
+{
+    PeerHTTPS peer({Resposta(200, "{}")});
+    RequisicaoREST(peer.Base() + "/busca?nome=João Silva", "GET", "", true, "application/json");
+    EXPECT_EQ(peer.Pedidos().value(0).Caminho, "/busca?nome=Jo%C3%A3o%20Silva");
+}

@@ -158,6 +158,7 @@ TEST_F(RESTPeer, FalhaDoPedidoAutenticadoEsvaziaALista)
         } catch (const net::EIdHTTPProtocolException &e) {
             EXPECT_EQ(e.ErrorCode(), c.status);
             EsperaSemSegredos(e.Message());
+            EsperaSemSegredos(QString::fromUtf8(e.ErrorMessage()));
         }
         EXPECT_TRUE(ListaCabecalhos.isEmpty()) << c.nome;
         EXPECT_EQ(StatusRequisicaoREST, c.status);
