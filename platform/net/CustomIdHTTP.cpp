@@ -114,6 +114,57 @@ size_t RecebeCabecalho(char *dados, size_t tamanho, size_t n, void *usuario)
     return tamanho * n;
 }
 
+using TListaCabecalhos = std::unique_ptr<curl_slist, TLiberaLista>;
+
+// The header lines of one exchange: Accept, the body's content type and the
+// extra headers (those with an empty name or value left out).
+TListaCabecalhos MontaCabecalhos(const TCustomIdHTTP &cliente, bool comCorpo, const QString &tipoCorpo)
+{
+    TListaCabecalhos lista;
+    auto adiciona = [&lista](const QString &linha) {
+        curl_slist *nova = curl_slist_append(lista.get(), linha.toUtf8().constData());
+        if (!nova)
+            throw EFalhaHTTP(QStringLiteral("Memória insuficiente para o pedido HTTP."));
+        (void)lista.release();  // the same list, now longer
+        lista.reset(nova);
+    };
+    // libcurl would send "Expect: 100-continue" before a large body and wait
+    // for the interim answer; the body goes at once.
+    adiciona(QStringLiteral("Expect:"));
+    if (!cliente.Accept.isEmpty())
+        adiciona(QStringLiteral("Accept: ") + cliente.Accept);
+    if (comCorpo && !tipoCorpo.isEmpty())
+        adiciona(QStringLiteral("Content-Type: ") + tipoCorpo);
+    for (const auto &[nome, valor] : cliente.CustomHeaders) {
+        if (nome.isEmpty() || valor.isEmpty())
+            continue;
+        // A line break would end the header early and start one of the
+        // value's choosing.
+        if (TemControle(nome) || TemControle(valor) || nome.contains(QLatin1Char(':')))
+            throw EFalhaHTTP(QStringLiteral("Cabeçalho HTTP inválido: ") +
+                             QString(nome).remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]"))));
+        adiciona(nome + QStringLiteral(": ") + valor);
+    }
+    return lista;
+}
+
+// Transport and TLS options of one exchange.
+void AjustaTransporte(CURL *c, const TCustomIdHTTP &cliente, long restanteMs, const QByteArray &pacote)
+{
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(cliente.ConnectTimeout));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, restanteMs);
+    if (!pacote.isEmpty()) {
+        curl_blob blob{const_cast<char *>(pacote.constData()), size_t(pacote.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
+}
+
 // The single exchange of one hop; no redirect followed. `redireciona` gets the
 // Location target (resolved) when the answer is a redirect.
 TRespostaHTTP UmaTroca(const QString &metodo, const QUrl &url, const QByteArray &corpo, bool comCorpo,
@@ -128,56 +179,16 @@ TRespostaHTTP UmaTroca(const QString &metodo, const QUrl &url, const QByteArray 
     const QByteArray endereco = url.toEncoded();
     char erro[CURL_ERROR_SIZE] = {};
     TColeta coleta;
+    const TListaCabecalhos cabecalhos = MontaCabecalhos(cliente, comCorpo, tipoCorpo);
 
     curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(cliente.ConnectTimeout));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, restanteMs);
-    const QByteArray pacote = PacoteCertificados();
-    curl_blob blob{const_cast<char *>(pacote.constData()), size_t(pacote.size()), CURL_BLOB_COPY};
-    if (!pacote.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    AjustaTransporte(c, cliente, restanteMs, PacoteCertificados());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, RecebeCorpo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &coleta);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, RecebeCabecalho);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &coleta);
-
-    curl_slist *bruta = nullptr;
-    auto adiciona = [&bruta](const QString &linha) {
-        curl_slist *nova = curl_slist_append(bruta, linha.toUtf8().constData());
-        if (!nova)
-            throw EFalhaHTTP(QStringLiteral("Memória insuficiente para o pedido HTTP."));
-        bruta = nova;
-    };
-    std::unique_ptr<curl_slist, TLiberaLista> cabecalhos;
-    try {
-        // libcurl would send "Expect: 100-continue" before a large body and
-        // wait for the interim answer; the body goes at once.
-        adiciona(QStringLiteral("Expect:"));
-        if (!cliente.Accept.isEmpty())
-            adiciona(QStringLiteral("Accept: ") + cliente.Accept);
-        if (comCorpo && !tipoCorpo.isEmpty())
-            adiciona(QStringLiteral("Content-Type: ") + tipoCorpo);
-        for (const auto &[nome, valor] : cliente.CustomHeaders) {
-            if (nome.isEmpty() || valor.isEmpty())
-                continue;
-            if (TemControle(nome) || TemControle(valor) || nome.contains(QLatin1Char(':')))
-                throw EFalhaHTTP(QStringLiteral("Cabeçalho HTTP inválido: ") +
-                                 QString(nome).remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]"))));
-            adiciona(nome + QStringLiteral(": ") + valor);
-        }
-    } catch (...) {
-        curl_slist_free_all(bruta);
-        throw;
-    }
-    cabecalhos.reset(bruta);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
 
     const QByteArray verbo = metodo.toLatin1();
     if (comCorpo) {
