@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         GenInicio::SetUp();
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadoConfiavel());
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
         aplicacao.SetDiretorioPrograma(pasta.path());
         aplicacao.SetLoginUsuario(QStringLiteral("joao"));
         db.exec(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA) values (0, 'joao', '%1')")

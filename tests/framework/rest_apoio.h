@@ -13,7 +13,7 @@ class RESTPeer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadoConfiavel());
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
         ListaCabecalhos.clear();
         StatusRequisicaoREST = 200;
     }

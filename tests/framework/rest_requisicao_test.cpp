@@ -143,6 +143,14 @@ TEST_F(RESTPeer, RedirecionamentoParaOutroCaminhoESeguido)
     }
 }
 
+TEST_F(RESTPeer, CaminhoSemAutenticacaoSegueRedirecionamentoParaHttp)
+{
+    PeerHTTPS semTLS({Resposta(200, "\"claro\"")}, PeerHTTPS::Certificado::SemTLS);
+    PeerHTTPS peer({Redireciona(302, semTLS.Base() + "/publico")});
+    EXPECT_EQ(RequisicaoREST(peer.Base() + "/x", "GET", "", true, "application/json"), "\"claro\"");
+    EXPECT_EQ(semTLS.Pedidos().value(0).Caminho, "/publico");
+}
+
 TEST_F(RESTPeer, RedirecionamentoSemFimFalha)
 {
     QList<TRespostaRoteiro> roteiro;
@@ -183,6 +191,7 @@ TEST_F(RESTPeer, FalhasDeConexaoChegamAoChamador)
     PeerHTTPS estranho({Resposta(200, "{}")}, PeerHTTPS::Certificado::Estranho);
     PeerHTTPS lento({[] { auto r = Resposta(200, "{}"); r.Atraso = 3; return r; }()});
     PeerHTTPS confiavel({Resposta(200, "{}")});
+    PeerHTTPS outroNome({Resposta(200, "{}")}, PeerHTTPS::Certificado::OutroNome);
 
     struct Caso { const char *nome; QString url; int tempoTotal; bool semCA; };
     const Caso casos[] = {
@@ -191,17 +200,18 @@ TEST_F(RESTPeer, FalhasDeConexaoChegamAoChamador)
         {"tempo total esgotado", lento.Base() + "/x", 500, false},
         // Without the CA setting the system store alone decides.
         {"só o repositório do sistema", confiavel.Base() + "/x", 0, true},
-        // An address of 127.0.0.1 is not the "localhost" of the certificate.
-        {"nome que o certificado não tem", QStringLiteral("https://127.0.0.1:%1/x").arg(confiavel.Porta()), 0, false},
+        // A trusted certificate, but for another name.
+        {"nome que o certificado não tem", outroNome.Base() + "/x", 0, false},
     };
     for (const Caso &c : casos) {
         net::TCustomIdHTTP::DefineTempoLimiteTotal(c.tempoTotal);
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(c.semCA ? QString() : PeerHTTPS::CertificadoConfiavel());
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(c.semCA ? QString() : PeerHTTPS::CertificadosConfiaveis());
         StatusRequisicaoREST = 0;
         EXPECT_THROW(RequisicaoREST(c.url, "GET", "", true, "application/json"), net::EFalhaHTTP) << c.nome;
         EXPECT_EQ(StatusRequisicaoREST, -1) << c.nome;
     }
     EXPECT_TRUE(confiavel.Pedidos().isEmpty());
+    EXPECT_TRUE(outroNome.Pedidos().isEmpty());
 }
 
 TEST(TrataRetornoKovraDMS, AspasEQuebrasDeLinha)

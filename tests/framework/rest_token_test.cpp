@@ -118,29 +118,39 @@ TEST_F(RESTPeer, EnderecoEMetodoConferidosAntesDeEnviar)
 
 TEST_F(RESTPeer, RedirecionamentoAutenticadoSoParaHttpsNoMesmoServidor)
 {
-    struct Caso { const char *nome; QList<TRespostaRoteiro> roteiro; bool segue; int pedidos; };
+    // Targets that must never be reached: they would get the token, or the
+    // password in clear.
+    PeerHTTPS semTLS({Resposta(200, "{}"), Resposta(200, "{}")}, PeerHTTPS::Certificado::SemTLS);
+    PeerHTTPS outro({Resposta(200, "{}"), Resposta(200, "{}")});
+    struct Caso { const char *nome; QList<TRespostaRoteiro> roteiro; int pedidos; };
     const Caso casos[] = {
-        {"pedido para http", {RespostaToken(), Redireciona(302, "http://localhost:{port}/x")}, false, 2},
-        {"token para http", {Redireciona(307, "http://localhost:{port}/token")}, false, 1},
-        {"pedido para outro servidor", {RespostaToken(), Redireciona(302, "https://127.0.0.1:{port}/x")}, false, 2},
-        {"pedido para outra porta", {RespostaToken(), Redireciona(302, "https://localhost:1/x")}, false, 2},
-        {"pedido para outro caminho https", {RespostaToken(), Redireciona(302, "https://localhost:{port}/novo"),
-                                             Resposta(200, "\"ok\"")}, true, 3},
+        {"pedido para http", {RespostaToken(), Redireciona(302, semTLS.Base() + "/x")}, 2},
+        {"pedido para http na mesma porta", {RespostaToken(), Redireciona(302, "http://localhost:{port}/x")}, 2},
+        {"token para http", {Redireciona(307, semTLS.Base() + "/token"), RespostaToken()}, 1},
+        {"pedido para outra porta", {RespostaToken(), Redireciona(302, outro.Base() + "/x")}, 2},
+        {"token para outra porta", {Redireciona(307, outro.Base() + "/token"), RespostaToken()}, 1},
+        // The certificate also names 127.0.0.1: only the policy stands in the way.
+        {"pedido para outro nome do servidor",
+         {RespostaToken(), Redireciona(302, "https://127.0.0.1:{port}/x"), Resposta(200, "{}")}, 2},
     };
     for (const Caso &c : casos) {
         PeerHTTPS peer(c.roteiro);
         const QString mensagem =
             MensagemDe([&] { RequisicaoRESTAutenticada(peer.Base(), "dados", "GET", "", "joao", "segredo", 0); });
-        EXPECT_EQ(mensagem.isEmpty(), c.segue) << c.nome << ": " << mensagem.toStdString();
+        EXPECT_FALSE(mensagem.isEmpty()) << c.nome;
         EsperaSemSegredos(mensagem);
-        const auto pedidos = peer.Pedidos();
-        EXPECT_EQ(pedidos.size(), c.pedidos) << c.nome;
-        if (c.segue && pedidos.size() == 3) {
-            EXPECT_EQ(pedidos[2].Caminho, "/novo");
-            EXPECT_EQ(pedidos[2].Cabecalho("Authorization"), "bearer tk-7Q2");
-        }
+        EXPECT_EQ(peer.Pedidos().size(), c.pedidos) << c.nome;
         EXPECT_TRUE(ListaCabecalhos.isEmpty());
     }
+    EXPECT_TRUE(semTLS.Pedidos().isEmpty());
+    EXPECT_TRUE(outro.Pedidos().isEmpty());
+
+    PeerHTTPS peer({RespostaToken(), Redireciona(302, "https://localhost:{port}/novo"), Resposta(200, "\"ok\"")});
+    EXPECT_EQ(RequisicaoRESTAutenticada(peer.Base(), "dados", "GET", "", "joao", "segredo", 0), "\"ok\"");
+    const auto pedidos = peer.Pedidos();
+    ASSERT_EQ(pedidos.size(), 3);
+    EXPECT_EQ(pedidos[2].Caminho, "/novo");
+    EXPECT_EQ(pedidos[2].Cabecalho("Authorization"), "bearer tk-7Q2");
 }
 
 TEST_F(RESTPeer, FalhaDoPedidoAutenticadoEsvaziaALista)

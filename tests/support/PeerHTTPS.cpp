@@ -24,8 +24,9 @@ QTemporaryDir &PastaCertificados()
     return pasta;
 }
 
-// A self-signed certificate for "localhost", made once per test program.
-TParCertificado FazCertificado(const QString &nome)
+// A self-signed certificate for the names of `nomes` (subjectAltName), made
+// once per test program.
+TParCertificado FazCertificado(const QString &nome, const QString &nomes)
 {
     const QString cert = PastaCertificados().filePath(nome + QStringLiteral(".crt"));
     const QString chave = PastaCertificados().filePath(nome + QStringLiteral(".key"));
@@ -35,8 +36,8 @@ TParCertificado FazCertificado(const QString &nome)
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                        QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost"), QStringLiteral("-keyout"), chave,
+                       QStringLiteral("-subj"), QStringLiteral("/CN=teste"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=") + nomes, QStringLiteral("-keyout"), chave,
                        QStringLiteral("-out"), cert});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
             throw std::runtime_error("openssl could not make the test certificate: " +
@@ -131,15 +132,40 @@ QList<TPedidoRecebido::TParte> TPedidoRecebido::PartesFormulario() const
     return partes;
 }
 
-QString PeerHTTPS::CertificadoConfiavel()
+static TParCertificado CertificadoDe(PeerHTTPS::Certificado tipo)
 {
-    return FazCertificado(QStringLiteral("confiavel")).Certificado;
+    switch (tipo) {
+    case PeerHTTPS::Certificado::OutroNome:
+        return FazCertificado(QStringLiteral("outronome"), QStringLiteral("DNS:outro.exemplo"));
+    case PeerHTTPS::Certificado::Estranho:
+        return FazCertificado(QStringLiteral("estranho"), QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    default:
+        return FazCertificado(QStringLiteral("confiavel"), QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    }
+}
+
+QString PeerHTTPS::CertificadosConfiaveis()
+{
+    const QString pacote = PastaCertificados().filePath(QStringLiteral("confiaveis.pem"));
+    if (!QFile::exists(pacote)) {
+        QByteArray pem;
+        for (const Certificado tipo : {Certificado::Confiavel, Certificado::OutroNome}) {
+            QFile f(CertificadoDe(tipo).Certificado);
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read a test certificate");
+            pem += f.readAll();
+        }
+        QFile saida(pacote);
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(pem) != pem.size())
+            throw std::runtime_error("cannot write the trusted certificates");
+    }
+    return pacote;
 }
 
 PeerHTTPS::PeerHTTPS(const QList<TRespostaRoteiro> &Roteiro, Certificado Tipo)
 {
-    const TParCertificado par =
-        FazCertificado(Tipo == Certificado::Confiavel ? QStringLiteral("confiavel") : QStringLiteral("estranho"));
+    FSemTLS = Tipo == Certificado::SemTLS;
+    const TParCertificado par = CertificadoDe(Tipo);
     const QString roteiro = FPasta.filePath(QStringLiteral("roteiro.json"));
     QFile arquivo(roteiro);
     if (!arquivo.open(QIODevice::WriteOnly))
@@ -155,6 +181,8 @@ PeerHTTPS::PeerHTTPS(const QList<TRespostaRoteiro> &Roteiro, Certificado Tipo)
     FProcesso.setArguments({QStringLiteral(DMS_PEER_HTTPS), QStringLiteral("--cert"),
                             par.Certificado, QStringLiteral("--key"), par.Chave, QStringLiteral("--script"), roteiro,
                             QStringLiteral("--record"), FPasta.filePath(QStringLiteral("pedidos.jsonl"))});
+    if (FSemTLS)
+        FProcesso.setArguments(FProcesso.arguments() << QStringLiteral("--plain"));
     FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcesso.start();
     if (!FProcesso.waitForStarted(30000))
@@ -179,7 +207,8 @@ PeerHTTPS::~PeerHTTPS()
 
 QString PeerHTTPS::Base() const
 {
-    return QStringLiteral("https://localhost:") + QString::number(FPorta);
+    return (FSemTLS ? QStringLiteral("http://localhost:") : QStringLiteral("https://localhost:")) +
+           QString::number(FPorta);
 }
 
 QList<TPedidoRecebido> PeerHTTPS::Pedidos() const

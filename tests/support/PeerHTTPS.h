@@ -11,8 +11,11 @@
 //     peer.Pedidos()[0].Caminho == "/x"
 //
 // Clients trust the peer through the CA setting of the HTTP client pointed at
-// CertificadoConfiavel(); a peer made with Certificado::Estranho presents a
-// certificate nothing trusts.
+// CertificadosConfiaveis(), which trusts two certificates: the one of
+// Certificado::Confiavel, for "localhost" and 127.0.0.1, and the one of
+// Certificado::OutroNome, for "outro.exemplo" only. A peer made with
+// Certificado::Estranho presents a certificate nothing trusts; one made with
+// Certificado::SemTLS speaks plain HTTP.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -62,7 +65,7 @@ struct TPedidoRecebido
 class PeerHTTPS
 {
 public:
-    enum class Certificado { Confiavel, Estranho };
+    enum class Certificado { Confiavel, OutroNome, Estranho, SemTLS };
 
     explicit PeerHTTPS(const QList<TRespostaRoteiro> &Roteiro, Certificado Tipo = Certificado::Confiavel);
     ~PeerHTTPS();
@@ -70,16 +73,17 @@ public:
     PeerHTTPS &operator=(const PeerHTTPS &) = delete;
 
     quint16 Porta() const { return FPorta; }
-    // "https://localhost:<port>"
+    // "https://localhost:<port>" ("http://" for SemTLS)
     QString Base() const;
     // The requests received so far, in order.
     QList<TPedidoRecebido> Pedidos() const;
 
-    // The certificate (PEM) of Certificado::Confiavel, for the CA setting.
-    static QString CertificadoConfiavel();
+    // The PEM file of the CA setting (see above).
+    static QString CertificadosConfiaveis();
 
 private:
     QTemporaryDir FPasta;
     QProcess FProcesso;
     quint16 FPorta = 0;
+    bool FSemTLS = false;
 };

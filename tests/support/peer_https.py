@@ -8,7 +8,10 @@ line of its own, then answers each request with the next answer of the script
 the record file, one JSON object per line: method, path, headers in order,
 body in hex and the server name the client sent in the TLS handshake. The
 record is written before the answer, so a client holding the answer finds it
-there. Past the script every request gets a 500.
+there. Past the script every request gets a 500. Plain HTTP sent to the TLS
+port is recorded too, as the method "HTTP-SEM-TLS".
+
+With --plain it speaks plain HTTP (a target that must never be reached).
 
 It stops by itself when its standard input closes (the test ends) or, at the
 latest, after --lifetime seconds.
@@ -16,6 +19,7 @@ latest, after --lifetime seconds.
 import argparse
 import json
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -30,6 +34,7 @@ def main():
     args.add_argument("--script", required=True)
     args.add_argument("--record", required=True)
     args.add_argument("--lifetime", type=float, default=120.0)
+    args.add_argument("--plain", action="store_true", help="plain HTTP, no TLS")
     opts = args.parse_args()
 
     with open(opts.script, encoding="utf-8") as f:
@@ -90,8 +95,23 @@ def main():
         def get_request(self):
             sock, addr = self.socket.accept()
             sock.settimeout(10)
-            # A failed handshake (a client that does not trust us) raises
-            # SSLError, an OSError the server loop ignores.
+            if opts.plain:
+                return sock, addr
+            # Plain HTTP sent to this port is recorded (method
+            # "HTTP-SEM-TLS") before anything else happens: whatever it
+            # carried has crossed the wire in clear. A TLS client opens with a
+            # handshake record (0x16).
+            try:
+                first = sock.recv(1, socket.MSG_PEEK)
+            except OSError:
+                first = b""
+            if first and first != b"\x16":
+                with lock:
+                    with open(opts.record, "a", encoding="utf-8") as f:
+                        f.write(json.dumps({"method": "HTTP-SEM-TLS", "path": "", "headers": [],
+                                            "body_hex": "", "sni": None}) + "\n")
+            # A failed handshake (a client that does not trust us, plain
+            # HTTP) raises SSLError, an OSError the server loop ignores.
             return ctx.wrap_socket(sock, server_side=True), addr
 
     server = Server(("127.0.0.1", 0), Handler)
