@@ -187,7 +187,10 @@ QString ObtemToken(const QString &Base, const QString &Usuario, const QString &S
     TRetornoAutenticacaoKovraDMS retorno;
     bool objeto = false;
     try {
-        const ISuperObject json = LeTextoJSON(resposta);
+        ISuperObject json = LeTextoJSON(resposta);
+        // expires_in is not used: an answer without it still carries a token.
+        if (json.is_object() && (!json.contains("expires_in") || json["expires_in"].is_null()))
+            json["expires_in"] = 0;
         objeto = json.is_object() && retorno.FromJson(json);
     } catch (const std::exception &) {
         objeto = false;

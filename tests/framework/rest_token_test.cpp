@@ -73,24 +73,37 @@ TEST_F(RESTPeer, RequisicaoAutenticadaEscreveELeEmUtf8)
 
 TEST_F(RESTPeer, RespostaDeTokenInutilizavelParaTudo)
 {
-    const QByteArray respostas[] = {
-        "<html>erro segredo tk-7Q2</html>",
-        "[\"tk-7Q2\"]",
-        "\"tk-7Q2\"",
-        R"({"token_type":"bearer","expires_in":3600})",
-        R"({"access_token":"","token_type":"bearer"})",
-        R"({"access_token":{"v":"tk-7Q2"},"token_type":"bearer"})",
-        R"({"access_token":"tk-7Q2\r\nX-Injetado: 1","token_type":"bearer"})",
-        R"({"access_token":"tk-7Q2","token_type":"bearer\nX-Injetado: 1"})",
+    const QString naoJson = "Resposta inválida do serviço de autenticação do DMS.";
+    const QString semToken = "O serviço de autenticação do DMS não devolveu o token de acesso.";
+    const QString invalido = "O token devolvido pelo serviço de autenticação do DMS tem caracteres inválidos.";
+    struct Caso { QByteArray resposta; QString mensagem; };
+    const Caso casos[] = {
+        {"<html>erro segredo tk-7Q2</html>", naoJson},
+        {"[\"tk-7Q2\"]", naoJson},
+        {"\"tk-7Q2\"", naoJson},
+        {R"({"access_token":{"v":"tk-7Q2"},"token_type":"bearer"})", naoJson},
+        {R"({"token_type":"bearer","expires_in":3600})", semToken},
+        {R"({"access_token":"","token_type":"bearer"})", semToken},
+        {R"({"access_token":"tk-7Q2\r\nX-Injetado: 1","token_type":"bearer"})", invalido},
+        {R"({"access_token":"tk-7Q2","token_type":"bearer\nX-Injetado: 1"})", invalido},
     };
-    for (const QByteArray &resposta : respostas) {
-        PeerHTTPS peer({Resposta(200, resposta), Resposta(200, "{}")});
-        const QString mensagem = MensagemDe(
-            [&] { RequisicaoRESTAutenticada(peer.Base(), "dados", "POST", "{}", "joao", "segredo", 1); });
-        EXPECT_FALSE(mensagem.isEmpty()) << resposta.toStdString();
-        EsperaSemSegredos(mensagem);
-        EXPECT_EQ(peer.Pedidos().size(), 1) << resposta.toStdString();
+    for (const Caso &c : casos) {
+        PeerHTTPS peer({Resposta(200, c.resposta), Resposta(200, "{}")});
+        EXPECT_EQ(MensagemDe([&] { RequisicaoRESTAutenticada(peer.Base(), "dados", "POST", "{}", "joao", "segredo", 1); })
+                      .toStdString(),
+                  c.mensagem.toStdString())
+            << c.resposta.toStdString();
+        EXPECT_EQ(peer.Pedidos().size(), 1) << c.resposta.toStdString();
         EXPECT_TRUE(ListaCabecalhos.isEmpty());
+    }
+}
+
+TEST_F(RESTPeer, RespostaDeTokenSemValidadeServe)
+{
+    for (const QByteArray &resposta : {QByteArray(R"({"access_token":"tk-7Q2","token_type":"bearer"})"),
+                                      QByteArray(R"({"token_type":"bearer","access_token":"tk-7Q2","expires_in":null})")}) {
+        PeerHTTPS peer({Resposta(200, resposta)});
+        EXPECT_EQ(ObtemToken(peer.Base(), "joao", "segredo"), "bearer tk-7Q2") << resposta.toStdString();
     }
 }
 
