@@ -63,6 +63,12 @@ public:
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();
 
+    // The client modules' request to the DMS web API (udmGeralREST.cpp).
+    QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
+                           bool PAjustaCodificacao, bool PAutenticaKovraDMS,
+                           QByteArray *PMemoryRetorno = nullptr);
+    QString TrataRetornoKovraDMS(const QString &PRetorno);
+
     // Field preparation through cdsPreparaCampos.
     void PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto);
 
