@@ -624,10 +624,9 @@ QRect TDBGrid::CellRect(int ACol, int ARow) const
 
 void TDBGrid::TrataPintura()
 {
-    static bool pintando = false;  // a layout applied here repaints the grid
-    if (pintando)
-        return;
-    const QScopedValueRollback guarda(pintando, true);
+    if (m_preparandoPintura)
+        return;  // a layout applied here repaints the grid
+    const QScopedValueRollback guarda(m_preparandoPintura, true);
     ui::ReportExceptions([this]() { AntesDePintar(); });
 }
 

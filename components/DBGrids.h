@@ -309,5 +309,6 @@ private:
     int m_fixedCols = 1;
     int m_recNoPintado = -1;
     bool m_ajustando = false;        // header changes made by the grid itself
+    bool m_preparandoPintura = false;
     TCanvas m_canvas;
 };
