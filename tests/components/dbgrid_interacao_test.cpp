@@ -68,6 +68,20 @@ TEST_F(DBGridInteracao, TheMarkFollowsTheSortedColumnAndRowsFollowTheOrder)
         EXPECT_FALSE(l.titulo.contains(QStringLiteral("[*]"))) << l;
 }
 
+TEST_F(DBGridInteracao, AColumnWithoutAFieldNeitherSortsNorTakesTheMark)
+{
+    auto cds = CriaItens({"C", "A", "B"});
+    FormItens f(cds.get(), banco.conexao.get(), QStringLiteral("frmTeste"), {"CODIGO", "NOME", "VALOR", "FALTA"});
+    f.Pinta();
+    f.Clica(3, 0);
+    ASSERT_EQ(cds->IndexFieldNames(), QStringLiteral("VALOR"));
+    f.Clica(4, 0);
+    EXPECT_EQ(cds->IndexFieldNames(), QStringLiteral("VALOR"));
+    EXPECT_EQ(f.Coluna("VALOR")->Title().Caption(), QStringLiteral("VALOR[*]"));
+    EXPECT_EQ(f.Coluna("FALTA")->Title().Caption(), QStringLiteral("FALTA"));
+    EXPECT_TRUE(dialogos->Calls().empty());
+}
+
 TEST_F(DBGridInteracao, NoSortWithoutOrdenarOrOnTheSelectionColumn)
 {
     auto cds = CriaItens({"C", "A", "B"}, {"SEL"});

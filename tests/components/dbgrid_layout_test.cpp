@@ -73,7 +73,7 @@ TEST_F(DBGridLayout, SavedRowsReadAtFirstPainting)
          {{"VALOR", 0, 80, "N", "Valor"}, {"CODIGO", 1, 60, "N", ""}, {"NOME", 2, 70, "N", "Nome"}},
          2, {"VALOR", "CODIGO", "NOME"}, 2, 80, "Valor"},
         {"a position past the last column leaves the column", "dbgItens",
-         {{"VALOR", 9, 80, "N", "Valor"}},
+         {{"CODIGO", 9, 60, "N", "Cod"}, {"VALOR", 3, 80, "N", "Valor"}},
          2, {"CODIGO", "NOME", "VALOR"}, 2, 80, "Valor"},
         {"more frozen rows than columns", "dbgItens",
          {{"CODIGO", 0, 60, "S", "C"}, {"NOME", 1, 60, "S", "N"}, {"VALOR", 2, 60, "S", "V"}, {"ANTIGO", 3, 60, "S", "A"}},
@@ -174,7 +174,9 @@ TEST_F(DBGridLayout, SaveInsideAnotherTransactionWaitsForTheNextMouseUp)
     f.Pinta();
     TDBXTransaction *t = banco.conexao->BeginTransaction();
     f.Clica(3, 1);
-    // Neither committed nor rolled back by the grid.
+    // Nothing written inside the other transaction, which the grid neither
+    // committed nor rolled back.
+    EXPECT_EQ(Linhas(), 1);
     EXPECT_TRUE(banco.conexao->InTransaction());
     banco.conexao->RollbackFreeAndNil(t);
     EXPECT_EQ(Linhas(), 1);
