@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlField>
@@ -29,6 +30,11 @@ constexpr int kTamanhoTituloPadrao = 60;
 // split the row, so each one becomes a blank.
 QString TextoExportacao(QString texto)
 {
+    const auto especial = [](QChar c) {
+        return c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    if (std::none_of(texto.cbegin(), texto.cend(), especial))
+        return texto;
     texto.remove(QLatin1Char(';'));
     texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -374,8 +380,8 @@ void TDBGridBrevik::GravaEstado()
     try {
         SalvaColunas();
     } catch (const std::exception &e) {
-        GravaLog(PastaLog() + QStringLiteral("/logeis.txt"), QStringLiteral("DBGridBrevik ") + objectName() + QStringLiteral(": "),
-                 MensagemExcecao(e));
+        GravaLog(PastaLog() + QStringLiteral("/logeis.txt"),
+                 QStringLiteral("DBGridBrevik ") + objectName() + QStringLiteral(": "), MensagemExcecao(e));
     }
 }
 
@@ -508,16 +514,29 @@ void TDBGridBrevik::EscreveArquivo(const QString &arquivo)
     QStringList titulos;
     for (int i = 0; i < Columns().Count(); ++i)
         titulos << TextoExportacao(Columns()[i]->Title().Caption());
+    // Each column's field, looked up once.
+    struct Saida
+    {
+        const TField *campo;
+        int indice;
+        bool selecao;
+    };
+    QVector<Saida> saidas;
+    for (int i = 0; i < Columns().Count(); ++i) {
+        const TColumn *coluna = Columns()[i];
+        const TField *campo = coluna->FieldName().trimmed().isEmpty() ? nullptr : ds->FindField(coluna->FieldName());
+        saidas.push_back({campo, campo ? campo->Index() : -1, ColunaSelecao(coluna)});
+    }
     QByteArray bloco = TextoWindows1252(titulos.join(QLatin1Char(';')) + fimLinha);
+    QStringList valores;
     for (int r = 0; r < ds->RecordCount(); ++r) {
-        QStringList valores;
-        for (int i = 0; i < Columns().Count(); ++i) {
-            const TColumn *coluna = Columns()[i];
-            const TField *campo = coluna->FieldName().trimmed().isEmpty() ? nullptr : ds->FindField(coluna->FieldName());
-            const QVariant valor = campo ? ds->ValueAt(r, campo->Index()) : QVariant();
+        valores.clear();
+        for (const Saida &s : saidas) {
+            const TField *campo = s.campo;
+            const QVariant valor = campo ? ds->ValueAt(r, s.indice) : QVariant();
             if (!campo || valor.isNull()) {
                 valores << QString();
-            } else if (ColunaSelecao(coluna)) {
+            } else if (s.selecao) {
                 valores << (valor.toBool() ? QStringLiteral("X") : QString());
             } else {
                 QString texto;

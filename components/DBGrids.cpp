@@ -682,7 +682,8 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState AS
             QPainter *p = m_canvas.Painter;
             p->setBrush(palette().color(QPalette::ButtonText));
             p->setPen(Qt::NoPen);
-            p->drawPolygon(QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
+            p->drawPolygon(
+                QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
         }
         return;
     }

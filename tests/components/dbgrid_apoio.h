@@ -33,7 +33,8 @@ inline std::unique_ptr<TClientDataSet> CriaItens(const QStringList &nomes, const
     for (int i = 0; i < nomes.size(); ++i) {
         QVariantList linha{i + 1, nomes[i], 10.5 * (nomes.size() - i)};
         for (const QString &e : extras)
-            linha << (e == QLatin1String("SEL") ? QVariant(false) : QVariant(QStringLiteral("%1").arg(nomes.size() - i)));
+            linha << (e == QLatin1String("SEL") ? QVariant(false)
+                                                : QVariant(QStringLiteral("%1").arg(nomes.size() - i)));
         cds->AppendRecord(linha);
     }
     cds->First();

@@ -37,7 +37,8 @@ protected:
 
 TEST_F(DBGridExporta, SelectionGridWritesMarksTitlesAndCleanedValuesInWindows1252)
 {
-    auto cds = CriaItens({QStringLiteral("a;b"), QStringLiteral("Ação\r\nlinha 2"), QStringLiteral("fim\n")}, {"SEL"});
+    auto cds =
+        CriaItens({QStringLiteral("a;b"), QStringLiteral("Ação\r\nlinha 2"), QStringLiteral("fim\n")}, {"SEL"});
     cds->SetRecNo(2);
     cds->Edit();
     cds->FieldByName("SEL")->SetAsBoolean(true);
@@ -82,7 +83,8 @@ TEST_F(DBGridExporta, BadNamesCancelAndWriteFailuresInBothLanguages)
         {"empty name", 1, QString(), ui::mrOk,
          QStringLiteral("Campo requerido não informado: [Diretorio/Nome do arquivo de exportação]"), ui::mtWarning},
         {"empty name, Spanish", 2, QString(), ui::mrOk,
-         QStringLiteral("Campo necesario no informado: [Directorio/Nombre del archivo de exportación]"), ui::mtWarning},
+         QStringLiteral("Campo necesario no informado: [Directorio/Nombre del archivo de exportación]"),
+         ui::mtWarning},
         {"cancelled", 1, Arquivo(), ui::mrCancel, QString(), ui::mtCustom},
         {"folder missing", 1, semPasta, ui::mrOk, QStringLiteral("Não foi possível gerar o arquivo de exportação!"),
          ui::mtError},
