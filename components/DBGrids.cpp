@@ -10,6 +10,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------
 // Data source, images, canvas
 
@@ -133,8 +135,10 @@ void TColumn::SetIndex(int index)
 {
     auto &itens = m_grid->m_colunas.m_itens;
     const int atual = Index();
+    if (atual < 0)
+        return;
     index = std::clamp(index, 0, int(itens.size()) - 1);
-    if (atual < 0 || atual == index)
+    if (atual == index)
         return;
     auto coluna = std::move(itens[size_t(atual)]);
     itens.erase(itens.begin() + atual);
