@@ -87,7 +87,8 @@ std::vector<Contribuicao> Pesos(int origem, int destino)
 
 quint8 Canal(float v)
 {
-    return quint8(std::clamp(std::lround(v), 0L, 255L));
+    // The kernel's negative lobes overshoot at sharp edges.
+    return quint8(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 QImage CarregaImagem(const QByteArray &dados, quint8 tipo)
@@ -219,16 +220,24 @@ QImage RedimensionaLanczos(const QImage &origem, int largura, int altura)
         return QImage();
     // Opaque drawing: the colour of every pixel counts, whatever its alpha.
     const QImage fonte = origem.convertToFormat(QImage::Format_ARGB32);
-    const int w = fonte.width();
-    const int h = fonte.height();
-    const auto horizontais = Pesos(w, largura);
-    const auto verticais = Pesos(h, altura);
+    const auto horizontais = Pesos(fonte.width(), largura);
+    const auto verticais = Pesos(fonte.height(), altura);
 
-    // Rows first (h x largura, three channels), then columns.
-    std::vector<float> meio(size_t(h) * largura * 3);
-    for (int y = 0; y < h; ++y) {
-        const auto *linha = reinterpret_cast<const QRgb *>(fonte.constScanLine(y));
-        float *saida = &meio[size_t(y) * largura * 3];
+    // Rows first, then columns. A target row needs a few consecutive source
+    // rows resampled across: they are kept in a ring of as many rows as the
+    // widest column kernel, so the intermediate picture is never whole.
+    const size_t largura3 = size_t(largura) * 3;
+    size_t taps = 1;
+    for (const Contribuicao &c : verticais)
+        taps = std::max(taps, c.pesos.size());
+    std::vector<float> anel(taps * largura3);
+    std::vector<int> linhaNoAnel(taps, -1);
+    auto linhaHorizontal = [&](int sy) -> const float * {
+        const size_t vaga = size_t(sy) % taps;
+        float *saida = &anel[vaga * largura3];
+        if (linhaNoAnel[vaga] == sy)
+            return saida;
+        const auto *linha = reinterpret_cast<const QRgb *>(fonte.constScanLine(sy));
         for (int x = 0; x < largura; ++x) {
             const Contribuicao &c = horizontais[x];
             float r = 0, g = 0, b = 0;
@@ -242,23 +251,26 @@ QImage RedimensionaLanczos(const QImage &origem, int largura, int altura)
             saida[x * 3 + 1] = g;
             saida[x * 3 + 2] = b;
         }
-    }
+        linhaNoAnel[vaga] = sy;
+        return saida;
+    };
+
     QImage destino(largura, altura, QImage::Format_RGB32);
     if (destino.isNull())
         return destino;
+    std::vector<float> acumulado(largura3);
     for (int y = 0; y < altura; ++y) {
         const Contribuicao &c = verticais[y];
-        auto *linha = reinterpret_cast<QRgb *>(destino.scanLine(y));
-        for (int x = 0; x < largura; ++x) {
-            float r = 0, g = 0, b = 0;
-            for (size_t k = 0; k < c.pesos.size(); ++k) {
-                const float *p = &meio[(size_t(c.inicio) + k) * largura * 3 + size_t(x) * 3];
-                r += c.pesos[k] * p[0];
-                g += c.pesos[k] * p[1];
-                b += c.pesos[k] * p[2];
-            }
-            linha[x] = qRgb(Canal(r), Canal(g), Canal(b));
+        std::fill(acumulado.begin(), acumulado.end(), 0.0f);
+        for (size_t k = 0; k < c.pesos.size(); ++k) {
+            const float w = c.pesos[k];
+            const float *fonteLinha = linhaHorizontal(c.inicio + int(k));
+            for (size_t i = 0; i < largura3; ++i)
+                acumulado[i] += w * fonteLinha[i];
         }
+        auto *linha = reinterpret_cast<QRgb *>(destino.scanLine(y));
+        for (int x = 0; x < largura; ++x)
+            linha[x] = qRgb(Canal(acumulado[x * 3]), Canal(acumulado[x * 3 + 1]), Canal(acumulado[x * 3 + 2]));
     }
     return destino;
 }
