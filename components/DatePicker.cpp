@@ -50,6 +50,12 @@ TDatePicker::TDatePicker(QWidget *owner)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     setFocusPolicy(Qt::StrongFocus);
+    QFont negrito = font();
+    negrito.setBold(true);
+    m_dayNameFont = {negrito, cx::clWindowText};
+    m_grayDateFont = {font(), cx::clSilver};
+    m_normalDateFont = {font(), cx::clWindowText};
+    m_selectedDateFont = {negrito, cx::clBlue};
 
     FButton = new QToolButton(this);
     FButton->setObjectName(QStringLiteral("FButton"));

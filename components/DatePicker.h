@@ -103,14 +103,23 @@ public:
     cx::TColor CalendarColor = 0xFFFFFF;
     cx::TColor FooterColor = 0xC0C0C0;
     cx::TColor TodayColor = 0xFF;
-    const QFont &DayNameFont() const { return m_dayNameFont; }
-    void SetDayNameFont(const QFont &f) { m_dayNameFont = f; }
-    const QFont &GrayDateFont() const { return m_grayDateFont; }
-    void SetGrayDateFont(const QFont &f) { m_grayDateFont = f; }
-    const QFont &NormalDateFont() const { return m_normalDateFont; }
-    void SetNormalDateFont(const QFont &f) { m_normalDateFont = f; }
-    const QFont &SelectedDateFont() const { return m_selectedDateFont; }
-    void SetSelectedDateFont(const QFont &f) { m_selectedDateFont = f; }
+    // A font of the platform carries its colour.
+    struct TFonte
+    {
+        QFont Fonte;
+        cx::TColor Cor = cx::clWindowText;
+        bool operator==(const TFonte &) const = default;
+    };
+    // The picker's font in bold; in silver; plain; in bold blue. The writers
+    // copy the font given.
+    const TFonte &DayNameFont() const { return m_dayNameFont; }
+    void SetDayNameFont(const TFonte &f) { m_dayNameFont = f; }
+    const TFonte &GrayDateFont() const { return m_grayDateFont; }
+    void SetGrayDateFont(const TFonte &f) { m_grayDateFont = f; }
+    const TFonte &NormalDateFont() const { return m_normalDateFont; }
+    void SetNormalDateFont(const TFonte &f) { m_normalDateFont = f; }
+    const TFonte &SelectedDateFont() const { return m_selectedDateFont; }
+    void SetSelectedDateFont(const TFonte &f) { m_selectedDateFont = f; }
     QString TodayCaption = QStringLiteral("\"Hoje: \"d \" de \" mmmm, yyy");
     bool Checked = false;
     bool AllowNoDate = false;
@@ -133,8 +142,8 @@ private:
     bool m_dentro = false;
     TKovraTabelaORM *m_tabelaORM = nullptr;
     QString m_nomeCampo;
-    QFont m_dayNameFont;
-    QFont m_grayDateFont;
-    QFont m_normalDateFont;
-    QFont m_selectedDateFont;
+    TFonte m_dayNameFont;
+    TFonte m_grayDateFont;
+    TFonte m_normalDateFont;
+    TFonte m_selectedDateFont;
 };

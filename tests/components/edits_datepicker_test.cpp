@@ -94,6 +94,11 @@ TEST_F(EditsDatePicker, KeepsWholeDaysAndOffersItsTexts)
     EXPECT_EQ(p.size(), QSize(120, 21));
     EXPECT_EQ(p.FButton->width(), 18);
     EXPECT_FALSE(p.FButton->icon().isNull()); // glyph "DATEPICKER"
+    EXPECT_TRUE(p.DayNameFont().Fonte.bold());
+    EXPECT_EQ(p.GrayDateFont().Cor, cx::clSilver);
+    EXPECT_FALSE(p.NormalDateFont().Fonte.bold());
+    EXPECT_TRUE(p.SelectedDateFont().Fonte.bold());
+    EXPECT_EQ(p.SelectedDateFont().Cor, cx::clBlue);
 
     const struct
     {
