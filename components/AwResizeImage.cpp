@@ -156,6 +156,13 @@ bool LeJPEG(const QByteArray &dados, QImage &imagem)
     }
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(dados.constData()), (unsigned long)dados.size());
     jpeg_read_header(&info, TRUE);
+    // Qt's own readers refuse pictures beyond their allocation limit; a JPEG
+    // whose header claims more is refused the same way before any decoding.
+    const double bytes = double(info.image_width) * double(info.image_height) * 4.0;
+    if (bytes > double(QImageReader::allocationLimit()) * 1024.0 * 1024.0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_components != 3 || info.output_width == 0 || info.output_height == 0) {

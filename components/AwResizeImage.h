@@ -29,7 +29,8 @@ namespace awresize {
 quint8 TipoPelaAssinatura(const QByteArray &inicio);
 
 // Decodes a JPEG picture through libjpeg (grey, RGB and YCbCr pictures);
-// false when it cannot be decoded.
+// false when it cannot be decoded or its size passes the allocation limit of
+// Qt's image readers (QImageReader::allocationLimit).
 bool LeJPEG(const QByteArray &dados, QImage &imagem);
 // Encodes through libjpeg at the given quality; false on failure.
 bool GravaJPEG(const QImage &imagem, int qualidade, QByteArray &dados);

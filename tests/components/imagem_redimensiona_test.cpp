@@ -242,6 +242,26 @@ TEST(ImagemRedimensiona, FailuresAnswerZeroAndLeaveTheTargetUntouched)
     }
 }
 
+// A few bytes claiming 20000 x 20000 pixels: refused before decoding, as
+// Qt's own readers refuse pictures beyond their allocation limit.
+TEST(ImagemRedimensiona, JpegClaimingAHugeSizeIsRefused)
+{
+    QByteArray jpeg;
+    ASSERT_TRUE(awresize::GravaJPEG(Liso(8, 8, kVermelho), 80, jpeg));
+    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
+    ASSERT_GT(sof, 0);
+    // FF C0, length (2), precision (1), height (2), width (2).
+    for (int i : {sof + 5, sof + 7}) {
+        jpeg[i] = char(20000 >> 8);
+        jpeg[i + 1] = char(20000 & 0xFF);
+    }
+    QImage lida;
+    EXPECT_FALSE(awresize::LeJPEG(jpeg, lida));
+    const Resultado r = Redimensiona(jpeg, 20, 20, kFundoAzul, 0);
+    EXPECT_EQ(r.retorno, 0);
+    EXPECT_TRUE(r.destino.isEmpty());
+}
+
 TEST(ImagemRedimensiona, SourceIsReadFromItsCurrentPositionAndTypeTestPutsItBack)
 {
     QByteArray dados("prefixo-");
