@@ -16,6 +16,9 @@ TDropDown::TDropDown(QWidget *owner)
     : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmDropDown"));
+    // The click that closes the calendar (on the picker's button among
+    // others) is spent on closing it, not replayed to open it again.
+    setAttribute(Qt::WA_NoMouseReplay);
     setWindowTitle(QStringLiteral("Selecione uma data"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(162, 153);
