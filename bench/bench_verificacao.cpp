@@ -54,7 +54,10 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -63,12 +66,52 @@ namespace {
 
 QString g_trabalho;
 
+// Iteration times (ms) of each benchmark of a database and kind, for the
+// ratio of the program over the bare statement printed at the end.
+std::map<QString, std::vector<double>> g_tempos;
+
 struct TBanco
 {
     QString nome;
     QString arquivo;   // the database file
     QString programa;  // folder with meridan.ini
 };
+
+QString Chave(const TBanco &banco, int tipo)
+{
+    return banco.nome + (tipo == 1 ? QStringLiteral("/Custo") : QStringLiteral("/Quantidades"));
+}
+
+void Anota(const char *grupo, const TBanco &banco, int tipo, double ms)
+{
+    g_tempos[QLatin1String(grupo) + u'|' + Chave(banco, tipo)].push_back(ms);
+}
+
+double Mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Program over bare statement, per database and kind (medians of the
+// iterations of this run).
+void ImprimeRazoes()
+{
+    std::printf("\nPrograma / Consulta (medianas desta execução):\n");
+    for (const auto &[chave, tempos] : g_tempos) {
+        if (!chave.startsWith(QLatin1String("Programa|")))
+            continue;
+        const QString alvo = chave.mid(9);
+        const auto consulta = g_tempos.find(QStringLiteral("Consulta|") + alvo);
+        if (consulta == g_tempos.end())
+            continue;
+        const double p = Mediana(tempos), c = Mediana(consulta->second);
+        std::printf("  %-28s programa %9.1f ms  consulta %9.1f ms  razão %.2fx\n", qPrintable(alvo), p, c,
+                    c > 0 ? p / c : 0.0);
+    }
+}
 
 [[noreturn]] void Falha(const QString &texto)
 {
@@ -239,6 +282,10 @@ public:
     void Executa()
     {
         frm->findChild<QPushButton *>(QStringLiteral("btnExecutar"))->click();
+        // The statement runs on a worker; the form's loop hands its result
+        // to the grid.
+        while (frm->VerificacaoEmAndamento())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         frm->repaint();
         QCoreApplication::processEvents();
     }
@@ -274,6 +321,7 @@ void Programa(benchmark::State &state, TBanco banco, int tipo, QDate mes)
         t.start();
         form.Executa();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        Anota("Programa", banco, tipo, double(t.nsecsElapsed()) / 1e6);
         linhas = form.Linhas();
     }
     state.counters["linhas"] = linhas;
@@ -297,6 +345,7 @@ void Consulta(benchmark::State &state, TBanco banco, int tipo, QDate mes)
         while (q.next())
             ++linhas;
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        Anota("Consulta", banco, tipo, double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["linhas"] = linhas;
 }
@@ -515,5 +564,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    ImprimeRazoes();
     return 0;
 }

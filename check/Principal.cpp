@@ -29,6 +29,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -600,11 +601,19 @@ void TfrmPrincipal::TerminaVerificacao()
 
 void TfrmPrincipal::MostraResultado(std::unique_ptr<TClientDataSet> resultado)
 {
-    // The views let go of the previous result before it is freed.
-    dtsConsulta->SetDataSet(resultado.get());
+    // The view lets go of the previous result before it is freed, and takes
+    // the new one only once its columns are built (MontaColunasResultado):
+    // bound any earlier, every column removed or added would lay out all the
+    // rows again under columns that are about to change.
+    gdrResultado->SetDataSet(nullptr);
+    {
+        const QSignalBlocker semVista(dtsConsulta);
+        dtsConsulta->SetDataSet(resultado.get());
+    }
     cdsPvConsulta = std::move(resultado);
 
     if (cdsPvConsulta->IsEmpty()) {
+        gdrResultado->SetDataSet(dtsConsulta->DataSet());
         ui::MessageDlg(kMsgSemDivergencias, ui::mtInformation, ui::mbOK);
         return;
     }
@@ -639,6 +648,10 @@ void TfrmPrincipal::RecentraNaTela()
 
 void TfrmPrincipal::MontaColunasResultado()
 {
+    // The columns are rebuilt with no rows under the view; the rows are laid
+    // out once, when the view is bound below, and the best fit reads only
+    // the first rows (TcxGridDBTableView::ApplyBestFit).
+    gdrResultado->SetDataSet(nullptr);
     gdrResultado->ClearItems();
     for (TField *campo : cdsPvConsulta->Fields()) {
         TcxGridDBColumn *coluna = gdrResultado->CreateColumn(campo->FieldName());
@@ -646,8 +659,8 @@ void TfrmPrincipal::MontaColunasResultado()
         coluna->SetCaption(campo->FieldName());
         coluna->SetEditing(false);
     }
-    gdrResultado->ApplyBestFit();
     gdrResultado->SetDataSet(dtsConsulta->DataSet());
+    gdrResultado->ApplyBestFit();
     cxdbgrdResultado->SetSQLConnection(dmConexao->SQLConnection);
     cxdbgrdResultado->SetUsuario(Aplicacao ? Aplicacao->Usuario() : 0);
 }
