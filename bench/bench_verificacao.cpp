@@ -15,16 +15,22 @@
 //
 // For each database and kind of check it reports:
 //   Programa/...  the main form's time from the click on "Executar" to the
-//                 grid painted with the rows (statement, dataset, columns,
-//                 best fit, painting), the connection already open;
+//                 grid painted with the rows (statement and dataset on the
+//                 check's worker thread, then columns, best fit, painting),
+//                 the connection already open;
+//   Consulta/...  the bare statement over the same in-process connection,
+//                 its rows fetched and dropped;
+//   Conjunto/...  the statement into a client dataset, without the form;
 //   Isql/...      isql-fb running the same statement text (as the SQL log
 //                 writes it) on the same database, wall time of the process,
 //                 with the engine's own elapsed time as counter "motor_ms";
 //   Memoria100k   what the process holds after the 100,000-row check, over
 //                 what it held just before the click (resident set, MB), and
 //                 the peak during the check.
-// The engine runs embedded, one process at a time per database: the form's
-// connection is closed before isql-fb opens the file.
+// At the end it prints, per database and kind, the median of Programa over
+// the median of Consulta of this run: the program's cost over the bare
+// statement. The engine runs embedded, one process at a time per database:
+// the form's connection is closed before isql-fb opens the file.
 #include "check/ComandosVerificacao.h"
 #include "check/Principal.h"
 #include "framework/BrevikUtilsTexto.h"
