@@ -39,7 +39,8 @@
 //                        text field or variant holding "NaoGerarJson" is left
 //                        out. Record-picker edits (classes named
 //                        TEditSelRegistro, TDBEditSelRegistro) give only
-//                        fListaRegsitros, fCaption, fFieldIndex, fFieldLabel.
+//                        fListaRegsitros, fCaption, fFieldIndex, fFieldLabel
+//                        (null for a field the class lacks).
 //                        Reading a JSON object into a nil pointer makes the
 //                        instance with new T(), which then belongs to the
 //                        object holding the pointer.
