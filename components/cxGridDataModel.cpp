@@ -103,8 +103,9 @@ void TcxGridDataModel::Recarrega()
     m_rodapePronto = false;
     const int n = TotalRegistros();
     m_ordem.reserve(n);
+    const TBusca busca = PreparaBusca();
     for (int i = 0; i < n; ++i)
-        if (PassaBusca(i))
+        if (busca.palavras.isEmpty() || PassaBusca(i, busca))
             m_ordem.append(i);
 
     TDataSet *ds = m_dataSet;
@@ -644,19 +645,33 @@ QVector<int> TcxGridDataModel::RegistrosExibidos() const
     return m_ordem;
 }
 
+TcxGridDataModel::TBusca TcxGridDataModel::PreparaBusca() const
+{
+    TBusca b;
+    b.palavras = m_desc.textoBusca.split(u' ', Qt::SkipEmptyParts);
+    if (TDataSet *ds = m_dataSet)
+        for (const auto &c : m_desc.colunas)
+            if (!c.caixaMarcacao && !c.campo.isEmpty() && ds->FindField(c.campo))
+                b.campos << c.campo;
+    return b;
+}
+
 bool TcxGridDataModel::PassaBusca(int registro) const
 {
-    const QStringList palavras = m_desc.textoBusca.split(u' ', Qt::SkipEmptyParts);
-    if (palavras.isEmpty())
-        return true;
+    const TBusca busca = PreparaBusca();
+    return busca.palavras.isEmpty() || PassaBusca(registro, busca);
+}
+
+bool TcxGridDataModel::PassaBusca(int registro, const TBusca &busca) const
+{
     TDataSet *ds = m_dataSet;
     if (!ds)
         return false;
     QStringList textos;
-    for (const auto &c : m_desc.colunas)
-        if (!c.caixaMarcacao && !c.campo.isEmpty())
-            textos << cxdados::Texto(ds, registro, c.campo);
-    for (const QString &p : palavras) {
+    textos.reserve(busca.campos.size());
+    for (const QString &campo : busca.campos)
+        textos << cxdados::Texto(ds, registro, campo);
+    for (const QString &p : busca.palavras) {
         const bool achou = std::any_of(textos.begin(), textos.end(),
                                        [&](const QString &t) { return t.contains(p, Qt::CaseInsensitive); });
         if (!achou)

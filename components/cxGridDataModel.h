@@ -136,6 +136,14 @@ signals:
 
 private:
     struct Grupo;
+    // The find text's words and the fields they are looked for in.
+    struct TBusca
+    {
+        QStringList palavras;
+        QStringList campos;
+    };
+    TBusca PreparaBusca() const;
+    bool PassaBusca(int registro, const TBusca &busca) const;
     Grupo *GrupoDe(const QModelIndex &index) const;
     // What row `linha` of container `cont` shows: a subgroup, a record or a
     // group footer (of the subgroup or of the container itself).

@@ -245,7 +245,8 @@ public:
     // DataController.FilteredRecordIndex: record numbers of the rows shown.
     QVector<int> FilteredRecordIndexes() const;
     // OptionsBehavior.IncSearch: keys typed on the rows look for the next row
-    // whose focused column starts with them.
+    // whose focused column starts with them (on unless switched off: the rows
+    // of every grid have always been searched so).
     bool IncSearch() const { return m_incSearch; }
     void SetIncSearch(bool v);
     // OptionsBehavior / OptionsData kept for the callers that set them.
