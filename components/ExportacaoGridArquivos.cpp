@@ -1,6 +1,7 @@
 #include "components/ExportacaoGridArquivos.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Windows1252.h"
 
 #include <QDate>
 #include <QFile>
@@ -20,21 +21,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // windows-1252, the code page a Brazilian spreadsheet expects of a CSV file.
-
-// The windows-1252 byte of a character; 0 when the code page has none.
-char ByteWindows1252(char16_t u)
-{
-    static const char16_t especiais[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
-    for (int i = 0; i < 32; ++i)
-        if (especiais[i] != 0 && especiais[i] == u)
-            return char(0x80 + i);
-    return 0;
-}
 
 // One CSV value: between double quotes, quotes doubled, formula-like texts
 // kept as text by a leading apostrophe. In windows-1252 it answers false (and
@@ -66,8 +52,8 @@ bool AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto, bool 
             *p++ = '"';
         } else if (u < 0x80) {
             *p++ = char(u);
-        } else if (const char b = ByteWindows1252(u)) {
-            *p++ = b;
+        } else if (const int b = rtl::ByteWindows1252(u); b >= 0) {
+            *p++ = char(b);
         } else {
             return false;
         }

@@ -3,6 +3,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,30 +17,6 @@ namespace {
 QMutex gMutexPasta;
 QString gPastaLog;
 bool gPastaDefinida = false;
-
-// windows-1252 bytes of a text; characters the code page lacks become "?".
-QByteArray ParaWindows1252(const QString &texto)
-{
-    static const char16_t especiais[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QByteArray bytes;
-    bytes.reserve(texto.size());
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes += char(u);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i)
-            if (especiais[i] != 0 && especiais[i] == u)
-                byte = char(0x80 + i);
-        bytes += byte;
-    }
-    return bytes;
-}
 
 enum class Codificacao { Windows1252, Utf8, Utf16LE, Utf16BE };
 
@@ -72,14 +49,14 @@ QByteArray Codifica(const QString &texto, Codificacao cod)
     }
     case Codificacao::Windows1252: break;
     }
-    return ParaWindows1252(texto);
+    return rtl::ParaWindows1252(texto);
 }
 
 } // namespace
 
 QByteArray TextoWindows1252(const QString &Texto)
 {
-    return ParaWindows1252(Texto);
+    return rtl::ParaWindows1252(Texto);
 }
 
 QString PastaLog()

@@ -1,6 +1,7 @@
 #include "framework/BrevikUtilsREST.h"
 
 #include "framework/BrevikUtilsLog.h"
+#include "platform/rtl/Windows1252.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -11,21 +12,6 @@ QList<QPair<QString, QString>> ListaCabecalhos;
 int StatusRequisicaoREST = 200;
 
 namespace {
-
-QString DeWindows1252(const QByteArray &bytes)
-{
-    static const char16_t especiais[32] = {
-        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    QString texto;
-    texto.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        texto += (u >= 0x80 && u < 0xA0) ? QChar(especiais[u - 0x80]) : QChar(char16_t(u));
-    }
-    return texto;
-}
 
 QString DeUtf8(const QByteArray &bytes)
 {
@@ -40,7 +26,7 @@ QString TextoPelaResposta(const net::TRespostaHTTP &r)
     if (charset.isEmpty() || charset == QLatin1String("utf-8") || charset == QLatin1String("utf8"))
         return DeUtf8(r.Corpo);
     if (charset == QLatin1String("windows-1252") || charset == QLatin1String("cp1252"))
-        return DeWindows1252(r.Corpo);
+        return rtl::DeWindows1252(r.Corpo);
     QStringDecoder decodificador(charset.toLatin1().constData());
     return decodificador.isValid() ? QString(decodificador.decode(r.Corpo)) : DeUtf8(r.Corpo);
 }
@@ -95,7 +81,7 @@ QString Requisicao(const QString &Url, const QString &Metodo, const QString &Cor
             if (StreamRetorno)
                 StreamRetorno->append(r.Corpo);
             else
-                resultado = AjustaCodificacao ? DeUtf8(r.Corpo) : DeWindows1252(r.Corpo);
+                resultado = AjustaCodificacao ? DeUtf8(r.Corpo) : rtl::DeWindows1252(r.Corpo);
         } else if (Metodo == QLatin1String("POST")) {
             const net::TRespostaHTTP r = http.Post(Url, corpo);
             if (StreamRetorno)

@@ -6,6 +6,7 @@
 #include "framework/udmConexao.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/Windows1252.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -34,18 +35,6 @@ const QString InsertLogErro = QStringLiteral(
     "insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        "
     "MENSAGEM,   EMPRESA,    REVENDA,    KOVRA_DMS)   values (");
 
-// True when windows-1252, the character set of the GER_LOG_ERRO columns (the
-// database's), holds the character.
-bool CabeEmWindows1252(char32_t c)
-{
-    static const char16_t especiais[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-                                         0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return true;
-    return std::find(std::begin(especiais), std::end(especiais), c) != std::end(especiais);
-}
-
 // The text as its column can hold it: every character windows-1252 lacks
 // ("Ω", "中", an emoji, a lone surrogate) becomes "?", then the text is cut
 // to the column. Either would fail the whole row ("Cannot transliterate
@@ -60,7 +49,7 @@ QString TextoDaColuna(const QString &texto, int tamanho)
         // A character outside the first plane is two UTF-16 units: one "?".
         if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
             ++i;
-        r += CabeEmWindows1252(c.unicode()) ? c : QChar(u'?');
+        r += rtl::CabeEmWindows1252(c.unicode()) ? c : QChar(u'?');
     }
     return r;
 }

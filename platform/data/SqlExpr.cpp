@@ -2,6 +2,7 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
+#include "platform/rtl/Windows1252.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -58,14 +59,6 @@ bool ExecWithParams(QSqlQuery &q, const QString &sql, const TParams *params)
     for (const auto &v : values)
         q.addBindValue(v);
     return q.exec();
-}
-
-QString Windows1252(const QByteArray &bytes)
-{
-    QStringDecoder decoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder(bytes);
 }
 
 // Numeric columns with decimals: the precision and scale of the column.
@@ -614,7 +607,7 @@ QVariant ValorDaColuna(QVariant v, const TSqlColumnInfo &c, double scaleFactor, 
         // number of characters.
         return v.toString().left(c.Def.Size);
     case ftMemo:
-        return utf8 ? QString::fromUtf8(v.toByteArray()) : Windows1252(v.toByteArray());
+        return utf8 ? QString::fromUtf8(v.toByteArray()) : rtl::DeWindows1252(v.toByteArray());
     case ftFloat:
     case ftBCD:
     case ftFMTBcd:
