@@ -19,9 +19,6 @@
 
 TdmGeralServer *dmGeralServer = nullptr;
 
-namespace {
-
-// The session-context view handed to the companion libraries.
 TContextoTavira ContextoTavira()
 {
     TContextoTavira ctx;
@@ -35,6 +32,8 @@ TSQLConnection *ConexaoCompartilhada()
 {
     return dmConexao ? dmConexao->SQLConnection : nullptr;
 }
+
+namespace {
 
 // Id of the server session bound to the calling thread: none in this process.
 int IDSessaoAtual()
