@@ -48,7 +48,7 @@ enum class TResultado { Numero, SemLinha, Conflito };
 TResultado Avanca(QSqlQuery &q, TTipoBanco Tipo, const QString &sql, qint64 &numero)
 {
     bool ok = false;
-    if (Tipo == TTipoBanco::Oracle) {
+    if (DialetoBanco(Tipo).ContadorEmParametro) {
         ok = q.prepare(sql);
         if (ok) {
             q.bindValue(QStringLiteral(":ANTERIOR"), QVariant(qint64(0)), QSql::Out);
@@ -82,22 +82,10 @@ TResultado Avanca(QSqlQuery &q, TTipoBanco Tipo, const QString &sql, qint64 &num
 QString SQLAvancaContador(TTipoBanco Tipo, const QString &Tabela, const QString &Coluna,
                           qint64 Incremento, const QString &Condicao)
 {
-    const QString atribuicao = QStringLiteral("update %1 set %2 = %2 + %3")
-                                   .arg(Tabela, Coluna, QString::number(Incremento));
-    switch (Tipo) {
-    case TTipoBanco::SqlServer:
-        return atribuicao + QStringLiteral(" output deleted.") + Coluna + Condicao;
-    case TTipoBanco::Oracle:
-        return atribuicao + Condicao + QStringLiteral(" returning %1 - %2 into :ANTERIOR")
-                                           .arg(Coluna, QString::number(Incremento));
-    case TTipoBanco::DB2:
-        return QStringLiteral("select %1 from old table (").arg(Coluna) + atribuicao + Condicao
-               + QStringLiteral(")");
-    case TTipoBanco::Firebird:
-    case TTipoBanco::Indefinido:
-        break;
-    }
-    return atribuicao + Condicao + QStringLiteral(" returning old.") + Coluna;
+    const QString incremento = QString::number(Incremento);
+    const QString atualizacao =
+        QStringLiteral("update %1 set %2 = %2 + %3").arg(Tabela, Coluna, incremento);
+    return DialetoBanco(Tipo).AvancaContador(atualizacao, Coluna, incremento, Condicao);
 }
 
 qint64 SorteiaContador(TSQLConnection &Conexao, TTipoBanco Tipo, const QString &Tabela,

@@ -2,7 +2,8 @@
 // One draw of a counter row: the number handed out and the advance of the
 // row happen in one statement (UPDATE ... RETURNING on Firebird, OUTPUT on
 // SQL Server, RETURNING INTO on Oracle, OLD TABLE on DB2), so two connections
-// never take the same number. Used by the default TaviraGeral01 counters
+// never take the same number; the statement of each kind is a member of its
+// dialect (TDialetoBanco::AvancaContador). Used by the default TaviraGeral01 counters
 // (GER_NUMERADOR by table and field) and by the invoice counters of the
 // general server module.
 //
@@ -21,7 +22,7 @@ class TSQLConnection;
 
 // The statement that advances a counter column by `Incremento` on the rows of
 // `Condicao` (a text starting with " where") and answers the value it had
-// before; on Oracle the value comes back in the out parameter :ANTERIOR.
+// before (the statement of the kind's dialect, DialetoBanco.h).
 QString SQLAvancaContador(TTipoBanco Tipo, const QString &Tabela, const QString &Coluna,
                           qint64 Incremento, const QString &Condicao);
 

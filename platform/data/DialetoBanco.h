@@ -108,6 +108,14 @@ struct TDialetoBanco
     QString DriverBancoAlternativo;
     // The dbExpress-style set-up of the connection; none for Indefinido.
     std::optional<TConfiguracaoDriver> (*ConfiguracaoDriver)(const TDadosConexao &Dados);
+
+    // One statement that runs Atualizacao ("update T set C = C + n"), whose
+    // rows Condicao (" where ...") picks, and answers the value Coluna had
+    // before (Incremento is n as text): as a result row, or, with
+    // ContadorEmParametro, in the out parameter :ANTERIOR.
+    QString (*AvancaContador)(const QString &Atualizacao, const QString &Coluna,
+                              const QString &Incremento, const QString &Condicao);
+    bool ContadorEmParametro;
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);
