@@ -57,6 +57,16 @@ const QString kColunasFirebird = QStringLiteral(
     "select trim(RDB$FIELD_NAME) COLUMN_NAME from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = :TABELA order by RDB$FIELD_POSITION");
 
+QString ColunaExisteFirebird(const QString &Tabela, const QString &Coluna)
+{
+    return QStringLiteral(" select r.rdb$field_name nome_campo    from rdb$relation_fields r       join rdb$fields f on "
+                          "f.rdb$field_name = r.rdb$field_source       join rdb$types t  on f.rdb$field_type = "
+                          "t.rdb$type          where r.rdb$relation_name = ")
+           + rtl::QuotedStr(Tabela)
+           + QStringLiteral(" and   t.rdb$field_name = 'RDB$FIELD_TYPE'                      and   r.rdb$field_name = ")
+           + rtl::QuotedStr(Coluna);
+}
+
 // The clock and the day of Firebird and DB2 come back as timestamps.
 const QString kRelogioTimestamp =
     QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null");
@@ -89,6 +99,13 @@ std::optional<TConfiguracaoDriver> DriverSqlServer(const TDadosConexao &Dados)
              << QStringLiteral("ErrorResourceFile=") << QStringLiteral("LocaleCode=0000")
              << QStringLiteral("MSSQL TransIsolation=ReadCommited") << QStringLiteral("OS Authentication=False");
     return c;
+}
+
+QString ColunaExisteSqlServer(const QString &Tabela, const QString &Coluna)
+{
+    return QStringLiteral(" select column_name nome_campo   from INFORMATION_SCHEMA.COLUMNS   where table_name = ")
+           + rtl::QuotedStr(Tabela) + QStringLiteral("   and table_schema = 'dbo'    and column_name = ")
+           + rtl::QuotedStr(Coluna);
 }
 
 QString ChavePrimariaSqlServer(const QString &Tabela)
@@ -125,6 +142,12 @@ std::optional<TConfiguracaoDriver> DriverOracle(const TDadosConexao &Dados)
 QString DataHoraOracle(const QDate &d, const QTime &t)
 {
     return QStringLiteral("TO_DATE('%1 %2', 'YYYY-MM-DD HH24:MI:SS')").arg(Iso(d), Hora(t));
+}
+
+QString ColunaExisteOracle(const QString &Tabela, const QString &Coluna)
+{
+    return QStringLiteral(" select column_name nome_campo    from user_tab_columns   where table_name =   ")
+           + rtl::QuotedStr(Tabela) + QStringLiteral("   and column_name = ") + rtl::QuotedStr(Coluna);
 }
 
 QString ChavePrimariaOracle(const QString &Tabela)
@@ -203,7 +226,7 @@ const TDialetoBanco kDialetos[] = {
      ChavePrimariaFirebird, kColunasFirebird, true,
      // Firebird has no CHARINDEX.
      [](const QString &m) { return QStringLiteral(" AND (POSITION(") + m + QStringLiteral(" IN ',' || MARCA || ',') > 0)"); },
-     QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird,
+     QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird,
      ContadorReturning, false},
     {TTipoBanco::SqlServer, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd"))); },
@@ -216,6 +239,7 @@ const TDialetoBanco kDialetos[] = {
      QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where "
                     "TABLE_NAME = :TABELA order by ORDINAL_POSITION"),
      false, MarcaCharIndex, QStringLiteral("dbexpsda40.dll"), QStringLiteral("dbxmss30.dll"), DriverSqlServer,
+     ColunaExisteSqlServer,
      [](const QString &a, const QString &c, const QString &, const QString &w) {
          return a + QStringLiteral(" output deleted.") + c + w;
      },
@@ -232,7 +256,7 @@ const TDialetoBanco kDialetos[] = {
                     ":TABELA order by COLUMN_ID"),
      true,
      [](const QString &m) { return QStringLiteral(" AND (INSTR(',' || MARCA || ',', ") + m + QStringLiteral(") > 0)"); },
-     QStringLiteral("dbexpoda40.dll"), QStringLiteral("dbxora30.dll"), DriverOracle,
+     QStringLiteral("dbexpoda40.dll"), QStringLiteral("dbxora30.dll"), DriverOracle, ColunaExisteOracle,
      // A plain UPDATE hands no row back through ODBC: the value comes out in a parameter.
      [](const QString &a, const QString &c, const QString &n, const QString &w) {
          return a + w + QStringLiteral(" returning %1 - %2 into :ANTERIOR").arg(c, n);
@@ -249,7 +273,7 @@ const TDialetoBanco kDialetos[] = {
      SemChavePrimaria,
      QStringLiteral("select COLNAME COLUMN_NAME from SYSCAT.COLUMNS where TABNAME = "
                     ":TABELA order by COLNO"),
-     true, MarcaCharIndex, QString(), QString(), DriverDB2,
+     true, MarcaCharIndex, QString(), QString(), DriverDB2, nullptr,
      [](const QString &a, const QString &c, const QString &, const QString &w) {
          return QStringLiteral("select %1 from old table (").arg(c) + a + w + QStringLiteral(")");
      },
@@ -259,7 +283,7 @@ const TDialetoBanco kDialetos[] = {
     // routines have always fallen back.
     {TTipoBanco::Indefinido, QStringLiteral("QODBC"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoSqlServer,
      kIdConexaoSqlServer, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false, SemChavePrimaria,
-     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, ContadorReturning, false},
+     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, nullptr, ContadorReturning, false},
 };
 
 // The text of each kind in "[BANCODADOS]", read and written through one table.
