@@ -59,6 +59,18 @@ public:
                          const QString &Opcao, double Quantidade);
     double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &PCampo,
                          const QString &Opcao, double Quantidade, bool UsaTransacao);
+    // Numbering and invoice forms, through the twin (udmGeralNumeracao.cpp):
+    // BuscaProximoNumero passes CallbackMensagemGeral, BuscaFormularioNotas
+    // and BuscaSerieNota CallbackMensagemBrevik; the others their arguments.
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString &PTabela,
+                           const QString &PCampo, int PIncremento);
+    int BuscaProximoNumeroTran(TSQLConnection *PConexao, int PEmpresa, int PRevenda,
+                               const QString &PTabela, const QString &PCampo, int PIncremento);
+    int BuscaNumeroNF(int PCodFormulario, const QString &PScan);
+    int BuscaFormularioNotas(const QString &PSaidaEntrada, const QString &POrigem);
+    QString BuscaSerieNota(int CodFormulario);
+    bool AchouDirNFe(QString &pPasta);
+    bool AchouSchemaNfe();
     // The connection module's SQL trace, through the twin.
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();

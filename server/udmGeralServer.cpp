@@ -20,9 +20,6 @@
 
 TdmGeralServer *dmGeralServer = nullptr;
 
-namespace {
-
-// The session-context view handed to the companion libraries.
 TContextoTavira ContextoTavira()
 {
     TContextoTavira ctx;
@@ -36,6 +33,8 @@ TSQLConnection *ConexaoCompartilhada()
 {
     return dmConexao ? dmConexao->SQLConnection : nullptr;
 }
+
+namespace {
 
 // Id of the server session bound to the calling thread: none in this process.
 int IDSessaoAtual()

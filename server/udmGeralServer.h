@@ -15,6 +15,14 @@
 #include <QString>
 #include <QStringList>
 
+struct TContextoTavira;
+class TSQLConnection;
+
+// The session-context view handed to the companion libraries, and the shared
+// connection of the connection module (null without one).
+TContextoTavira ContextoTavira();
+TSQLConnection *ConexaoCompartilhada();
+
 class TdmGeralServer : public TModuloServidor, public TPreparacaoCampos
 {
     Q_OBJECT
@@ -75,6 +83,26 @@ public:
     // accepted; a trace file that cannot be written raises.
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo() const;
+
+    // ---- numbering and invoice forms (udmGeralServerNumeracao.cpp) -----------------
+    // Next value of a counter through TaviraGeral01: on the shared connection,
+    // or on PConexao inside its open transaction.
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString &PTabela,
+                           const QString &PCampo, TDBXCallback *cbPfMensagem, int PIncremento);
+    int BuscaProximoNumeroTran(TSQLConnection *PConexao, int PEmpresa, int PRevenda,
+                               const QString &PTabela, const QString &PCampo, int PIncremento);
+    // Next invoice number of a form (PScan exactly "S": the scanned-document
+    // counter), drawn in one statement on the shared connection.
+    int BuscaNumeroNF(int PCodFormulario, const QString &PScan);
+    // The dealership's form for an origin (-1: none, unknown or empty origin),
+    // noting whether it is electronic and its two series.
+    int BuscaFormularioNotas(const QString &PSaidaEntrada, const QString &POrigem,
+                             TDBXCallback *cbPfMensagem);
+    QString BuscaSerieNota(int CodFormulario, TDBXCallback *cbPfMensagem);
+    // False (and the folder in pPasta) when the dealership issues electronic
+    // invoices and the folder of the issued ones does not exist.
+    bool AchouDirNFe(QString &pPasta);
+    bool AchouSchemaNfe();
 
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }

@@ -215,13 +215,19 @@ QString SemChavePrimaria(const QString &)
     return {};
 }
 
+QString ContadorReturning(const QString &a, const QString &c, const QString &, const QString &w)
+{
+    return a + w + QStringLiteral(" returning old.") + c;
+}
+
 const TDialetoBanco kDialetos[] = {
     {TTipoBanco::Firebird, QStringLiteral("QIBASE"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoFirebird,
      kIdConexaoFirebird, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false,
      ChavePrimariaFirebird, kColunasFirebird, true,
      // Firebird has no CHARINDEX.
      [](const QString &m) { return QStringLiteral(" AND (POSITION(") + m + QStringLiteral(" IN ',' || MARCA || ',') > 0)"); },
-     QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird},
+     QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird,
+     ContadorReturning, false},
     {TTipoBanco::SqlServer, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd"))); },
      [](const QDate &d, const QTime &t) { return QStringLiteral("CONVERT(DATETIME, '%1 %2', 120)").arg(Iso(d), Hora(t)); },
@@ -233,7 +239,11 @@ const TDialetoBanco kDialetos[] = {
      QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where "
                     "TABLE_NAME = :TABELA order by ORDINAL_POSITION"),
      false, MarcaCharIndex, QStringLiteral("dbexpsda40.dll"), QStringLiteral("dbxmss30.dll"), DriverSqlServer,
-     ColunaExisteSqlServer},
+     ColunaExisteSqlServer,
+     [](const QString &a, const QString &c, const QString &, const QString &w) {
+         return a + QStringLiteral(" output deleted.") + c + w;
+     },
+     false},
     {TTipoBanco::Oracle, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD')").arg(Iso(d)); }, DataHoraOracle,
      // DATE keeps whole seconds.
@@ -246,7 +256,12 @@ const TDialetoBanco kDialetos[] = {
                     ":TABELA order by COLUMN_ID"),
      true,
      [](const QString &m) { return QStringLiteral(" AND (INSTR(',' || MARCA || ',', ") + m + QStringLiteral(") > 0)"); },
-     QStringLiteral("dbexpoda40.dll"), QStringLiteral("dbxora30.dll"), DriverOracle, ColunaExisteOracle},
+     QStringLiteral("dbexpoda40.dll"), QStringLiteral("dbxora30.dll"), DriverOracle, ColunaExisteOracle,
+     // A plain UPDATE hands no row back through ODBC: the value comes out in a parameter.
+     [](const QString &a, const QString &c, const QString &n, const QString &w) {
+         return a + w + QStringLiteral(" returning %1 - %2 into :ANTERIOR").arg(c, n);
+     },
+     true},
     {TTipoBanco::DB2, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("DATE('%1')").arg(Iso(d)); },
      [](const QDate &d, const QTime &t) {
@@ -258,13 +273,17 @@ const TDialetoBanco kDialetos[] = {
      SemChavePrimaria,
      QStringLiteral("select COLNAME COLUMN_NAME from SYSCAT.COLUMNS where TABNAME = "
                     ":TABELA order by COLNO"),
-     true, MarcaCharIndex, QString(), QString(), DriverDB2, nullptr},
+     true, MarcaCharIndex, QString(), QString(), DriverDB2, nullptr,
+     [](const QString &a, const QString &c, const QString &, const QString &w) {
+         return QStringLiteral("select %1 from old table (").arg(c) + a + w + QStringLiteral(")");
+     },
+     false},
     // A text that names no kind: Firebird's literals and catalogue, SQL
     // Server's session query and brand condition, no driver set-up, as the
     // routines have always fallen back.
     {TTipoBanco::Indefinido, QStringLiteral("QODBC"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoSqlServer,
      kIdConexaoSqlServer, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false, SemChavePrimaria,
-     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, nullptr},
+     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, nullptr, ContadorReturning, false},
 };
 
 // The text of each kind in "[BANCODADOS]", read and written through one table.

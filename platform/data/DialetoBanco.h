@@ -111,6 +111,14 @@ struct TDialetoBanco
     // One row (NOME_CAMPO) when the table has the column, none otherwise; both
     // names are quoted here. Null for the kinds that have no such query (DB2).
     QString (*ComandoColunaExiste)(const QString &Tabela, const QString &Coluna);
+
+    // One statement that runs Atualizacao ("update T set C = C + n"), whose
+    // rows Condicao (" where ...") picks, and answers the value Coluna had
+    // before (Incremento is n as text): as a result row, or, with
+    // ContadorEmParametro, in the out parameter :ANTERIOR.
+    QString (*AvancaContador)(const QString &Atualizacao, const QString &Coluna,
+                              const QString &Incremento, const QString &Condicao);
+    bool ContadorEmParametro;
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);
