@@ -87,6 +87,10 @@ public:
     void SalvaColunas();
     void ExcluiEstado();
 
+    // The frozen columns are part of this grid's saved layout.
+    int FixasLayout() const override { return FixedCols(); }
+    void SetFixasLayout(int fixas) override { SetFixedCols(fixas); }
+
     static constexpr unsigned kCorZebra = 0x00FFEFDF;  // Delphi TColor: $00BBGGRR
 
 protected:
@@ -107,8 +111,7 @@ private:
     bool ColunaSelecao(const TColumn *Column) const;
     bool CaminhoRemoto() const;
     void MarcaTodos(bool valor);
-    void ExecutaComando(const QString &sql);
-    QString ComandoInsere(int i, const QString &nomeForm) const;
+    TChaveLayoutGrade ChaveLayout() const;
     int TamanhoTitulo();
     void EscreveArquivo(const QString &arquivo);
 

@@ -16,6 +16,8 @@
 // Qt events run inside ui::ReportExceptions.
 #pragma once
 
+#include "framework/LayoutGrade.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -216,7 +218,7 @@ private:
     TDBGrid *m_grid;
 };
 
-class TDBGrid : public QTableView
+class TDBGrid : public QTableView, public ILayoutGrade
 {
     Q_OBJECT
 public:
@@ -238,6 +240,19 @@ public:
     // one column scrolls.
     int FixedCols() const { return m_fixedCols; }
     void SetFixedCols(int value);
+
+    // The saved column layout (framework/LayoutGrade.h). A plain grid does
+    // not keep its frozen columns in the layout; TDBGridBrevik does.
+    QString NomeGradeLayout() const override { return objectName(); }
+    int ColunasLayout() const override { return m_colunas.Count(); }
+    QString CampoColunaLayout(int i) const override { return m_colunas[i]->FieldName(); }
+    QString TituloColunaLayout(int i) const override { return m_colunas[i]->Title().Caption(); }
+    void SetTituloColunaLayout(int i, const QString &titulo) override { m_colunas[i]->Title().SetCaption(titulo); }
+    int LarguraColunaLayout(int i) const override { return m_colunas[i]->Width(); }
+    void SetLarguraColunaLayout(int i, int largura) override { m_colunas[i]->SetWidth(largura); }
+    void MoveColunaLayout(int de, int para) override { m_colunas[de]->SetIndex(para); }
+    int FixasLayout() const override { return 0; }
+    void SetFixasLayout(int) override {}
 
     // The cell under a point of the grid; X and Y are -1 outside any cell.
     TGridCoord MouseCoord(int X, int Y) const;

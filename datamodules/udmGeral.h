@@ -7,6 +7,7 @@
 // the start-up. Error records sent by server operations are parked by the
 // module's message callback and shown by the one-shot timer tmrMensagemErro,
 // which writes the GER_LOG_ERRO row and opens the error notice.
+#include "framework/LayoutGrade.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/rtl/DateTime.h"
@@ -14,6 +15,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QTimer;
 
@@ -77,6 +79,13 @@ public:
     QString sPbDepartamentoPromocao() const { return FServidor->GetsPbDepartamentoPromocao(); }
     void SetsPbDepartamentoPromocao(const QString &v) { FServidor->SetsPbDepartamentoPromocao(v); }
 
+    // Saved grid layouts of the session's user (udmGeralGrid.cpp). LeGrid
+    // applies the layout of XGrid in NomeUnit, SalvaGrid replaces it with the
+    // grid's current one, RemoveGrid deletes it; names compare in upper case.
+    void LeGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
+    void SalvaGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
+    void RemoveGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
+
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
@@ -101,6 +110,14 @@ public:
     TClientDataSet *cdsGrupoMenu = nullptr;
 
 private:
+    // Grid layouts: the cached rows of one user and unit (iPvUsuarioLeGrid,
+    // sPvNomeUnitAnt), and the dataset that runs the writes.
+    std::unique_ptr<TClientDataSet> cdsPvLeGrid;
+    int iPvUsuarioLeGrid = -1;
+    TSQLDataSet *SdsAAux();
+    TSQLDataSet *sdsAAux = nullptr;
+    void LiberaLeGrid();
+
     void CriaComponentes();
     void CriaCallbacks();
     QPointer<TdmGeralServer> FServidor;
