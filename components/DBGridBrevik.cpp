@@ -23,8 +23,8 @@ namespace {
 const QString &kMarcaOrdem = layoutgrade::kMarcaOrdem;
 const QString kCampoSelecao = QStringLiteral("SEL");
 
-// A text of the export file: the separator is dropped and a line break would
-// split the row, so each one becomes a blank.
+} // namespace
+
 QString TextoExportacao(QString texto)
 {
     const auto especial = [](QChar c) {
@@ -38,8 +38,6 @@ QString TextoExportacao(QString texto)
     texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return texto;
 }
-
-} // namespace
 
 TDBGridBrevik::TDBGridBrevik(QWidget *owner)
     : TDBGrid(owner),

@@ -31,6 +31,10 @@
 #include <QPointer>
 #include <QString>
 
+// A text of a ";"-separated export file: the separator is dropped and a line
+// break would split the row, so each one becomes a blank.
+QString TextoExportacao(QString texto);
+
 class TClientDataSet;
 class TSQLConnection;
 class TSQLDataSet;

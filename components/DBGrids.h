@@ -125,6 +125,9 @@ public:
     void SetAlignment(TAlignment a);
     int Width() const { return m_width; }
     void SetWidth(int width);
+    // A hidden column keeps its place and layout but is not shown (nor exported).
+    bool Visible() const { return m_visivel; }
+    void SetVisible(bool visivel);
     // Position among the columns, from 0; SetIndex moves the column.
     int Index() const;
     void SetIndex(int index);
@@ -138,6 +141,7 @@ private:
     QString m_fieldName;
     TColumnTitle m_title;
     int m_width = 64;
+    bool m_visivel = true;
     bool m_temAlinhamento = false;
     TAlignment m_alignment = taLeftJustify;
 };

@@ -18,6 +18,8 @@
 #include <memory>
 
 class QTimer;
+class TDBGrid;
+class TDatePicker;
 
 class TdmGeral : public TModuloCliente, public TPreparacaoCampos
 {
@@ -86,6 +88,28 @@ public:
     void SalvaGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
     void RemoveGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
 
+    // Small services for the screens (udmGeralServicos.cpp; the three that
+    // work on controls of the component set, in components/udmGeralTela.cpp).
+    void GeraTexto(TDBGrid *grdAux, const QString &PArquivo, const QString &PDiretorio, const QString &pExtensao);
+    void GeraTexto(TDBGrid *grdAux, const QString &PArquivo);
+    void GeraTexto(const QString &PExtensao, TDBGrid *grdAux, const QString &PArquivo);
+    void ReduzImagemJPG(const QString &CaminhoArquivo, int altura, int largura, TClientDataSet *cds,
+                        const QString &NomeCampo);
+    bool PeriodoOK(TDatePicker *DatePicker);
+    // Only the characters "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_.@-" (either case) are kept.
+    static QString RemoveCaracterEspecialEmail(const QString &Email);
+    // The first database that asks marks company 1 as the production one.
+    bool EhBaseDeProducao();
+    bool UsaListag();
+    QString SQLEmpresaRevenda(const QString &PListaEmpresas, const QString &PCampoEmpresa,
+                              const QString &PCampoRevenda, int Opcao);
+    QString ObterDirFotoVei(int pEmpresa);
+    QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+    QString RetornaCNPJAPlicacao();
+    void SetaNroCampanha(int NroCampanha, const QString &TipoCampanha);
+    int BuscaNroCampanha(QString &TipoCampanha);
+    void SetaLigacaoTelefonica(int DDD, int Numero);
+
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
@@ -113,6 +137,9 @@ private:
     // Grid layouts: the cached rows of one user and unit (iPvUsuarioLeGrid,
     // sPvNomeUnitAnt), and the dataset that runs the writes.
     std::unique_ptr<TClientDataSet> cdsPvLeGrid;
+    // The campaign chosen on one screen for another.
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
     int iPvUsuarioLeGrid = -1;
     TSQLDataSet *SdsAAux();
     TSQLDataSet *sdsAAux = nullptr;
