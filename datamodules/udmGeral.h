@@ -11,10 +11,12 @@
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/SkinController.h"
 #include "server/udmGeralServer.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QTimer;
@@ -110,6 +112,15 @@ public:
     int BuscaNroCampanha(QString &TipoCampanha);
     void SetaLigacaoTelefonica(int DDD, int Numero);
 
+    // Skins (udmGeralSkins.cpp). VerificaSkin reloads the list of skins and
+    // applies the session user's (GER_USUARIO.SKIN; empty or "Padrão" = none);
+    // TrocaSkin applies one by name; RetornaListaSkins is the module's own
+    // list (lines name "=" resource name; null before VerificaSkin; replaced
+    // at the next one, so callers keep no pointer to it).
+    void VerificaSkin();
+    void TrocaSkin(const QString &pSkin);
+    const QStringList *RetornaListaSkins() const { return sPvSkinList.get(); }
+
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
@@ -132,10 +143,15 @@ public:
     TClientDataSet *cdsUsuarioCon = nullptr;
     TClientDataSet *cdsRevenda = nullptr;
     TClientDataSet *cdsGrupoMenu = nullptr;
+    TdxSkinController *dxSkinController1 = CriaControladorSkin();
 
 private:
     // Grid layouts: the cached rows of one user and unit (iPvUsuarioLeGrid,
     // sPvNomeUnitAnt), and the dataset that runs the writes.
+    std::unique_ptr<QStringList> sPvSkinList;
+    TdxSkinController *CriaControladorSkin();
+    void CarregaSkinRecurso(const QString &sPfSkin, const QString &sPfRecurso);
+
     std::unique_ptr<TClientDataSet> cdsPvLeGrid;
     // The campaign chosen on one screen for another.
     int Nro_Campanha = 0;
