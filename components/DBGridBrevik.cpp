@@ -20,14 +20,11 @@
 
 namespace {
 
-const QString kMarcaOrdem = QStringLiteral("[*]");
+const QString &kMarcaOrdem = layoutgrade::kMarcaOrdem;
 const QString kCampoSelecao = QStringLiteral("SEL");
-// TITULO_CAMPO as db/schema declares it, for a connection whose driver does
-// not tell the column's size.
-constexpr int kTamanhoTituloPadrao = 60;
 
-// A text of the export file: the separator is dropped and a line break would
-// split the row, so each one becomes a blank.
+} // namespace
+
 QString TextoExportacao(QString texto)
 {
     const auto especial = [](QChar c) {
@@ -41,8 +38,6 @@ QString TextoExportacao(QString texto)
     texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return texto;
 }
-
-} // namespace
 
 TDBGridBrevik::TDBGridBrevik(QWidget *owner)
     : TDBGrid(owner),
@@ -329,46 +324,22 @@ void TDBGridBrevik::LeEstado()
     RestauraColunas();
 }
 
+TChaveLayoutGrade TDBGridBrevik::ChaveLayout() const
+{
+    return TChaveLayoutGrade(Usuario, NomeFormDono(), objectName());
+}
+
 void TDBGridBrevik::RestauraColunas()
 {
     // The remote read through "dspDBGridBrevik" needs a remote server, which
     // this program does not have.
     if ((CaminhoRemoto() && fRemoteServer) || !fSQLConnection)
         return;
-    const QString nomeGrid = objectName().toUpper();
     sdsAAux->Close();
-    sdsAAux->SetCommandText(QStringLiteral("SELECT * FROM GER_USUARIO_GRID WHERE USUARIO = ") +
-                            QString::number(Usuario) + QStringLiteral(" AND NOME_UNIT = ") +
-                            rtl::QuotedStr(NomeFormDono().toUpper()) + QStringLiteral(" AND NOME_GRID = ") +
-                            rtl::QuotedStr(nomeGrid));
+    sdsAAux->SetCommandText(layoutgrade::SQLLeituraGrade(ChaveLayout()));
     sdsAAux->Open();
     const auto fecha = qScopeGuard([this]() { sdsAAux->Close(); });
-    const bool gradeDemanda = nomeGrid == QLatin1String("GRIDDEMANDA");
-    int fixas = 0;
-    for (sdsAAux->First(); !sdsAAux->Eof(); sdsAAux->Next()) {
-        const QString campo = sdsAAux->FieldByName(QStringLiteral("NOME_CAMPO"))->AsString().toUpper();
-        for (int i = 0; i < Columns().Count(); ++i) {
-            TColumn *coluna = Columns()[i];
-            if (coluna->FieldName().toUpper() != campo)
-                continue;
-            const QString titulo = sdsAAux->FieldByName(QStringLiteral("TITULO_CAMPO"))->AsString();
-            if (!rtl::Trim(titulo).isEmpty() && !(gradeDemanda && campo.contains(QLatin1String("DEMANDA_"))))
-                coluna->Title().SetCaption(titulo);
-            coluna->SetWidth(sdsAAux->FieldByName(QStringLiteral("LARGURA"))->AsInteger());
-            // A position past the last column (a layout saved when the grid
-            // had more columns) leaves the column where it is.
-            const int posicao = sdsAAux->FieldByName(QStringLiteral("POSICAO"))->AsInteger();
-            if (posicao >= 0 && posicao < Columns().Count())
-                coluna->SetIndex(posicao);
-            break;
-        }
-        if (rtl::Trim(sdsAAux->FieldByName(QStringLiteral("FIXO"))->AsString()) == QLatin1String("S"))
-            ++fixas;
-    }
-    // SetFixedCols keeps at least one column scrolling, however many rows
-    // say FIXO.
-    if (fixas > 0)
-        SetFixedCols(fixas + 1);
+    layoutgrade::Aplica(*this, layoutgrade::LinhasDoDataSet(sdsAAux));
 }
 
 void TDBGridBrevik::GravaEstado()
@@ -385,46 +356,18 @@ void TDBGridBrevik::GravaEstado()
     }
 }
 
-void TDBGridBrevik::ExecutaComando(const QString &sql)
-{
-    sdsAAux->Close();
-    sdsAAux->SetCommandText(sql);
-    sdsAAux->ExecSQL();
-}
-
 void TDBGridBrevik::ExcluiEstado()
 {
     if (CaminhoRemoto() || !fSQLConnection)
         return;  // the remote delete goes through the DataSnap client (not built)
-    ExecutaComando(QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = ") + QString::number(Usuario) +
-                   QStringLiteral(" AND NOME_UNIT = ") + rtl::QuotedStr(NomeFormDono().toUpper()) +
-                   QStringLiteral(" AND NOME_GRID = ") + rtl::QuotedStr(objectName().toUpper()));
+    layoutgrade::Remove(sdsAAux, ChaveLayout());
 }
 
 int TDBGridBrevik::TamanhoTitulo()
 {
-    if (m_tamanhoTitulo <= 0) {
-        const QSqlRecord r = fSQLConnection->Database().record(QStringLiteral("GER_USUARIO_GRID"));
-        const int n = r.field(QStringLiteral("TITULO_CAMPO")).length();
-        m_tamanhoTitulo = n > 0 ? n : kTamanhoTituloPadrao;
-    }
+    if (m_tamanhoTitulo <= 0)
+        m_tamanhoTitulo = layoutgrade::TamanhoTitulo(fSQLConnection);
     return m_tamanhoTitulo;
-}
-
-QString TDBGridBrevik::ComandoInsere(int i, const QString &nomeForm) const
-{
-    const TColumn *coluna = Columns()[i];
-    QString titulo = coluna->Title().Caption();
-    titulo.remove(kMarcaOrdem);
-    titulo = titulo.left(m_tamanhoTitulo);
-    const QString fixo = i < FixedCols() - 1 ? QStringLiteral("S") : QStringLiteral("N");
-    return QStringLiteral("INSERT INTO GER_USUARIO_GRID  (USUARIO, NOME_UNIT, NOME_GRID,   NOME_CAMPO, POSICAO, "
-                          "LARGURA, FIXO, TITULO_CAMPO)  VALUES (") +
-           QString::number(Usuario) + QStringLiteral(", ") + rtl::QuotedStr(nomeForm.toUpper()) +
-           QStringLiteral(", ") + rtl::QuotedStr(objectName().toUpper()) + QStringLiteral(", ") +
-           rtl::QuotedStr(coluna->FieldName().toUpper()) + QStringLiteral(", ") + QString::number(i) +
-           QStringLiteral(", ") + QString::number(coluna->Width()) + QStringLiteral(", ") + rtl::QuotedStr(fixo) +
-           QStringLiteral(", ") + rtl::QuotedStr(titulo) + QStringLiteral(")");
 }
 
 void TDBGridBrevik::SalvaColunas()
@@ -432,22 +375,9 @@ void TDBGridBrevik::SalvaColunas()
     const QString nomeForm = NomeFormDono();
     if (rtl::Trim(nomeForm).isEmpty() || CaminhoRemoto() || !fSQLConnection)
         return;
-    // Inside someone else's transaction the grid may neither commit nor roll
-    // back: the layout waits for the next mouse-up.
-    if (fSQLConnection->InTransaction())
-        return;
-    TamanhoTitulo();
-    TDBXTransaction *transacao = fSQLConnection->BeginTransaction(ReadCommitted);
-    try {
-        ExcluiEstado();
-        for (int i = 0; i < Columns().Count(); ++i)
-            ExecutaComando(ComandoInsere(i, nomeForm));
-        fSQLConnection->CommitFreeAndNil(transacao);
-    } catch (...) {
-        if (transacao && fSQLConnection->InTransaction())
-            fSQLConnection->RollbackFreeAndNil(transacao);
-        throw;
-    }
+    // Inside someone else's transaction nothing is written: the layout waits
+    // for the next mouse-up.
+    layoutgrade::Grava(fSQLConnection, sdsAAux, ChaveLayout(), layoutgrade::LinhasDaGrade(*this, TamanhoTitulo()));
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,10 @@
 #include <QPointer>
 #include <QString>
 
+// A text of a ";"-separated export file: the separator is dropped and a line
+// break would split the row, so each one becomes a blank.
+QString TextoExportacao(QString texto);
+
 class TClientDataSet;
 class TSQLConnection;
 class TSQLDataSet;
@@ -87,6 +91,10 @@ public:
     void SalvaColunas();
     void ExcluiEstado();
 
+    // The frozen columns are part of this grid's saved layout.
+    int FixasLayout() const override { return FixedCols(); }
+    void SetFixasLayout(int fixas) override { SetFixedCols(fixas); }
+
     static constexpr unsigned kCorZebra = 0x00FFEFDF;  // Delphi TColor: $00BBGGRR
 
 protected:
@@ -107,8 +115,7 @@ private:
     bool ColunaSelecao(const TColumn *Column) const;
     bool CaminhoRemoto() const;
     void MarcaTodos(bool valor);
-    void ExecutaComando(const QString &sql);
-    QString ComandoInsere(int i, const QString &nomeForm) const;
+    TChaveLayoutGrade ChaveLayout() const;
     int TamanhoTitulo();
     void EscreveArquivo(const QString &arquivo);
 

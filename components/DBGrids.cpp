@@ -131,6 +131,14 @@ int TColumn::Index() const
     return -1;
 }
 
+void TColumn::SetVisible(bool visivel)
+{
+    if (m_visivel == visivel)
+        return;
+    m_visivel = visivel;
+    m_grid->ColunasAlteradas(false);
+}
+
 void TColumn::SetIndex(int index)
 {
     auto &itens = m_grid->m_colunas.m_itens;
@@ -501,6 +509,8 @@ void TDBGrid::AplicaLarguras()
         for (int i = 0; i < m_colunas.Count(); ++i)
             v->setColumnWidth(i + 1, m_colunas[i]->Width());
     }
+    for (int i = 0; i < m_colunas.Count(); ++i)
+        setColumnHidden(i + 1, !m_colunas[i]->Visible());
 }
 
 void TDBGrid::AtualizaFixas()
@@ -510,8 +520,9 @@ void TDBGrid::AtualizaFixas()
     const int n = std::min(m_fixedCols, ColCount());
     int largura = 0;
     for (int c = 0; c < ColCount(); ++c) {
-        m_fixas->setColumnHidden(c, c >= n);
-        if (c < n)
+        const bool oculta = c >= 1 && c <= m_colunas.Count() && !m_colunas[c - 1]->Visible();
+        m_fixas->setColumnHidden(c, c >= n || oculta);
+        if (c < n && !oculta)
             largura += columnWidth(c);
     }
     m_titulosFixas->setFixedHeight(horizontalHeader()->height());

@@ -16,6 +16,8 @@
 // Qt events run inside ui::ReportExceptions.
 #pragma once
 
+#include "framework/LayoutGrade.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -123,6 +125,9 @@ public:
     void SetAlignment(TAlignment a);
     int Width() const { return m_width; }
     void SetWidth(int width);
+    // A hidden column keeps its place and layout but is not shown (nor exported).
+    bool Visible() const { return m_visivel; }
+    void SetVisible(bool visivel);
     // Position among the columns, from 0; SetIndex moves the column.
     int Index() const;
     void SetIndex(int index);
@@ -136,6 +141,7 @@ private:
     QString m_fieldName;
     TColumnTitle m_title;
     int m_width = 64;
+    bool m_visivel = true;
     bool m_temAlinhamento = false;
     TAlignment m_alignment = taLeftJustify;
 };
@@ -216,7 +222,7 @@ private:
     TDBGrid *m_grid;
 };
 
-class TDBGrid : public QTableView
+class TDBGrid : public QTableView, public ILayoutGrade
 {
     Q_OBJECT
 public:
@@ -238,6 +244,19 @@ public:
     // one column scrolls.
     int FixedCols() const { return m_fixedCols; }
     void SetFixedCols(int value);
+
+    // The saved column layout (framework/LayoutGrade.h). A plain grid does
+    // not keep its frozen columns in the layout; TDBGridBrevik does.
+    QString NomeGradeLayout() const override { return objectName(); }
+    int ColunasLayout() const override { return m_colunas.Count(); }
+    QString CampoColunaLayout(int i) const override { return m_colunas[i]->FieldName(); }
+    QString TituloColunaLayout(int i) const override { return m_colunas[i]->Title().Caption(); }
+    void SetTituloColunaLayout(int i, const QString &titulo) override { m_colunas[i]->Title().SetCaption(titulo); }
+    int LarguraColunaLayout(int i) const override { return m_colunas[i]->Width(); }
+    void SetLarguraColunaLayout(int i, int largura) override { m_colunas[i]->SetWidth(largura); }
+    void MoveColunaLayout(int de, int para) override { m_colunas[de]->SetIndex(para); }
+    int FixasLayout() const override { return 0; }
+    void SetFixasLayout(int) override {}
 
     // The cell under a point of the grid; X and Y are -1 outside any cell.
     TGridCoord MouseCoord(int X, int Y) const;

@@ -98,6 +98,9 @@ public:
     TMouseEvent OnMouseUp;
     TNotifyEvent OnClick;
 
+    // Free for the form's own use (TdmGeral::PeriodoOK keeps a flag in it).
+    int Tag = 0;
+
     // Kept for the form descriptions; no behaviour.
     cx::TColor HeaderColor = 0x800000;
     cx::TColor CalendarColor = 0xFFFFFF;

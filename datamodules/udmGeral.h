@@ -7,15 +7,21 @@
 // the start-up. Error records sent by server operations are parked by the
 // module's message callback and shown by the one-shot timer tmrMensagemErro,
 // which writes the GER_LOG_ERRO row and opens the error notice.
+#include "framework/LayoutGrade.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/SkinController.h"
 #include "server/udmGeralServer.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 class QTimer;
+class TDBGrid;
+class TDatePicker;
 
 class TdmGeral : public TModuloCliente, public TPreparacaoCampos
 {
@@ -100,6 +106,44 @@ public:
     QString sPbDepartamentoPromocao() const { return FServidor->GetsPbDepartamentoPromocao(); }
     void SetsPbDepartamentoPromocao(const QString &v) { FServidor->SetsPbDepartamentoPromocao(v); }
 
+    // Saved grid layouts of the session's user (udmGeralGrid.cpp). LeGrid
+    // applies the layout of XGrid in NomeUnit, SalvaGrid replaces it with the
+    // grid's current one, RemoveGrid deletes it; names compare in upper case.
+    void LeGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
+    void SalvaGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
+    void RemoveGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
+
+    // Small services for the screens (udmGeralServicos.cpp; the three that
+    // work on controls of the component set, in components/udmGeralTela.cpp).
+    void GeraTexto(TDBGrid *grdAux, const QString &PArquivo, const QString &PDiretorio, const QString &pExtensao);
+    void GeraTexto(TDBGrid *grdAux, const QString &PArquivo);
+    void GeraTexto(const QString &PExtensao, TDBGrid *grdAux, const QString &PArquivo);
+    void ReduzImagemJPG(const QString &CaminhoArquivo, int altura, int largura, TClientDataSet *cds,
+                        const QString &NomeCampo);
+    bool PeriodoOK(TDatePicker *DatePicker);
+    // Only the characters "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_.@-" (either case) are kept.
+    static QString RemoveCaracterEspecialEmail(const QString &Email);
+    // The first database that asks marks company 1 as the production one.
+    bool EhBaseDeProducao();
+    bool UsaListag();
+    QString SQLEmpresaRevenda(const QString &PListaEmpresas, const QString &PCampoEmpresa,
+                              const QString &PCampoRevenda, int Opcao);
+    QString ObterDirFotoVei(int pEmpresa);
+    QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+    QString RetornaCNPJAPlicacao();
+    void SetaNroCampanha(int NroCampanha, const QString &TipoCampanha);
+    int BuscaNroCampanha(QString &TipoCampanha);
+    void SetaLigacaoTelefonica(int DDD, int Numero);
+
+    // Skins (udmGeralSkins.cpp). VerificaSkin reloads the list of skins and
+    // applies the session user's (GER_USUARIO.SKIN; empty or "Padrão" = none);
+    // TrocaSkin applies one by name; RetornaListaSkins is the module's own
+    // list (lines name "=" resource name; null before VerificaSkin; replaced
+    // at the next one, so callers keep no pointer to it).
+    void VerificaSkin();
+    void TrocaSkin(const QString &pSkin);
+    const QStringList *RetornaListaSkins() const { return sPvSkinList.get(); }
+
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
@@ -122,8 +166,24 @@ public:
     TClientDataSet *cdsUsuarioCon = nullptr;
     TClientDataSet *cdsRevenda = nullptr;
     TClientDataSet *cdsGrupoMenu = nullptr;
+    TdxSkinController *dxSkinController1 = CriaControladorSkin();
 
 private:
+    // Grid layouts: the cached rows of one user and unit (iPvUsuarioLeGrid,
+    // sPvNomeUnitAnt), and the dataset that runs the writes.
+    std::unique_ptr<QStringList> sPvSkinList;
+    TdxSkinController *CriaControladorSkin();
+    void CarregaSkinRecurso(const QString &sPfSkin, const QString &sPfRecurso);
+
+    std::unique_ptr<TClientDataSet> cdsPvLeGrid;
+    // The campaign chosen on one screen for another.
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
+    int iPvUsuarioLeGrid = -1;
+    TSQLDataSet *SdsAAux();
+    TSQLDataSet *sdsAAux = nullptr;
+    void LiberaLeGrid();
+
     void CriaComponentes();
     void CriaCallbacks();
     QPointer<TdmGeralServer> FServidor;

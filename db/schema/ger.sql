@@ -115,7 +115,7 @@ CREATE TABLE GER_EMPRESA (
     EMPRESA                        INTEGER NOT NULL,
     APPLICATION_ID                 VARCHAR(60),
     AUTENTICACAO_FEDERADA          CHAR(1),
-    BASE_PRODUCAO                  NUMERIC(15,2),
+    BASE_PRODUCAO                  VARCHAR(1000),
     DIR_FOTO_VEI                   VARCHAR(255),
     EMPRESAS_DESTINO               VARCHAR(60),
     EMPRESA_MASTER                 CHAR(1),

@@ -15,8 +15,8 @@ protected:
     void SetUp() override
     {
         ConexaoFirebird::SetUp();
-        db.exec(QStringLiteral("insert into GER_EMPRESA (EMPRESA, APPLICATION_ID, BASE_PRODUCAO) "
-                               "values (1, 'app-1', 1234.25)"));
+        db.exec(QStringLiteral("insert into GER_EMPRESA (EMPRESA, APPLICATION_ID) "
+                               "values (1, 'app-1')"));
         db.exec(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (2)"));
     }
 };
@@ -35,7 +35,7 @@ struct CasoValor
 // failure value and writes one log row per call.
 const CasoValor casosValor[] = {
     {"Inteiro", "select EMPRESA from GER_EMPRESA where EMPRESA = 2", "2", 2, 2.0, false},
-    {"DecimalComVirgulaNoTexto", "select BASE_PRODUCAO from GER_EMPRESA where EMPRESA = 1",
+    {"DecimalComVirgulaNoTexto", "select cast(1234.25 as numeric(15,2)) from GER_EMPRESA where EMPRESA = 1",
      "1234,25", 1234, 1234.25, false},
     {"PrimeiraLinhaPrimeiraColuna",
      "select EMPRESA, APPLICATION_ID from GER_EMPRESA order by EMPRESA", "1", 1, 1.0, false},
