@@ -1,4 +1,5 @@
 #include "datamodules/udmGeral.h"
+#include "framework/UAplicacaoWeb.h"
 
 #include "datamodules/udmGeralCallback.h"
 #include "framework/BrevikUtilsCallback.h"
@@ -180,6 +181,12 @@ void TdmGeral::MensagemErro(const QString &PForm, const QString &PMens, const QS
 void TdmGeral::tmrMensagemErroTimer()
 {
     tmrMensagemErro->stop();
+    // The connection lent to a worker (a long check runs on it): the error
+    // row is written once it is back.
+    if (dmConexao && dmConexao->SQLConnection->Emprestada()) {
+        tmrMensagemErro->start();
+        return;
+    }
     MensagemErro(sPtForm, sPtMens, sPtSQL, sPtEmesage, iPtUsuario, iPtEmpresa, iPtRevenda,
                  Aplicacao->DataHora(false, true));
 }
@@ -246,4 +253,9 @@ bool TdmGeral::MonitorAtivo()
 void TdmGeral::PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto)
 {
     ::PreparaCamposSds(cdsPreparaCampos, sPfComando, MDataSet, pJaAberto);
+}
+
+int TdmGeral::ShowModalKovra()
+{
+    return ShowModalWeb(this);
 }
