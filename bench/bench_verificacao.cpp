@@ -62,6 +62,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 #include <cstdlib>
@@ -93,6 +94,16 @@ void Anota(const char *grupo, const TBanco &banco, int tipo, double ms)
     g_tempos[QLatin1String(grupo) + u'|' + Chave(banco, tipo)].push_back(ms);
 }
 
+// CPU time of the whole process (every thread, the embedded engine's too),
+// in ms: on a machine shared with other work it varies far less than the
+// wall time.
+double CpuProcessoMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double Mediana(std::vector<double> v)
 {
     if (v.empty())
@@ -105,17 +116,20 @@ double Mediana(std::vector<double> v)
 // iterations of this run).
 void ImprimeRazoes()
 {
-    std::printf("\nPrograma / Consulta (medianas desta execução):\n");
+    std::printf("\nPrograma / Consulta (medianas desta execução; tempo decorrido e CPU do processo):\n");
     for (const auto &[chave, tempos] : g_tempos) {
         if (!chave.startsWith(QLatin1String("Programa|")))
             continue;
         const QString alvo = chave.mid(9);
         const auto consulta = g_tempos.find(QStringLiteral("Consulta|") + alvo);
-        if (consulta == g_tempos.end())
+        const auto cpuP = g_tempos.find(QStringLiteral("ProgramaCPU|") + alvo);
+        const auto cpuC = g_tempos.find(QStringLiteral("ConsultaCPU|") + alvo);
+        if (consulta == g_tempos.end() || cpuP == g_tempos.end() || cpuC == g_tempos.end())
             continue;
         const double p = Mediana(tempos), c = Mediana(consulta->second);
-        std::printf("  %-28s programa %9.1f ms  consulta %9.1f ms  razão %.2fx\n", qPrintable(alvo), p, c,
-                    c > 0 ? p / c : 0.0);
+        const double pc = Mediana(cpuP->second), cc = Mediana(cpuC->second);
+        std::printf("  %-24s programa %8.1f ms  consulta %8.1f ms  razão %.2fx | CPU %8.1f / %8.1f ms  razão %.2fx\n",
+                    qPrintable(alvo), p, c, c > 0 ? p / c : 0.0, pc, cc, cc > 0 ? pc / cc : 0.0);
     }
 }
 
@@ -324,10 +338,12 @@ void Programa(benchmark::State &state, TBanco banco, int tipo, QDate mes)
     for (auto _ : state) {
         form.Prepara(tipo, mes);
         QElapsedTimer t;
+        const double cpu = CpuProcessoMs();
         t.start();
         form.Executa();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         Anota("Programa", banco, tipo, double(t.nsecsElapsed()) / 1e6);
+        Anota("ProgramaCPU", banco, tipo, CpuProcessoMs() - cpu);
         linhas = form.Linhas();
     }
     state.counters["linhas"] = linhas;
@@ -342,6 +358,7 @@ void Consulta(benchmark::State &state, TBanco banco, int tipo, QDate mes)
     int linhas = 0;
     for (auto _ : state) {
         QElapsedTimer t;
+        const double cpu = CpuProcessoMs();
         t.start();
         QSqlQuery q(dmConexao->SQLConnection->Database());
         q.setForwardOnly(true);
@@ -352,6 +369,7 @@ void Consulta(benchmark::State &state, TBanco banco, int tipo, QDate mes)
             ++linhas;
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         Anota("Consulta", banco, tipo, double(t.nsecsElapsed()) / 1e6);
+        Anota("ConsultaCPU", banco, tipo, CpuProcessoMs() - cpu);
     }
     state.counters["linhas"] = linhas;
 }

@@ -123,8 +123,9 @@ public:
     bool VerificacaoEmAndamento() const;
 
 signals:
-    // A check started by btnExecutar has ended: its result or its message
-    // has been shown.
+    // A check's statement has ended and its result or its failure has been
+    // shown (a click stopped before the statement, such as an empty company,
+    // emits nothing).
     void VerificacaoConcluida();
 
 protected:

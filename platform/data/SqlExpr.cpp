@@ -185,6 +185,11 @@ bool TSQLConnection::Connected() const
 
 void TSQLConnection::SetConnected(bool connected)
 {
+    // Lent to another thread, the connection looks closed here (Database()
+    // answers nothing on this thread): opening it again would remove the Qt
+    // connection the other thread is running on.
+    if (Emprestada() && !Database().isValid())
+        throw EDatabaseError(QStringLiteral("A conexão está em uso por outra thread."));
     if (connected == Connected())
         return;
     if (connected) {

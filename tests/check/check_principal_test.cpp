@@ -399,6 +399,10 @@ TEST_F(CheckPrincipal, TheWindowLivesWhileTheStatementRunsAndRefusesASecondCheck
     QTest::mouseClick(botao, Qt::LeftButton);
     botao->click();
     QTest::qWait(50);
+    // Code of this thread that finds the connection closed (it is lent) and
+    // opens it is refused, instead of replacing the connection the statement
+    // runs on.
+    EXPECT_THROW(dmConexao->SQLConnection->Open(), std::exception);
     EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ResultadoVisivel());
 
