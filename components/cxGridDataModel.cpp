@@ -102,9 +102,11 @@ void TcxGridDataModel::Recarrega()
     m_textosRodape.clear();
     m_rodapePronto = false;
     const int n = TotalRegistros();
-    m_ordem.resize(n);
+    m_ordem.reserve(n);
+    const TBusca busca = PreparaBusca();
     for (int i = 0; i < n; ++i)
-        m_ordem[i] = i;
+        if (busca.palavras.isEmpty() || PassaBusca(i, busca))
+            m_ordem.append(i);
 
     TDataSet *ds = m_dataSet;
     // Sort keys: grouped columns by group index, then sorted columns.
@@ -317,11 +319,13 @@ int TcxGridDataModel::LinhaVisual(const QModelIndex &idx) const
 
 QModelIndex TcxGridDataModel::IndiceDoRegistro(int registro) const
 {
-    if (registro < 0 || registro >= m_ordem.size() || columnCount() == 0)
+    // Record numbers run over every record; the find text may show fewer.
+    const int total = TotalRegistros();
+    if (registro < 0 || registro >= total || columnCount() == 0)
         return {};
     if (!m_raiz) {
-        if (m_linhaDoRegistro.size() != m_ordem.size()) {
-            m_linhaDoRegistro.fill(-1, m_ordem.size());
+        if (m_linhaDoRegistro.size() != total) {
+            m_linhaDoRegistro.fill(-1, total);
             for (int i = 0; i < m_ordem.size(); ++i)
                 m_linhaDoRegistro[m_ordem[i]] = i;
         }
@@ -573,6 +577,14 @@ QVariant TcxGridDataModel::data(const QModelIndex &idx, int role) const
     const TcxGridColunaDados *col = Coluna(idx.column());
     if (reg < 0 || !col)
         return {};
+    if (col->caixaMarcacao) {
+        if (role == Qt::CheckStateRole) {
+            const QVariant v = cxdados::Valor(m_dataSet, reg, col->campo);
+            return (!IsNullValue(v) && v.toBool()) ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return {};
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -612,5 +624,58 @@ Qt::ItemFlags TcxGridDataModel::flags(const QModelIndex &idx) const
         return Qt::NoItemFlags;
     if (EhRodapeGrupo(idx))
         return Qt::ItemIsEnabled;
+    const TcxGridColunaDados *col = Coluna(idx.column());
+    if (col && col->caixaMarcacao && col->editavel && Registro(idx) >= 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool TcxGridDataModel::setData(const QModelIndex &idx, const QVariant &value, int role)
+{
+    const TcxGridColunaDados *col = Coluna(idx.column());
+    const int reg = Registro(idx);
+    if (role != Qt::CheckStateRole || !col || !col->caixaMarcacao || !col->editavel || reg < 0)
+        return false;
+    emit MarcacaoAlterada(reg, idx.column(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVector<int> TcxGridDataModel::RegistrosExibidos() const
+{
+    return m_ordem;
+}
+
+TcxGridDataModel::TBusca TcxGridDataModel::PreparaBusca() const
+{
+    TBusca b;
+    b.palavras = m_desc.textoBusca.split(u' ', Qt::SkipEmptyParts);
+    if (TDataSet *ds = m_dataSet)
+        for (const auto &c : m_desc.colunas)
+            if (!c.caixaMarcacao && !c.campo.isEmpty() && ds->FindField(c.campo))
+                b.campos << c.campo;
+    return b;
+}
+
+bool TcxGridDataModel::PassaBusca(int registro) const
+{
+    const TBusca busca = PreparaBusca();
+    return busca.palavras.isEmpty() || PassaBusca(registro, busca);
+}
+
+bool TcxGridDataModel::PassaBusca(int registro, const TBusca &busca) const
+{
+    TDataSet *ds = m_dataSet;
+    if (!ds)
+        return false;
+    QStringList textos;
+    textos.reserve(busca.campos.size());
+    for (const QString &campo : busca.campos)
+        textos << cxdados::Texto(ds, registro, campo);
+    for (const QString &p : busca.palavras) {
+        const bool achou = std::any_of(textos.begin(), textos.end(),
+                                       [&](const QString &t) { return t.contains(p, Qt::CaseInsensitive); });
+        if (!achou)
+            return false;
+    }
+    return true;
 }

@@ -47,6 +47,9 @@ struct TcxGridColunaDados
     bool visivel = true;
     int grupo = -1;  // grouping level, -1 = not grouped
     TcxDataSortOrder ordem = TcxDataSortOrder::soNone;
+    // A Boolean field shown as a check box; `editavel`: the user may tick it.
+    bool caixaMarcacao = false;
+    bool editavel = false;
 };
 
 // Everything the model reads besides the dataset: the columns in display
@@ -63,6 +66,9 @@ struct TcxGridDescricaoDados
     cx::TColor corRodape = cx::clDefault;
     cx::TColor corGrupo = cx::clDefault;
     cx::TColor corCabecalho = cx::clDefault;
+    // The find panel's text: only the records in which every blank-separated
+    // word is found in some column (check boxes apart), ignoring case.
+    QString textoBusca;
 
     int ColunasAgrupadas() const;
 };
@@ -96,6 +102,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Ticking a check box does not write the dataset: MarcacaoAlterada asks
+    // the view to, so that the dataset's rules (edit, post) stay the view's.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Record numbers of the rows the model shows (the find text applied), in
+    // display order.
+    QVector<int> RegistrosExibidos() const;
+    // True when the record passes the find text (every record when empty).
+    bool PassaBusca(int registro) const;
 
     // Record number (0-based) of a record row; -1 for a group or footer row.
     int Registro(const QModelIndex &index) const;
@@ -116,8 +131,19 @@ public:
     QString TextoCampo(int registro, const QString &fieldName) const;
     int TotalRegistros() const;
 
+signals:
+    void MarcacaoAlterada(int registro, int coluna, bool marcado);
+
 private:
     struct Grupo;
+    // The find text's words and the fields they are looked for in.
+    struct TBusca
+    {
+        QStringList palavras;
+        QStringList campos;
+    };
+    TBusca PreparaBusca() const;
+    bool PassaBusca(int registro, const TBusca &busca) const;
     Grupo *GrupoDe(const QModelIndex &index) const;
     // What row `linha` of container `cont` shows: a subgroup, a record or a
     // group footer (of the subgroup or of the container itself).

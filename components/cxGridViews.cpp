@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -47,9 +49,32 @@ void TcxStyle::SetColor(cx::TColor color)
 class TcxGridTableSite : public QTreeView
 {
 public:
-    explicit TcxGridTableSite(QWidget *parent)
+    explicit TcxGridTableSite(QWidget *parent, const bool *buscaIncremental)
         : QTreeView(parent)
+        , m_buscaIncremental(buscaIncremental)
     {
+    }
+
+    // Incremental search looks in the focused column; from a check box or a
+    // hidden column it looks in the first column that shows text.
+    void keyboardSearch(const QString &search) override
+    {
+        if (!*m_buscaIncremental)
+            return;
+        const QModelIndex atual = currentIndex();
+        if (atual.isValid() && (header()->isSectionHidden(atual.column())
+                                || model()->flags(atual).testFlag(Qt::ItemIsUserCheckable)
+                                || model()->data(atual, Qt::CheckStateRole).isValid())) {
+            for (int v = 0; v < header()->count(); ++v) {
+                const int c = header()->logicalIndex(v);
+                const QModelIndex alvo = atual.siblingAtColumn(c);
+                if (!header()->isSectionHidden(c) && !model()->data(alvo, Qt::CheckStateRole).isValid()) {
+                    selectionModel()->setCurrentIndex(alvo, QItemSelectionModel::NoUpdate);
+                    break;
+                }
+            }
+        }
+        QTreeView::keyboardSearch(search);
     }
 
 protected:
@@ -83,6 +108,8 @@ protected:
                           modelo->data(index.siblingAtColumn(0), Qt::DisplayRole).toString());
         painter->restore();
     }
+private:
+    const bool *m_buscaIncremental;
 };
 
 namespace {
@@ -236,6 +263,22 @@ void TcxGridDBColumn::SetFieldName(const QString &fieldName)
     m_view->ColunaAlterada(this, true);
 }
 
+void TcxGridDBColumn::SetEditing(bool editing)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    m_view->ColunaAlterada(this, false);
+}
+
+void TcxGridDBColumn::SetCheckBox(bool checkBox)
+{
+    if (m_checkBox == checkBox)
+        return;
+    m_checkBox = checkBox;
+    m_view->ColunaAlterada(this, false);
+}
+
 void TcxGridDBColumn::SetVisible(bool visible)
 {
     if (m_visible == visible)
@@ -288,6 +331,8 @@ TcxGridDBTableView::TcxGridDBTableView(QObject *owner, const QString &name)
     : TcxCustomGridView(owner, name)
     , m_model(std::make_unique<TcxGridDataModel>())
 {
+    connect(m_model.get(), &TcxGridDataModel::MarcacaoAlterada, this,
+            Protegido([this](int registro, int coluna, bool marcado) { MarcaRegistro(registro, coluna, marcado); }));
 }
 
 TcxGridDBTableView::~TcxGridDBTableView()
@@ -312,7 +357,9 @@ TcxGridDescricaoDados TcxGridDBTableView::DescricaoDados() const
     TcxGridDescricaoDados d;
     d.colunas.reserve(m_columns.size());
     for (const TcxGridDBColumn *c : m_columns)
-        d.colunas.append({c->Name(), c->Caption(), c->FieldName(), c->Visible(), c->GroupIndex(), c->SortOrder()});
+        d.colunas.append({c->Name(), c->Caption(), c->FieldName(), c->Visible(), c->GroupIndex(), c->SortOrder(),
+                          c->CheckBox(), m_editing && c->Editing()});
+    d.textoBusca = m_textoBusca;
     d.resumosRodape = m_resumosRodape;
     d.resumosGrupo = m_resumosGrupo;
     d.rodapesGrupo = m_groupFooters;
@@ -652,11 +699,13 @@ QWidget *TcxGridDBTableView::Site()
     layCaixa->addWidget(m_groupBoxTexto);
     layCaixa->addStretch(1);
     lay->addWidget(m_groupBox);
+    CriaPainelBusca(site);
+    lay->addWidget(m_painelBusca);
     auto *meio = new QHBoxLayout;
     meio->setContentsMargins(0, 0, 0, 0);
     meio->setSpacing(0);
     lay->addLayout(meio, 1);
-    m_tree = new TcxGridTableSite(site);
+    m_tree = new TcxGridTableSite(site, &m_incSearch);
     m_tree->setObjectName(objectName());
     m_tree->setModel(m_model.get());
     m_tree->setUniformRowHeights(true);
@@ -759,6 +808,111 @@ void TcxGridDBTableView::LigaSinaisSite()
             }));
 }
 
+// The find panel: its line, a button that applies the text at once and a
+// timer that applies it FindDelay ms after the last change.
+void TcxGridDBTableView::CriaPainelBusca(QWidget *site)
+{
+    m_painelBusca = new QFrame(site);
+    m_painelBusca->setObjectName(objectName() + QStringLiteral("FindPanel"));
+    auto *lay = new QHBoxLayout(m_painelBusca);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setSpacing(4);
+    m_editBusca = new QLineEdit(m_painelBusca);
+    m_editBusca->setObjectName(objectName() + QStringLiteral("FindText"));
+    m_editBusca->setPlaceholderText(QStringLiteral("Digite o texto a procurar..."));
+    m_editBusca->setClearButtonEnabled(true);
+    lay->addWidget(m_editBusca, 1);
+    m_botaoBusca = new QToolButton(m_painelBusca);
+    m_botaoBusca->setObjectName(objectName() + QStringLiteral("FindButton"));
+    m_botaoBusca->setText(QStringLiteral("Procurar"));
+    lay->addWidget(m_botaoBusca);
+    m_timerBusca = new QTimer(m_painelBusca);
+    m_timerBusca->setSingleShot(true);
+    connect(m_editBusca, &QLineEdit::textChanged, this, Protegido([this]() {
+        m_timerBusca->start(m_findDelay);
+    }));
+    connect(m_timerBusca, &QTimer::timeout, this, Protegido([this]() { ApplyFindFilter(); }));
+    connect(m_botaoBusca, &QToolButton::clicked, this, Protegido([this]() { ApplyFindFilter(); }));
+    // Enter applies at once; the keys that move through rows go to the rows.
+    m_editBusca->installEventFilter(this);
+}
+
+void TcxGridDBTableView::SetFindPanelAlways(bool v)
+{
+    m_findPanelAlways = v;
+    AtualizaSite();
+}
+
+void TcxGridDBTableView::SetFindShowFindButton(bool v)
+{
+    m_findShowFindButton = v;
+    AtualizaSite();
+}
+
+void TcxGridDBTableView::SetIncSearch(bool v)
+{
+    m_incSearch = v;
+}
+
+QString TcxGridDBTableView::FindPanelText()
+{
+    Site();
+    return m_editBusca->text();
+}
+
+void TcxGridDBTableView::SetFindPanelText(const QString &texto)
+{
+    Site();
+    m_editBusca->setText(texto);
+}
+
+void TcxGridDBTableView::ApplyFindFilter()
+{
+    Site();
+    m_timerBusca->stop();
+    ApplyFindFilterText(m_editBusca->text());
+}
+
+void TcxGridDBTableView::ApplyFindFilterText(const QString &texto)
+{
+    Site();
+    if (m_editBusca->text() != texto) {
+        const QSignalBlocker bloqueio(m_editBusca);
+        m_editBusca->setText(texto);
+    }
+    m_timerBusca->stop();
+    if (texto == m_textoBusca)
+        return;
+    m_textoBusca = texto;
+    RecarregaModelo();
+    AtualizaCabecalho();
+    if (m_dataSet)
+        CursorMudou(m_dataSet->CurrentIndex());
+    emit Alterada();
+}
+
+QVector<int> TcxGridDBTableView::FilteredRecordIndexes() const
+{
+    return m_model->RegistrosExibidos();
+}
+
+// A box ticked in a check-box column: the record becomes current, goes into
+// edit with the new value, and the column's change handler runs.
+void TcxGridDBTableView::MarcaRegistro(int registro, int coluna, bool marcado)
+{
+    TcxGridDBColumn *col = m_columns.value(coluna);
+    if (!col || !m_dataSet || !m_dataSet->Active() || !m_editing || !col->Editing())
+        return;
+    if (m_dataSet->CurrentIndex() != registro)
+        m_dataSet->SetRecNo(registro + 1);
+    TField *campo = m_dataSet->FieldByName(col->FieldName());
+    if (m_dataSet->State() != dsEdit && m_dataSet->State() != dsInsert)
+        m_dataSet->Edit();
+    campo->SetAsBoolean(marcado);
+    if (col->OnPropertiesChange)
+        col->OnPropertiesChange(col);
+}
+
 QTreeView *TcxGridDBTableView::TreeView()
 {
     Site();
@@ -770,6 +924,8 @@ void TcxGridDBTableView::AtualizaSite()
     if (!m_site)
         return;
     m_groupBox->setVisible(m_groupByBox);
+    m_painelBusca->setVisible(m_findPanelAlways);
+    m_botaoBusca->setVisible(m_findShowFindButton);
     m_indicador->setVisible(m_indicator);
     m_rodape->setVisible(m_footer);
     m_rodape->updateGeometry();
@@ -887,6 +1043,19 @@ bool TcxGridDBTableView::eventFilter(QObject *obj, QEvent *ev)
 {
     if (m_reenviando)
         return false;
+    if (m_editBusca && obj == m_editBusca && ev->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(ev)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            ui::ReportExceptions([this]() { ApplyFindFilter(); });
+            return true;
+        }
+        if (tecla == Qt::Key_Down || tecla == Qt::Key_Up || tecla == Qt::Key_PageDown || tecla == Qt::Key_PageUp) {
+            m_tree->setFocus();
+            QCoreApplication::sendEvent(m_tree, ev);
+            return true;
+        }
+        return false;
+    }
     switch (ev->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

@@ -25,7 +25,12 @@
 #include <memory>
 
 #include "platform/data/DB.h"
+
+#include <algorithm>
 class QLabel;
+class QLineEdit;
+class QTimer;
+class QToolButton;
 class TcxGridTableSite;
 
 // A named style: a colour (clDefault = the view's own colour) and an integer tag.
@@ -104,7 +109,13 @@ public:
     void SetSortOrder(TcxDataSortOrder order);
     // Options.Editing
     bool Editing() const { return m_editing; }
-    void SetEditing(bool editing) { m_editing = editing; }
+    void SetEditing(bool editing);
+    // PropertiesClass = check box: a Boolean field ticked in the cell.
+    bool CheckBox() const { return m_checkBox; }
+    void SetCheckBox(bool checkBox);
+    // Properties.OnChange: the user ticked the box; the record is in edit
+    // with the new value (the handler may post it).
+    std::function<void(TcxGridDBColumn *sender)> OnPropertiesChange;
 
     TcxGridDBTableView *GridView() const { return m_view; }
 
@@ -117,6 +128,7 @@ private:
     int m_groupIndex = -1;
     TcxDataSortOrder m_sortOrder = TcxDataSortOrder::soNone;
     bool m_editing = true;
+    bool m_checkBox = false;
 };
 
 // Table view over a client dataset.
@@ -199,9 +211,49 @@ public:
     bool DeletingConfirmation() const { return m_deletingConfirmation; }
     void SetDeletingConfirmation(bool v) { m_deletingConfirmation = v; }
     bool Editing() const { return m_editing; }
-    void SetEditing(bool v) { m_editing = v; }
+    void SetEditing(bool v)
+    {
+        m_editing = v;
+        AtualizaAparenciaModelo();  // check boxes follow it
+    }
     bool Inserting() const { return m_inserting; }
     void SetInserting(bool v) { m_inserting = v; }
+
+    // Find panel (OptionsBehavior / FindPanel): a line above the rows whose
+    // text, applied FindDelay ms after the last key, leaves only the rows in
+    // which every blank-separated word is found in some column, ignoring case.
+    bool FindPanelAlways() const { return m_findPanelAlways; }
+    void SetFindPanelAlways(bool v);
+    int FindDelay() const { return m_findDelay; }
+    void SetFindDelay(int ms) { m_findDelay = std::max(ms, 0); }
+    // Kept for the callers that set them; the panel's words are always plain words.
+    bool FindExtendedSyntax() const { return m_findExtendedSyntax; }
+    void SetFindExtendedSyntax(bool v) { m_findExtendedSyntax = v; }
+    bool FindShowFindButton() const { return m_findShowFindButton; }
+    void SetFindShowFindButton(bool v);
+    int FindMRUItemsListCount() const { return m_findMRUItemsListCount; }
+    void SetFindMRUItemsListCount(int v) { m_findMRUItemsListCount = v; }
+    // The text applied now, and the text typed (applied when the delay runs out).
+    QString FindFilterText() const { return m_textoBusca; }
+    QString FindPanelText();
+    // Types a text into the panel (the delay starts again).
+    void SetFindPanelText(const QString &texto);
+    // Applies the panel's text at once (what the delay's end does).
+    void ApplyFindFilter();
+    // Applies a text as the find filter (the panel shows it).
+    void ApplyFindFilterText(const QString &texto);
+    // DataController.FilteredRecordIndex: record numbers of the rows shown.
+    QVector<int> FilteredRecordIndexes() const;
+    // OptionsBehavior.IncSearch: keys typed on the rows look for the next row
+    // whose focused column starts with them (on unless switched off: the rows
+    // of every grid have always been searched so).
+    bool IncSearch() const { return m_incSearch; }
+    void SetIncSearch(bool v);
+    // OptionsBehavior / OptionsData kept for the callers that set them.
+    bool FilterCaseInsensitive() const { return m_filterCaseInsensitive; }
+    void SetFilterCaseInsensitive(bool v) { m_filterCaseInsensitive = v; }
+    bool DataCaseInsensitive() const { return m_dataCaseInsensitive; }
+    void SetDataCaseInsensitive(bool v) { m_dataCaseInsensitive = v; }
 
     // Styles (owned by the grid; null = the widget's own colours).
     TcxStyle *StyleContent() const { return m_stContent; }
@@ -247,6 +299,8 @@ private:
     QList<TcxGridDBColumn *> m_columns;
     void CursorMudou(int recIndex);
     void LinhaAtualMudou(const QModelIndex &atual);
+    void MarcaRegistro(int registro, int coluna, bool marcado);
+    void CriaPainelBusca(QWidget *site);
 
     QPointer<TDataSet> m_dataSet;
     QList<QMetaObject::Connection> m_conexoesDataSet;
@@ -287,6 +341,19 @@ private:
     bool m_deletingConfirmation = true;
     bool m_editing = true;
     bool m_inserting = true;
+    bool m_findPanelAlways = false;
+    int m_findDelay = 1000;
+    bool m_findExtendedSyntax = false;
+    bool m_findShowFindButton = true;
+    int m_findMRUItemsListCount = 10;
+    bool m_incSearch = true;
+    bool m_filterCaseInsensitive = false;
+    bool m_dataCaseInsensitive = false;
+    QString m_textoBusca;
+    QWidget *m_painelBusca = nullptr;
+    QLineEdit *m_editBusca = nullptr;
+    QToolButton *m_botaoBusca = nullptr;
+    QTimer *m_timerBusca = nullptr;
 
     TcxStyle *m_stContent = nullptr;
     TcxStyle *m_stContentOdd = nullptr;

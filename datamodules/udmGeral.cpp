@@ -1,4 +1,5 @@
 #include "datamodules/udmGeral.h"
+#include "framework/UAplicacaoWeb.h"
 
 #include "datamodules/udmGeralCallback.h"
 #include "framework/BrevikUtilsCallback.h"
@@ -246,4 +247,9 @@ bool TdmGeral::MonitorAtivo()
 void TdmGeral::PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto)
 {
     ::PreparaCamposSds(cdsPreparaCampos, sPfComando, MDataSet, pJaAberto);
+}
+
+int TdmGeral::ShowModalKovra()
+{
+    return ShowModalWeb(this);
 }

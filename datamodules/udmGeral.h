@@ -25,6 +25,11 @@ public:
     explicit TdmGeral(QObject *AOwner = nullptr);
     ~TdmGeral() override;
 
+    // Asks the web front end to show the form of this module (its class
+    // name goes in the question) and answers the front end's result; waits
+    // without a time-out (ShowModalWeb).
+    int ShowModalKovra();
+
     QObject *ServidorAtual() const override { return FServidor; }
     TSQLConnection *ConexaoCompartilhada() const override;
     TdmGeralServer *Servidor() const { return FServidor; }
@@ -57,6 +62,12 @@ public:
     // The connection module's SQL trace, through the twin.
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();
+
+    // The client modules' request to the DMS web API (udmGeralREST.cpp).
+    QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
+                           bool PAjustaCodificacao, bool PAutenticaKovraDMS,
+                           QByteArray *PMemoryRetorno = nullptr);
+    QString TrataRetornoKovraDMS(const QString &PRetorno);
 
     // Field preparation through cdsPreparaCampos.
     void PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto);

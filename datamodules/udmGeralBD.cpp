@@ -1,4 +1,5 @@
 #include "datamodules/udmGeralBD.h"
+#include "framework/UAplicacaoWeb.h"
 
 #include "datamodules/udmGeral.h"
 #include "framework/UAplicacao.h"
@@ -145,4 +146,9 @@ void TdmGeralBD::cdsSelPecaPRC_CUSTOGetText(TField *Sender, QString &Text, bool)
     const double valor = Sender->AsFloat();
     Text = valor <= 0 ? QStringLiteral("0,00")
                       : rtl::FormatFloat(QStringLiteral("###,###,##0.00"), valor);
+}
+
+int TdmGeralBD::ShowModalKovra()
+{
+    return ShowModalWeb(this);
 }

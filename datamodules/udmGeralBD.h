@@ -21,6 +21,11 @@ public:
     explicit TdmGeralBD(QObject *AOwner = nullptr);
     ~TdmGeralBD() override;
 
+    // Asks the web front end to show the form of this module (its class
+    // name goes in the question) and answers the front end's result; waits
+    // without a time-out (ShowModalWeb).
+    int ShowModalKovra();
+
     QObject *ServidorAtual() const override { return FServidor; }
     TSQLConnection *ConexaoCompartilhada() const override;
     TdmGeralBDServer *Servidor() const { return FServidor; }

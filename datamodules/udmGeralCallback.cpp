@@ -1,7 +1,7 @@
 #include "datamodules/udmGeralCallback.h"
 
-#include "framework/BrevikUtilsMensagem.h"
 #include "framework/UAplicacao.h"
+#include "framework/UAplicacaoWeb.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 
@@ -10,10 +10,7 @@ std::shared_ptr<TMessageCallback> CallbackMensagemGeral;
 
 int ExibeMensagemGeral(const QString &Texto, ui::TMsgDlgType Tipo, ui::TMsgDlgButtons Botoes)
 {
-    const int resultado = MensagemTraduzida(Texto, Tipo, Botoes);
-    if (Aplicacao)
-        Aplicacao->SetMensagemWebService(Texto);
-    return resultado;
+    return ExibeMensagem(Texto, Tipo, Botoes, 0);
 }
 
 namespace {

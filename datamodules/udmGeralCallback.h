@@ -40,8 +40,8 @@ struct TDestinoErroGeral
     std::function<void()> HabilitaTimer;
 };
 
-// The message dialog of the general module: the Portuguese dialog through the
-// dialog service; records the text in Aplicacao->MensagemWebService.
+// The message dialog of the general module: ExibeMensagem of the session
+// context unit (Portuguese captions; the text kept in MensagemWebService).
 int ExibeMensagemGeral(const QString &Texto, ui::TMsgDlgType Tipo, ui::TMsgDlgButtons Botoes);
 
 // The receiver function. A value of PUsuario, PEmpresa or PRevenda that is not

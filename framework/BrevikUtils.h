@@ -7,3 +7,4 @@
 #include "framework/BrevikUtilsLog.h"
 #include "framework/BrevikUtilsSQL.h"
 #include "framework/BrevikUtilsCallback.h"
+#include "framework/BrevikUtilsREST.h"

@@ -10,16 +10,17 @@
 //                           functions
 //   UAplicacaoArquivos.cpp  meridan.ini, conexao.dat, senhabd.dat, memoria.txt
 //   UAplicacaoTextos.cpp    installation of the components' Portuguese texts
+//   UAplicacaoWeb.cpp       the web question channel (UAplicacaoWeb.h)
 //   further units           parameter cache, dealership and user look-ups,
-//                           brand checks, web questions (declared below where
-//                           their signatures are settled)
+//                           brand checks
 //
 // Secrets (database and user passwords, certificate and EIS passwords, keys)
 // are held here in clear because the connection and the companion modules
 // need them; they are never logged, traced, shown or serialized, and the
 // object is never written out whole.
 //
-// Used on the user-interface thread only; there is no lock.
+// Used on the user-interface thread only, except the four properties of the
+// web question channel, which have a lock of their own.
 
 #include "platform/data/DialetoBanco.h"
 #include "platform/rtl/DateTime.h"
@@ -30,11 +31,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class TIntList;
 class TMensagemWebPergunta;
 class TMensagemWebConfirmacao;
+class TObjetoJson;
 
 // Vehicle brand of the dealership (ordinals 0 to 15 in this order).
 enum TMarca {
@@ -204,10 +207,8 @@ QString UsuarioBancoPadrao();
     X(bool, OcultoEIS, false) \
     X(QString, MensagemWebService, QString()) \
     X(bool, AguardandoCallback, false) \
-    X(QString, RetornoCallback, QString()) \
-    X(int, PilhaCallback, 0) \
-    X(TMensagemWebPergunta *, MensagemPergunta, nullptr) \
-    X(TMensagemWebConfirmacao *, MensagemWebConfirmacao, nullptr) \
+    /* RetornoCallback, PilhaCallback, MensagemPergunta, MensagemWebConfirmacao: */ \
+    /* the web question channel, under its lock, below */ \
     X(bool, Usa_Politica_Preco, false) \
     X(double, Politica_1, 0.0) \
     X(double, Politica_2, 0.0) \
@@ -435,6 +436,37 @@ public:
     const QStringList &MarcaCherry() const { return fMarcaCherry; }
     const QStringList &MarcaHyundai() const { return fMarcaHyundai; }
 
+    // ---- web question channel (UAplicacaoWeb.cpp) --------------------------
+    // The host that embeds the modules reads and writes these four from its
+    // own thread, so they share one lock; the question and the answer are
+    // shared objects, kept alive by whoever still holds them.
+    // The JSON text of the pending question (the host empties it once taken).
+    QString RetornoCallback() const;
+    void SetRetornoCallback(const QString &valor);
+    // Count of pending host callbacks.
+    int PilhaCallback() const;
+    void SetPilhaCallback(int valor);
+    // Sets PilhaCallback to 0 and answers how many it held (0 for a value of
+    // 0 or less).
+    int ZeraPilhaCallback();
+    // The pending question; replacing it lets the earlier one go.
+    std::shared_ptr<TMensagemWebPergunta> MensagemPergunta() const;
+    void SetMensagemPergunta(std::shared_ptr<TMensagemWebPergunta> valor);
+    // The host's answer.
+    std::shared_ptr<TMensagemWebConfirmacao> MensagemWebConfirmacao() const;
+    void SetMensagemWebConfirmacao(std::shared_ptr<TMensagemWebConfirmacao> valor);
+    // Clears MensagemWebConfirmacao when it still holds `lida`: an answer the
+    // host placed meanwhile is kept. True when it was cleared.
+    bool RetiraMensagemWebConfirmacao(const TMensagemWebConfirmacao *lida);
+
+    // Asks the host to let the user select records with these parameters
+    // (a TPropriedadesSelResgistro of components/) and answers the JSON text
+    // of the selection result. Waits without a time-out.
+    QString ExecutaSelRegistro(TObjetoJson *pParametrosSelRegistro);
+    // Sleeps a second at a time until RetornoCallback is empty, at most 30
+    // sleeps; the caller reads RetornoCallback itself afterwards.
+    void VerificaCallBack();
+
     // ---- public fields -----------------------------------------------------
     // Menu codes every user may open (sorted).
     std::unique_ptr<TIntList> LstMenuSempreVisivel;
@@ -547,6 +579,13 @@ private:
     bool bPvNaoUsaContabilidade = false;
 
     QString sPvDiretorioPrograma;
+
+    // The web question channel.
+    mutable std::mutex mPvCanalWeb;
+    QString fRetornoCallback;
+    int fPilhaCallback = 0;
+    std::shared_ptr<TMensagemWebPergunta> fMensagemPergunta;
+    std::shared_ptr<TMensagemWebConfirmacao> fMensagemWebConfirmacao;
 };
 
 // Small helpers of the unit.

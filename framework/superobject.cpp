@@ -480,9 +480,12 @@ ISuperObject TSuperRttiContext::EscreveObjeto(const TClasseJson &classe, const v
 
     ISuperObject no = ISuperObject::object();
     if (classe.Nome == QLatin1String("TEditSelRegistro") || classe.Nome == QLatin1String("TDBEditSelRegistro")) {
-        for (const char *nome : {"fListaRegsitros", "fCaption", "fFieldIndex", "fFieldLabel"})
-            if (const TCampoJson *c = classe.Campo(QLatin1String(nome)))
-                no[nome] = c->Escreve(*this, objeto, index);
+        // Always the four keys: a picker without one of the fields (the plain
+        // picker has no list of records) writes it as null.
+        for (const char *nome : {"fListaRegsitros", "fCaption", "fFieldIndex", "fFieldLabel"}) {
+            const TCampoJson *c = classe.Campo(QLatin1String(nome));
+            no[nome] = c ? c->Escreve(*this, objeto, index) : ISuperObject(nullptr);
+        }
     } else {
         for (const TCampoJson &c : classe.Campos) {
             if (c.NaoGerar && c.NaoGerar(objeto))

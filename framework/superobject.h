@@ -39,7 +39,8 @@
 //                        text field or variant holding "NaoGerarJson" is left
 //                        out. Record-picker edits (classes named
 //                        TEditSelRegistro, TDBEditSelRegistro) give only
-//                        fListaRegsitros, fCaption, fFieldIndex, fFieldLabel.
+//                        fListaRegsitros, fCaption, fFieldIndex, fFieldLabel
+//                        (null for a field the class lacks).
 //                        Reading a JSON object into a nil pointer makes the
 //                        instance with new T(), which then belongs to the
 //                        object holding the pointer.
@@ -162,6 +163,19 @@ const TClasseJson &ClasseJsonDe()
     static_assert(json_detalhe::Descrito<T>, "the class has no DescreveJson");
     return json_detalhe::Monta<T>();
 }
+
+// The base of objects held through a pointer of this type rather than of
+// their own class: a lower layer keeps such a member for an object whose
+// class lives in a layer above it (framework/ holds the record-selection
+// parameters of components/ so). The serializer writes the member as the
+// object's own class description; DMS_OBJETO_JSON gives a described class
+// the override. Reading such a member takes null only.
+class TObjetoJson
+{
+public:
+    virtual ~TObjetoJson() = default;
+    virtual ISuperObject EscreveJson(TSuperRttiContext &ctx, TIndiceObjetos &indice) const = 0;
+};
 
 // The context of one serializer: the writers and readers registered by type
 // name ("Boolean", "TDateTime", "TGUID"), which a caller may replace.
@@ -310,6 +324,8 @@ ISuperObject TSuperRttiContext::ToJson(const T &value, TIndiceObjetos &index, bo
             return EscreveDataSet(const_cast<TClientDataSet *>(value), SomenteLinhaDataSet);
         } else if constexpr (Descrito<U>) {
             return value ? EscreveObjeto(ClasseJsonDe<U>(), value, index) : ISuperObject(nullptr);
+        } else if constexpr (std::is_base_of_v<TObjetoJson, U>) {
+            return value ? value->EscreveJson(*this, index) : ISuperObject(nullptr);
         } else {
             return nullptr;
         }
@@ -401,6 +417,11 @@ bool TSuperRttiContext::FromJson(const ISuperObject &obj, T &value)
                     return false;
             }
             return LeCampos(ClasseJsonDe<U>(), value, obj);
+        } else if constexpr (std::is_base_of_v<TObjetoJson, U>) {
+            if (!obj.is_null())
+                return false;
+            value = nullptr;
+            return true;
         } else {
             return false;
         }
@@ -582,4 +603,12 @@ bool FromJson(T &Objeto, const QString &Texto, TSuperRttiContext *ctx = nullptr)
     bool Classe::FromJson(const QString &Texto, TSuperRttiContext *ctx)                            \
     {                                                                                              \
         return ::FromJson(*this, Texto, ctx);                                                      \
+    }
+
+// The override of TObjetoJson for a described class: the object is written
+// through its own description, in the same object index as its holder.
+#define DMS_OBJETO_JSON(Classe)                                                                    \
+    ISuperObject EscreveJson(TSuperRttiContext &ctx, TIndiceObjetos &indice) const override       \
+    {                                                                                              \
+        return ctx.EscreveObjeto(ClasseJsonDe<Classe>(), static_cast<const Classe *>(this), indice); \
     }

@@ -1,4 +1,5 @@
 #include "framework/udmConexaoServer.h"
+#include "framework/UAplicacaoWeb.h"
 
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/LeituraJSON.h"
@@ -747,4 +748,9 @@ QString TdmConexaoServer::ConsultaValorLocal(const QString &Comando)
         sPvMensagemErro = MensagemExcecao(e);
         return QString();
     }
+}
+
+int TdmConexaoServer::ShowModalKovra()
+{
+    return ShowModalWeb(this);
 }

@@ -79,6 +79,11 @@ public:
     // then closes every open SQL dataset of the module.
     ~TdmConexaoServer() override;
 
+    // Asks the web front end to show the form of this module (its class
+    // name goes in the question) and answers the front end's result; waits
+    // without a time-out (ShowModalWeb).
+    int ShowModalKovra();
+
     // ---- value queries: first column of the first row ------------------------
     QString ExecutaSQLString(const QString &sPfComando);
     int ExecutaSQLInteger(const QString &sPfComando);

@@ -1,4 +1,5 @@
 #include "server/udmGeralBDServer.h"
+#include "framework/UAplicacaoWeb.h"
 
 #include "framework/udmConexao.h"
 #include "server/CatalogoGeral.h"
@@ -50,4 +51,9 @@ void TdmGeralBDServer::MarcaChaves(TDataSet *DataSet)
         return;
     }
     MarcaCamposChave(DataSet, it->Chaves, it->Opcionais);
+}
+
+int TdmGeralBDServer::ShowModalKovra()
+{
+    return ShowModalWeb(this);
 }

@@ -18,6 +18,11 @@ public:
     explicit TdmGeralBDServer(QObject *AOwner);
     ~TdmGeralBDServer() override;
 
+    // Asks the web front end to show the form of this module (its class
+    // name goes in the question) and answers the front end's result; waits
+    // without a time-out (ShowModalWeb).
+    int ShowModalKovra();
+
     void SetaConexao();
     void CriadmServer() {}
     void FechaSds(const QString &pNomeSds) { FechaSdsPadrao(pNomeSds); }

@@ -1,4 +1,5 @@
 #include "server/udmGeralServer.h"
+#include "framework/UAplicacaoWeb.h"
 
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
@@ -340,4 +341,9 @@ void TdmGeralServer::SetaLigacaoTelefonica(int DDD, int Numero)
 {
     FDDDLigacaoTelefonica = DDD;
     FNroLigacaoTelefonica = Numero;
+}
+
+int TdmGeralServer::ShowModalKovra()
+{
+    return ShowModalWeb(this);
 }

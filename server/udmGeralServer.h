@@ -25,6 +25,11 @@ public:
     // Destruction (DSServerModuleDestroy): finalises both companion libraries.
     ~TdmGeralServer() override;
 
+    // Asks the web front end to show the form of this module (its class
+    // name goes in the question) and answers the front end's result; waits
+    // without a time-out (ShowModalWeb).
+    int ShowModalKovra();
+
     // Binding to the shared connection and the presets; `apl` is not used.
     void SetaConexao(QObject *apl = nullptr);
     // Initialises TaviraGeral01 and TaviraPecas01 with the session context's

@@ -57,6 +57,16 @@ const QString kColunasFirebird = QStringLiteral(
     "select trim(RDB$FIELD_NAME) COLUMN_NAME from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = :TABELA order by RDB$FIELD_POSITION");
 
+QString ColunaExisteFirebird(const QString &Tabela, const QString &Coluna)
+{
+    return QStringLiteral(" select r.rdb$field_name nome_campo    from rdb$relation_fields r       join rdb$fields f on "
+                          "f.rdb$field_name = r.rdb$field_source       join rdb$types t  on f.rdb$field_type = "
+                          "t.rdb$type          where r.rdb$relation_name = ")
+           + rtl::QuotedStr(Tabela)
+           + QStringLiteral(" and   t.rdb$field_name = 'RDB$FIELD_TYPE'                      and   r.rdb$field_name = ")
+           + rtl::QuotedStr(Coluna);
+}
+
 // The clock and the day of Firebird and DB2 come back as timestamps.
 const QString kRelogioTimestamp =
     QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null");
@@ -89,6 +99,13 @@ std::optional<TConfiguracaoDriver> DriverSqlServer(const TDadosConexao &Dados)
              << QStringLiteral("ErrorResourceFile=") << QStringLiteral("LocaleCode=0000")
              << QStringLiteral("MSSQL TransIsolation=ReadCommited") << QStringLiteral("OS Authentication=False");
     return c;
+}
+
+QString ColunaExisteSqlServer(const QString &Tabela, const QString &Coluna)
+{
+    return QStringLiteral(" select column_name nome_campo   from INFORMATION_SCHEMA.COLUMNS   where table_name = ")
+           + rtl::QuotedStr(Tabela) + QStringLiteral("   and table_schema = 'dbo'    and column_name = ")
+           + rtl::QuotedStr(Coluna);
 }
 
 QString ChavePrimariaSqlServer(const QString &Tabela)
@@ -125,6 +142,12 @@ std::optional<TConfiguracaoDriver> DriverOracle(const TDadosConexao &Dados)
 QString DataHoraOracle(const QDate &d, const QTime &t)
 {
     return QStringLiteral("TO_DATE('%1 %2', 'YYYY-MM-DD HH24:MI:SS')").arg(Iso(d), Hora(t));
+}
+
+QString ColunaExisteOracle(const QString &Tabela, const QString &Coluna)
+{
+    return QStringLiteral(" select column_name nome_campo    from user_tab_columns   where table_name =   ")
+           + rtl::QuotedStr(Tabela) + QStringLiteral("   and column_name = ") + rtl::QuotedStr(Coluna);
 }
 
 QString ChavePrimariaOracle(const QString &Tabela)
@@ -198,7 +221,7 @@ const TDialetoBanco kDialetos[] = {
      ChavePrimariaFirebird, kColunasFirebird, true,
      // Firebird has no CHARINDEX.
      [](const QString &m) { return QStringLiteral(" AND (POSITION(") + m + QStringLiteral(" IN ',' || MARCA || ',') > 0)"); },
-     QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird},
+     QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird},
     {TTipoBanco::SqlServer, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd"))); },
      [](const QDate &d, const QTime &t) { return QStringLiteral("CONVERT(DATETIME, '%1 %2', 120)").arg(Iso(d), Hora(t)); },
@@ -209,7 +232,8 @@ const TDialetoBanco kDialetos[] = {
      ChavePrimariaSqlServer,
      QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where "
                     "TABLE_NAME = :TABELA order by ORDINAL_POSITION"),
-     false, MarcaCharIndex, QStringLiteral("dbexpsda40.dll"), QStringLiteral("dbxmss30.dll"), DriverSqlServer},
+     false, MarcaCharIndex, QStringLiteral("dbexpsda40.dll"), QStringLiteral("dbxmss30.dll"), DriverSqlServer,
+     ColunaExisteSqlServer},
     {TTipoBanco::Oracle, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD')").arg(Iso(d)); }, DataHoraOracle,
      // DATE keeps whole seconds.
@@ -222,7 +246,7 @@ const TDialetoBanco kDialetos[] = {
                     ":TABELA order by COLUMN_ID"),
      true,
      [](const QString &m) { return QStringLiteral(" AND (INSTR(',' || MARCA || ',', ") + m + QStringLiteral(") > 0)"); },
-     QStringLiteral("dbexpoda40.dll"), QStringLiteral("dbxora30.dll"), DriverOracle},
+     QStringLiteral("dbexpoda40.dll"), QStringLiteral("dbxora30.dll"), DriverOracle, ColunaExisteOracle},
     {TTipoBanco::DB2, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("DATE('%1')").arg(Iso(d)); },
      [](const QDate &d, const QTime &t) {
@@ -234,13 +258,13 @@ const TDialetoBanco kDialetos[] = {
      SemChavePrimaria,
      QStringLiteral("select COLNAME COLUMN_NAME from SYSCAT.COLUMNS where TABNAME = "
                     ":TABELA order by COLNO"),
-     true, MarcaCharIndex, QString(), QString(), DriverDB2},
+     true, MarcaCharIndex, QString(), QString(), DriverDB2, nullptr},
     // A text that names no kind: Firebird's literals and catalogue, SQL
     // Server's session query and brand condition, no driver set-up, as the
     // routines have always fallen back.
     {TTipoBanco::Indefinido, QStringLiteral("QODBC"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoSqlServer,
      kIdConexaoSqlServer, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false, SemChavePrimaria,
-     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver},
+     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, nullptr},
 };
 
 // The text of each kind in "[BANCODADOS]", read and written through one table.

@@ -108,6 +108,9 @@ struct TDialetoBanco
     QString DriverBancoAlternativo;
     // The dbExpress-style set-up of the connection; none for Indefinido.
     std::optional<TConfiguracaoDriver> (*ConfiguracaoDriver)(const TDadosConexao &Dados);
+    // One row (NOME_CAMPO) when the table has the column, none otherwise; both
+    // names are quoted here. Null for the kinds that have no such query (DB2).
+    QString (*ComandoColunaExiste)(const QString &Tabela, const QString &Coluna);
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);

@@ -23,23 +23,11 @@ QVariant ComoVariant(const TUsuarioAutenticacaoFederada &v)
 {
     return QStringList{QString::number(v.Usuario), v.Login, v.Passwd};
 }
-QVariant ComoVariant(const TMensagemWebPergunta *v) { return v == nullptr; }
-QVariant ComoVariant(const TMensagemWebConfirmacao *v) { return v == nullptr; }
 
 template <typename T>
 QVariant Vazio()
 {
     return ComoVariant(T{});
-}
-template <>
-QVariant Vazio<TMensagemWebPergunta *>()
-{
-    return true;
-}
-template <>
-QVariant Vazio<TMensagemWebConfirmacao *>()
-{
-    return true;
 }
 
 struct ValorPadrao
@@ -96,8 +84,9 @@ TEST(AppAplicacaoPadroes, ValoresQueNaoSaoVazios)
     DMS_APLICACAO_PROPRIEDADES(CONFERE_VAZIA)
 #undef CONFERE_VAZIA
 
-    // 305 properties: 16 with other defaults, 7 with accessors of their own.
-    EXPECT_EQ(vazias + int(especiais.size()) + 7, 305);
+    // 305 properties: 16 with other defaults, 7 with accessors of their own
+    // and the 4 of the web question channel (empty too: web_canal_test).
+    EXPECT_EQ(vazias + int(especiais.size()) + 7 + 4, 305);
 }
 
 TEST(AppAplicacaoPadroes, PropriedadesComRegrasELista)
