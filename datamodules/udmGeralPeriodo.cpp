@@ -183,12 +183,6 @@ QString JsonDoDataSet(TClientDataSet *cds)
     return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString();
 }
 
-bool EhViolacaoDeChave(const QString &mensagem)
-{
-    return mensagem.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
-           || mensagem.contains(QLatin1String("Key violation"), Qt::CaseInsensitive);
-}
-
 // ---- SalvaPeriodo ----------------------------------------------------------------
 
 // One SalvaPeriodo: its rows, the previous configuration and the nested
@@ -217,10 +211,17 @@ struct TGravacaoPeriodo
             cds->Post();
             if (cds->ChangeCount() == 0)
                 return id;
-            const QString mensagem = dmConexao->GetMensagemErro();
             cds->CancelUpdates();
-            if (!EhViolacaoDeChave(mensagem) || tentativa >= 20)
-                throw rtl::Exception(mensagem);
+            // The refused row's reason stays with the provider: an ID that
+            // now exists tells that another writer took it.
+            const bool tomado = dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from ") + tabela
+                                                             + QStringLiteral(" where ID = ")
+                                                             + QString::number(id))
+                                > 0;
+            if (!tomado || tentativa >= 20) {
+                const QString mensagem = dmConexao->GetMensagemErro();
+                throw rtl::Exception(QStringLiteral("Não foi possível gravar em %1. %2").arg(tabela, mensagem).trimmed());
+            }
         }
     }
 
