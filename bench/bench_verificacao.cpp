@@ -15,16 +15,22 @@
 //
 // For each database and kind of check it reports:
 //   Programa/...  the main form's time from the click on "Executar" to the
-//                 grid painted with the rows (statement, dataset, columns,
-//                 best fit, painting), the connection already open;
+//                 grid painted with the rows (statement and dataset on the
+//                 check's worker thread, then columns, best fit, painting),
+//                 the connection already open;
+//   Consulta/...  the bare statement over the same in-process connection,
+//                 its rows fetched and dropped;
+//   Conjunto/...  the statement into a client dataset, without the form;
 //   Isql/...      isql-fb running the same statement text (as the SQL log
 //                 writes it) on the same database, wall time of the process,
 //                 with the engine's own elapsed time as counter "motor_ms";
 //   Memoria100k   what the process holds after the 100,000-row check, over
 //                 what it held just before the click (resident set, MB), and
 //                 the peak during the check.
-// The engine runs embedded, one process at a time per database: the form's
-// connection is closed before isql-fb opens the file.
+// At the end it prints, per database and kind, the median of Programa over
+// the median of Consulta of this run: the program's cost over the bare
+// statement. The engine runs embedded, one process at a time per database:
+// the form's connection is closed before isql-fb opens the file.
 #include "check/ComandosVerificacao.h"
 #include "check/Principal.h"
 #include "framework/BrevikUtilsTexto.h"
@@ -54,7 +60,10 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -63,12 +72,52 @@ namespace {
 
 QString g_trabalho;
 
+// Iteration times (ms) of each benchmark of a database and kind, for the
+// ratio of the program over the bare statement printed at the end.
+std::map<QString, std::vector<double>> g_tempos;
+
 struct TBanco
 {
     QString nome;
     QString arquivo;   // the database file
     QString programa;  // folder with meridan.ini
 };
+
+QString Chave(const TBanco &banco, int tipo)
+{
+    return banco.nome + (tipo == 1 ? QStringLiteral("/Custo") : QStringLiteral("/Quantidades"));
+}
+
+void Anota(const char *grupo, const TBanco &banco, int tipo, double ms)
+{
+    g_tempos[QLatin1String(grupo) + u'|' + Chave(banco, tipo)].push_back(ms);
+}
+
+double Mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Program over bare statement, per database and kind (medians of the
+// iterations of this run).
+void ImprimeRazoes()
+{
+    std::printf("\nPrograma / Consulta (medianas desta execução):\n");
+    for (const auto &[chave, tempos] : g_tempos) {
+        if (!chave.startsWith(QLatin1String("Programa|")))
+            continue;
+        const QString alvo = chave.mid(9);
+        const auto consulta = g_tempos.find(QStringLiteral("Consulta|") + alvo);
+        if (consulta == g_tempos.end())
+            continue;
+        const double p = Mediana(tempos), c = Mediana(consulta->second);
+        std::printf("  %-28s programa %9.1f ms  consulta %9.1f ms  razão %.2fx\n", qPrintable(alvo), p, c,
+                    c > 0 ? p / c : 0.0);
+    }
+}
 
 [[noreturn]] void Falha(const QString &texto)
 {
@@ -239,6 +288,10 @@ public:
     void Executa()
     {
         frm->findChild<QPushButton *>(QStringLiteral("btnExecutar"))->click();
+        // The statement runs on a worker; the form's loop hands its result
+        // to the grid.
+        while (frm->VerificacaoEmAndamento())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         frm->repaint();
         QCoreApplication::processEvents();
     }
@@ -274,6 +327,7 @@ void Programa(benchmark::State &state, TBanco banco, int tipo, QDate mes)
         t.start();
         form.Executa();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        Anota("Programa", banco, tipo, double(t.nsecsElapsed()) / 1e6);
         linhas = form.Linhas();
     }
     state.counters["linhas"] = linhas;
@@ -297,6 +351,7 @@ void Consulta(benchmark::State &state, TBanco banco, int tipo, QDate mes)
         while (q.next())
             ++linhas;
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        Anota("Consulta", banco, tipo, double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["linhas"] = linhas;
 }
@@ -515,5 +570,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    ImprimeRazoes();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "check/Principal.h"
 
 #include "check/ComandosVerificacao.h"
+#include "check/ConsultaSegundoPlano.h"
 #include "datamodules/udmGeral.h"
 #include "datamodules/udmGeralBD.h"
 #include "framework/BrevikUtilsLog.h"
@@ -28,13 +29,9 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
-
-#include <optional>
 
 TfrmPrincipal *frmPrincipal = nullptr;
 
@@ -182,6 +179,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent, TOpcoesPrincipal opcoes)
 
 TfrmPrincipal::~TfrmPrincipal()
 {
+    // A statement still running uses the connection and the modules: it ends
+    // before anything goes away (its result is dropped).
+    m_consulta->Aguarda();
     // The grid must not look at the result while both go away.
     gdrResultado->SetDataSet(nullptr);
     cdsPvConsulta.reset();
@@ -338,7 +338,11 @@ void TfrmPrincipal::CriaControles()
             [this](const QDate &) { ui::ReportExceptions([this] { dtpMesAnteriorChange(dtpMesAnterior); }); });
     connect(btnExecutar, &QPushButton::clicked, this,
             [this] { ui::ReportExceptions([this] { ExecutaOcupado(); }); });
-    btnExecutar->installEventFilter(this);
+    m_consulta = new TConsultaSegundoPlano(this);
+    connect(m_consulta, &TConsultaSegundoPlano::Concluida, this, [this] {
+        ui::ReportExceptions([this] { TerminaVerificacao(); });
+        emit VerificacaoConcluida();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -475,52 +479,32 @@ TDateTime TfrmPrincipal::MesSeguinte() const
 // ---------------------------------------------------------------------------
 // The check
 // ---------------------------------------------------------------------------
-bool TfrmPrincipal::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == btnExecutar) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            const ulong quando = static_cast<QInputEvent *>(event)->timestamp();
-            // Made while the last check ran: refused.
-            if (quando != 0 && quando <= m_ignoraEntradaAte)
-                return true;
-            m_ultimaEntrada = quando;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// The check with the form showing that it works: the button refuses clicks
-// and "Processando..." is painted at once (repaint paints without running
-// the event loop, so nothing queued can re-enter the half-done check), with
-// the hourglass over the statement (ExecutaVerificacao).
+// The check with the form showing that it works. The statement runs on a
+// worker (TConsultaSegundoPlano) while this thread keeps painting: the button
+// refuses clicks and "Processando..." is shown from the moment it starts
+// until its result is on the screen (TerminaVerificacao). Nothing on the data
+// path runs an event loop of its own, so no click can re-enter a half-done
+// check.
 void TfrmPrincipal::ExecutaOcupado()
 {
-    if (m_executando)
+    if (VerificacaoEmAndamento())
         return;
-    const QScopedValueRollback emExecucao(m_executando, true);
-    const ulong inicio = m_ultimaEntrada;
-    QElapsedTimer duracao;
-    duracao.start();
-    btnExecutar->setEnabled(false);
-    lblProcessando->show();
-    pnlGeral->repaint();
-    const auto fim = qScopeGuard([&] {
-        lblProcessando->hide();
-        btnExecutar->setEnabled(true);
-        // Clicks made before this moment were made while the check ran.
-        if (inicio != 0)
-            m_ignoraEntradaAte = inicio + ulong(duracao.elapsed()) + 1;
-    });
     btnExecutarClick(btnExecutar);
+}
+
+bool TfrmPrincipal::VerificacaoEmAndamento() const
+{
+    return m_consulta->EmAndamento();
+}
+
+void TfrmPrincipal::MostraOcupado(bool ocupado)
+{
+    btnExecutar->setEnabled(!ocupado);
+    lblProcessando->setVisible(ocupado);
+    if (ocupado)
+        m_espera.emplace();
+    else
+        m_espera.reset();
 }
 
 void TfrmPrincipal::btnExecutarClick(QObject *Sender)
@@ -568,19 +552,20 @@ void TfrmPrincipal::btnExecutarClick(QObject *Sender)
     try {
         ExecutaVerificacao();
     } catch (const std::exception &e) {
-        // The wait cursor has already gone with the scope that set it.
+        MostraOcupado(false);
         ui::MessageDlg(kMsgErroConsulta + MensagemExcecao(e), ui::mtError, ui::mbOK);
     }
 }
 
+// Builds the statement, saves it when asked and starts it on the worker; the
+// rest happens in TerminaVerificacao when the worker is done.
 void TfrmPrincipal::ExecutaVerificacao()
 {
-    const bool custo = rgTipo->ItemIndex() == 1;
-    // The hourglass covers the statement only; each box below is shown with
-    // the default cursor.
-    std::optional<ui::TCursorEspera> espera(std::in_place);
+    // The kind is taken now: the radio group may change while the statement
+    // runs, and the window is sized for the check that ran.
+    m_custoEmAndamento = rgTipo->ItemIndex() == 1;
     const QString comando = MontaSQLVerificacao(
-        custo ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
+        m_custoEmAndamento ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
         MontaValoresVerificacao(edtEmpresa->text(), edtRevenda->text(), Aplicacao ? Aplicacao->BancoDados() : QString(),
                                 MesAnterior(), MesSeguinte()));
 
@@ -590,27 +575,54 @@ void TfrmPrincipal::ExecutaVerificacao()
         GravaLinhaArquivo(arquivo, RemoveEspacosDuplos(comando, true));
     }
 
-    // A failed statement leaves the previous result where it was; it is
-    // reported and never shown again as if it were the new one.
-    const bool consultou = dmConexao->RetornaDataset(cdsPvConsulta, comando);
-    espera.reset();
-    if (!consultou) {
-        ui::MessageDlg(kMsgErroConsulta + dmConexao->GetMensagemErro(), ui::mtError, ui::mbOK);
-        return;
-    }
+    MostraOcupado(true);
+    m_consulta->Inicia(dmConexao, comando);
+}
 
-    dtsConsulta->SetDataSet(cdsPvConsulta.get());
+void TfrmPrincipal::TerminaVerificacao()
+{
+    // The hourglass covers the statement only; each box below is shown with
+    // the default cursor.
+    MostraOcupado(false);
+    try {
+        if (const std::exception_ptr excecao = m_consulta->Excecao())
+            std::rethrow_exception(excecao);
+        // A failed statement leaves the previous result where it was; it is
+        // reported and never shown again as if it were the new one.
+        if (!m_consulta->Consultou()) {
+            ui::MessageDlg(kMsgErroConsulta + dmConexao->GetMensagemErro(), ui::mtError, ui::mbOK);
+            return;
+        }
+        MostraResultado(m_consulta->TomaDataSet());
+    } catch (const std::exception &e) {
+        ui::MessageDlg(kMsgErroConsulta + MensagemExcecao(e), ui::mtError, ui::mbOK);
+    }
+}
+
+void TfrmPrincipal::MostraResultado(std::unique_ptr<TClientDataSet> resultado)
+{
+    // The view lets go of the previous result before it is freed, and takes
+    // the new one only once its columns are built (MontaColunasResultado):
+    // bound any earlier, every column removed or added would lay out all the
+    // rows again under columns that are about to change.
+    gdrResultado->SetDataSet(nullptr);
+    {
+        const QSignalBlocker semVista(dtsConsulta);
+        dtsConsulta->SetDataSet(resultado.get());
+    }
+    cdsPvConsulta = std::move(resultado);
 
     if (cdsPvConsulta->IsEmpty()) {
+        gdrResultado->SetDataSet(dtsConsulta->DataSet());
         ui::MessageDlg(kMsgSemDivergencias, ui::mtInformation, ui::mbOK);
         return;
     }
 
-    espera.emplace();
+    const ui::TCursorEspera espera;
     MontaColunasResultado();
     pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), true);
     pgcGeral->setCurrentWidget(tstResultado);
-    resize(custo ? 888 : 450, 400);
+    resize(m_custoEmAndamento ? 888 : 450, 400);
     RecentraNaTela();
 }
 
@@ -636,6 +648,10 @@ void TfrmPrincipal::RecentraNaTela()
 
 void TfrmPrincipal::MontaColunasResultado()
 {
+    // The columns are rebuilt with no rows under the view; the rows are laid
+    // out once, when the view is bound below, and the best fit reads only
+    // the first rows (TcxGridDBTableView::ApplyBestFit).
+    gdrResultado->SetDataSet(nullptr);
     gdrResultado->ClearItems();
     for (TField *campo : cdsPvConsulta->Fields()) {
         TcxGridDBColumn *coluna = gdrResultado->CreateColumn(campo->FieldName());
@@ -643,8 +659,8 @@ void TfrmPrincipal::MontaColunasResultado()
         coluna->SetCaption(campo->FieldName());
         coluna->SetEditing(false);
     }
-    gdrResultado->ApplyBestFit();
     gdrResultado->SetDataSet(dtsConsulta->DataSet());
+    gdrResultado->ApplyBestFit();
     cxdbgrdResultado->SetSQLConnection(dmConexao->SQLConnection);
     cxdbgrdResultado->SetUsuario(Aplicacao ? Aplicacao->Usuario() : 0);
 }

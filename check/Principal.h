@@ -11,6 +11,7 @@
 #include "components/cxDBGridBrevik.h"
 #include "components/cxDBGridPanelBrevik.h"
 #include "platform/data/DBClient.h"
+#include "platform/ui/CursorEspera.h"
 
 #include <QGroupBox>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -27,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TConsultaSegundoPlano;
 
 // Radio group: a titled box of radio buttons chosen by index (-1 = none).
 class TRadioGroup : public QGroupBox
@@ -116,30 +119,37 @@ public:
     // The month pickers as moments (the checked month and the next one).
     TDateTime MesAnterior() const;
     TDateTime MesSeguinte() const;
+    // A check's statement is running (its result not yet shown).
+    bool VerificacaoEmAndamento() const;
+
+signals:
+    // A check started by btnExecutar has ended: its result or its message
+    // has been shown.
+    void VerificacaoConcluida();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CriaControles();
     void MontaColunasResultado();
     void ExecutaVerificacao();
     void ExecutaOcupado();
+    void MostraOcupado(bool ocupado);
+    void TerminaVerificacao();
+    void MostraResultado(std::unique_ptr<TClientDataSet> resultado);
     void RecentraNaTela();
     void SetMesSeguinte();
 
     TOpcoesPrincipal m_opcoes;
     std::unique_ptr<TClientDataSet> cdsPvConsulta;
     bool bPvCentralizado = false;
-    // A check in progress, and the clicks it must refuse: the check runs on
-    // this thread without pumping events, so clicks made meanwhile arrive
-    // once it has ended. Their time stamps (window-system clock) tell them
-    // apart from new ones.
-    bool m_executando = false;
-    ulong m_ultimaEntrada = 0;
-    ulong m_ignoraEntradaAte = 0;
+    // The check's statement on its worker; while it runs, a new check is
+    // refused and the hourglass is up.
+    TConsultaSegundoPlano *m_consulta = nullptr;
+    std::optional<ui::TCursorEspera> m_espera;
+    bool m_custoEmAndamento = false;
 };
 
 // The program's main form.

@@ -181,6 +181,12 @@ void TdmGeral::MensagemErro(const QString &PForm, const QString &PMens, const QS
 void TdmGeral::tmrMensagemErroTimer()
 {
     tmrMensagemErro->stop();
+    // The connection lent to a worker (a long check runs on it): the error
+    // row is written once it is back.
+    if (dmConexao && dmConexao->SQLConnection->Emprestada()) {
+        tmrMensagemErro->start();
+        return;
+    }
     MensagemErro(sPtForm, sPtMens, sPtSQL, sPtEmesage, iPtUsuario, iPtEmpresa, iPtRevenda,
                  Aplicacao->DataHora(false, true));
 }

@@ -133,7 +133,7 @@ public:
                 return false;
             reescrito.replace(t.oculto, t.original);
         }
-        return ContaMascaras(reescrito) == ContaMascaras(m_original);
+        return ContaMascaras(reescrito) == ContaMascaras(m_original) && MesmosTrechos(reescrito);
     }
 
 private:
@@ -141,6 +141,35 @@ private:
     static constexpr int kMascaras = 0xF900 - 0xE000;  // the private-use area of the first plane
 
     static bool TrechoFechaLinha(const QString &sql, const TTrechoSQL &t) { return sql[t.Inicio] == u'-'; }
+
+    // The literals and comments of `sql`, sorted; a comment without the
+    // blanks that end it (the adapter trims the statement, and a line comment
+    // may be its last words). False when one of them never closes.
+    static bool TrechosProtegidos(const QString &sql, QStringList &trechos)
+    {
+        for (const TTrechoSQL &t : TrechosSQL(sql)) {
+            if (!t.Fechado)
+                return false;
+            if (t.Tipo == TTipoTrecho::Literal)
+                trechos << sql.mid(t.Inicio, t.Tamanho);
+            else if (t.Tipo == TTipoTrecho::Comentario)
+                trechos << rtl::TrimRight(sql.mid(t.Inicio, t.Tamanho));
+        }
+        trechos.sort();
+        return true;
+    }
+
+    // A literal or comment that holds nothing but blanks has nothing hidden,
+    // so the checks above cannot see a rule split it at one of its blanks
+    // ("x || o' '" becomes "cast(o' as varchar(1000))'"): the quotes then
+    // pair up differently and a literal changes. The rewritten text must
+    // hold exactly the literals and comments of the original.
+    bool MesmosTrechos(const QString &reescrito) const
+    {
+        QStringList antes;
+        QStringList depois;
+        return TrechosProtegidos(m_original, antes) && TrechosProtegidos(reescrito, depois) && antes == depois;
+    }
 
     int ContaMascaras(const QString &s) const
     {

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+#include <iterator>
+
 TfrmMsgErro *frmMsgErro = nullptr;
 
 namespace {
@@ -31,11 +34,42 @@ const QString InsertLogErro = QStringLiteral(
     "insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        "
     "MENSAGEM,   EMPRESA,    REVENDA,    KOVRA_DMS)   values (");
 
+// True when windows-1252, the character set of the GER_LOG_ERRO columns (the
+// database's), holds the character.
+bool CabeEmWindows1252(char32_t c)
+{
+    static const char16_t especiais[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                                         0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return true;
+    return std::find(std::begin(especiais), std::end(especiais), c) != std::end(especiais);
+}
+
+// The text as its column can hold it: every character windows-1252 lacks
+// ("Ω", "中", an emoji, a lone surrogate) becomes "?", then the text is cut
+// to the column. Either would fail the whole row ("Cannot transliterate
+// character between character sets", "string right truncation") and the
+// error it reports would be lost.
+QString TextoDaColuna(const QString &texto, int tamanho)
+{
+    QString r;
+    r.reserve(qMin(texto.size(), qsizetype(tamanho)));
+    for (qsizetype i = 0; i < texto.size() && r.size() < tamanho; ++i) {
+        const QChar c = texto[i];
+        // A character outside the first plane is two UTF-16 units: one "?".
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+        r += CabeEmWindows1252(c.unicode()) ? c : QChar(u'?');
+    }
+    return r;
+}
+
 // A text value of the general insert: null when blank, else quoted as it is
-// (cut to its column).
+// (as its column holds it).
 QString TextoOuNulo(const QString &texto, int tamanho)
 {
-    return rtl::Trim(texto).isEmpty() ? QStringLiteral("null") : rtl::QuotedStr(texto.left(tamanho));
+    return rtl::Trim(texto).isEmpty() ? QStringLiteral("null") : rtl::QuotedStr(TextoDaColuna(texto, tamanho));
 }
 
 } // namespace
@@ -44,14 +78,14 @@ QString SQLLogErroExecucao(int Usuario, const QString &DataHoraLiteral,
                            const QString &MensagemExcecao, const QString &ComandoFalho,
                            const QString &Rotina, int Empresa, int Revenda)
 {
-    const QString comando = RemoveEspacosDuplos(ComandoFalho, true).left(TamanhoMaximoTexto);
+    const QString comando = TextoDaColuna(RemoveEspacosDuplos(ComandoFalho, true), TamanhoMaximoTexto);
     const QString valores[] = {
         QString::number(Usuario),
         DataHoraLiteral,
         rtl::QuotedStr(QStringLiteral("udmConexaoServer")),
-        rtl::QuotedStr(MensagemExcecao.left(TamanhoMaximoTexto)),
+        rtl::QuotedStr(TextoDaColuna(MensagemExcecao, TamanhoMaximoTexto)),
         rtl::QuotedStr(comando),
-        rtl::QuotedStr(QStringLiteral("Erro ao executar a rotina [%1]").arg(Rotina).left(TamanhoMensagem)),
+        rtl::QuotedStr(TextoDaColuna(QStringLiteral("Erro ao executar a rotina [%1]").arg(Rotina), TamanhoMensagem)),
         QString::number(Empresa),
         QString::number(Revenda),
     };
@@ -76,7 +110,7 @@ QString SQLInsereLogErro(int Usuario, const QString &DataHoraLiteral, const QStr
         TextoOuNulo(Mensagem, TamanhoMensagem),
         semEmpresa ? QStringLiteral("null") : QString::number(Empresa),
         semEmpresa ? QStringLiteral("null") : QString::number(Revenda),
-        rtl::QuotedStr(KovraDMS.left(TamanhoKovraDMS)),
+        rtl::QuotedStr(TextoDaColuna(KovraDMS, TamanhoKovraDMS)),
     };
     return InsertLogErro + valores.join(QStringLiteral(", ")) + QStringLiteral(" )");
 }
@@ -178,10 +212,10 @@ void TfrmMsgErro::GravaLogErro(const QString &PForm, const QString &PMens, const
     cds->Append();
     cds->FieldByName(QStringLiteral("USUARIO"))->SetAsInteger(PUsuario);
     cds->FieldByName(QStringLiteral("DTA_ERRO"))->SetAsDateTime(PDataHora);
-    cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm.left(TamanhoFormulario));
-    cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(PMens.left(TamanhoMensagem));
-    cds->FieldByName(QStringLiteral("SQL"))->SetAsString(PSQL.left(TamanhoMaximoTexto));
-    cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(PEmesage.left(TamanhoMaximoTexto));
+    cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(TextoDaColuna(PForm, TamanhoFormulario));
+    cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(TextoDaColuna(PMens, TamanhoMensagem));
+    cds->FieldByName(QStringLiteral("SQL"))->SetAsString(TextoDaColuna(PSQL, TamanhoMaximoTexto));
+    cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(TextoDaColuna(PEmesage, TamanhoMaximoTexto));
     cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(PEmpresa);
     cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(PRevenda);
     cds->FieldByName(QStringLiteral("KOVRA_DMS"))->SetAsString(QStringLiteral("N"));

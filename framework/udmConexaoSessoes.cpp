@@ -183,6 +183,10 @@ void TdmConexaoServer::RemoveSessoesExpiradas()
 
 void TdmConexaoServer::tmrSessoesTimer()
 {
+    // The connection lent to a worker (a long check runs on it): this turn is
+    // skipped, the next one renews the session.
+    if (sqlCon && sqlCon->Emprestada())
+        return;
     // Work of the caller's open transaction must not be mixed with this.
     if (EmTransacao())
         return;

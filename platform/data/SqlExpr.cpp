@@ -8,7 +8,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlDriver>
 #include <QStringConverter>
+#include <QThread>
 #include <cmath>
 
 namespace {
@@ -159,6 +161,26 @@ void TSQLConnection::UseDatabase(const QSqlDatabase &db)
 QSqlDatabase TSQLConnection::Database() const
 {
     return QSqlDatabase::database(m_qtName, false);
+}
+
+void TSQLConnection::EmprestaPara(QThread *thread)
+{
+    QSqlDatabase db = Database();
+    if (!db.isValid() || !db.isOpen())
+        throw EDatabaseError(QStringLiteral("A conexão não está aberta nesta thread."));
+    if (m_emprestada.exchange(true, std::memory_order_acq_rel))
+        throw EDatabaseError(QStringLiteral("A conexão já está em uso em outra thread."));
+    db.driver()->moveToThread(thread);
+}
+
+void TSQLConnection::Devolve(QThread *dono)
+{
+    {
+        QSqlDatabase db = Database();
+        if (db.isValid())
+            db.driver()->moveToThread(dono);
+    }
+    m_emprestada.store(false, std::memory_order_release);
 }
 
 bool TSQLConnection::Connected() const

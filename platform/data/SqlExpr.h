@@ -18,7 +18,10 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+
+class QThread;
 
 // The ODBC connection string of a SQL Server reached through FreeTDS, the
 // server and the database brace-quoted as ODBC requires.
@@ -112,6 +115,20 @@ public:
     // A monitor's failure propagates: the caller then does not run the text.
     void TraceCommand(const QString &sql, bool abertura);
 
+    // --- use from a worker thread ---------------------------------------------
+    // The Qt connection answers only on the thread that owns its driver. A
+    // long statement runs on a worker so that the window keeps painting:
+    // EmprestaPara, called on the owning thread while nothing else uses the
+    // connection, hands the driver to that thread (raises when it is lent
+    // already); Devolve, called on the worker when it is done, hands it back
+    // to `dono`. While it is lent, Emprestada() is true: code of the owning
+    // thread (timers) leaves the connection alone, and Database() answers an
+    // invalid connection there, so a call that does not look fails instead of
+    // running on the worker's connection at the same time.
+    void EmprestaPara(QThread *thread);
+    void Devolve(QThread *dono);
+    bool Emprestada() const { return m_emprestada.load(std::memory_order_acquire); }
+
 private:
     QList<QPointer<TSQLMonitor>> m_monitors;
     QString m_driverName, m_connectionName, m_getDriverFunc, m_libraryName, m_vendorLib;
@@ -124,6 +141,7 @@ private:
     bool m_external = false;   // the Qt connection exists already (UseDatabase, clones of it)
     bool m_ownsQt = true;      // remove the Qt connection when destroyed
     bool m_inTransaction = false;
+    std::atomic<bool> m_emprestada{false};
 };
 
 enum TSQLCommandType { ctQuery, ctTable, ctStoredProc };

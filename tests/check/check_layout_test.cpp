@@ -20,37 +20,9 @@
 
 namespace {
 
-class CheckLayout : public TesteFormPrincipal
+class CheckLayout : public TesteFormCenario
 {
 protected:
-    void SetUp() override
-    {
-        cenario::Carrega(db);
-        db.exec(QStringLiteral("insert into GER_DBVERSAO (VERSAO) values ('1.0')"));
-        ReiniciaTerminacao();
-        SetAcaoTerminar([] {});
-        ASSERT_TRUE(dir.isValid());
-        const QString bin = dir.path() + QStringLiteral("/bin");
-        const QString servidor = dir.path() + QStringLiteral("/servidor");
-        ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(servidor));
-        Grava(bin + QStringLiteral("/meridan.ini"), servidor.toLocal8Bit() + "\r\n");
-        Grava(servidor + QStringLiteral("/conexao.dat"),
-              "[BANCODADOS]=INTERBASE\r\n[DATABASE]=" + db.path().toLocal8Bit() + "\r\n");
-        bin_ = bin;
-        anterior = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override
-    {
-        TesteFormPrincipal::TearDown();
-        QDir::setCurrent(anterior);
-    }
-    static void Grava(const QString &nome, const QByteArray &conteudo)
-    {
-        QFile f(nome);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(conteudo);
-    }
     // Layout rows: NOME_UNIT, NOME_GRID, CONTADOR.
     QStringList Linhas()
     {
@@ -62,12 +34,6 @@ protected:
                      q.value(2).toString();
         return r;
     }
-
-    TestDatabase db;
-    QTemporaryDir dir;
-    QString anterior;
-    QString bin_;
-    rtl::ScopedClock relogio{std::make_shared<rtl::FixedClock>(rtl::EncodeDateTime(2024, 1, 31, 14, 25, 1, 123))};
 };
 
 TEST_F(CheckLayout, TheMainFormAppliesAndSavesLayoutsUnderItsOwnName)
@@ -86,7 +52,7 @@ TEST_F(CheckLayout, TheMainFormAppliesAndSavesLayoutsUnderItsOwnName)
     ASSERT_TRUE(q.exec());
     db.database().commit();
 
-    AbreForm(bin_);
+    Abre();
     Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
     ASSERT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
     // The result's first paint applies the saved default.

@@ -25,7 +25,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,57 +36,15 @@
 
 namespace {
 
-void GravaArquivo(const QString &nome, const QByteArray &conteudo)
-{
-    QFile f(nome);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << nome.toStdString();
-    f.write(conteudo);
-}
-
 const QString kRevenda199 = QStringLiteral("Revenda 1.99 não existe na base de dados!");
 const QString kPreencha = QStringLiteral("Preencha os campos de Empresa e Revenda!");
 const QString kSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 
 } // namespace
 
-class CheckPrincipal : public TesteFormPrincipal
+class CheckPrincipal : public TesteFormCenario
 {
 protected:
-    void SetUp() override
-    {
-        cenario::Carrega(db);
-        db.exec(QStringLiteral("insert into GER_DBVERSAO (VERSAO) values ('1.0')"));
-        ReiniciaTerminacao();
-        SetAcaoTerminar([] {});
-
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir().mkpath(Bin()));
-        ASSERT_TRUE(QDir().mkpath(Servidor()));
-        ASSERT_TRUE(QDir().mkpath(Trabalho()));
-        GravaArquivo(Bin() + QStringLiteral("/meridan.ini"), Servidor().toLocal8Bit() + "\r\n");
-        EscreveConexao(db.path());
-        diretorioAnterior = QDir::currentPath();
-        QDir::setCurrent(Trabalho());
-    }
-
-    void TearDown() override
-    {
-        TesteFormPrincipal::TearDown();
-        QDir::setCurrent(diretorioAnterior);
-    }
-
-    QString Bin() const { return dir.path() + QStringLiteral("/bin"); }
-    QString Servidor() const { return dir.path() + QStringLiteral("/servidor"); }
-    QString Trabalho() const { return dir.path() + QStringLiteral("/trabalho"); }
-    void EscreveConexao(const QString &banco)
-    {
-        GravaArquivo(Servidor() + QStringLiteral("/conexao.dat"),
-                     "[BANCODADOS]=INTERBASE\r\n[DATABASE]=" + banco.toLocal8Bit() + "\r\n");
-    }
-
-    // Creates and shows the form as the program does.
-    TfrmPrincipal &Abre() { return AbreForm(Bin()); }
-
     bool ResultadoVisivel()
     {
         auto *pgc = Controle<QTabWidget>("pgcGeral");
@@ -100,11 +61,6 @@ protected:
             c << qMakePair(view->Columns(i)->FieldName(), view->Columns(i)->Caption());
         return c;
     }
-
-    TestDatabase db;
-    QTemporaryDir dir;
-    QString diretorioAnterior;
-    rtl::ScopedClock relogio{std::make_shared<rtl::FixedClock>(rtl::EncodeDateTime(2024, 1, 31, 14, 25, 1, 123))};
 };
 
 TEST_F(CheckPrincipal, StartsConnectedOnTheSelectionPage)
@@ -375,36 +331,129 @@ TEST_F(CheckPrincipal, AFailedDealershipQueryIsAnErrorNotAMissingDealership)
     EXPECT_FALSE(ResultadoVisivel());
 }
 
-// The check runs without pumping events, so a click made while it ran is
-// delivered once it has ended: its time stamp, earlier than the end of the
-// check, gets it refused. A click made afterwards runs a new check.
-TEST_F(CheckPrincipal, ClicksMadeWhileACheckRanAreRefused)
+// The opening balances of the check read through a procedure that first
+// updates a row of TRAVA_TESTE in a transaction of its own: while the test
+// holds that row in its own open transaction, the check's statement waits
+// for it inside the engine, as long as the test wants and no longer.
+void TornaVerificacaoBloqueavel(TestDatabase &db)
 {
+    db.load({QStringLiteral("create table TRAVA_TESTE (ID integer not null primary key, N integer)"),
+             QStringLiteral("insert into TRAVA_TESTE (ID, N) values (1, 0)"),
+             QStringLiteral("create table PEC_ESTOQUEINICIAL_DADOS (ANO integer, EMPRESA integer, ITEM_ESTOQUE "
+                            "integer, MES integer, QTD_CONTABIL numeric(15,4), REVENDA integer, VAL_ESTOQUE "
+                            "numeric(15,2))"),
+             QStringLiteral("insert into PEC_ESTOQUEINICIAL_DADOS select ANO, EMPRESA, ITEM_ESTOQUE, MES, "
+                            "QTD_CONTABIL, REVENDA, VAL_ESTOQUE from PEC_ESTOQUEINICIAL"),
+             QStringLiteral("drop table PEC_ESTOQUEINICIAL"),
+             QStringLiteral("create procedure ESTOQUE_INICIAL_APOS_TRAVA returns (ANO integer, EMPRESA integer, "
+                            "ITEM_ESTOQUE integer, MES integer, QTD_CONTABIL numeric(15,4), REVENDA integer, "
+                            "VAL_ESTOQUE numeric(15,2)) as begin "
+                            "in autonomous transaction do update TRAVA_TESTE set N = N + 1 where ID = 1; "
+                            "for select ANO, EMPRESA, ITEM_ESTOQUE, MES, QTD_CONTABIL, REVENDA, VAL_ESTOQUE "
+                            "from PEC_ESTOQUEINICIAL_DADOS into :ANO, :EMPRESA, :ITEM_ESTOQUE, :MES, :QTD_CONTABIL, "
+                            ":REVENDA, :VAL_ESTOQUE do suspend; end"),
+             QStringLiteral("create view PEC_ESTOQUEINICIAL as select * from ESTOQUE_INICIAL_APOS_TRAVA")});
+}
+
+// While the statement runs, the window lives: a zero-time timer fires, the
+// form paints, "Processando..." is up and the button refuses a second click,
+// which starts no second check, neither then nor once the first has ended.
+TEST_F(CheckPrincipal, TheWindowLivesWhileTheStatementRunsAndRefusesASecondCheck)
+{
+    TornaVerificacaoBloqueavel(db);
+    QSqlDatabase trava = db.database();
+    ASSERT_TRUE(trava.transaction());
+    QSqlQuery segura(trava);
+    ASSERT_TRUE(segura.exec(QStringLiteral("update TRAVA_TESTE set N = N + 1 where ID = 1")));
+    // The statement is let go on every exit, or the form's end would wait
+    // for it forever.
+    auto solta = qScopeGuard([&] { trava.rollback(); });
+
     Abre();
-    Controle<QLineEdit>("edtEmpresa")->setText(QStringLiteral("1"));
-    Controle<QLineEdit>("edtRevenda")->setText(QStringLiteral("1"));
-    Controle<QDateEdit>("dtpMesAnterior")->setDate(QDate(2024, 12, 1));  // a month without rows
+    Escolhe(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
     auto *botao = Controle<QPushButton>("btnExecutar");
-    const QPoint meio = botao->rect().center();
-    auto clica = [&](ulong quando) {
-        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(tipo, meio, botao->mapToGlobal(meio), Qt::LeftButton,
-                          tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            e.setTimestamp(quando);
-            QCoreApplication::sendEvent(botao, &e);
-        }
-    };
     dialogs->Clear();
-    clica(100000);
-    ASSERT_EQ(dialogs->Messages(), QStringList{kSemDivergencias});
+    botao->click();
+    ASSERT_TRUE(frm->VerificacaoEmAndamento());
+
+    bool disparou = false;
+    QTimer::singleShot(0, frm.get(), [&] { disparou = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disparou; }, 10000));
+    struct ContaPinturas : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } pinturas;
+    frm->installEventFilter(&pinturas);
+    frm->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pinturas.n > 0; }, 10000));
+    frm->removeEventFilter(&pinturas);
+
+    EXPECT_TRUE(frm->VerificacaoEmAndamento());
+    EXPECT_TRUE(Controle<QLabel>("lblProcessando")->isVisible());
+    EXPECT_FALSE(botao->isEnabled());
+    QTest::mouseClick(botao, Qt::LeftButton);
+    botao->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(ResultadoVisivel());
+
+    solta.dismiss();
+    trava.rollback();
+    AguardaVerificacao();
+    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ResultadoVisivel());
+    EXPECT_EQ(frm->gdrResultado->RecordCount(), int(cenario::QuantidadesMarco2025().size()));
     EXPECT_TRUE(botao->isEnabled());
     EXPECT_FALSE(Controle<QLabel>("lblProcessando")->isVisible());
 
-    clica(100001);  // made while the first check ran
-    EXPECT_EQ(dialogs->Messages().size(), 1);
+    // Nothing was queued behind it: the statement ran once.
+    QTest::qWait(50);
+    EXPECT_FALSE(frm->VerificacaoEmAndamento());
+    QSqlQuery n(db.database());
+    ASSERT_TRUE(n.exec(QStringLiteral("select N from TRAVA_TESTE where ID = 1")) && n.next());
+    const int execucoes = n.value(0).toInt();
+    EXPECT_GE(execucoes, 1);
+    dialogs->Clear();
+    Controle<QTabWidget>("pgcGeral")->setCurrentWidget(Controle<QWidget>("tstSelecao"));
+    Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
+    ASSERT_TRUE(n.exec(QStringLiteral("select N from TRAVA_TESTE where ID = 1")) && n.next());
+    EXPECT_EQ(n.value(0).toInt(), 2 * execucoes) << "a click made while the first check ran was run later";
+}
 
-    clica(100000 + 3600000);  // an hour later
-    EXPECT_EQ(dialogs->Messages(), QStringList({kSemDivergencias, kSemDivergencias}));
+// A statement that keeps the connection is waited for when the form goes
+// away: nothing of it is shown, and the modules are freed after it ended.
+TEST_F(CheckPrincipal, ClosingDuringACheckWaitsForItsStatement)
+{
+    TornaVerificacaoBloqueavel(db);
+    QSqlDatabase trava = db.database();
+    ASSERT_TRUE(trava.transaction());
+    QSqlQuery segura(trava);
+    ASSERT_TRUE(segura.exec(QStringLiteral("update TRAVA_TESTE set N = N + 1 where ID = 1")));
+    auto solta = qScopeGuard([&] { trava.rollback(); });
+
+    Abre();
+    Escolhe(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
+    dialogs->Clear();
+    Controle<QPushButton>("btnExecutar")->click();
+    ASSERT_TRUE(frm->VerificacaoEmAndamento());
+    // The session timer's turn comes while the connection is lent: it is
+    // skipped, instead of running on a connection another thread is using.
+    EXPECT_NO_THROW(dmConexao->Servidor()->tmrSessoesTimer());
+    EXPECT_TRUE(frm->VerificacaoEmAndamento());
+
+    // Let go, and the form freed at once: its end waits for the statement.
+    solta.dismiss();
+    trava.rollback();
+    frm.reset();
+    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(dmConexao, nullptr);
+    EXPECT_FALSE(dmConexao->SQLConnection->Emprestada());
+    EXPECT_TRUE(dmConexao->SQLConnection->Connected());
 }
 
 // The window grown for the Custo result does not leave the screen, even

@@ -144,3 +144,48 @@ TEST_F(ConnMsgErro, TextosLongosSaoCortadosNaColunaEALinhaFica)
     EXPECT_EQ(db.scalar("select count(*) from GER_LOG_ERRO").toInt(), 1);
     EXPECT_EQ(db.scalar("select char_length(SQL) from GER_LOG_ERRO").toInt(), 4000);
 }
+
+// The columns are windows-1252 (the database's character set): a text with
+// characters the code page lacks would fail the whole row ("Cannot
+// transliterate character between character sets"). Each of the three
+// writers stores "?" for such a character (one for an emoji, two UTF-16
+// units), keeps the ones the code page has ("€", "ç", "ã") and cuts after
+// the replacement.
+TEST_F(ConnMsgErro, TextosForaDoWindows1252ViramInterrogacaoEALinhaFica)
+{
+    const QString formulario = QStringLiteral("Ωmega 中文");
+    const QString emessage = QStringLiteral("falhou: 😀 € ç");
+    const QString sql = QStringLiteral("select 'Ωmega 中文' from X");
+    const QString mensagem = QStringLiteral("Ωmega 中文 São Paulo ") + QString(400, u'ã');
+    const QStringList esperado = {"7",
+                                  QStringLiteral("?mega ??"),
+                                  QStringLiteral("falhou: ? € ç"),
+                                  QStringLiteral("select '?mega ??' from X"),
+                                  (QStringLiteral("?mega ?? São Paulo ") + QString(400, u'ã')).left(400),
+                                  "1",
+                                  "2",
+                                  "N"};
+
+    EXPECT_TRUE(InsereLogErro(7, formulario, emessage, sql, mensagem, 1, 2, QStringLiteral("N")));
+    EXPECT_EQ(LinhaLog(db), esperado);
+
+    db.exec("delete from GER_LOG_ERRO");
+    TClientDataSet cdsLogErro;
+    cdsLogErro.setObjectName("cdsLogErro");
+    cdsLogErro.SetProvider(conexao->Servidor()->dspSelRegistro);
+    cdsLogErro.AfterPost = [](TDataSet *d) { PadraoAfterPost(d); };
+    dialogs->Enqueue(ui::DialogAnswer::Form([](QDialog &form) {
+        form.findChild<QPushButton *>("btnOk")->click();
+        return form.result();
+    }));
+    MostraMsgErro(&cdsLogErro, formulario, mensagem, sql, emessage, 7, 1, 2, rtl::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0));
+    EXPECT_EQ(LinhaLog(db), esperado);
+
+    // The failure path of the execution operations: the engine's message
+    // names the unknown table, so both texts carry the characters.
+    db.exec("delete from GER_LOG_ERRO");
+    EXPECT_FALSE(conexao->ExecutaDML(QStringLiteral("update \"Ωmega中文\" set X = 'Ωmega 中文 😀'"), false));
+    EXPECT_EQ(db.scalar("select SQL from GER_LOG_ERRO").toString(), QStringLiteral("update \"?mega??\" set X = '?mega ?? ?'"));
+    EXPECT_TRUE(db.scalar("select EMESSAGE from GER_LOG_ERRO").toString().contains(QStringLiteral("?mega??")))
+        << db.scalar("select EMESSAGE from GER_LOG_ERRO").toString().toStdString();
+}

@@ -79,6 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         // line comment: the comment must not swallow the WHERE after it.
         CasoLiteral{"ComentarioDeLinha", QStringLiteral("select X.A from TAB X -- a date ON x\nwhere X.B = 'x'\n"),
                     QStringLiteral("select X.A from TAB X -- a date ON x\nwhere X.B = 'x'")},
+        // A literal of blanks only has nothing to hide: the concatenation
+        // split it at its blank and the quotes paired up anew. The statement
+        // then runs as it was written.
+        CasoLiteral{"LiteralDeBrancosPartido", QStringLiteral("select X.A from TAB X where X.B = 'v' and X.C || o' ' "),
+                    QStringLiteral("select X.A from TAB X where X.B = 'v' and X.C || o' ' ")},
+        CasoLiteral{"LiteralDeBrancosInteiro", QStringLiteral("select X.A || '  ' || X.B N from TAB X where X.C = ' '"),
+                    QStringLiteral("select cast(X.A as varchar(1000))+'  '+cast(X.B as varchar(1000))N from TAB X where X.C = ' '")},
         CasoLiteral{"LiteralSemFim", QStringLiteral("select X.A || X.B from TAB X where X.NOME = 'a ON b || c"),
                     QStringLiteral("select X.A || X.B from TAB X where X.NOME = 'a ON b || c")}),
     [](const ::testing::TestParamInfo<CasoLiteral> &info) { return std::string(info.param.nome); });
