@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <memory>
 
+#include <functional>
+
 class QTimer;
 class TDBGrid;
 class TDatePicker;
@@ -143,6 +145,29 @@ public:
     void VerificaSkin();
     void TrocaSkin(const QString &pSkin);
     const QStringList *RetornaListaSkins() const { return sPvSkinList.get(); }
+
+    // Reporting periods and saved screen configurations (udmGeralPeriodo.cpp).
+    void SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, rtl::TDateTime pdDataInicio,
+                      rtl::TDateTime pdDataFim, const QString &psStatus, QObject *PForm,
+                      const QString &pArquivo, bool pExibeTela);
+    QString BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, rtl::TDateTime pdDataInicio,
+                                rtl::TDateTime pdDataFim, const QString &pCaminhoArquivo);
+    QString BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString &pCaminhoArquivo);
+    QString BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, rtl::TDateTime pdDataInicio,
+                                 rtl::TDateTime pdDataFim);
+    QString CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, rtl::TDateTime pdDataInicio,
+                                   rtl::TDateTime pdDataFim, QObject *PForm);
+    QString BloqueiaRelPecas(rtl::TDateTime PDataFim, const QString &PRevendaRel, const QString &PTipoRel);
+    QString LeValor(const QString &ComponentName, const QString &Config);
+    void ConfiguraComponente(QObject *Component, const QString &ValorComp, const QString &Config);
+    void CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, rtl::TDateTime pdDataIni,
+                                   rtl::TDateTime pdDataFim, QObject *PForm);
+    void GravaConfig(const QString &Arquivo, int piEmpresa, int piRevenda, int piMenu,
+                     rtl::TDateTime pdDataIni, rtl::TDateTime pdDataFim, QObject *PForm, bool pExibeTela,
+                     bool pLimpaTabelas);
+    void CarregaConfig(const QString &Arquivo, QObject *PForm, bool pExibeTela);
+    // Called by SalvaPeriodo between drawing a new ID and inserting it (table, ID).
+    std::function<void(const QString &, int)> GanchoNovoIDPeriodo;
 
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;

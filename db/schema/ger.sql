@@ -333,6 +333,60 @@ CREATE TABLE GER_PARAMETRO_PPS (
     PRIMARY KEY (EMPRESA, REVENDA)
 );
 
+-- Reporting periods: one row per period (company, dealership, screen menu,
+-- date range), its movements, the exported file of a closing, the recorded
+-- screen configuration and the change log between two recordings. IDs are
+-- drawn as the largest plus one, as the other programs of the DMS do.
+CREATE TABLE GER_PERIODO (
+    ID                             INTEGER NOT NULL,
+    DATA_FIM                       DATE,
+    DATA_INCLUSAO                  TIMESTAMP,
+    DATA_INICIO                    DATE,
+    EMPRESA                        INTEGER,
+    MENU                           INTEGER,
+    REVENDA                        INTEGER,
+    STATUS                         CHAR(1),
+    PRIMARY KEY (ID)
+);
+
+CREATE TABLE GER_PERIODO_MOVIMENTACAO (
+    ID                             INTEGER NOT NULL,
+    DATA_INCLUSAO                  TIMESTAMP,
+    ID_PERIODO                     INTEGER,
+    STATUS                         CHAR(1),
+    USUARIO                        INTEGER,
+    PRIMARY KEY (ID)
+);
+
+-- NOME_ARQUIVO holds a file name without folder: 255 is the longest name
+-- the file systems allow.
+CREATE TABLE GER_PERIODO_MOV_ARQ (
+    ID                             INTEGER NOT NULL,
+    ARQUIVO                        BLOB,
+    ID_PERIODO_MOVIMENTACAO        INTEGER,
+    NOME_ARQUIVO                   VARCHAR(255),
+    PRIMARY KEY (ID)
+);
+
+CREATE TABLE GER_PERIODO_MOV_CONFTELA (
+    ID                             INTEGER NOT NULL,
+    CAMPO                          VARCHAR(60),
+    CONFIGURACAO                   BLOB SUB_TYPE TEXT,
+    ID_PERIODO_MOVIMENTACAO        INTEGER,
+    TIPO                           VARCHAR(2),
+    PRIMARY KEY (ID)
+);
+
+CREATE TABLE GER_PERIODO_MOV_LOG (
+    ID                             INTEGER NOT NULL,
+    CAMPO                          VARCHAR(60),
+    ID_PERIODO_MOVIMENTACAO        INTEGER,
+    TIPO                           VARCHAR(2),
+    VALOR_ANTERIOR                 VARCHAR(400),
+    VALOR_ATUAL                    VARCHAR(400),
+    PRIMARY KEY (ID)
+);
+
 CREATE TABLE GER_PORTARIA (
     CLIENTE                        INTEGER,
     CONTADOR                       INTEGER,
