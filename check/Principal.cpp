@@ -108,42 +108,8 @@ QDateEdit *SeletorMes(QWidget *pai, const char *nome, int x, int y)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// TRadioGroup / TFonteDados
+// TFonteDados
 // ---------------------------------------------------------------------------
-TRadioGroup::TRadioGroup(const QString &titulo, const QStringList &itens, QWidget *parent)
-    : QGroupBox(titulo, parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(2);
-    for (const QString &item : itens) {
-        auto *b = new QRadioButton(item, this);
-        layout->addWidget(b);
-        m_botoes.append(b);
-    }
-}
-
-int TRadioGroup::ItemIndex() const
-{
-    for (int i = 0; i < m_botoes.size(); ++i)
-        if (m_botoes[i]->isChecked())
-            return i;
-    return -1;
-}
-
-void TRadioGroup::SetItemIndex(int indice)
-{
-    if (indice >= 0 && indice < m_botoes.size()) {
-        m_botoes[indice]->setChecked(true);
-        return;
-    }
-    for (QRadioButton *b : std::as_const(m_botoes)) {
-        b->setAutoExclusive(false);
-        b->setChecked(false);
-        b->setAutoExclusive(true);
-    }
-}
-
 void TFonteDados::SetDataSet(TDataSet *dataSet)
 {
     m_dataSet = dataSet;

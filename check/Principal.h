@@ -11,6 +11,7 @@
 #include "components/cxDBGridBrevik.h"
 #include "components/cxDBGridPanelBrevik.h"
 #include "platform/data/DBClient.h"
+#include "platform/ui/ControlesVcl.h"
 #include "platform/ui/CursorEspera.h"
 
 #include <QGroupBox>
@@ -30,21 +31,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TConsultaSegundoPlano;
-
-// Radio group: a titled box of radio buttons chosen by index (-1 = none).
-class TRadioGroup : public QGroupBox
-{
-    Q_OBJECT
-public:
-    TRadioGroup(const QString &titulo, const QStringList &itens, QWidget *parent = nullptr);
-    int ItemIndex() const;
-    void SetItemIndex(int indice);
-    int Count() const { return int(m_botoes.size()); }
-    QRadioButton *Botao(int indice) const { return m_botoes.value(indice); }
-
-private:
-    QList<QRadioButton *> m_botoes;
-};
 
 // Data source: hands the dataset it carries to the views bound to it.
 class TFonteDados : public QObject

@@ -10,6 +10,20 @@ TRadioGroup::TRadioGroup(QWidget *parent)
     : QGroupBox(parent), m_grupo(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
 {
     m_grupo->setExclusive(true);
+    m_layout->setContentsMargins(8, 4, 8, 4);
+    m_layout->setSpacing(2);
+}
+
+TRadioGroup::TRadioGroup(const QString &titulo, const QStringList &itens, QWidget *parent)
+    : TRadioGroup(parent)
+{
+    setTitle(titulo);
+    SetItems(itens);
+}
+
+QRadioButton *TRadioGroup::Botao(int indice) const
+{
+    return qobject_cast<QRadioButton *>(m_grupo->button(indice));
 }
 
 void TRadioGroup::SetItems(const QStringList &itens)

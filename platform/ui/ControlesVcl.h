@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QLineEdit;
+class QRadioButton;
 class QVBoxLayout;
 
 // A group of radio buttons, one per item; ItemIndex -1 selects none.
@@ -21,7 +22,12 @@ class TRadioGroup : public QGroupBox
     Q_OBJECT
 public:
     explicit TRadioGroup(QWidget *parent = nullptr);
+    // A titled group with its items.
+    TRadioGroup(const QString &titulo, const QStringList &itens, QWidget *parent = nullptr);
     QStringList Items() const { return m_itens; }
+    int Count() const { return int(m_itens.size()); }
+    // The button of an item; null out of range.
+    QRadioButton *Botao(int indice) const;
     void SetItems(const QStringList &itens);
     int ItemIndex() const;
     // An index out of range selects none.
