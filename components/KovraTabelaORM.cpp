@@ -185,6 +185,26 @@ bool EhData(const QMetaProperty &p)
     return p.metaType().id() == QMetaType::QDate || p.metaType().id() == QMetaType::QDateTime;
 }
 
+// Calls acao for every control of the form bound to this component whose
+// NomeCampo names a property of the table; a name that does not is reported
+// once for its control and the walk goes on.
+template <typename Acao>
+void ParaCadaControle(TKovraTabelaORM *tabelaORM, QObject *FormAtivo, TTabela *Tabela, Acao acao)
+{
+    const auto componentes = FormAtivo->findChildren<QObject *>();
+    for (QObject *o : componentes) {
+        ControleLigado c;
+        if (!Identifica(o, c) || c.tabelaORM != tabelaORM)
+            continue;
+        const QMetaProperty p = Propriedade(Tabela, c.nomeCampo);
+        if (!p.isValid()) {
+            CampoInvalido(c.nomeCampo);
+            continue;
+        }
+        acao(c, p);
+    }
+}
+
 } // namespace
 
 TKovraTabelaORM::TKovraTabelaORM(QObject *owner)
@@ -196,16 +216,7 @@ void TKovraTabelaORM::Abrir(QObject *FormAtivo, TTabela *Tabela)
 {
     if (!FormAtivo || !Tabela)
         return;
-    const auto componentes = FormAtivo->findChildren<QObject *>();
-    for (QObject *o : componentes) {
-        ControleLigado c;
-        if (!Identifica(o, c) || c.tabelaORM != this)
-            continue;
-        const QMetaProperty p = Propriedade(Tabela, c.nomeCampo);
-        if (!p.isValid()) {
-            CampoInvalido(c.nomeCampo);
-            continue;
-        }
+    ParaCadaControle(this, FormAtivo, Tabela, [&](const ControleLigado &c, const QMetaProperty &p) {
         const QVariant valor = p.read(Tabela);
         if (c.moeda) {
             double v = 0;
@@ -231,23 +242,14 @@ void TKovraTabelaORM::Abrir(QObject *FormAtivo, TTabela *Tabela)
         } else {
             c.edit->setText(kovraorm::ValorComoTexto(valor));
         }
-    }
+    });
 }
 
 void TKovraTabelaORM::Salvar(QObject *FormAtivo, TTabela *Tabela)
 {
     if (!FormAtivo || !Tabela)
         return;
-    const auto componentes = FormAtivo->findChildren<QObject *>();
-    for (QObject *o : componentes) {
-        ControleLigado c;
-        if (!Identifica(o, c) || c.tabelaORM != this)
-            continue;
-        const QMetaProperty p = Propriedade(Tabela, c.nomeCampo);
-        if (!p.isValid()) {
-            CampoInvalido(c.nomeCampo);
-            continue;
-        }
+    ParaCadaControle(this, FormAtivo, Tabela, [&](const ControleLigado &c, const QMetaProperty &p) {
         QString texto;
         if (c.moeda)
             texto = c.moeda->text().remove(QLatin1Char('.'));
@@ -260,5 +262,5 @@ void TKovraTabelaORM::Salvar(QObject *FormAtivo, TTabela *Tabela)
         QVariant valor;
         if (!kovraorm::TextoParaValor(texto, p.metaType(), valor) || !p.write(Tabela, valor))
             ValorInvalido(texto, c.nomeCampo);
-    }
+    });
 }

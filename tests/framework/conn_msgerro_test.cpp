@@ -11,7 +11,26 @@
 
 namespace {
 
-using ConnMsgErro = ConexaoFirebird;
+class ConnMsgErro : public ConexaoFirebird
+{
+protected:
+    // The notice's road: the row written by MostraMsgErro for user 7, company
+    // 1, dealership 2, the notice closed with "OK".
+    void GravaPeloAviso(const QString &formulario, const QString &mensagem, const QString &sql,
+                        const QString &emessage)
+    {
+        TClientDataSet cdsLogErro;
+        cdsLogErro.setObjectName("cdsLogErro");
+        cdsLogErro.SetProvider(conexao->Servidor()->dspSelRegistro);
+        cdsLogErro.AfterPost = [](TDataSet *d) { PadraoAfterPost(d); };
+        dialogs->Enqueue(ui::DialogAnswer::Form([](QDialog &form) {
+            form.findChild<QPushButton *>("btnOk")->click();
+            return form.result();
+        }));
+        MostraMsgErro(&cdsLogErro, formulario, mensagem, sql, emessage, 7, 1, 2,
+                      rtl::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0));
+    }
+};
 
 // The nine columns of the only row, as text ("null" for nulls).
 QStringList LinhaLog(TestDatabase &db)
@@ -126,15 +145,7 @@ TEST_F(ConnMsgErro, TextosLongosSaoCortadosNaColunaEALinhaFica)
     EXPECT_EQ(LinhaLog(db), esperado);
 
     db.exec("delete from GER_LOG_ERRO");
-    TClientDataSet cdsLogErro;
-    cdsLogErro.setObjectName("cdsLogErro");
-    cdsLogErro.SetProvider(conexao->Servidor()->dspSelRegistro);
-    cdsLogErro.AfterPost = [](TDataSet *d) { PadraoAfterPost(d); };
-    dialogs->Enqueue(ui::DialogAnswer::Form([](QDialog &form) {
-        form.findChild<QPushButton *>("btnOk")->click();
-        return form.result();
-    }));
-    MostraMsgErro(&cdsLogErro, formulario, mensagem, sql, emessage, 7, 1, 2, rtl::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0));
+    GravaPeloAviso(formulario, mensagem, sql, emessage);
     EXPECT_EQ(LinhaLog(db), esperado);
 
     // The failure path of the execution operations: the failed statement and
@@ -170,15 +181,7 @@ TEST_F(ConnMsgErro, TextosForaDoWindows1252ViramInterrogacaoEALinhaFica)
     EXPECT_EQ(LinhaLog(db), esperado);
 
     db.exec("delete from GER_LOG_ERRO");
-    TClientDataSet cdsLogErro;
-    cdsLogErro.setObjectName("cdsLogErro");
-    cdsLogErro.SetProvider(conexao->Servidor()->dspSelRegistro);
-    cdsLogErro.AfterPost = [](TDataSet *d) { PadraoAfterPost(d); };
-    dialogs->Enqueue(ui::DialogAnswer::Form([](QDialog &form) {
-        form.findChild<QPushButton *>("btnOk")->click();
-        return form.result();
-    }));
-    MostraMsgErro(&cdsLogErro, formulario, mensagem, sql, emessage, 7, 1, 2, rtl::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0));
+    GravaPeloAviso(formulario, mensagem, sql, emessage);
     EXPECT_EQ(LinhaLog(db), esperado);
 
     // The failure path of the execution operations: the engine's message
