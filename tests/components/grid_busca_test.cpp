@@ -11,6 +11,8 @@
 
 using namespace gridteste;
 
+#include <vector>
+
 namespace {
 
 std::unique_ptr<TClientDataSet> Pecas()
@@ -68,7 +70,11 @@ TEST(GridBusca, OnlyRecordsWithEveryWordStay)
         QAbstractItemModelTester tester(&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
         modelo.Define(cds.get(), Descricao(QString::fromUtf8(c.busca)));
         modelo.Recarrega();
-        EXPECT_EQ(modelo.RegistrosExibidos(), c.registros);
+        // Compared as vectors: QList's own equality hands memcmp a null
+        // pointer for two empty lists, which the sanitizer build reports.
+        const auto exibidos = modelo.RegistrosExibidos();
+        EXPECT_EQ(std::vector<int>(exibidos.begin(), exibidos.end()),
+                  std::vector<int>(c.registros.begin(), c.registros.end()));
         ASSERT_EQ(modelo.rowCount(), c.registros.size());
         // A record left out has no row; a record shown has its own.
         for (int r = 0; r < 5; ++r) {

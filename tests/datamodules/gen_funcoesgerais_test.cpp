@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <vector>
+
 namespace {
 
 class AuditoriaFuncoes : public GenInicio
@@ -247,7 +249,10 @@ TEST_F(AuditoriaFuncoes, EmpresasDestino)
                     .arg(c.destino ? QStringLiteral("'%1'").arg(QLatin1String(c.destino)) : QStringLiteral("null")));
         QList<int> lista = {99};
         modulo.BuscaEmpresasDestino(c.empresa, lista);
-        EXPECT_EQ(lista, c.esperado);
+        // Compared as vectors: QList's own equality hands memcmp a null
+        // pointer for two empty lists, which the sanitizer build reports.
+        EXPECT_EQ(std::vector<int>(lista.begin(), lista.end()),
+                  std::vector<int>(c.esperado.begin(), c.esperado.end()));
     }
 }
 
