@@ -104,6 +104,71 @@ public:
     bool AchouDirNFe(QString &pPasta);
     bool AchouSchemaNfe();
 
+    // ---- tax rates and calculations (udmGeralServerFiscal*.cpp) --------------------
+    // Rounds to the cent: "S" halves up (R2), any other type truncates (T2).
+    double ArredondaUmValor(const QString &PTipoArredondamento, double PValor);
+    // ICMS rate of a state as text ("###,###,##0.00"; "0,00" for an unknown
+    // state). POrigem 0: national goods, other: imported.
+    QString RetornaAliqICMSEstadual(const QString &PUF, int POrigem);
+    // ALIQUOTA_ICMS of a CFOP (0 when unknown); -1 stands for the session's
+    // company or dealership.
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    // Rate of the poverty fund on tax substitution to be collected for the
+    // supplier's state (0 when there is no row).
+    double BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP,
+                                       const QString &PUFFornecedor);
+    // Splits an item value into ICMS base, exempt and other amounts by its tax
+    // code (session's company) and answers the ICMS value.
+    double CalculaICMSFSEE(const QString &PArredonda, const QString &PBCReduz, double PValor,
+                           double PAliq_ICMS, int PCodtributacao, double &PValIsento,
+                           double &PValOutros, double &PValBase, double &PICMS_Reduzido,
+                           bool &PSubstituicao);
+    // Difference-of-rate ICMS of an interstate purchase, by the dealership's
+    // state (or the plain difference with PDiferMGSP "S").
+    double CalculaDiferICMSReduzido(double PValorItem, double PAliqICMSInterItem,
+                                    double PAliqICMSDiferRev, double PVlrFSEE,
+                                    double PValICMSRetido, const QString &PDiferMGSP);
+    // PIS/COFINS percentages and base percentages of the NCM range rule; the
+    // four outputs keep the caller's values when no rule applies to the item.
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString &UF,
+                                const QString &TipoTransacao, int Cliente, int Tributacao,
+                                const QString &TipoItem, const QString &UFForaMunicipio,
+                                const QString &NCM, double &PctPISRefNCM,
+                                double &PctCOFINSRefNCM, double &PBasePISNCM,
+                                double &PBaseCOFINSNCM);
+    // Spreads the invoice's PIS/COFINS substitution totals over the items of
+    // the invoice in cdsNota (the first four arguments are not used).
+    void RateioPisCofinsST(double PNumeroNF, const QString &PSerieNF,
+                           const QString &PTipoTransacaoNF, int PContadorNF,
+                           double PTotalMercadoria, double PBasePisST, double PValorPisST,
+                           double PBaseCofinsST, double PValorCofinsST);
+    // Base x rate / 100 to the cent: "S" halves up, "C" halves to even,
+    // other modes truncate.
+    double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN,
+                               double PAliquotaISSQN);
+
+protected:
+    // Used only by the incoming-invoice validation of this module.
+    void BuscaAliquotaICMSDiferimento(int PCfop, int PEmpresa, int PRevenda, double &PAliqICMS,
+                                      double &PAliqDiferimento);
+    void RetornaPctRetencaoPisCofins(const QString &PPosicaoFiscal, double &PPctRetencaoPis,
+                                     double &PPctRetencaoCofins);
+    double RetornaPctAcrescCargaTributaria(int PEmpresa, int PRevenda, int PCliente,
+                                           int PCodTributacao, const QString &PTipoTransacao,
+                                           const QString &PUF);
+    // Calculation routines of the incoming-invoice validation; what the
+    // validation keeps in its own state comes in as arguments.
+    static void CalculaBaseEValor(const QString &Arredonda, int Digitos, double &Base,
+                                  double Montante, double PctBase, double Aliquota,
+                                  double &Valor);
+    static double CalculaValorImposto(int Digitos, double PctBase, double Acrescimo,
+                                      double Aliquota, double Montante);
+    static double CalculaPorDentro(int Digitos, double Valor, double Aliquota);
+    static double EscolheMaiorValor(double ValorA, double ValorB);
+    double BuscaPctBaseTributacao(int CodTributacao, bool EstPecas_ST);
+
+public:
+
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

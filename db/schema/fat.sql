@@ -478,7 +478,7 @@ CREATE TABLE FAT_MOVIMENTO_ITEM (
     VAL_PIS_FPF                    NUMERIC(15,2),
     VAL_PIS_OUTROS                 NUMERIC(15,2),
     VAL_PIS_SUBTRIBUTARIA          NUMERIC(15,2),
-    VAL_REBATE                     NUMERIC(15,2),
+    VAL_REBATE                     DOUBLE PRECISION,
     VAL_RETENCAO_COFINS            NUMERIC(15,2),
     VAL_RETENCAO_PIS               NUMERIC(15,2),
     VAL_SEGURO                     NUMERIC(15,2),
@@ -540,3 +540,105 @@ CREATE TABLE FAT_VENDEDOR (
 -- the operation they return).
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);
+
+-- Fiscal reference and the tables the tax rules and the incoming-invoice
+-- validation read.
+CREATE TABLE FAT_ALIQ_EFETIVA (
+    CODFISCAL_OPERACAO             INTEGER NOT NULL,
+    ALIQ_ICMS_EF                   NUMERIC(9,4),
+    PRIMARY KEY (CODFISCAL_OPERACAO)
+);
+
+CREATE TABLE FAT_DADO_ADICIONAL (
+    CONSUMIDOR_FINAL               CHAR(1),
+    CONTATO                        INTEGER,
+    EMPRESA                        INTEGER,
+    INDICADOR_PRESENCA             INTEGER,
+    REVENDA                        INTEGER,
+    SOLICITACAO_SERVICO            VARCHAR(60)
+);
+
+CREATE TABLE FAT_MOVIMENTO_VEICULO (
+    CONTADOR                       INTEGER,
+    EMPRESA                        INTEGER,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0),
+    ORDEM                          INTEGER,
+    REVENDA                        INTEGER,
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    VAL_BASE_COFINS                NUMERIC(15,2),
+    VAL_BASE_ICMS                  NUMERIC(15,2),
+    VAL_BASE_ICMS_RETIDO           NUMERIC(15,2),
+    VAL_BASE_PIS                   NUMERIC(15,2),
+    VEICULO                        INTEGER
+);
+
+CREATE TABLE FAT_PARAMETROS_IMPORTACAO_XML (
+    CONTADOR                       INTEGER,
+    EMPRESA                        INTEGER,
+    IMPORTA_CST                    CHAR(1),
+    IMPORTA_MVA                    CHAR(1),
+    NUMERO_NOTA_FISCAL             VARCHAR(15),
+    REVENDA                        INTEGER,
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TEM_BASE_ICMS_REDUZIDO         CHAR(1),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    TOTAL_BASE_ICMS_XML            NUMERIC(15,2),
+    TOTAL_VALOR_ICMS_XML           NUMERIC(15,2)
+);
+
+CREATE TABLE FAT_PESSOA_FISICA (
+    CLIENTE                        INTEGER,
+    CPF                            VARCHAR(14),
+    DDD_COMERCIAL                  INTEGER,
+    DDD_PESSOA                     INTEGER,
+    FONE_PESSOA                    VARCHAR(60),
+    TELEFONE_COMERCIAL             VARCHAR(60)
+);
+
+CREATE TABLE FAT_PESSOA_JURIDICA (
+    CGC                            VARCHAR(18),
+    CLIENTE                        INTEGER,
+    DDD_LOCADOR                    INTEGER,
+    DDD_PESSOA                     INTEGER,
+    FONE_PESSOA                    VARCHAR(60),
+    INCIDE_COFINS_ST               CHAR(1),
+    INCIDE_CSLL                    CHAR(1),
+    INCIDE_PIS_ST                  CHAR(1),
+    TELEFONE_LOCADOR               VARCHAR(60)
+);
+
+CREATE TABLE FAT_REF_CODIGO_FISCAL (
+    CATEGORIA                      INTEGER,
+    CODIGO_TRIBUTACAO              INTEGER,
+    COD_BENEF_CREDPRESUMIDO        VARCHAR(60),
+    COD_BENEF_FISCAL_RBC           VARCHAR(60),
+    EMPRESA                        INTEGER,
+    PCT_ACRES_CARGATRIB            NUMERIC(9,4),
+    REVENDA                        INTEGER,
+    TIPO_TRANSACAO                 VARCHAR(5),
+    UF                             CHAR(2)
+);
+
+CREATE TABLE FAT_REF_NCM_COD_TRIB (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NCM_INICIAL                    VARCHAR(60) NOT NULL,
+    NCM_FINAL                      VARCHAR(60) NOT NULL,
+    TIPO_TRANSACAO                 VARCHAR(5) NOT NULL,
+    UF                             CHAR(2) NOT NULL,
+    CATEGORIA                      INTEGER NOT NULL,
+    COD_TRIBUTACAO_ORI             INTEGER NOT NULL,
+    CODFISCAL_OPERACAO             INTEGER,
+    COD_BENEF_FISCAL_RBC           VARCHAR(60),
+    COD_TRIBUTACAO_DEST            INTEGER,
+    PCT_BASE_COFINS                NUMERIC(9,4),
+    PCT_BASE_PIS                   NUMERIC(9,4),
+    PCT_COFINS                     NUMERIC(9,4),
+    PCT_PIS                        NUMERIC(9,4),
+    PRIMARY KEY (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, COD_TRIBUTACAO_ORI)
+);
+
+CREATE TABLE FAT_SEGMENTO (
+    PCTO_DESC_PERMITIDO            NUMERIC(9,4)
+);

@@ -841,3 +841,8 @@ CREATE TABLE GER_USUARIO_ROMANEIO (
     REVENDA                        INTEGER,
     USUARIO                        INTEGER
 );
+
+CREATE TABLE GER_PARAM_CORINGA (
+    PARAMETRO                      VARCHAR(60),
+    VALOR                          TIMESTAMP
+);

@@ -102,3 +102,100 @@ CREATE TABLE OFI_SOLICITACAO (
     TIPO_SERVICO                   CHAR(1),
     TIPO_SERVICO_OS                CHAR(1)
 );
+
+CREATE TABLE OFI_ATENDIMENTO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    CHASSI                         VARCHAR(20),
+    CLIENTE_EMISSAO_NF             INTEGER,
+    CLIENTE_FATURAMENTO            INTEGER,
+    CONTATO_BOUTIQUE               CHAR(1),
+    DEPARTAMENTO                   INTEGER,
+    DTA_AGENDAMENTO                TIMESTAMP,
+    DTA_VALIDADE                   TIMESTAMP,
+    NRO_ATENDIMENTO_EXTERNO        INTEGER,
+    ORIGEM                         CHAR(1),
+    PEDIDO_PARTNET                 INTEGER,
+    PEDIDO_VOVOZO                  INTEGER,
+    SITUACAO                       INTEGER,
+    TIPO_ATENDIMENTO               CHAR(1),
+    VENDEDOR                       INTEGER,
+    VENDEDOR_AGENDADO              INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, CONTATO)
+);
+
+CREATE TABLE OFI_ORCAMENTO_MAISTRIB (
+    CONTADOR_E                     INTEGER,
+    CONTATO                        INTEGER,
+    EMPRESA                        INTEGER,
+    EMPRESA_NOTA_FISCAL_E          INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    NRO_LANCAMENTO                 INTEGER,
+    NRO_ORCAMENTO                  INTEGER,
+    NRO_SOLICITACAO                INTEGER,
+    NUMERO_NOTA_FISCAL_E           NUMERIC(15,0),
+    ORDEM_ITEM_NF_E                INTEGER,
+    REVENDA                        INTEGER,
+    REVENDA_NOTA_FISCAL_E          INTEGER,
+    SERIE_NOTA_FISCAL_E            VARCHAR(5),
+    TIPO_TRANSACAO_E               VARCHAR(5)
+);
+
+CREATE TABLE OFI_ORDEM_SERVICO (
+    CONDICAO_FORMPAG_OS            INTEGER,
+    CONTATO                        INTEGER,
+    CONTATO_NFREVISAO_HONDA        INTEGER,
+    EMPRESA                        INTEGER,
+    EMP_FORMPAG_OS                 INTEGER,
+    NRO_DIAS_FORMPAG_OS            INTEGER,
+    NRO_OS                         INTEGER,
+    ORIGEM_OS                      CHAR(1),
+    REVENDA                        INTEGER,
+    REV_FORMPAG_OS                 INTEGER,
+    SERVICO_EXTERNO                CHAR(1),
+    SERVICO_GARANTIA               CHAR(1),
+    SERVICO_INTERNO                CHAR(1),
+    SERVICO_PMS_SCANIA             CHAR(1),
+    SERVICO_REVISAO                CHAR(1),
+    SITUACAO_FRANQUIA              CHAR(1),
+    SITUACAO_OS                    CHAR(1),
+    TIPO_SERVICO_OS                CHAR(1)
+);
+
+CREATE TABLE OFI_PECA_OS_MAISTRIB (
+    CONTADOR_E                     INTEGER,
+    CONTATO                        INTEGER,
+    EMPRESA                        INTEGER,
+    EMPRESA_NOTA_FISCAL_E          INTEGER,
+    NRO_LANCAMENTO                 INTEGER,
+    NRO_OS                         INTEGER,
+    NRO_SOLICITACAO                INTEGER,
+    NUMERO_NOTA_FISCAL_E           NUMERIC(15,0),
+    ORDEM_ITEM_NF_E                INTEGER,
+    REVENDA                        INTEGER,
+    REVENDA_NOTA_FISCAL_E          INTEGER,
+    SERIE_NOTA_FISCAL_E            VARCHAR(5),
+    TIPO_TRANSACAO_E               VARCHAR(5)
+);
+
+CREATE TABLE OFI_PECA_SOLICITADA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    NRO_SOLICITACAO                INTEGER NOT NULL,
+    NRO_LANCAMENTO                 INTEGER NOT NULL,
+    INDTOT                         INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    KIT                            INTEGER,
+    PER_DESCONTO                   NUMERIC(9,4),
+    QTD_ALOCADA                    NUMERIC(15,4),
+    QUANTIDADE                     NUMERIC(15,4),
+    SEM_ESTOQUE                    CHAR(1),
+    SITUACAO                       INTEGER,
+    TIPO_DESCONTO                  CHAR(1),
+    TIPO_PEDIDO_RENAULT            INTEGER,
+    VAL_DESCONTO                   NUMERIC(15,2),
+    VAL_UNITARIO                   NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO)
+);

@@ -298,3 +298,56 @@ CREATE TABLE PEC_TABELA_PRECO_ITEM (
 );
 -- Indexes. Opening balances are read per dealership and month.
 CREATE INDEX IX_PEC_ESTOQUEINICIAL_MES ON PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ANO, MES, ITEM_ESTOQUE);
+
+-- Fiscal reference and the tables the tax rules and the incoming-invoice
+-- validation read.
+CREATE TABLE PEC_CLASS_FISCAL (
+    CLASSIFICACAO                  VARCHAR(60) NOT NULL,
+    PCT_RETENCAO_COFINS            NUMERIC(9,4),
+    PCT_RETENCAO_PIS               NUMERIC(9,4),
+    PRIMARY KEY (CLASSIFICACAO)
+);
+
+CREATE TABLE PEC_CONFIG_IMP (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONFIGURACAO                   INTEGER NOT NULL,
+    ESTANTE_FIM                    INTEGER,
+    ESTANTE_INI                    INTEGER,
+    IMPRESSORA                     INTEGER,
+    NUMERO_FIM                     INTEGER,
+    NUMERO_INI                     INTEGER,
+    PRATELEIRA_FIM                 VARCHAR(60),
+    PRATELEIRA_INI                 VARCHAR(60),
+    RUA_FIM                        INTEGER,
+    RUA_INI                        INTEGER,
+    ZONA_FIM                       VARCHAR(60),
+    ZONA_INI                       VARCHAR(60),
+    PRIMARY KEY (EMPRESA, REVENDA, CONFIGURACAO)
+);
+
+CREATE TABLE PEC_ITEM_INVENTARIO (
+    ITEM_ESTOQUE                   INTEGER,
+    QTDE_AJUSTE                    NUMERIC(15,4),
+    SITUACAO                       CHAR(1)
+);
+
+CREATE TABLE PEC_LOTE_ECONOMICO (
+    EMPRESA                        INTEGER NOT NULL,
+    COD_LOTE                       INTEGER NOT NULL,
+    DESCONTO_MAXIMO                NUMERIC(9,4),
+    PRIMARY KEY (EMPRESA, COD_LOTE)
+);
+
+CREATE TABLE PEC_PECA_DUAS_TRIBUTACOES (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0) NOT NULL,
+    SERIE_NOTA_FISCAL              VARCHAR(5) NOT NULL,
+    TIPO_TRANSACAO                 VARCHAR(5) NOT NULL,
+    CONTADOR                       INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    ORDEM_ITEM_NF                  INTEGER NOT NULL,
+    QTDE_SALDO                     NUMERIC(15,4),
+    PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM_ESTOQUE, ORDEM_ITEM_NF)
+);
