@@ -541,8 +541,8 @@ CREATE TABLE FAT_VENDEDOR (
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);
 
--- Fiscal reference and the tables the tax rules and the incoming-invoice
--- validation read.
+-- Tables read by the tax rules, the incoming-invoice validation and the
+-- operations beside them.
 CREATE TABLE FAT_ALIQ_EFETIVA (
     CODFISCAL_OPERACAO             INTEGER NOT NULL,
     ALIQ_ICMS_EF                   NUMERIC(9,4),

@@ -299,8 +299,8 @@ CREATE TABLE PEC_TABELA_PRECO_ITEM (
 -- Indexes. Opening balances are read per dealership and month.
 CREATE INDEX IX_PEC_ESTOQUEINICIAL_MES ON PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ANO, MES, ITEM_ESTOQUE);
 
--- Fiscal reference and the tables the tax rules and the incoming-invoice
--- validation read.
+-- Tables read by the tax rules, the incoming-invoice validation and the
+-- operations beside them.
 CREATE TABLE PEC_CLASS_FISCAL (
     CLASSIFICACAO                  VARCHAR(60) NOT NULL,
     PCT_RETENCAO_COFINS            NUMERIC(9,4),
