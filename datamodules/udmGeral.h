@@ -172,6 +172,19 @@ public:
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
+    // ---- rights, allowed transactions and menu log (udmGeralPermissoes.cpp) -------
+    // Menu rights of the session user, from the caches cdsPermissaoMenuA (by
+    // MENU) and cdsPermissaoMenuB (by MENU;EMPRESA;REVENDA), which share the
+    // remembered user iPvUsuarioMenu. Session group 0 opens every entry, and
+    // every user the entries of LstMenuSempreVisivel.
+    bool PermissaoMenu(int TagMenu);
+    bool PermissaoMenu(int TagMenu, int empresa, int revenda);
+    // Function rights from the cache cdsPermissaoFuncao (iPvUsuarioFuncao);
+    // user 0 holds every function. A user without rows reloads at each call.
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    // The twin's origin test (false when the user holds the function).
+    bool ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao);
+
     // ---- fields -----------------------------------------------------------------
     bool bPbNaoMostraTela = false;
     int iPvUsuarioAnt = -1;
