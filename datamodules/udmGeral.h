@@ -221,6 +221,34 @@ public:
     // Set while cdsGrupoMenu opens cdsGrupo, whose first scroll would reopen it.
     bool bPvAbrindoGrupoMenu = false;
 
+    // ---- password rules and approvals (udmGeralSenhas.cpp) --------------------------
+    // Counts a wrong password of the processing day (the count restarts each
+    // day) and blocks the user at the limit (BLOQUEADO 'S', IP_BLOQUEIO the
+    // session's address), telling the user the tries left; false when the
+    // user has just been blocked. Control other than "S" or a limit below 1:
+    // only "Usuário ou senha inválida.", nothing stored.
+    bool GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString &pfUsaControleSenhas);
+    // Clears the day's count of wrong passwords (a block stays).
+    void InicializaContagemSenha(int pfUsuario);
+    // Password history: the text is stored and compared exactly as the caller
+    // gives it; callers are to pass it enciphered, never in clear.
+    void GravaHistoricoSenha(int pfUsuario, const QString &pfSenha);
+    // False when pfNovaSenha equals one of the user's last pfNroSenhas
+    // passwords (none for 0 or less). A failed look-up raises.
+    bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString &pfNovaSenha);
+    // Whether the latest approval request for the contact and function is
+    // approved for these values (a requested value above 0 matches within
+    // 0.001); with the screen check, a request still waiting is told to the
+    // user and sets bPfAguardandoAprovacao.
+    bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                             bool &bPfAguardandoAprovacao, double dPfVlrSolicitado, double dPfVlrSolicitadoMO,
+                             double dPfPerSolicitado, double dPfPerSolicitadoMO, bool bPfVerificaTipoTela);
+    // Whether the approved value of the request covers pValor (else a warning
+    // naming the request's condition); pCondicao is not used.
+    bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+    // The approving user of the request; no such request raises a conversion error.
+    int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Aprovacao);
+
     // ---- fields -----------------------------------------------------------------
     bool bPbNaoMostraTela = false;
     int iPvUsuarioAnt = -1;
