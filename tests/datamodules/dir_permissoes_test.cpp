@@ -159,4 +159,13 @@ TEST_F(DirPermissoes, ValidaFuncaoTellsWhetherAUserWithoutTheFunctionHasOrigins)
         EXPECT_EQ(geral->ValidaFuncao(1, 1, c.usuario, c.funcao), c.esperado) << c.usuario << " " << c.funcao;
 }
 
+TEST_F(DirPermissoes, ValidaFuncaoAnswersFalseWhenTheOriginsCannotBeRead)
+{
+    db.exec(QStringLiteral("insert into FIN_USUARIO_ORIGEM (USUARIO, ORIGEM) values (8, 2)"));
+    ASSERT_TRUE(geral->ValidaFuncao(1, 1, 8, 339));
+    db.exec(QStringLiteral("drop table FIN_USUARIO_ORIGEM"));
+    EXPECT_FALSE(geral->ValidaFuncao(1, 1, 8, 339));
+    EXPECT_FALSE(geral->Servidor()->sdsConsultaLoc->Active());
+}
+
 } // namespace
