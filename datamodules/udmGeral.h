@@ -172,6 +172,83 @@ public:
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
+    // ---- rights, allowed transactions and menu log (udmGeralPermissoes.cpp) -------
+    // Menu rights of the session user, from the caches cdsPermissaoMenuA (by
+    // MENU) and cdsPermissaoMenuB (by MENU;EMPRESA;REVENDA), which share the
+    // remembered user iPvUsuarioMenu. Session group 0 opens every entry, and
+    // every user the entries of LstMenuSempreVisivel.
+    bool PermissaoMenu(int TagMenu);
+    bool PermissaoMenu(int TagMenu, int empresa, int revenda);
+    // Function rights from the cache cdsPermissaoFuncao (iPvUsuarioFuncao);
+    // user 0 holds every function. A user without rows reloads at each call.
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    // The twin's origin test (false when the user holds the function).
+    bool ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao);
+    // The SQL condition restricting psCampoTransacao to the invoice transaction
+    // types the user may use (his own list, else his group's; codes separated
+    // by blanks): " [and] <campo> in ('S21','S22')", or "" when neither list is
+    // set or the user is 0 or less. A failed look-up raises with the
+    // connection module's message.
+    QString TransacoesPermitidasGrupoUsuario(int piUsuario, const QString &psCampoTransacao,
+                                             bool pbIncluirAndNoWhere);
+    // True when every blank-separated code of psTransacoes is a whole code of
+    // the user's (or group's) list; at the first code refused, shows the
+    // refusal when asked and answers false.
+    bool ValidaTransacaoGrupoUsuario(int piUsuario, const QString &psTransacoes, bool pbMostratrMensagem,
+                                     const QString &psComplementoMsg);
+    // One GER_LOG_ACESSO_MENU row for the session user; never reports a failure.
+    void GravaLogAcessoMenu(int Menu);
+    // The user's minimum margins (wholesale, retail); null or not above 0 gives 0.
+    void RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double &dPfPerMargemMinRentAtacadoUsuario,
+                                             double &dPfPerMargemMinRentVarejoUsuario);
+    // The wholesale margin for a department of MODALIDADE 'A' of the session
+    // dealership, the retail margin for any other or a missing department.
+    double RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepartamento);
+    // Menu tree (cdsMenu): an entry with active sub-entries is not
+    // deactivated, one with sub-entries, groups or users is not deleted;
+    // posts and deletes are audited as GER_MENU by MENU.
+    void cdsMenuBeforePost(TDataSet *DataSet);
+    void cdsMenuBeforeDelete(TDataSet *DataSet);
+    void cdsMenuAfterDelete(TDataSet *DataSet);
+    // Group menus: cdsGrupoMenu follows the current row of cdsGrupo.
+    void cdsGrupoAfterScroll(TDataSet *DataSet);
+    void cdsGrupoMenuBeforeOpen(TDataSet *DataSet);
+    void cdsGrupoMenuAfterInsert(TDataSet *DataSet);
+    // Gives cdsMenu, cdsGrupo and cdsGrupoMenu the handlers above (creation).
+    void LigaEventosPermissoes();
+    // The copy of cdsMenu taken before a delete, audited after it.
+    std::unique_ptr<TClientDataSet> cdsLcDeleteMenu;
+    // Set while cdsGrupoMenu opens cdsGrupo, whose first scroll would reopen it.
+    bool bPvAbrindoGrupoMenu = false;
+
+    // ---- password rules and approvals (udmGeralSenhas.cpp) --------------------------
+    // Counts a wrong password of the processing day (the count restarts each
+    // day) and blocks the user at the limit (BLOQUEADO 'S', IP_BLOQUEIO the
+    // session's address), telling the user the tries left; false when the
+    // user has just been blocked. Control other than "S" or a limit below 1:
+    // only "Usuário ou senha inválida.", nothing stored.
+    bool GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString &pfUsaControleSenhas);
+    // Clears the day's count of wrong passwords (a block stays).
+    void InicializaContagemSenha(int pfUsuario);
+    // Password history: the text is stored and compared exactly as the caller
+    // gives it; callers are to pass it enciphered, never in clear.
+    void GravaHistoricoSenha(int pfUsuario, const QString &pfSenha);
+    // False when pfNovaSenha equals one of the user's last pfNroSenhas
+    // passwords (none for 0 or less). A failed look-up raises.
+    bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString &pfNovaSenha);
+    // Whether the latest approval request for the contact and function is
+    // approved for these values (a requested value above 0 matches within
+    // 0.001); with the screen check, a request still waiting is told to the
+    // user and sets bPfAguardandoAprovacao.
+    bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                             bool &bPfAguardandoAprovacao, double dPfVlrSolicitado, double dPfVlrSolicitadoMO,
+                             double dPfPerSolicitado, double dPfPerSolicitadoMO, bool bPfVerificaTipoTela);
+    // Whether the approved value of the request covers pValor (else a warning
+    // naming the request's condition); pCondicao is not used.
+    bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+    // The approving user of the request; no such request raises a conversion error.
+    int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Aprovacao);
+
     // ---- fields -----------------------------------------------------------------
     bool bPbNaoMostraTela = false;
     int iPvUsuarioAnt = -1;
