@@ -841,3 +841,12 @@ CREATE TABLE GER_USUARIO_ROMANEIO (
     REVENDA                        INTEGER,
     USUARIO                        INTEGER
 );
+
+-- The control menu of each desktop system (70000 workshop, 80000 parts
+-- counter, 90000 vehicles) registered for a company and dealership opens that
+-- system's web application.
+CREATE TABLE GER_CONTROLE_MENU (
+    EMPRESA                        INTEGER,
+    MENU                           INTEGER,
+    REVENDA                        INTEGER
+);
