@@ -54,7 +54,9 @@ bool TdmGeral::IntegracaoFIAvonale(const QString &pfTipo, const QString &pfCnpjL
 {
     pfMensagem.clear();
     const QString base = BuscaURLAvonale(pfEmpresa, pfRevenda);
-    if (base.isEmpty()) {
+    // The address goes to the browser as its own argument: one that is no
+    // web address ("--user-data-dir=...", a local file) counts as missing.
+    if (base.isEmpty() || !ui::EnderecoWeb(QUrl(base))) {
         pfMensagem = QStringLiteral("URL não informada. Verifique os parâmetros de veículos aba <F&&I Avonale>.");
         return false;
     }

@@ -22,7 +22,11 @@ protected:
                                "values (1, 1, 'S', 'https://fi.example')"));
         Executa(QStringLiteral("insert into VEI_PARAMETRO (EMPRESA, REVENDA, USA_INTEGRACAO_AVONALE, URL_AVONALE) "
                                "values (1, 2, 'N', 'https://fi.example')"));
+        // An address the browser would read as one of its switches.
+        Executa(QStringLiteral("insert into VEI_PARAMETRO (EMPRESA, REVENDA, USA_INTEGRACAO_AVONALE, URL_AVONALE) "
+                               "values (1, 3, 'S', '--user-data-dir=/tmp/x')"));
         Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, CPF) values (1, 1, 10, '1234567890')"));
+        Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, CPF) values (1, 3, 10, '1234567890')"));
         Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, CPF) values (1, 1, 11, null)"));
     }
 
@@ -51,6 +55,7 @@ TEST_F(WebParceiros, AvonalePages)
 {
     const QString semProposta = QStringLiteral("Proposta, Cnpj da loja ou Cpf do vendedor não informado.");
     const QString semCpf = QStringLiteral("Cnpj da loja ou Cpf do vendedor não informado.");
+    const QString kSemUrl = QStringLiteral("URL não informada. Verifique os parâmetros de veículos aba <F&&I Avonale>.");
     struct Caso
     {
         QString tipo;
@@ -74,7 +79,8 @@ TEST_F(WebParceiros, AvonalePages)
         {"S", "", 10, 1, 0, false, semCpf, ""},
         {"MD", "123", 99, 1, 0, false, semCpf, ""},
         {"X", "123", 10, 1, 0, true, "", ""},
-        {"S", "123", 10, 2, 0, false, "URL não informada. Verifique os parâmetros de veículos aba <F&&I Avonale>.", ""},
+        {"S", "123", 10, 2, 0, false, kSemUrl, ""},
+        {"S", "123", 10, 3, 0, false, kSemUrl, ""},
     };
     for (const Caso &c : casos) {
         lancador.Limpa();
