@@ -7,6 +7,7 @@
 // the start-up. Error records sent by server operations are parked by the
 // module's message callback and shown by the one-shot timer tmrMensagemErro,
 // which writes the GER_LOG_ERRO row and opens the error notice.
+#include "datamodules/udmGeralWebModelos.h"
 #include "framework/LayoutGrade.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
@@ -290,6 +291,70 @@ private:
     void CriaCallbacks();
     QPointer<TdmGeralServer> FServidor;
     const void *FCallbackGeral = nullptr;  // the callback this module made last
+
+    // ---- Web front end: menus, external login and partner pages --------------------
+    // (udmGeralWeb.cpp, udmGeralWebParceiros.cpp). Programs and addresses start
+    // through platform/ui/Lancador.h; the browser is [NAVEGADOR] when set, else
+    // the browser setting. Command lines carry the login token: never logged.
+public:
+    // Opens the front end on path sPfMenu (a menu code; empty: the start page)
+    // logged in, in the web application of sPvAplicacaoWeb; nothing opens when
+    // that name is not a plain one (letters, digits, "_", "-").
+    void AbreMenuWeb(const QString &sPfMenu, const ListaParametros &sPfParametros = {});
+    // The browser setting in application mode on pURL + pParametros.
+    void AbrirNavegador(const QString &pURL, const QString &pParametros);
+    // The running system's web application, when its control menu is
+    // registered for the session's company and dealership.
+    bool AbrirWebControleMenus();
+    // The front end's build date plus ten days lies before the processing date.
+    bool KovraDMSWebDesatualizado();
+    // True: the menu is the web front end's (opened when bPfAbreNavegador, or
+    // refused with an error box when it exists only there); False: the caller
+    // opens its desktop screen.
+    bool VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    bool MenuDisponivelWEB(int iPfMenu, int iPfMenuPai);
+    bool ForcarAberturaMenuWEB(int iPfMenu);
+    bool MenuAtivo();
+
+    // Partner pages and web API calls; failures come back in pfMensagem, False or 0.
+    bool IntegracaoFIAvonale(const QString &pfTipo, const QString &pfCnpjLoja, int pfVendedor, int pfEmpresa,
+                             int pfRevenda, int pfProposta, bool pfMonitoracao, QString &pfMensagem);
+    QString BuscaURLAvonale(int pfEmpresa, int pfRevenda);
+    double BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor);
+    bool IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString &pfMensagem);
+    QString BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda);
+    QString BuscaURLLeadsItau(int pfEmpresa, int pfRevenda);
+    void IndiqueItau(int pfEmpresa, int pfRevenda, const QString &pfDMS, const QString &pfIndicadorVenda,
+                     const QString &pfMomentoAtendimento, const QString &pfCNPJPDV, const QString &pfCNPJCORBAN,
+                     const QString &pfRazaoSocial, const QString &pfFantasia, const QString &pfMunicipio,
+                     const QString &pfUF, double pfCPF, const QString &pfNome, const QString &pfTelefone,
+                     const QString &pfEmail, rtl::TDateTime pfDataNascimento, rtl::TDateTime pfDataRenovacaoSeguro,
+                     const QString &pfPossuiSeguro, int pfAno, const QString &pfMarca, const QString &pfModelo,
+                     const QString &pfChassi, const QString &pfPlaca);
+    void ConfiguracaoMicrosoftOAuth2();
+    int BuscaCodCliente(const QString &CPF);
+    bool CancelaNotaEntradaLoteXml(const NotaFiscalModel &request);
+    // An http or https address to the desktop's default browser; anything
+    // else opens nothing.
+    void ExecutaShell(const QString &pfComando);
+
+    // The web application of the next opening: set by MenuDisponivelWEB and
+    // AbrirWebControleMenus, read by AbreMenuWeb.
+    QString sPvAplicacaoWeb;
+
+private:
+    // The user's web-menu list, for iPvUsuarioAnt, iPvEmpresaAnt, iPvRevendaAnt.
+    std::unique_ptr<TListaMenus> ListaMenusKovraDMS;
+    int iPvEmpresaAnt = 0;
+    int iPvRevendaAnt = 0;
+    // Menus on which the user holds privilege 'L', for the user, company and
+    // dealership of the three fields after it.
+    std::unique_ptr<TClientDataSet> cdsPvMenuWeb;
+    int iPvUsuarioMenuWeb = -1;
+    int iPvEmpresaMenuWeb = -1;
+    int iPvRevendaMenuWeb = -1;
+    void CarregaMenusWeb(int iPfMenuPai);
+    void CarregaPrivilegiosMenuWeb();
 };
 
 // The module of the process (assigned after its construction returns).

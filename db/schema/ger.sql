@@ -863,3 +863,12 @@ CREATE TABLE GER_USUARIO_HISTORICO (
     DTA_SENHA                      TIMESTAMP,
     SENHA                          VARCHAR(60)
 );
+
+-- The control menu of each desktop system (70000 workshop, 80000 parts
+-- counter, 90000 vehicles) registered for a company and dealership opens that
+-- system's web application.
+CREATE TABLE GER_CONTROLE_MENU (
+    EMPRESA                        INTEGER,
+    MENU                           INTEGER,
+    REVENDA                        INTEGER
+);
