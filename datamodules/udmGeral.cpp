@@ -62,6 +62,7 @@ void TdmGeral::CriaComponentes()
     cdsUsuarioCon = ClientDataSet(QStringLiteral("cdsUsuarioCon"));
     cdsRevenda = ClientDataSet(QStringLiteral("cdsRevenda"));
     cdsGrupoMenu = ClientDataSet(QStringLiteral("cdsGrupoMenu"));
+    LigaEventosPermissoes();
 }
 
 TClientDataSet *TdmGeral::ClientDataSet(const QString &nome) const

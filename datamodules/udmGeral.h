@@ -464,6 +464,55 @@ public:
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
+    // ---- rights, allowed transactions and menu log (udmGeralPermissoes.cpp) -------
+    // Menu rights of the session user, from the caches cdsPermissaoMenuA (by
+    // MENU) and cdsPermissaoMenuB (by MENU;EMPRESA;REVENDA), which share the
+    // remembered user iPvUsuarioMenu. Session group 0 opens every entry, and
+    // every user the entries of LstMenuSempreVisivel.
+    bool PermissaoMenu(int TagMenu);
+    bool PermissaoMenu(int TagMenu, int empresa, int revenda);
+    // Function rights from the cache cdsPermissaoFuncao (iPvUsuarioFuncao);
+    // user 0 holds every function. A user without rows reloads at each call.
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    // The twin's origin test (false when the user holds the function).
+    bool ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao);
+    // The SQL condition restricting psCampoTransacao to the invoice transaction
+    // types the user may use (his own list, else his group's; codes separated
+    // by blanks): " [and] <campo> in ('S21','S22')", or "" when neither list is
+    // set or the user is 0 or less. A failed look-up raises with the
+    // connection module's message.
+    QString TransacoesPermitidasGrupoUsuario(int piUsuario, const QString &psCampoTransacao,
+                                             bool pbIncluirAndNoWhere);
+    // True when every blank-separated code of psTransacoes is a whole code of
+    // the user's (or group's) list; at the first code refused, shows the
+    // refusal when asked and answers false.
+    bool ValidaTransacaoGrupoUsuario(int piUsuario, const QString &psTransacoes, bool pbMostratrMensagem,
+                                     const QString &psComplementoMsg);
+    // One GER_LOG_ACESSO_MENU row for the session user; never reports a failure.
+    void GravaLogAcessoMenu(int Menu);
+    // The user's minimum margins (wholesale, retail); null or not above 0 gives 0.
+    void RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double &dPfPerMargemMinRentAtacadoUsuario,
+                                             double &dPfPerMargemMinRentVarejoUsuario);
+    // The wholesale margin for a department of MODALIDADE 'A' of the session
+    // dealership, the retail margin for any other or a missing department.
+    double RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepartamento);
+    // Menu tree (cdsMenu): an entry with active sub-entries is not
+    // deactivated, one with sub-entries, groups or users is not deleted;
+    // posts and deletes are audited as GER_MENU by MENU.
+    void cdsMenuBeforePost(TDataSet *DataSet);
+    void cdsMenuBeforeDelete(TDataSet *DataSet);
+    void cdsMenuAfterDelete(TDataSet *DataSet);
+    // Group menus: cdsGrupoMenu follows the current row of cdsGrupo.
+    void cdsGrupoAfterScroll(TDataSet *DataSet);
+    void cdsGrupoMenuBeforeOpen(TDataSet *DataSet);
+    void cdsGrupoMenuAfterInsert(TDataSet *DataSet);
+    // Gives cdsMenu, cdsGrupo and cdsGrupoMenu the handlers above (creation).
+    void LigaEventosPermissoes();
+    // The copy of cdsMenu taken before a delete, audited after it.
+    std::unique_ptr<TClientDataSet> cdsLcDeleteMenu;
+    // Set while cdsGrupoMenu opens cdsGrupo, whose first scroll would reopen it.
+    bool bPvAbrindoGrupoMenu = false;
+
     // ---- fields -----------------------------------------------------------------
     bool bPbNaoMostraTela = false;
     int iPvUsuarioAnt = -1;

@@ -12,6 +12,7 @@
 #include "framework/BrevikUtilsCallback.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
+#include "platform/data/DataPacket.h"
 #include "server/IOperacoesGeraisServer.h"
 
 #include <QHash>
@@ -108,6 +109,21 @@ public:
     // invoices and the folder of the issued ones does not exist.
     bool AchouDirNFe(QString &pPasta);
     bool AchouSchemaNfe();
+
+    // ---- rights by function and menu (udmGeralServerPermissoes.cpp) -----------------
+    // User 0 holds every function; any other user holds the functions of his
+    // GER_FUNCAO_USUARIO rows. Read from the database at each call.
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    // The user's GER_FUNCAO_USUARIO rows (USUARIO, FUNCAO) as a data packet,
+    // read again through cdsPermissaoFuncao; the user becomes iPvUsuarioFuncao.
+    DataPacket PermissaoFuncaoA(int PUsuario);
+    // The user's distinct menu entries per company and dealership (MENU,
+    // EMPRESA, REVENDA) as a data packet, read again through cdsPermissaoMenuA.
+    DataPacket PermissaoMenuA(int pUsuario);
+    // False when the user holds the function; otherwise whether the user is
+    // bound to at least one financial origin (FIN_USUARIO_ORIGEM). A failure
+    // of that look-up answers false. Company and dealership are not used.
+    bool ValidaFuncao(int iPfEmpresa, int iPfRevenda, int iPfUsuario, int iPfFuncao);
 
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }

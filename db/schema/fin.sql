@@ -111,3 +111,9 @@ CREATE TABLE FIN_TITULO (
     VAL_TITULO                     NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO)
 );
+
+-- Financial origins a user is bound to (the origin test of the function rights).
+CREATE TABLE FIN_USUARIO_ORIGEM (
+    USUARIO                        INTEGER,
+    ORIGEM                         INTEGER
+);

@@ -841,3 +841,20 @@ CREATE TABLE GER_USUARIO_ROMANEIO (
     REVENDA                        INTEGER,
     USUARIO                        INTEGER
 );
+
+-- One row per opening of a menu entry.
+CREATE TABLE GER_LOG_ACESSO_MENU (
+    USUARIO                        INTEGER,
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    MENU                           INTEGER,
+    DATAHORA_ACESSO                TIMESTAMP
+);
+
+-- The passwords a user has had, newest by DTA_SENHA (a time stamp, so that
+-- the history orders by time and not as text).
+CREATE TABLE GER_USUARIO_HISTORICO (
+    USUARIO                        INTEGER,
+    DTA_SENHA                      TIMESTAMP,
+    SENHA                          VARCHAR(60)
+);
