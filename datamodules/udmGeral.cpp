@@ -227,30 +227,6 @@ void TdmGeral::SetsdsMenuAfterOpen(bool pbNulo)
     FServidor->SetsdsMenuAfterOpen(pbNulo);
 }
 
-double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno,
-                               const QString &PCampo, const QString &Opcao, double Quantidade)
-{
-    return MovimentaItem(PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, true);
-}
-
-double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno,
-                               const QString &PCampo, const QString &Opcao, double Quantidade,
-                               bool UsaTransacao)
-{
-    return FServidor->MovimentaItem(ConexaoCompartilhada(), PEmpresa, PRevenda, Codigo_Interno,
-                                    PCampo, Opcao, Quantidade, UsaTransacao);
-}
-
-void TdmGeral::RegistraMonitor(const QString &sPfRegistro)
-{
-    FServidor->RegistraMonitor(sPfRegistro);
-}
-
-bool TdmGeral::MonitorAtivo()
-{
-    return FServidor->MonitorAtivo();
-}
-
 void TdmGeral::PreparaCamposSds(const QString &sPfComando, TDataSet *MDataSet, bool pJaAberto)
 {
     ::PreparaCamposSds(cdsPreparaCampos, sPfComando, MDataSet, pJaAberto);

@@ -11,6 +11,7 @@
 #include "framework/LayoutGrade.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
+#include "framework/UVariaveis.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/SkinController.h"
 #include "server/udmGeralServer.h"
@@ -23,7 +24,9 @@
 #include <functional>
 
 class QTimer;
+class TDataSource;
 class TDBGrid;
+class TDlgFrontend;
 class TDatePicker;
 
 class TdmGeral : public TModuloCliente, public TPreparacaoCampos
@@ -83,6 +86,295 @@ public:
     // The connection module's SQL trace, through the twin.
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();
+
+    // ---- Client wrappers of the general server operations (udmGeralOperacoes*.cpp;
+    // ValidaItensNotaEntrada, which reads data sources, in components/udmGeralOperacoesNota.cpp).
+    // Each wrapper calls the operation of the same name (unless its comment
+    // names another) through OperacoesGerais() on the caller's thread, with
+    // the arguments in the operation's order, and answers its result
+    // unchanged; by-reference arguments pass through. Dates go as text under
+    // the process's format settings (rtl::DateTimeToStr) and text results
+    // come back parsed with the same settings. Only the wrappers whose
+    // operation takes a message callback pass one. Exceptions of the
+    // operation reach the caller (ValidaItensNotaEntrada excepted).
+    //
+    // The operations: the twin's, unless a test installed others (not owned;
+    // nullptr puts the twin back).
+    void InstalaOperacoesGerais(IOperacoesGeraisServer *Operacoes) { FOperacoesInstaladas = Operacoes; }
+    IOperacoesGeraisServer &OperacoesGerais() const;
+
+    // Parts pricing, cost, promotion and stock movement. The six- and
+    // seven-argument MovimentaItem (declared above) move on the shared
+    // connection, the six-argument one inside a transaction.
+    double MovimentaItem(TSQLConnection *PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                         const QString &PCampo, const QString &Opcao, double Quantidade,
+                         bool UsaTransacao);
+    // Without the part's value and policy: both 0.
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem,
+                            int Nro_cliente, const QString &OrigemContato);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca,
+                            bool VerificarPermissaoItem, int Nro_cliente, int Politica,
+                            const QString &OrigemContato);
+    double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote,
+                                  bool pGeral);
+    void CalculaCustoFidelidadeDataset(DataPacket &pCds);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque,
+                                 const QString &PTipoTransacao, double PValor);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString &TipoTransacao,
+                             int pCliente);
+    // Without a date: the session's processing date (not the clock); the
+    // three-argument one drops the promotion price.
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double &PrecoPromocao);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double &PrecoPromocao,
+                       rtl::TDateTime PData);
+    int ItemSubstituido(int codempresa, int coditem);
+    int ImpressoraRomaneio(int Item_Estoque);
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                               rtl::TDateTime pDataInicialMovimento, bool pEncerramento);
+    // The date passes as a date (the operation takes one).
+    DataPacket BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString &PCodigoProduto,
+                                     const QString &PTipoProduto, rtl::TDateTime PDataEntSai);
+
+    // Incoming invoices and invoice taxes.
+    // Validates the current row of dtsNota's dataset (and the import
+    // declaration's NCM rows of dtsNCMsDaDI's) through the operation and
+    // writes the recalculated row back into it, keys left as they are.
+    // Reports on MsgFront, never in a box: a consolidated note ("F"/"C"), an
+    // unreadable one, or the step that failed. dtsItens is not read.
+    bool ValidaItensNotaEntrada(TDataSource *dtsNota, TDataSource *dtsItens, TDataSource *dtsNCMsDaDI,
+                                bool GravarDados, bool ImprimeNota, bool EstPecas_ST,
+                                bool Soma_FretePF_ICMRet, bool PedeCodTributacao, int Tipo_Desconto,
+                                double Margem_Lucro, bool Nota_Devolvida, bool Conferencia,
+                                double TotMercadoria_devol, bool UsarEstesVlrsICMSRet,
+                                bool CalculaICMSRetARessarcir, bool UsarEstesVlrsICMSNormal,
+                                bool UsarEstesVlrsPisCofins, bool UsarEsteVlrFreteRateio,
+                                bool UsarEstesVlrsICMSOutros, bool UsarBasePisCofinsInformada,
+                                bool UsarEstesVlrsICMSRetRecol, bool bPbUsarCustoMedio,
+                                bool PAjustarDiferencas, double AliqICMSDiferRev,
+                                TDlgFrontend &MsgFront);
+    // False when no supplier with the same CPF/CNPJ has a consolidated entry
+    // invoice of that number and series. Otherwise says so in a box: with
+    // function 456 a question (Yes: false, the caller goes on; No, the
+    // default: true), without it a warning and true.
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString &pNroNotaDigitada,
+                                               const QString &pSerieNotaDigitada,
+                                               const QString &pClienteNotaDigitada,
+                                               QString &pNroNotaExistente, QString &pSerieExistente,
+                                               QString &pCodFornecNotaExistente);
+    bool BloqueiaCondicaoZerada(int pContato);
+    void AtualizaTotalOutros(const QString &PNrContato, const QString &PNrNota,
+                             const QString &PTransacao, const QString &PSerie,
+                             const QString &PBaseICMS, const QString &PValorICMS,
+                             const QString &PIsento, const QString &POutros,
+                             const QString &PBaseICMSRet, const QString &PValorICMSRet,
+                             const QString &PBaseICMS_Outros, const QString &PValorICMS_Outros,
+                             const QString &PBasePis, const QString &PValorPis,
+                             const QString &PBaseCofins, const QString &PValorCofins,
+                             const QString &PCustoComICMSRet, const QString &PCustoSemICMSRet,
+                             const QString &PBaseICMSRetARecol, const QString &PValorICMSRetARecol);
+    // TipoItem goes as a one-character text.
+    int RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                   int Cliente, int Tributacao, QChar TipoItem, const QString &UFForaMunicipio,
+                   const QString &NCM, int PIndicadorPresenca, double EndClienteEmissaoNF);
+    // With the fiscal benefit code: RetornaCodTributacaoBenef.
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao,
+                             int CodTributacao, QString &vCodBeneficioFiscal, int pCodCliente,
+                             const QString &NCM, int PIndicadorPresenca);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao,
+                             int CodTributacao, int pCodCliente, const QString &NCM,
+                             int PIndicadorPresenca);
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString &UF,
+                                const QString &TipoTransacao, int Cliente, int Tributacao,
+                                const QString &TipoItem, const QString &UFForaMunicipio,
+                                const QString &NCM, double &PctPISRefNCM, double &PctCOFINSRefNCM,
+                                double &PBasePISNCM, double &PBaseCOFINSNCM);
+    double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN,
+                               double PAliquotaISSQN);
+    int PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida,
+                              double &PBasePis, double &PBaseCofins);
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString &PEntradaSaida,
+                                const QString &PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double &PBaseICMS,
+                                double &PAliqICMS, double &PValorICMS, double &PIsento,
+                                double &POutros, double &PBaseICMSRet, double &PValorICMSRet,
+                                double &PBaseICMS_Outros, double &PAliqICMS_Outros,
+                                double &PValorICMS_Outros, double &PBasePis, double &PValorPis,
+                                double &PBaseCofins, double &PValorCofins);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int &PIndPres,
+                                  QString &PConsFinal, const QString &PUFRevenda,
+                                  bool &PEhZonaFrancaManaus);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                     const QString &pTipoTransacao, const QString &pUF,
+                                     const QString &PNCM, int PIndicadorPresenca);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente,
+                                         int PCodTributacao, const QString &pTipoTransacao,
+                                         const QString &pUF, const QString &PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS,
+                                   int PCodFiscal, double &pAliqICMSEFetiva,
+                                   double &pValCredPresumido);
+    bool UtilizaNovaRefCTCFOP();
+
+    // Customer credit. VerificaCreditoCliente: VerificaCreditoClienteA, and
+    // with the amounts due and overdue VerificaCreditoClienteB.
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                               int Cliente, int Status, const QString &Tipo_Servico_OS,
+                               rtl::TDateTime DataProcessamento, const QString &BancoDados,
+                               const QString &pParcelas);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                               int Cliente, int Status, const QString &Tipo_Servico_OS,
+                               rtl::TDateTime DataProcessamento, const QString &BancoDados,
+                               double &dPfTotPrazo, double &dPfTotVencido,
+                               const QString &pParcelas, bool pConsideraContatoAtual);
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString &Tipo_Servico_os);
+    // pDatset receives, before the call, a new client dataset owned by this
+    // module, opened on the rows that come back. The caller may free it.
+    bool ValorTitulosAbertoMensal(TClientDataSet *&pDatset, int pCliente, int pGrupo);
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato,
+                                    bool pConsideraContatoAtual);
+    bool ConsultarAnaliseCreditoDeps(int piEmpresa, int piRevenda, int piCliente,
+                                     double pdLimiteRequisitado, QString &psRetorno,
+                                     bool pbVerificarUtilizaIntegracao);
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente,
+                            bool pbVerificaUtilizaIntegracao);
+
+    // Business-day calendar: DiasUteis by month (DiasUteisA), by period
+    // (DiasUteisB) or of one day (DiasUteisC).
+    double DiasUteis(int Mes, int Ano);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano);
+    double DiasUteis(rtl::TDateTime DataIni, rtl::TDateTime DataFim);
+    double DiasUteis(rtl::TDateTime DataRef);
+    int NroFeriados(rtl::TDateTime DataIni, rtl::TDateTime DataFim);
+    rtl::TDateTime CalculaDataValidade(int Empresa, int Revenda, int NroDias,
+                                       rtl::TDateTime DataBase);
+
+    // Contacts, campaigns and customers.
+    // pDataInicialContato goes as a date-only text, empty when zero or
+    // negative; the two enumerations as their ordinals.
+    void DistribuiContatos(const DataPacket &pClientes, const DataPacket &pcdsVenCliente,
+                           const DataPacket &pVeiculos, const QString &psLcOrigem,
+                           const QString &psLcChassi, const QString &pedtSelCampanha,
+                           const QString &plstVendedorCampanha, const QString &psLcDescricao,
+                           const QString &pDestino, const QString &pedtSelVendedorCampanha,
+                           const QString &pedtDescricaoContatoGerado, int piLcTipoRevisaoServico,
+                           int piLcTipoContato, int piLcSubTipoContato, int piLcFormaContato,
+                           int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha,
+                           bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                           rtl::TDateTime pDataInicialContato,
+                           TTipoEncaminhamento TipoEncaminhamento,
+                           TPrioridadeEncaminhamento PrioridadeEncaminhamento,
+                           const QString &ListaDepartamentos);
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor,
+                             const QString &Descricao, const QString &Origem,
+                             int pTipoRevisaoServico, const QString &pChassi, int pTipoContato,
+                             int pSubTipoContato, int Ano_Agenda, int Mes_Agenda,
+                             int pFormaContato, int pOrigemTrafego, int pPeriodoRespostaQues,
+                             const QString &pQuestionarioResp, const QString &pDataInicialContato,
+                             int pContatoReparoPendente, int pEmpresaReparoPendente,
+                             int pRevendaReparoPendente);
+    // Without a connection: the shared one.
+    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                              const QString &Tipo, const QString &Banco,
+                              const QString &TipoServicoOS, const QString &TipoVeiculo,
+                              const QString &pChassi);
+    void GravaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Cliente,
+                              int Contato, int Usuario, const QString &Tipo, const QString &Banco,
+                              const QString &TipoServicoOS, const QString &TipoVeiculo,
+                              const QString &pChassi);
+    void FechaContatoPosVenda(int Empresa, int Revenda, int Contato, const QString &Banco,
+                              int TipoPesquisa);
+    void FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato,
+                              const QString &Banco, int TipoPesquisa);
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD,
+                                int Telefone, const QString &Origem);
+    // The four dates go as texts and come back parsed.
+    void AtualizaParametros(int &pClienteOSGarantiaFabrica, int &iDiasLembrar,
+                            int &iDiasPreAgendado, int &iDiasToleranciaPre,
+                            int &iDiasToleranciaLem, bool &pBuscarDados,
+                            rtl::TDateTime &pDataLembrar, rtl::TDateTime &pDataPreAgendado,
+                            rtl::TDateTime &pDataToleranciaPre, rtl::TDateTime &pDataToleranciaLem);
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString &Tipo,
+                                 QString &contatos, int Cliente);
+    int BuscaStatusLeads(int Status, rtl::TDateTime DtaContato);
+    bool MostrarCampanhas();
+    bool UtilizaIntegracaoCentralTelefonica();
+    QString Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString &ddd, const QString &telefone,
+                              const QString &dddcelular, const QString &celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+
+    // Users, approvals and internal messages.
+    void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza,
+                           bool &pAbreSolicita);
+    bool ValidaSenhaUsuario(int PUsuario, const QString &PSenha);
+    // Then applies the user's skin (VerificaSkin).
+    void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString &pIP,
+                          QString &pRamalUsuario, QString &pModalidade, QString &pTipoMarca,
+                          int &pVendedorUsuario, int &pDepartamentoUsuario,
+                          int &pMecanicoUsuario);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int &Aprovacao,
+                               int Condicao, double Valor_aprovacao);
+    bool PermiteAlterarPorTipoDocumento(const QString &psTipoDocumento,
+                                        const QString &psPagarReceber, bool pbBotaoHabilitado,
+                                        bool pbManutencaoTitulo, bool pbManutencaoOutra,
+                                        int piUsuario, bool &pbExistemFuncoesComplementares,
+                                        QString &psMsge);
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto,
+                       const QString &Mensagem);
+
+    // Workshop parts and dual-taxation balances.
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao,
+                             int Nro_Lancamento, int Nro_OS);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                       int NroLancamento, double Quantidade);
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                        int NroLancamento);
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                 const QString &SerieNotaFiscal,
+                                                 const QString &TipoTransacao, int Contador,
+                                                 int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada);
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                              const QString &SerieNotaFiscal,
+                                              const QString &TipoTransacao, int Contador,
+                                              int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato,
+                                              int NroOrcamento, int NroSolicitacao,
+                                              int NroLancamento, int ItemEstoque,
+                                              const QString &TipoOperacao);
+    bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi,
+                                      QString &sPfMsge);
+    bool EncerrarOSPorSolicitacaoScania();
+
+    // Web API log and e-mail (the SQL trace: RegistraMonitor and MonitorAtivo, above).
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                          int PSeveridade, const QString &PDescricao);
+    void EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,
+                    const QString &pAnexo, const QString &pEmailResposta,
+                    const QString &pEmailCopia, const QString &pNomeConsultor);
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo);
+
+    // Set by the incoming-invoice validation (ValidaItensNotaEntrada).
+    bool bPbNotaEntradaERRO = false;
+
+private:
+    IOperacoesGeraisServer *FOperacoesInstaladas = nullptr;
+
+public:
 
     // The client modules' request to the DMS web API (udmGeralREST.cpp).
     QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,

@@ -1,32 +1,26 @@
 #include "server/udmFuncoesGeraisServer.h"
 
-#include "platform/rtl/Exceptions.h"
+#include "server/OperacaoNaoDisponivel.h"
 
 namespace {
 
 IFuncoesGeraisServer *gInstalado = nullptr;
 
-[[noreturn]] void NaoDisponivel(const char *nome)
-{
-    throw rtl::Exception(QStringLiteral("Operação %1 não disponível nesta versão.")
-                             .arg(QLatin1String(nome)));
-}
-
 } // namespace
 
 bool TdmFuncoesGeraisServer::ClienteAceitaSMS(int, int &, int &, int &)
 {
-    NaoDisponivel("ClienteAceitaSMS");
+    OperacaoNaoDisponivel("ClienteAceitaSMS");
 }
 
 bool TdmFuncoesGeraisServer::PermiteSMSEvento(int, int, const QString &, const QString &)
 {
-    NaoDisponivel("PermiteSMSEvento");
+    OperacaoNaoDisponivel("PermiteSMSEvento");
 }
 
 bool TdmFuncoesGeraisServer::UtilizaMensagemSMS(int, int)
 {
-    NaoDisponivel("UtilizaMensagemSMS");
+    OperacaoNaoDisponivel("UtilizaMensagemSMS");
 }
 
 bool TdmFuncoesGeraisServer::GeraMensagemSMS(int, int, int, int, const QString &,
@@ -34,7 +28,7 @@ bool TdmFuncoesGeraisServer::GeraMensagemSMS(int, int, int, int, const QString &
                                              const QString &, int, int, int, int, int, int,
                                              const QString &, const QString &)
 {
-    NaoDisponivel("GeraMensagemSMS");
+    OperacaoNaoDisponivel("GeraMensagemSMS");
 }
 
 IFuncoesGeraisServer &FuncoesGeraisServer()

@@ -6,11 +6,14 @@
 // datasets, the statement store of the SQL hooks, and the frame operations:
 // companion-library set-up, the database date and clock, one-value queries,
 // the list of libraries beside the program, the error record sent to the
-// client and the key-field handlers of the data sets.
+// client and the key-field handlers of the data sets. The business operations
+// that the client wrappers call are those of IOperacoesGeraisServer; this
+// module overrides the ones that are written.
 #include "framework/BrevikUtilsCallback.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/data/DataPacket.h"
+#include "server/IOperacoesGeraisServer.h"
 
 #include <QHash>
 #include <QString>
@@ -24,7 +27,9 @@ class TSQLConnection;
 TContextoTavira ContextoTavira();
 TSQLConnection *ConexaoCompartilhada();
 
-class TdmGeralServer : public TModuloServidor, public TPreparacaoCampos
+class TdmGeralServer : public TModuloServidor,
+                       public TPreparacaoCampos,
+                       public IOperacoesGeraisServer
 {
     Q_OBJECT
 public:
@@ -70,20 +75,20 @@ public:
     void SetaLigacaoTelefonica(int DDD, int Numero);
     // true: sdsMenu loses its AfterOpen handler; false: it gets it back.
     void SetsdsMenuAfterOpen(bool pbNulo);
-    bool UtilizaNovaRefCTCFOP() { return true; }
+    bool UtilizaNovaRefCTCFOP() override { return true; }
 
     // Available (or other counter) quantity of an item, through TaviraPecas01.
     double MovimentaItem(TSQLConnection *PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
                          const QString &PCampo, const QString &Opcao, double Quantidade,
-                         bool UsaTransacao);
+                         bool UsaTransacao) override;
 
     // The connection module's SQL trace (TdmConexao::SQLMonitor1). While it is
     // active RegistraMonitor adds the text as a new trace line and fires the
     // trace handler (this module as sender, an empty record), which stamps
     // the line and saves the trace; inactive, it does nothing. Any text is
     // accepted; a trace file that cannot be written raises.
-    void RegistraMonitor(const QString &sPfRegistro);
-    bool MonitorAtivo() const;
+    void RegistraMonitor(const QString &sPfRegistro) override;
+    bool MonitorAtivo() const override;
 
     // ---- numbering and invoice forms (udmGeralServerNumeracao.cpp) -----------------
     // Next value of a counter through TaviraGeral01: on the shared connection,

@@ -85,6 +85,17 @@ QString DefaultButtonCaption(TMsgDlgBtn button)
     return QString();
 }
 
+TMsgDlgBtn DefaultButtonOf(const MessageRequest &request)
+{
+    const TMsgDlgButtons buttons = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
+    if (request.defaultButton && buttons.testFlag(request.defaultButton))
+        return request.defaultButton;
+    for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
+        if (buttons.testFlag(b))
+            return b;
+    return TMsgDlgBtn(0);
+}
+
 int IDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
                                int helpCtx)
 {

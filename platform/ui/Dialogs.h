@@ -87,7 +87,13 @@ struct MessageRequest
     int helpCtx = 0;
     QString caption;                          // empty = DefaultCaption(type)
     QMap<TMsgDlgBtn, QString> buttonCaptions; // missing = DefaultButtonCaption
+    // The button Enter presses; 0 (or one not in the set) = the usual rule.
+    TMsgDlgBtn defaultButton = TMsgDlgBtn(0);
 };
+
+// The button Enter presses in a message box: the request's own default when it
+// is one of the buttons shown, else OK, else Yes, else Retry; 0 when none.
+TMsgDlgBtn DefaultButtonOf(const MessageRequest &request);
 
 struct InputRequest
 {

@@ -42,12 +42,9 @@ int QtDialogService::ExecuteMessage(const MessageRequest &request)
         results.insert(button, ModalResultOf(b));
         byKind.insert(b, button);
     }
-    // Default button: OK, else Yes, else Retry; Esc: Cancel, else No, else OK.
-    for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
-        if (byKind.contains(b)) {
-            box.setDefaultButton(byKind.value(b));
-            break;
-        }
+    // Default button: DefaultButtonOf; Esc: Cancel, else No, else OK.
+    if (const TMsgDlgBtn padrao = DefaultButtonOf(request); byKind.contains(padrao))
+        box.setDefaultButton(byKind.value(padrao));
     int escapeResult = mrCancel;
     for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
         if (byKind.contains(b)) {

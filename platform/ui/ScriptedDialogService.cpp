@@ -33,6 +33,13 @@ DialogAnswer DialogAnswer::Form(std::function<int(QDialog &)> drive)
     return a;
 }
 
+DialogAnswer DialogAnswer::Enter()
+{
+    DialogAnswer a;
+    a.pressDefault = true;
+    return a;
+}
+
 void ScriptedDialogService::Enqueue(DialogAnswer answer)
 {
     m_queue.push_back(std::move(answer));
@@ -86,6 +93,7 @@ int ScriptedDialogService::ExecuteMessage(const MessageRequest &request)
     call.type = request.type;
     call.buttons = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
     call.caption = request.caption.isEmpty() ? DefaultCaption(request.type) : request.caption;
+    call.defaultButton = DefaultButtonOf(request);
     const QList<TMsgDlgBtn> shown = ButtonsInOrder(call.buttons);
     for (TMsgDlgBtn b : shown)
         call.buttonCaptions << request.buttonCaptions.value(b, DefaultButtonCaption(b));
@@ -94,7 +102,9 @@ int ScriptedDialogService::ExecuteMessage(const MessageRequest &request)
         call.result = ModalResultOf(shown.front());
         SkipMatchingAnswer(call.result);
     } else {
-        call.result = Next(call.unexpected).result;
+        const DialogAnswer answer = Next(call.unexpected);
+        call.result = answer.pressDefault && call.defaultButton ? ModalResultOf(call.defaultButton)
+                                                                : answer.result;
     }
     m_calls.push_back(call);
     return call.result;

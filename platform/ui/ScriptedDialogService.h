@@ -32,6 +32,9 @@ struct DialogAnswer
     static DialogAnswer Text(const QString &text);   // confirms with text
     static DialogAnswer Cancel();
     static DialogAnswer Form(std::function<int(QDialog &)> drive);
+    // Presses Enter in a message box: the answer of its default button.
+    static DialogAnswer Enter();
+    bool pressDefault = false;
 };
 
 enum class DialogCallKind {
@@ -44,6 +47,7 @@ struct DialogCall
     QString text;          // message text / input prompt
     TMsgDlgType type = mtCustom;
     TMsgDlgButtons buttons;
+    TMsgDlgBtn defaultButton = TMsgDlgBtn(0);  // message boxes: the button Enter presses
     QString caption;       // the caption the real dialog would show
     QStringList buttonCaptions;  // message boxes: captions in shown order
     QString value;         // input default / file initial path / form objectName
