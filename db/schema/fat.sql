@@ -389,16 +389,19 @@ CREATE TABLE FAT_MOVIMENTO_ITEM (
     CODIGO_FCI                     VARCHAR(60),
     CODTRIBUTACAO_ITEM             INTEGER,
     CONFERENCIA                    CHAR(1),
+    CONTADOR_REFERENCIAL_ARMAZ     INTEGER,
     CST_NF_ENTRADA                 VARCHAR(60),
     DESCONTO_ICMS_RETIDO           NUMERIC(15,2),
     DIFERENCA_ICMS_REDUZIDO        NUMERIC(15,2),
     DIFER_ICMS_REDUZ_FSEE          NUMERIC(15,2),
     DTA_MOVIMENTO                  DATE,
+    EMPRESA_REFERENCIAL_ARMAZ      INTEGER,
     IMPOSTO_IMPORTACAO             NUMERIC(15,2),
     INDTOT                         INTEGER,
     ITEM_ESTOQUE                   INTEGER,
     ITEM_ESTOQUE_RECEB_TRANSF      INTEGER,
     NFE_NUMERO_ADICAO              INTEGER,
+    NOTA_FISCAL_REFERENCIAL_ARMAZ  NUMERIC(15,0),
     ORDEM_TRANSACAO                INTEGER,
     PCT_BASE_REDUZIDA_ST_XML       NUMERIC(9,4),
     PCT_BASE_REDUZIDA_XML          NUMERIC(9,4),
@@ -412,11 +415,14 @@ CREATE TABLE FAT_MOVIMENTO_ITEM (
     QTD_DISPONIVEL                 NUMERIC(15,4),
     QUANTIDADE                     NUMERIC(15,4),
     REVENDA_PEDIDO                 INTEGER,
+    REVENDA_REFERENCIAL_ARMAZ      INTEGER,
     SEM_ESTOQUE                    CHAR(1),
+    SERIE_REFERENCIAL_ARMAZ        VARCHAR(5),
     SIMPLES_REMESSA_FCA            CHAR(1),
     SOMA_ICMSRET_TOTALNOTA         CHAR(1),
     TEM_ICMSRET_ARECOLHER          CHAR(1),
     TIPO_PEDIDO_RENAULT            INTEGER,
+    TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
     VALORST_NAO_DESTACADO          NUMERIC(15,2),
     VALOR_ICMSRET_ARECOLHER        NUMERIC(15,2),
     VALOR_ICMSRET_ARESSARCIR       NUMERIC(15,2),
@@ -540,3 +546,45 @@ CREATE TABLE FAT_VENDEDOR (
 -- the operation they return).
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);
+
+-- Payments of an attendance through the web front end: the titles of a
+-- payment row and the QR-code payment items they reach (statuses 3 and 5
+-- are settled), and the map of transaction types between dealerships.
+CREATE TABLE FAT_MAPA_TIPO_TRANSACAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    REVENDA_ORIGEM                 INTEGER NOT NULL,
+    TIPO_TRANSACAO_ORIGEM          VARCHAR(5) NOT NULL,
+    TIPO_TRANSACAO_DESTINO         VARCHAR(5)
+);
+
+CREATE TABLE FAT_MEIOSPAGAMENTO_TITULO (
+    CONDICAO_FORMPAG               INTEGER,
+    CONDICAO_FORMPAG_OS            INTEGER,
+    CONTADOR_FORMPAG               INTEGER,
+    CONTATO_FORMPAG                INTEGER,
+    CONTATO_QRKOVRA                INTEGER,
+    EMP_FORMPAG                    INTEGER,
+    EMP_FORMPAG_OS                 INTEGER,
+    EMP_QRKOVRA                    INTEGER,
+    NRO_DIAS_FORMPAG               INTEGER,
+    NRO_DIAS_FORMPAG_OS            INTEGER,
+    NRO_OS                         INTEGER,
+    ORIGEM_OS                      CHAR(1),
+    REV_FORMPAG                    INTEGER,
+    REV_FORMPAG_OS                 INTEGER,
+    REV_QRKOVRA                    INTEGER,
+    SEQUENCIA_QRKOVRA              INTEGER,
+    TIPO_SERVICO_OS                CHAR(1)
+);
+
+CREATE TABLE FAT_PAGTO_QRKOVRA_ITEM (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    SEQUENCIA                      INTEGER NOT NULL,
+    BANCO                          INTEGER,
+    CONDICAO                       INTEGER,
+    STATUS                         INTEGER,
+    TAXA_ADMINISTRADORA            NUMERIC(9,4)
+);

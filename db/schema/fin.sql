@@ -111,3 +111,10 @@ CREATE TABLE FIN_TITULO (
     VAL_TITULO                     NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO)
 );
+
+-- Payment conditions that are card references of a dealership.
+CREATE TABLE FIN_REF_PAGTO_CARTAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONDICAO                       INTEGER NOT NULL
+);
