@@ -292,6 +292,7 @@ extern TdmGeral *dmGeral;
 // process id of the payment page's browser (0 before it runs).
 extern QString TokenPagamentoObservado;
 extern std::atomic<qint64> JanelaPagamentoEncontrada;
-// The watcher thread's routine: marks the browser in JanelaPagamentoEncontrada
-// once its process runs, and ends when told to stop (PagamentOnline waits for it).
-void ObservaJanelaPagamento();
+// The watcher thread's routine (its argument is not used; ends with 0): marks
+// the browser that PagamentOnline started in JanelaPagamentoEncontrada once
+// its process runs, and ends when PagamentOnline tells it to, which waits for it.
+int ObservaJanelaPagamento(void *Parametro);
