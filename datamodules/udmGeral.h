@@ -16,7 +16,6 @@
 #include "server/udmGeralServer.h"
 
 #include <QPointer>
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -234,12 +233,6 @@ public:
     // could not be sent is kept for a later call: the law requires the record.
     bool EnviaLogLgpd(int Key);
 
-private:
-    // The auxiliary query of VerificaRecon, on the shared connection.
-    TSQLDataSet *SdsAux();
-    TSQLDataSet *sdsAux = nullptr;
-
-public:
     // ---- fields -----------------------------------------------------------------
     bool bPbNaoMostraTela = false;
     int iPvUsuarioAnt = -1;
@@ -286,9 +279,11 @@ private:
 // The module of the process (assigned after its construction returns).
 extern TdmGeral *dmGeral;
 
-// The payment watch of TdmGeral::PagamentOnline, shared by the user-interface
-// thread and the watcher thread. The token is written before the watcher
-// starts and only read afterwards; JanelaPagamentoEncontrada holds the
+// The payment watch of TdmGeral::PagamentOnline. TokenPagamentoObservado is
+// the token of the page being paid (without line breaks), set before the
+// watcher starts and cleared when the watch ends; the watcher follows the
+// browser's process, so nothing reads it. JanelaPagamentoEncontrada, written
+// by the watcher thread and read by the user-interface thread, holds the
 // process id of the payment page's browser (0 before it runs).
 extern QString TokenPagamentoObservado;
 extern std::atomic<qint64> JanelaPagamentoEncontrada;

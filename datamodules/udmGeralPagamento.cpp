@@ -14,7 +14,6 @@
 #include "framework/UAplicacaoWeb.h"
 #include "framework/udmConexao.h"
 #include "platform/data/DBClient.h"
-#include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
@@ -279,23 +278,12 @@ QString TdmGeral::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, i
     return resultado;
 }
 
-TSQLDataSet *TdmGeral::SdsAux()
-{
-    if (!sdsAux) {
-        sdsAux = new TSQLDataSet(this);
-        sdsAux->setObjectName(QStringLiteral("sdsAux"));
-        sdsAux->SetGetMetadata(false);
-        sdsAux->SetParamCheck(false);
-    }
-    sdsAux->SetSQLConnection(ConexaoCompartilhada());
-    return sdsAux;
-}
-
 int TdmGeral::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString &tipo)
 {
     const QString e = N(Empresa);
     const QString r = N(Revenda);
-    TSQLDataSet *sds = SdsAux();
+    // The module's auxiliary dataset; its failures reach the caller.
+    TClientDataSet *sds = ClientDataSet(QStringLiteral("sdsAux"));
     // The first column of the statement's first row; 0 without a row or with a null.
     const auto inteiro = [sds](const QString &sql) {
         sds->Close();
