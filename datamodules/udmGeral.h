@@ -8,6 +8,7 @@
 // module's message callback and shown by the one-shot timer tmrMensagemErro,
 // which writes the GER_LOG_ERRO row and opens the error notice.
 #include "datamodules/udmGeralWebModelos.h"
+#include "datamodules/uGerLogLgpdClasses.h"
 #include "framework/LayoutGrade.h"
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
@@ -21,7 +22,9 @@
 #include <QStringList>
 #include <memory>
 
+#include <atomic>
 #include <functional>
+#include <map>
 
 class QTimer;
 class TDataSource;
@@ -541,6 +544,63 @@ public:
     bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
     // The approving user of the request; no such request raises a conversion error.
     int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Aprovacao);
+    // ---- Payments, business checks and the LGPD sharing log -------------------------
+    // Checks that screens run before a document goes on (udmGeralPagamento.cpp).
+    // The attendance kind "B" reads the attendance's payment rows, "O" those
+    // of its service order; any other kind answers without a query. A failed
+    // query of the two totals raises with the connection's message.
+    double ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda, int pContato,
+                                                const QString &pTipoAtendimento,
+                                                const QString &pTiposervicoOS);
+    double ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pContato, double pValTorTotal,
+                                    const QString &pTipoAtendimento, int pNroOS,
+                                    const QString &pTipoServicoOS);
+    bool CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, int pContato,
+                                              const QString &pTipoAtendimento,
+                                              const QString &pTipoServicoOS);
+    bool CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao);
+    QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
+                                 const QString &pfTipoTransacaoOrigem);
+    // The statement (not run) of the item's open storage lines in the
+    // session's company and dealership.
+    QString VerificaArmazem(int Contato, int item, const QString &tipo);
+    // Empty, or the message that the warranty service has not reached its
+    // minimum share of the standard time (shown first when pPfMsg).
+    QString VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico,
+                                         double dPfTPR, double dPfTempoAtual, const QString &sPfTipoServ,
+                                         bool pPfMsg, const QString &sPfModelo, const QString &sPfMo);
+    // Days a reconditioned part may stay with the customer; 999 when the
+    // document holds none.
+    int VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString &tipo);
+    bool ValidaClienteBloqueadoParaDesconto(int Cliente);
+    void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
+    bool UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo);
+
+    // Opens the payment page of the web front end logged in, for the
+    // attendance `contato`, keeps the screen blocked (painted, hourglass, no
+    // input) while the browser runs and answers from the database whether
+    // the payment was completed (udmGeralPagamentoOnline.cpp). Needs no
+    // module instance; pFrenteCaixa asks dmGeral.
+    static bool PagamentOnline(int empresa, int revenda, int contato, int cliente,
+                               const QString &TipoAtendimento, const QString &TipoServicoOS,
+                               double valorTotal, double valorCond, QString sPfSolicitacoesOs,
+                               bool pFrenteCaixa);
+
+    // LGPD batches by the screens' keys (udmGeralLgpd.cpp): null until the
+    // first CriaLogLgpd and again once the last batch is sent.
+    using TLogContainerLgpd = std::map<int, std::unique_ptr<TGerLogLgpdContainer>>;
+    std::unique_ptr<TLogContainerLgpd> LogContainer;
+    void CriaLogLgpd(int Key);
+    void AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente,
+                         const QString &PProcesso, const QString &PTipoDeInformacao,
+                         const QString &PInstituicao, const QString &PCnpj,
+                         const QString &PJSONDadosEnviados);
+    QString MontaDadosEnviadosLgpd(const QString &PNome, const QString &PEndereco, const QString &PCidade,
+                                   const QString &PBairro, const QString &PUF, const QString &PCep,
+                                   const QString &PTelefone);
+    // True when the batch went to the web API (and is gone). A batch that
+    // could not be sent is kept for a later call: the law requires the record.
+    bool EnviaLogLgpd(int Key);
 
     // ---- fields -----------------------------------------------------------------
     bool bPbNaoMostraTela = false;
@@ -651,3 +711,16 @@ private:
 
 // The module of the process (assigned after its construction returns).
 extern TdmGeral *dmGeral;
+
+// The payment watch of TdmGeral::PagamentOnline. TokenPagamentoObservado is
+// the token of the page being paid (without line breaks), set before the
+// watcher starts and cleared when the watch ends; the watcher follows the
+// browser's process, so nothing reads it. JanelaPagamentoEncontrada, written
+// by the watcher thread and read by the user-interface thread, holds the
+// process id of the payment page's browser (0 before it runs).
+extern QString TokenPagamentoObservado;
+extern std::atomic<qint64> JanelaPagamentoEncontrada;
+// The watcher thread's routine (its argument is not used; ends with 0): marks
+// the browser that PagamentOnline started in JanelaPagamentoEncontrada once
+// its process runs, and ends when PagamentOnline tells it to, which waits for it.
+int ObservaJanelaPagamento(void *Parametro);

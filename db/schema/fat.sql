@@ -486,6 +486,12 @@ CREATE TABLE FAT_MOVIMENTO_ITEM (
     VAL_SUFRAMA                    NUMERIC(15,2),
     VAL_TOTAL_NOTA_ITEM            NUMERIC(15,2),
     VAL_TXSISCOMEX                 NUMERIC(15,2),
+    CONTADOR_REFERENCIAL_ARMAZ     INTEGER,
+    EMPRESA_REFERENCIAL_ARMAZ      INTEGER,
+    NOTA_FISCAL_REFERENCIAL_ARMAZ  NUMERIC(15,0),
+    REVENDA_REFERENCIAL_ARMAZ      INTEGER,
+    SERIE_REFERENCIAL_ARMAZ        VARCHAR(5),
+    TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
     PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM)
 );
 
@@ -648,4 +654,46 @@ CREATE TABLE FAT_CONDICAO_PAGAMENTO (
     CONDICAO                       INTEGER NOT NULL,
     DES_CONDICAO                   VARCHAR(60),
     PRIMARY KEY (EMPRESA, CONDICAO)
+);
+
+-- Payments of an attendance through the web front end: the titles of a
+-- payment row and the QR-code payment items they reach (statuses 3 and 5
+-- are settled), and the map of transaction types between dealerships.
+CREATE TABLE FAT_MAPA_TIPO_TRANSACAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    REVENDA_ORIGEM                 INTEGER NOT NULL,
+    TIPO_TRANSACAO_ORIGEM          VARCHAR(5) NOT NULL,
+    TIPO_TRANSACAO_DESTINO         VARCHAR(5)
+);
+
+CREATE TABLE FAT_MEIOSPAGAMENTO_TITULO (
+    CONDICAO_FORMPAG               INTEGER,
+    CONDICAO_FORMPAG_OS            INTEGER,
+    CONTADOR_FORMPAG               INTEGER,
+    CONTATO_FORMPAG                INTEGER,
+    CONTATO_QRKOVRA                INTEGER,
+    EMP_FORMPAG                    INTEGER,
+    EMP_FORMPAG_OS                 INTEGER,
+    EMP_QRKOVRA                    INTEGER,
+    NRO_DIAS_FORMPAG               INTEGER,
+    NRO_DIAS_FORMPAG_OS            INTEGER,
+    NRO_OS                         INTEGER,
+    ORIGEM_OS                      CHAR(1),
+    REV_FORMPAG                    INTEGER,
+    REV_FORMPAG_OS                 INTEGER,
+    REV_QRKOVRA                    INTEGER,
+    SEQUENCIA_QRKOVRA              INTEGER,
+    TIPO_SERVICO_OS                CHAR(1)
+);
+
+CREATE TABLE FAT_PAGTO_QRKOVRA_ITEM (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    SEQUENCIA                      INTEGER NOT NULL,
+    BANCO                          INTEGER,
+    CONDICAO                       INTEGER,
+    STATUS                         INTEGER,
+    TAXA_ADMINISTRADORA            NUMERIC(9,4)
 );

@@ -117,3 +117,10 @@ CREATE TABLE FIN_USUARIO_ORIGEM (
     USUARIO                        INTEGER,
     ORIGEM                         INTEGER
 );
+
+-- Payment conditions that are card references of a dealership.
+CREATE TABLE FIN_REF_PAGTO_CARTAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONDICAO                       INTEGER NOT NULL
+);

@@ -45,22 +45,29 @@ CREATE TABLE OFI_PECA_OS (
     REVENDA                        INTEGER NOT NULL,
     NRO_OS                         INTEGER NOT NULL,
     NRO_LANCAMENTO                 INTEGER NOT NULL,
+    CONTADOR_REFERENCIAL_ARMAZ     INTEGER,
     CONTATO                        INTEGER,
     CONTATO_NF_REMESSA             INTEGER,
     CONTATO_NF_RETORNO             INTEGER,
+    EMPRESA_REFERENCIAL_ARMAZ      INTEGER,
     INDTOT                         INTEGER,
     ITEM_ESTOQUE                   INTEGER,
+    ITEM_RECON                     CHAR(1),
     KIT                            INTEGER,
+    NOTA_FISCAL_REFERENCIAL_ARMAZ  NUMERIC(15,0),
     NRO_LANCAMENTO_SOL             INTEGER,
     NRO_SOLICITACAO                INTEGER,
     PER_DESCONTO                   NUMERIC(9,4),
     QTD_DEVOLVIDA                  NUMERIC(15,4),
     QUANTIDADE                     NUMERIC(15,4),
+    REVENDA_REFERENCIAL_ARMAZ      INTEGER,
+    SERIE_REFERENCIAL_ARMAZ        VARCHAR(5),
     SITUACAO                       CHAR(1),
     TIPO_ATENDIMENTO               CHAR(1),
     TIPO_DESCONTO                  CHAR(1),
     TIPO_LANCAMENTO                INTEGER,
     TIPO_SERVICO                   CHAR(1),
+    TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
     VAL_DESCONTO                   NUMERIC(15,2),
     VAL_UNITARIO                   NUMERIC(15,2),
     VENDEDOR                       INTEGER,
@@ -198,4 +205,56 @@ CREATE TABLE OFI_PECA_SOLICITADA (
     VAL_DESCONTO                   NUMERIC(15,2),
     VAL_UNITARIO                   NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO)
+);
+
+-- Payments of an attendance ("P") and of its service order ("G"), the orders,
+-- the service kinds, and the warranty work-time check (time entries and the
+-- minimum share of the standard time per dealership).
+CREATE TABLE OFI_CDT (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NRO_OS                         INTEGER NOT NULL,
+    SERVICO                        INTEGER NOT NULL,
+    HORA_REAL                      NUMERIC(15,4)
+);
+
+CREATE TABLE OFI_FORMA_PAGAMENTO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    CLIENTE_TITULO                 INTEGER,
+    CONDICAO                       INTEGER,
+    CONTADOR                       INTEGER,
+    NRO_DIAS                       INTEGER,
+    ORDEM                          INTEGER,
+    ORIGEM                         CHAR(1),
+    TIPO_SERVICO_OS                CHAR(1),
+    TITULO                         NUMERIC(15,0),
+    VALOR                          NUMERIC(15,2)
+);
+
+CREATE TABLE OFI_FORMA_PAGAMENTO_OS (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NRO_OS                         INTEGER NOT NULL,
+    CLIENTE_TITULO                 INTEGER,
+    CONDICAO                       INTEGER,
+    NRO_DIAS                       INTEGER,
+    ORIGEM                         CHAR(1),
+    TIPO_SERVICO_OS                CHAR(1),
+    VALOR                          NUMERIC(15,2)
+);
+
+CREATE TABLE OFI_PARAMETRO_CDT (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PERC_MIN_TRAB_OS_GAR           NUMERIC(9,4),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+CREATE TABLE OFI_TIPO_SERVICO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TIPO_SERVICO                   CHAR(1) NOT NULL,
+    TIPO_SERVICO_OS                CHAR(1)
 );

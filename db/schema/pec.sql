@@ -351,3 +351,35 @@ CREATE TABLE PEC_PECA_DUAS_TRIBUTACOES (
     QTDE_SALDO                     NUMERIC(15,4),
     PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM_ESTOQUE, ORDEM_ITEM_NF)
 );
+
+-- Storage documents (parts sold and kept for later delivery) and the counter
+-- attendance items that may deliver them or carry reconditioned parts.
+CREATE TABLE PEC_ARMAZENAGEM (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0) NOT NULL,
+    SERIE_NOTA_FISCAL              VARCHAR(5) NOT NULL,
+    TIPO_TRANSACAO                 VARCHAR(5) NOT NULL,
+    CONTADOR                       INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    CLIENTE                        INTEGER,
+    DTA_VENDA                      DATE,
+    QTDE_VENDIDA                   NUMERIC(15,4)
+);
+
+CREATE TABLE PEC_PECA_BALCAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ATENDE_BALCAO                  INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    ORDEM                          INTEGER NOT NULL,
+    CONTADOR_REFERENCIAL_ARMAZ     INTEGER,
+    EMPRESA_REFERENCIAL_ARMAZ      INTEGER,
+    ITEM_RECON                     CHAR(1),
+    NOTA_FISCAL_REFERENCIAL_ARMAZ  NUMERIC(15,0),
+    QUANTIDADE                     NUMERIC(15,4),
+    REVENDA_REFERENCIAL_ARMAZ      INTEGER,
+    SERIE_REFERENCIAL_ARMAZ        VARCHAR(5),
+    TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
+    PRIMARY KEY (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM)
+);

@@ -1,0 +1,46 @@
+-- CUM_ brand tables (Cummins back orders). Firebird 3, dialect 3; database
+-- character set WIN1252. One statement per table, key columns first.
+-- CUM_PARTNET and CUM_VOVOZO_PEDIDO_ITENS are alternative back-order tables
+-- with the same columns.
+
+CREATE TABLE CUM_PARTNET (
+    CONTADOR_SAIDA                 INTEGER,
+    CONTATO_ROMANEIO               INTEGER,
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE_CUMMINS           INTEGER,
+    ITEM_RECON                     CHAR(1),
+    ITEM_SUBSTITUTO_CUMMINS        INTEGER,
+    NUMERO_NOTA_SAIDA              NUMERIC(15,0),
+    ORDEM_NOTA_SAIDA               INTEGER,
+    PEDIDO                         INTEGER,
+    QTD_ATENDIDA                   NUMERIC(15,4),
+    QTD_SELECAO                    NUMERIC(15,4),
+    QUANTIDADE_BO                  NUMERIC(15,4),
+    REVENDA                        INTEGER,
+    ROMANEIO                       INTEGER,
+    ROMANEIO_AUTO_GERADO           CHAR(1),
+    SERIE_NOTA_SAIDA               VARCHAR(5),
+    SITUACAO_ITEM                  CHAR(1),
+    TIPO_TRANSACAO_SAIDA           VARCHAR(5)
+);
+
+CREATE TABLE CUM_VOVOZO_PEDIDO_ITENS (
+    CONTADOR_SAIDA                 INTEGER,
+    CONTATO_ROMANEIO               INTEGER,
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE_CUMMINS           INTEGER,
+    ITEM_RECON                     CHAR(1),
+    ITEM_SUBSTITUTO_CUMMINS        INTEGER,
+    NUMERO_NOTA_SAIDA              NUMERIC(15,0),
+    ORDEM_NOTA_SAIDA               INTEGER,
+    PEDIDO                         INTEGER,
+    QTD_ATENDIDA                   NUMERIC(15,4),
+    QTD_SELECAO                    NUMERIC(15,4),
+    QUANTIDADE_BO                  NUMERIC(15,4),
+    REVENDA                        INTEGER,
+    ROMANEIO                       INTEGER,
+    ROMANEIO_AUTO_GERADO           CHAR(1),
+    SERIE_NOTA_SAIDA               VARCHAR(5),
+    SITUACAO_ITEM                  CHAR(1),
+    TIPO_TRANSACAO_SAIDA           VARCHAR(5)
+);
