@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,22 @@ void AoReceberSinal(int)
     }
 }
 
+sigset_t SinaisDeEncerramento()
+{
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTERM);
+    sigaddset(&s, SIGINT);
+    return s;
+}
+
 } // namespace
+
+void RetemSinaisDeEncerramento()
+{
+    const sigset_t s = SinaisDeEncerramento();
+    pthread_sigmask(SIG_BLOCK, &s, nullptr);
+}
 
 void InstalaEncerramentoPorSinal(std::function<void()> aoSinal)
 {
@@ -45,4 +61,8 @@ void InstalaEncerramentoPorSinal(std::function<void()> aoSinal)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // A signal held back during start-up is delivered now, to the handler
+    // just installed.
+    const sigset_t s = SinaisDeEncerramento();
+    pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
 }

@@ -12,7 +12,17 @@
 
 #include <functional>
 
-// Installs the handlers. `aoSinal` runs on the user-interface thread, from
-// the event loop, after a signal arrived; by default it quits the
-// application. Calling it again replaces the action.
+// Holds the two signals back (blocked) until InstalaEncerramentoPorSinal
+// runs. Called first thing in main: a signal sent while the program starts
+// (the client library puts its own handler in place on the first attachment,
+// and a server may take seconds to answer) then waits and ends the program
+// once its event loop runs, instead of reaching the library's handler, which
+// would only shut the connection down. Threads started meanwhile (the
+// library's, Qt's) keep the signals blocked, so they are delivered to the
+// user-interface thread.
+void RetemSinaisDeEncerramento();
+
+// Installs the handlers and lets held signals through. `aoSinal` runs on the
+// user-interface thread, from the event loop, after a signal arrived; by
+// default it quits the application. Calling it again replaces the action.
 void InstalaEncerramentoPorSinal(std::function<void()> aoSinal = {});

@@ -68,6 +68,8 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Before any thread exists, so that every thread inherits it.
+    RetemSinaisDeEncerramento();
     QApplication app(argc, argv);
     ui::ConfiguraIdiomaPortugues(app);
     Q_INIT_RESOURCE(stoqval);

@@ -2,6 +2,7 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
+#include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/Windows1252.h"
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -210,6 +211,9 @@ void TSQLConnection::SetConnected(bool connected)
             } else if (QtDriver() == QStringLiteral("QIBASE")) {
                 // "host:path" names a server; a drive letter ("C:\...") or a
                 // plain path is a local file on the embedded engine.
+                // "host/port:path" (a server on another port) matches no
+                // host here and goes to the client library whole, which
+                // reads host and port from it.
                 const QString database = ParamValue(QStringLiteral("DataBase"));
                 static const QRegularExpression server(QStringLiteral("^([^:/\\\\]{2,}):(.+)$"));
                 const auto m = server.match(database);
@@ -237,7 +241,16 @@ void TSQLConnection::SetConnected(bool connected)
                 if (!m_connectOptions.isEmpty())
                     db.setConnectOptions(m_connectOptions);
             }
-            if (!db.open()) {
+            bool aberta = false;
+            if (QtDriver() == QStringLiteral("QIBASE")) {
+                // A server that does not answer ends the attempt after the
+                // time-out instead of the engine's three minutes.
+                TempoConexaoFirebird limite(TempoLimiteConexaoBanco());
+                aberta = db.open();
+            } else {
+                aberta = db.open();
+            }
+            if (!aberta) {
                 const QSqlError err = db.lastError();
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(m_qtName);

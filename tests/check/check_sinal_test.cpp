@@ -45,3 +45,24 @@ TEST(CheckEncerramentoSinal, SinaisDoSistemaViramSaidaPeloLacoDeEventos)
     // Leave the default action for the rest of the test program harmless.
     InstalaEncerramentoPorSinal([] {});
 }
+
+TEST(CheckEncerramentoSinal, UmSinalDuranteOInicioEsperaOsTratadoresDoPrograma)
+{
+    // As main does: held back before start-up, which attaches the database
+    // (the client library's handlers go in place then) and only then hands
+    // the signals to the program.
+    RetemSinaisDeEncerramento();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    TestDatabase db;
+    QSqlQuery q(db.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("select 1 from RDB$DATABASE")));
+
+    int acoes = 0;
+    InstalaEncerramentoPorSinal([&acoes] { ++acoes; });
+    EXPECT_EQ(EsperaAcoes(acoes, 1), 1);
+    // The signal went to the program, not to the library: the connection is
+    // still usable.
+    EXPECT_TRUE(q.exec(QStringLiteral("select 1 from RDB$DATABASE")));
+
+    InstalaEncerramentoPorSinal([] {});
+}

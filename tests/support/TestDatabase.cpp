@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "ServidorFirebird.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -190,27 +191,49 @@ QString TestDatabase::templatePath()
     return cached;
 }
 
+namespace {
+
+QString copyTemplate()
+{
+    const QString source = TestDatabase::templatePath();
+    const QString path = cacheDir() + QStringLiteral("/test-") + uniqueSuffix() + QStringLiteral(".fdb");
+    if (!QFile::copy(source, path))
+        throw failure(QStringLiteral("cannot copy the template to %1").arg(path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup);
+    return path;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase()
 {
-    const QString source = templatePath();
-    m_path = cacheDir() + QStringLiteral("/test-") + uniqueSuffix() + QStringLiteral(".fdb");
-    if (!QFile::copy(source, m_path))
-        throw failure(QStringLiteral("cannot copy the template to %1").arg(m_path));
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                      | QFileDevice::WriteGroup);
+    m_path = copyTemplate();
+    m_databaseName = m_path;
+    open(userName(), password());
+}
 
+TestDatabase::TestDatabase(const ServidorFirebird &servidor)
+{
+    m_path = copyTemplate();
+    m_databaseName = servidor.nomeRemoto(m_path);
+    open(ServidorFirebird::usuario(), ServidorFirebird::senha());
+}
+
+void TestDatabase::open(const QString &user, const QString &password)
+{
     m_connectionName = QStringLiteral("testdb-") + uniqueSuffix();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-    db.setDatabaseName(m_path);
-    db.setUserName(userName());
-    db.setPassword(password());
+    db.setDatabaseName(m_databaseName);
+    db.setUserName(user);
+    db.setPassword(password);
     db.setConnectOptions(connectOptions());
     if (!db.open()) {
         const QString error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         QFile::remove(m_path);
-        throw failure(QStringLiteral("cannot open the test database %1: %2").arg(m_path, error));
+        throw failure(QStringLiteral("cannot open the test database %1: %2").arg(m_databaseName, error));
     }
 }
 

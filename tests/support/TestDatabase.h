@@ -11,6 +11,10 @@
 //     db.exec("insert into GER_EMPRESA (EMPRESA) values (1)");
 //     QSqlQuery q(db.database());
 //
+// A TestDatabase made with a ServidorFirebird is served by that private
+// server instead: the same kind of copy, opened (by the test and by the
+// program under test) as databaseName(), "127.0.0.1/<port>:<file>".
+//
 // Fixture statements that fail throw std::runtime_error with the engine's
 // message, so a broken fixture fails the test loudly.
 #pragma once
@@ -20,10 +24,13 @@
 #include <QStringList>
 #include <QVariant>
 
+class ServidorFirebird;
+
 class TestDatabase
 {
 public:
     TestDatabase();
+    explicit TestDatabase(const ServidorFirebird &servidor);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -31,6 +38,9 @@ public:
     // File path of this test's database (for the embedded engine the path is
     // the whole database name).
     QString path() const { return m_path; }
+    // What a client names to open it: path() on the embedded engine, the
+    // server's name of path() for a served copy ("[DATABASE]" of conexao.dat).
+    QString databaseName() const { return m_databaseName; }
     // Name of the QSqlDatabase connection opened on it.
     QString connectionName() const { return m_connectionName; }
     QSqlDatabase database() const;
@@ -71,6 +81,9 @@ public:
     static void createFromSchema(const QString &target);
 
 private:
+    void open(const QString &user, const QString &password);
+
     QString m_path;
+    QString m_databaseName;
     QString m_connectionName;
 };

@@ -1,0 +1,93 @@
+#include "platform/data/FirebirdTempoConexao.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <ibase.h>
+#include <vector>
+
+namespace {
+
+thread_local int t_segundos = 0;
+std::atomic<int> g_ajustadas{0};
+
+using Attach = ISC_STATUS (*)(ISC_STATUS *, short, const ISC_SCHAR *, isc_db_handle *, short,
+                              const ISC_SCHAR *);
+
+Attach RealAttach()
+{
+    static const Attach real = [] {
+        void *lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libfbclient.so", RTLD_NOW | RTLD_NOLOAD);
+        void *sym = lib ? dlsym(lib, "isc_attach_database") : nullptr;
+        if (!sym)
+            sym = dlsym(RTLD_NEXT, "isc_attach_database");
+        return reinterpret_cast<Attach>(sym);
+    }();
+    return real;
+}
+
+// Whether a version-1 parameter block names `etiqueta` (every item of that
+// version is a tag, a length byte and the value).
+bool TemItem(const ISC_SCHAR *dpb, short tamanho, unsigned char etiqueta)
+{
+    for (short i = 1; i + 1 < tamanho;) {
+        if (static_cast<unsigned char>(dpb[i]) == etiqueta)
+            return true;
+        i += short(2 + static_cast<unsigned char>(dpb[i + 1]));
+    }
+    return false;
+}
+
+} // namespace
+
+TempoConexaoFirebird::TempoConexaoFirebird(int segundos)
+{
+    t_segundos = segundos > 0 ? segundos : 0;
+}
+
+TempoConexaoFirebird::~TempoConexaoFirebird()
+{
+    t_segundos = 0;
+}
+
+int TempoConexaoFirebird::ConexoesAjustadas()
+{
+    return g_ajustadas.load();
+}
+
+int TempoLimiteConexaoBanco()
+{
+    bool ok = false;
+    const int segundos = qEnvironmentVariableIntValue("DMS_TEMPO_CONEXAO_BANCO", &ok);
+    return ok && segundos > 0 ? segundos : 10;
+}
+
+// The client library's entry, seen first by the Qt driver. Only an attach
+// with a version-1 parameter block that names no time-out of its own, made
+// while a TempoConexaoFirebird lives on this thread, is changed.
+extern "C" ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS *status, short tamanhoNome,
+                                                     const ISC_SCHAR *nome, isc_db_handle *banco,
+                                                     short tamanhoDpb, const ISC_SCHAR *dpb)
+{
+    const Attach real = RealAttach();
+    if (!real) {
+        status[0] = isc_arg_gds;
+        status[1] = isc_unavailable;
+        status[2] = isc_arg_end;
+        return status[1];
+    }
+    if (t_segundos <= 0 || !dpb || tamanhoDpb < 1 || dpb[0] != isc_dpb_version1
+        || TemItem(dpb, tamanhoDpb, isc_dpb_connect_timeout) || tamanhoDpb > 32000)
+        return real(status, tamanhoNome, nome, banco, tamanhoDpb, dpb);
+    std::vector<ISC_SCHAR> novo(dpb, dpb + tamanhoDpb);
+    novo.push_back(ISC_SCHAR(isc_dpb_connect_timeout));
+    novo.push_back(4);
+    // Integers of a parameter block are little-endian.
+    for (int b = 0; b < 4; ++b)
+        novo.push_back(ISC_SCHAR((t_segundos >> (8 * b)) & 0xff));
+    ++g_ajustadas;
+    return real(status, tamanhoNome, nome, banco, short(novo.size()), novo.data());
+}
