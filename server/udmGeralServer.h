@@ -118,7 +118,7 @@ public:
     QString RetornaAliqICMSEstadual(const QString &PUF, int POrigem);
     // ALIQUOTA_ICMS of a CFOP (0 when unknown); -1 stands for the session's
     // company or dealership.
-    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda) override;
     // Rate of the poverty fund on tax substitution to be collected for the
     // supplier's state (0 when there is no row).
     double BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP,
@@ -141,7 +141,7 @@ public:
                                 const QString &TipoItem, const QString &UFForaMunicipio,
                                 const QString &NCM, double &PctPISRefNCM,
                                 double &PctCOFINSRefNCM, double &PBasePISNCM,
-                                double &PBaseCOFINSNCM);
+                                double &PBaseCOFINSNCM) override;
     // Spreads the invoice's PIS/COFINS substitution totals over the items of
     // the invoice in cdsNota (the first four arguments are not used).
     void RateioPisCofinsST(double PNumeroNF, const QString &PSerieNF,
@@ -151,7 +151,7 @@ public:
     // Base x rate / 100 to the cent: "S" halves up, "C" halves to even,
     // other modes truncate.
     double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN,
-                               double PAliquotaISSQN);
+                               double PAliquotaISSQN) override;
 
 protected:
     // Used only by the incoming-invoice validation of this module.
