@@ -147,6 +147,29 @@ public:
     double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN,
                                double PAliquotaISSQN);
 
+    // ---- companion-library context, internal messages and the notice poll
+    // (udmGeralServerMensagens.cpp) ---------------------------------------------
+    enum class TBibliotecaTavira { Geral01, Pecas01, CRM01 };
+    // Hands a companion library the session context, the shared connection
+    // and the server-session id (CRM01: iPvIDSessaoCRM), as every call into
+    // a library needs first. Nothing around the calls catches: an exception
+    // of a library reaches the caller of the operation.
+    void AtualizaContextoDLL(TBibliotecaTavira Biblioteca);
+    // Stores an internal message through TaviraGeral01.
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto,
+                       const QString &Mensagem);
+    // The desktop's poll for the session's user (pUsuario is not used):
+    // unread messages, requests to decide, answered requests. A flag is set
+    // when its condition holds and otherwise keeps the caller's value, except
+    // that an automatic log-in clears pAbreAutoriza and a user whose
+    // authorisation screen is "M" gets both approval flags cleared.
+    void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza,
+                           bool &pAbreSolicita);
+    // The redemption user of a CRM contact, through TaviraCRM01.
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+    // Server-session id handed to TaviraCRM01 (this process has one session).
+    int iPvIDSessaoCRM = 0;
+
 protected:
     // Used only by the incoming-invoice validation of this module.
     void BuscaAliquotaICMSDiferimento(int PCfop, int PEmpresa, int PRevenda, double &PAliqICMS,

@@ -199,3 +199,21 @@ CREATE TABLE OFI_PECA_SOLICITADA (
     VAL_UNITARIO                   NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO)
 );
+
+-- Workshop approval requests and the departments each user approves for:
+-- the notice poll of the general server module joins them on EMPRESA,
+-- REVENDA and DEPARTAMENTO.
+CREATE TABLE OFI_APROVACAO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    DEPARTAMENTO                   INTEGER,
+    APROVADO                       CHAR(1),
+    USUARIO_APROV                  INTEGER
+);
+
+CREATE TABLE OFI_DEPARTAMENTO_USUARIO_APROV (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    DEPARTAMENTO                   INTEGER,
+    USUARIO                        INTEGER
+);
