@@ -26,6 +26,11 @@ TContextoTavira ContextoTavira()
     ctx.DataHora = [](bool DataBanco, bool FusoHorario) {
         return Aplicacao ? Aplicacao->DataHora(DataBanco, FusoHorario) : rtl::Now();
     };
+    if (Aplicacao) {
+        ctx.Empresa = Aplicacao->Empresa();
+        ctx.Revenda = Aplicacao->Revenda();
+        ctx.Usuario = Aplicacao->Usuario();
+    }
     return ctx;
 }
 

@@ -153,6 +153,83 @@ public:
     double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN,
                                double PAliquotaISSQN) override;
 
+    // ---- companion-library context, internal messages and the notice poll
+    // (udmGeralServerMensagens.cpp) ---------------------------------------------
+    enum class TBibliotecaTavira { Geral01, Pecas01, CRM01 };
+    // Hands a companion library the session context, the shared connection
+    // and the server-session id (CRM01: iPvIDSessaoCRM), as every call into
+    // a library needs first. Nothing around the calls catches: an exception
+    // of a library reaches the caller of the operation.
+    void AtualizaContextoDLL(TBibliotecaTavira Biblioteca);
+    // Stores an internal message through TaviraGeral01.
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto,
+                       const QString &Mensagem);
+    // The desktop's poll for the session's user (pUsuario is not used):
+    // unread messages, requests to decide, answered requests. A flag is set
+    // when its condition holds and otherwise keeps the caller's value, except
+    // that an automatic log-in clears pAbreAutoriza and a user whose
+    // authorisation screen is "M" gets both approval flags cleared.
+    void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza,
+                           bool &pAbreSolicita);
+    // The redemption user of a CRM contact, through TaviraCRM01.
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+    // Server-session id handed to TaviraCRM01 (this process has one session).
+    int iPvIDSessaoCRM = 0;
+
+    // ---- tax codes, CFOP, presence indicator, benefit codes
+    // (udmGeralServerTributacao.cpp) --------------------------------------------
+    // Forwarders to TaviraGeral01 (context first; the library's answer as it
+    // comes).
+    int RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                   int Cliente, int Tributacao, const QString &TipoItem,
+                   const QString &UFForaMunicipio, const QString &NCM, int PIndicadorPresenca,
+                   double EndClienteEmissaoNF);
+    // The library's tax code; the benefit code it gives is dropped.
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao,
+                             int CodTributacao, int pCodCliente, const QString &NCM,
+                             int PIndicadorPresenca);
+    int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString &TipoTransacao,
+                                  int CodTributacao, QString &vCodigoBeneficioFiscal,
+                                  int pCodCliente, const QString &NCM, int PIndicadorPresenca);
+    int PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida,
+                              double &PBasePis, double &PBaseCofins);
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St,
+                                const QString &PEntradaSaida, const QString &PCalculaPisCofins,
+                                double PPctPis, double PPctCofins, double PPercentPis,
+                                double PPercentCofins, double &PBaseICMS, double &PAliqICMS,
+                                double &PValorICMS, double &PIsento, double &POutros,
+                                double &PBaseICMSRet, double &PValorICMSRet,
+                                double &PBaseICMS_Outros, double &PAliqICMS_Outros,
+                                double &PValorICMS_Outros, double &PBasePis, double &PValorPis,
+                                double &PBaseCofins, double &PValorCofins);
+    // One-row look-ups: "" / false when there is no row.
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    // Presence indicator, final-consumer flag and Free-Trade-Zone flag of an
+    // invoice contact; what cannot be determined keeps the caller's value
+    // (PContato <= 0: nothing is read or changed).
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int &PIndPres,
+                                  QString &PConsFinal, const QString &PUFRevenda,
+                                  bool &PEhZonaFrancaManaus);
+    // The dealership shares the interstate difference of rate (set by each
+    // RetornaIndPresEConsFinal).
+    bool bPvUsarPctAcrescPartilha = false;
+    // Benefit codes of an outgoing item (reduced base; presumed credit) and
+    // the presumed-credit value from the CFOP's effective ICMS rate.
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                     const QString &pTipoTransacao, const QString &pUF,
+                                     const QString &PNCM, int PIndicadorPresenca);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente,
+                                         int PCodTributacao, const QString &pTipoTransacao,
+                                         const QString &pUF, const QString &PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS,
+                                   int PCodFiscal, double &pAliqICMSEFetiva,
+                                   double &pValCredPresumido);
+
 protected:
     // Used only by the incoming-invoice validation of this module.
     void BuscaAliquotaICMSDiferimento(int PCfop, int PEmpresa, int PRevenda, double &PAliqICMS,

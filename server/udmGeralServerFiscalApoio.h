@@ -2,7 +2,7 @@
 // What the tax routines of the general server module (udmGeralServerFiscal*.cpp)
 // share: the session's keys, the checks on values written into their SQL and
 // on rates that end up as divisors, and a look-up that always closes its data
-// set. Only those units include it.
+// set. Only those units and udmGeralServerTributacao.cpp include it.
 #include "framework/UAplicacao.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"

@@ -258,3 +258,21 @@ CREATE TABLE OFI_TIPO_SERVICO (
     TIPO_SERVICO                   CHAR(1) NOT NULL,
     TIPO_SERVICO_OS                CHAR(1)
 );
+
+-- Workshop approval requests and the departments each user approves for:
+-- the notice poll of the general server module joins them on EMPRESA,
+-- REVENDA and DEPARTAMENTO.
+CREATE TABLE OFI_APROVACAO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    DEPARTAMENTO                   INTEGER,
+    APROVADO                       CHAR(1),
+    USUARIO_APROV                  INTEGER
+);
+
+CREATE TABLE OFI_DEPARTAMENTO_USUARIO_APROV (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    DEPARTAMENTO                   INTEGER,
+    USUARIO                        INTEGER
+);

@@ -57,6 +57,19 @@ double TTaviraPecas01Padrao::MovimentaItemCon(TSQLConnection *Conexao, int Empre
     }
 }
 
+bool TTaviraPecas01Padrao::LancaEncerramentoItem(int, int, int, rtl::TDateTime, int, bool)
+{
+    return true;
+}
+
+bool ITaviraPecas01::LancaEncerramentoItem(int Empresa, int Revenda, int Codigo_Interno,
+                                           rtl::TDateTime DataInicial, int IDSessao,
+                                           bool Encerramento)
+{
+    return TaviraPecas01Padrao().LancaEncerramentoItem(Empresa, Revenda, Codigo_Interno,
+                                                       DataInicial, IDSessao, Encerramento);
+}
+
 TTaviraPecas01Padrao &TaviraPecas01Padrao()
 {
     static TTaviraPecas01Padrao padrao;
@@ -100,4 +113,11 @@ double DLL_MovimentaItemCon(TSQLConnection *Conexao, int Empresa, int Revenda, i
 {
     return TaviraPecas01().MovimentaItemCon(Conexao, Empresa, Revenda, ItemEstoque, Campo, Opcao,
                                             Quantidade, UsaTransacao);
+}
+
+bool DLL_LancaEncerramentoItem(int Empresa, int Revenda, int Codigo_Interno,
+                               rtl::TDateTime DataInicial, int IDSessao, bool Encerramento)
+{
+    return TaviraPecas01().LancaEncerramentoItem(Empresa, Revenda, Codigo_Interno, DataInicial,
+                                                 IDSessao, Encerramento);
 }

@@ -15,6 +15,11 @@
 //   reads as 0), and 0 when the item has no row there. Any other field, and a
 //   quantity other than 0 (a real movement, which belongs to the stock
 //   posting), answer 0 and change nothing. A read error answers 0.
+// - DLL_LancaEncerramentoItem answers true and writes nothing: the closing
+//   balances of an item are the library's own records, which this program
+//   neither keeps nor reads, and the stock posting stops on false.
+#include "platform/rtl/DateTime.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -34,6 +39,10 @@ public:
     virtual double MovimentaItemCon(TSQLConnection *Conexao, int Empresa, int Revenda,
                                     int ItemEstoque, const QString &Campo, const QString &Opcao,
                                     double Quantidade, bool UsaTransacao) = 0;
+    // By default that of TTaviraPecas01Padrao.
+    virtual bool LancaEncerramentoItem(int Empresa, int Revenda, int Codigo_Interno,
+                                       rtl::TDateTime DataInicial, int IDSessao,
+                                       bool Encerramento);
 };
 
 class TTaviraPecas01Padrao : public ITaviraPecas01
@@ -47,6 +56,9 @@ public:
     double MovimentaItemCon(TSQLConnection *Conexao, int Empresa, int Revenda, int ItemEstoque,
                             const QString &Campo, const QString &Opcao, double Quantidade,
                             bool UsaTransacao) override;
+    bool LancaEncerramentoItem(int Empresa, int Revenda, int Codigo_Interno,
+                               rtl::TDateTime DataInicial, int IDSessao,
+                               bool Encerramento) override;
 
     bool SessaoAtiva(int IDSessao) const { return sPvSessoes.contains(IDSessao); }
 
@@ -67,3 +79,5 @@ void DLL_AtualizaTAplicacaoPecas01(const TContextoTavira &Aplicacao, TSQLConnect
 double DLL_MovimentaItemCon(TSQLConnection *Conexao, int Empresa, int Revenda, int ItemEstoque,
                             const QString &Campo, const QString &Opcao, double Quantidade,
                             bool UsaTransacao);
+bool DLL_LancaEncerramentoItem(int Empresa, int Revenda, int Codigo_Interno,
+                               rtl::TDateTime DataInicial, int IDSessao, bool Encerramento);
