@@ -134,7 +134,7 @@ TClientDataSet *TdmGeralServer::ClientDataSet(const QString &nome) const
 
 void TdmGeralServer::SetaConexao(QObject *)
 {
-    iPvUsuarioFuncao = -1;
+    iPvUsuarioFuncao = 0;
     // Statement store, hooks, metadata off, connection, pre-adaptation.
     VinculaDataSets(ConexaoCompartilhada());
 

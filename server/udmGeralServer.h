@@ -266,6 +266,44 @@ public:
     // of that look-up answers false. Company and dealership are not used.
     bool ValidaFuncao(int iPfEmpresa, int iPfRevenda, int iPfUsuario, int iPfFuncao);
 
+    // ---- cached rights, finance-title rule, approvals (udmGeralServerAprovacoes.cpp) ----
+    // Function test through cdsPermissaoFuncao: reloaded only when the cache
+    // is closed, empty or holds another user (iPvUsuarioFuncao), so rights
+    // granted after the load are seen once another user was asked.
+    bool PermissaoFuncaoServer(int PUsuario, int PFuncao);
+    // Whether the user may change a finance title of the document type
+    // (CH, AD, CR, CP, CT in any letter case) by the functions 1002 to 1007
+    // (title maintenance) and 996 to 1001 (another dealership); any other type
+    // answers bPfBotaoHabilitado. sPfMsge holds the refusal text with the
+    // missing functions.
+    bool PermiteAlterarPorTipoDocumento(const QString &sPfTipoDocumento, const QString &sPfPagarReceber,
+                                        bool bPfBotaoHabilitado, bool bPfManutencaoTitulo,
+                                        bool bPfManutencaoOutra, int iPfUsuario,
+                                        bool &bPfExistemFuncoesComplementares, QString &sPfMsge);
+    // Situation of the latest GER_APROVACAO request of the contact and
+    // function: 0 none, 1 pending, 2 refused or cancelled, 3 granted; for 1 to
+    // 3 its number goes to Aprovacao. Condicao -1 and Valor_aprovacao 0: any.
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int &Aprovacao,
+                               int Condicao, double Valor_aprovacao);
+
+    // ---- user look-ups and log-in context (udmGeralServerUsuarios.cpp) ----------------
+    // True when the typed password matches the user's stored one, ignoring
+    // letter case. A stored password that cannot be deciphered never matches.
+    bool ValidaSenhaUsuario(int PUsuario, const QString &PSenha);
+    // Stores the workstation's IP, clears the wrong-password count, refreshes
+    // the session context's user data (extension, salesperson, department,
+    // modality, mechanic, brand type) and hands them back. A look-up without
+    // a row keeps the session value; any failure ends it silently.
+    void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString &pIP,
+                          QString &pRamalUsuario, QString &pModalidade, QString &pTipoMarca,
+                          int &pVendedorUsuario, int &pDepartamentoUsuario, int &pMecanicoUsuario);
+    // The user's salesperson (0: none) and department (0: none).
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    // The salesperson's user; 0 when none.
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    // The user's manager; 0 when none.
+    int BuscaGerenteUsuario(int PUsuario);
+
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }
@@ -284,7 +322,7 @@ public:
 
     // ---- fields of the frame -------------------------------------------------------
     int iPvIDSessao = 0;
-    int iPvUsuarioFuncao = -1;
+    int iPvUsuarioFuncao = 0;
     int EmpresaA = -1;
     int RevendaA = -1;
     QStringList sPvPromocoes;

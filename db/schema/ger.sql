@@ -785,7 +785,7 @@ CREATE TABLE GER_USUARIO (
     BLOQUEADO                      CHAR(1),
     DTA_DIGITACAO_SENHA_ERRADA     DATE,
     EMAIL                          VARCHAR(100),
-    GERENTE                        CHAR(1),
+    GERENTE                        INTEGER,
     GRUPO                          INTEGER,
     IP                             VARCHAR(60),
     IP_BLOQUEIO                    VARCHAR(60),

@@ -16,7 +16,10 @@ CREATE TABLE OFI_FICHA_SEGUIMENTO (
 );
 
 CREATE TABLE OFI_MECANICO (
-    MECANICO                       INTEGER
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    MECANICO                       INTEGER,
+    USUARIO                        INTEGER
 );
 
 CREATE TABLE OFI_PARAMETRO (
