@@ -249,6 +249,8 @@ QString UsuarioBancoPadrao();
     X(bool, LojaDPK, false) \
     X(bool, ConsGerencialPecas, false) \
     X(bool, VisualizarOrdemCompra, false) \
+    /* The call form's phone update writes the called number into the customer record. */ \
+    X(bool, AtualizaTelefoneChamada, false) \
     /* remaining groups */ \
     X(int, NfeCodigoUf, 0) \
     X(QString, NfeTipoUtilizacao, QString()) \

@@ -540,3 +540,26 @@ CREATE TABLE FAT_VENDEDOR (
 -- the operation they return).
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);
+
+CREATE TABLE FAT_PESSOA_FISICA (
+    CLIENTE                        INTEGER NOT NULL,
+    CPF                            VARCHAR(14),
+    DDD_COMERCIAL                  INTEGER,
+    DDD_PESSOA                     INTEGER,
+    FONE_PESSOA                    VARCHAR(60),
+    TELEFONE_COMERCIAL             VARCHAR(60),
+    PRIMARY KEY (CLIENTE)
+);
+
+CREATE TABLE FAT_PESSOA_JURIDICA (
+    CLIENTE                        INTEGER NOT NULL,
+    CGC                            VARCHAR(18),
+    DDD_LOCADOR                    INTEGER,
+    DDD_PESSOA                     INTEGER,
+    FONE_PESSOA                    VARCHAR(60),
+    INCIDE_COFINS_ST               CHAR(1),
+    INCIDE_CSLL                    CHAR(1),
+    INCIDE_PIS_ST                  CHAR(1),
+    TELEFONE_LOCADOR               VARCHAR(60),
+    PRIMARY KEY (CLIENTE)
+);

@@ -298,3 +298,30 @@ CREATE TABLE PEC_TABELA_PRECO_ITEM (
 );
 -- Indexes. Opening balances are read per dealership and month.
 CREATE INDEX IX_PEC_ESTOQUEINICIAL_MES ON PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ANO, MES, ITEM_ESTOQUE);
+
+-- Items, kits and groups of a dealership sent to the e-commerce integration.
+CREATE TABLE PEC_GRUPOS_INTEGRADOS (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    DTA_ALTERACAO                  TIMESTAMP
+);
+
+CREATE TABLE PEC_ITENS_INTEGRADOS (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    INTEGRADO                      CHAR(1)
+);
+
+CREATE TABLE PEC_KIT (
+    EMPRESA                        INTEGER,
+    KIT                            INTEGER,
+    DTA_ULTIMA_ALTERACAO           DATE,
+    KIT_ATIVO                      CHAR(1)
+);
+
+CREATE TABLE PEC_KITS_INTEGRADOS (
+    EMPRESA                        INTEGER,
+    KIT                            INTEGER,
+    INTEGRADO                      CHAR(1)
+);
