@@ -179,7 +179,7 @@ public:
     // with "-"; BeforeDelete keeps a copy of the data in cdsLcDelete;
     // AfterDelete applies and audits 'E' from the copy, or brings the row back.
     void AuditaAntesGravar(TDataSet *DataSet, const QString &Tabela, const QStringList &Chaves);
-    void CopiaAntesExcluir(TDataSet *DataSet);
+    void CopiaAntesExcluir(TDataSet *DataSet, const QStringList &Chaves);
     void AuditaAposExcluir(TDataSet *DataSet, const QString &Tabela, const QStringList &Chaves);
     void cdsDepartamentoAfterInsert(TDataSet *DataSet);
     void cdsCadDepartamentoBeforePost(TDataSet *DataSet);

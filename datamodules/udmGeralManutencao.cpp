@@ -119,7 +119,7 @@ void TdmGeral::LigaEventosManutencao()
         const QStringList chaves = c.Chaves;
         liga(c.DataSet, [&](TClientDataSet *cds) {
             cds->BeforePost = [this, tabela, chaves](TDataSet *d) { AuditaAntesGravar(d, tabela, chaves); };
-            cds->BeforeDelete = [this](TDataSet *d) { CopiaAntesExcluir(d); };
+            cds->BeforeDelete = [this, chaves](TDataSet *d) { CopiaAntesExcluir(d, chaves); };
             cds->AfterDelete = [this, tabela, chaves](TDataSet *d) { AuditaAposExcluir(d, tabela, chaves); };
         });
     }
@@ -189,7 +189,7 @@ void TdmGeral::AuditaAntesGravar(TDataSet *DataSet, const QString &Tabela, const
     FuncoesGerais()->GravaLogCadastros(DataSet, Tabela, ChaveAuditoria(DataSet, Chaves, false), tipo, -1, -1);
 }
 
-void TdmGeral::CopiaAntesExcluir(TDataSet *DataSet)
+void TdmGeral::CopiaAntesExcluir(TDataSet *DataSet, const QStringList &Chaves)
 {
     auto *cds = qobject_cast<TCustomClientDataSet *>(DataSet);
     if (!cds)
@@ -197,8 +197,15 @@ void TdmGeral::CopiaAntesExcluir(TDataSet *DataSet)
     // The copy of the previous delete goes now.
     auto copia = std::make_unique<TClientDataSet>();
     copia->SetData(cds->Data());
-    copia->Open();
     copia->SetRecNo(cds->RecNo());
+    // The packet holds every row in its own order: under a filter or an index
+    // the same number may be another row, which the key finds.
+    if (ChaveAuditoria(copia.get(), Chaves, false) != ChaveAuditoria(DataSet, Chaves, false)) {
+        QVariantList valores;
+        for (const QString &chave : Chaves)
+            valores << DataSet->FieldByName(chave)->Value();
+        copia->Locate(Chaves.join(QLatin1Char(';')), Chaves.size() == 1 ? valores.first() : QVariant(valores));
+    }
     cdsLcDelete = std::move(copia);
 }
 

@@ -240,7 +240,7 @@ void TdmGeral::cdsRevendaAfterPost(TDataSet *DataSet)
 
 void TdmGeral::cdsRevendaBeforeDelete(TDataSet *DataSet)
 {
-    CopiaAntesExcluir(DataSet);
+    CopiaAntesExcluir(DataSet, kChaveRevenda);
 }
 
 void TdmGeral::cdsRevendaAfterDelete(TDataSet *DataSet)
@@ -255,7 +255,7 @@ void TdmGeral::cdsRevendaAtualBeforePost(TDataSet *DataSet)
 
 void TdmGeral::cdsRevendaAtualBeforeDelete(TDataSet *DataSet)
 {
-    CopiaAntesExcluir(DataSet);
+    CopiaAntesExcluir(DataSet, kChaveRevenda);
 }
 
 void TdmGeral::cdsRevendaAtualAfterDelete(TDataSet *DataSet)

@@ -71,6 +71,21 @@ TEST_F(Manutencao, EstadoEditadoSemMudancaExcluidoERecusado)
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_ESTADO where UF = 'RJ'")), 1);
 }
 
+TEST_F(Manutencao, ExclusaoSobFiltroAuditaALinhaExcluida)
+{
+    for (const char *uf : {"MG", "RJ", "SP"})
+        db.exec(QStringLiteral("insert into GER_ESTADO (UF, PCT_ICMS_ESTADUAL) values ('%1', 18)").arg(QLatin1String(uf)));
+    TClientDataSet *cds = Cds("cdsEstado");
+    cds->Open();
+    cds->SetFilter(QStringLiteral("UF = 'SP'"));
+    cds->SetFiltered(true);
+    ASSERT_EQ(cds->RecordCount(), 1);
+    cds->Delete();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_ESTADO where UF = 'SP'")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS_ITENS where CONTEUDO_CHAVE <> 'SP'")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS_ITENS where CONTEUDO_CHAVE = 'SP'")), 2);
+}
+
 TEST_F(Manutencao, NovoRegistroAuditadoPelaChaveDoRegistro)
 {
     TClientDataSet *cds = Cds("cdsObservacaoPadrao");
@@ -123,7 +138,8 @@ TEST_F(Manutencao, VerificacaoDoNumerador)
         {"CUPOM_TESTE", "NUMERO_CUPOM", 31, nullptr},
         // A table the database does not have, or a column it does not have.
         {"NAO_EXISTE", "USUARIO", 1, nullptr},
-        {"GER_USUARIO where USUARIO > 0 union select 999999 from RDB$DATABASE", "USUARIO", 58, nullptr},
+        // A text that is no table name never reaches a statement.
+        {"(select 999 USUARIO from RDB$DATABASE)", "USUARIO", 58, nullptr},
         {"GER_USUARIO", "NAO_EXISTE", 1, nullptr},
     };
     TClientDataSet *cds = Cds("cdsMntNumerador");
@@ -139,7 +155,7 @@ TEST_F(Manutencao, VerificacaoDoNumerador)
         cds->Append();
         cds->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(1);
         cds->FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(1);
-        cds->FieldByName(QStringLiteral("TABELA"))->SetAsString(QString::fromLatin1(c.tabela).left(40));
+        cds->FieldByName(QStringLiteral("TABELA"))->SetAsString(QString::fromLatin1(c.tabela));
         cds->FieldByName(QStringLiteral("NUMERADOR"))->SetAsString(QString::fromLatin1(c.numerador));
         cds->FieldByName(QStringLiteral("PROXIMO_NUMERO"))->SetAsInteger(c.proximo);
         if (c.recusa) {
