@@ -19,6 +19,7 @@
 namespace {
 
 // The audited registers: dataset, table written into the audit, key fields.
+// The dealership datasets get theirs in udmGeralRevenda.cpp.
 struct TCadastroAuditado
 {
     const char *DataSet;
@@ -45,8 +46,6 @@ const std::vector<TCadastroAuditado> &CadastrosAuditados()
         {"cdsICMSSimplesNac", "FAT_ICMS_SIMPLES_NACIONAL", {"EMPRESA", "REVENDA", "ANO", "MES"}},
         {"cdsMntNumerador", "GER_NUMERADOR", {"EMPRESA", "REVENDA", "NUMERADOR", "TABELA"}},
         {"cdsDocumento", "GER_DOCUMENTO", {"EMPRESA", "DOCUMENTO"}},
-        {"cdsRevenda", "GER_REVENDA", {"EMPRESA", "REVENDA"}},
-        {"cdsRevendaAtual", "GER_REVENDA", {"EMPRESA", "REVENDA"}},
     };
     return cadastros;
 }

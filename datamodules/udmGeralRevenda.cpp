@@ -15,6 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace {
@@ -104,14 +105,9 @@ void TdmGeral::cdsEmpresaAfterScroll(TDataSet *DataSet)
     // The session is on that company only while cdsRevenda opens (its
     // BeforeOpen reads it), and gets its own back also when the open fails.
     const int anterior = Aplicacao->Empresa();
+    const auto devolve = qScopeGuard([anterior] { Aplicacao->SetEmpresa(anterior); });
     Aplicacao->SetEmpresa(empresa);
-    try {
-        cdsRevenda->Open();
-    } catch (...) {
-        Aplicacao->SetEmpresa(anterior);
-        throw;
-    }
-    Aplicacao->SetEmpresa(anterior);
+    cdsRevenda->Open();
 }
 
 void TdmGeral::cdsRevendaAfterOpen(TDataSet *DataSet)
