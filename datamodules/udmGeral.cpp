@@ -23,6 +23,7 @@ TdmGeral::TdmGeral(QObject *AOwner) : TModuloCliente(AOwner, Qt::CaseInsensitive
 {
     setObjectName(QStringLiteral("dmGeral"));
     CriaComponentes();
+    LigaEventosManutencao();
     // DataModuleCreate
     SetaConexao(Aplicacao);
     iPvUsuarioAnt = -1;

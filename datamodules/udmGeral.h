@@ -13,6 +13,7 @@
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "framework/UVariaveis.h"
+#include "platform/data/DialetoBanco.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/SkinController.h"
 #include "server/udmGeralServer.h"
@@ -465,6 +466,64 @@ public:
     // Called by SalvaPeriodo between drawing a new ID and inserting it (table, ID).
     std::function<void(const QString &, int)> GanchoNovoIDPeriodo;
 
+    // ---- Register maintenance and dealership parameters (udmGeralManutencao.cpp,
+    // udmGeralRevenda.cpp) ---------------------------------------------------------
+    // Gives the maintained datasets their handlers (defaults, checks, the change
+    // audit before a post and after a delete); run once at creation.
+    void LigaEventosManutencao();
+    // The audit pattern: BeforePost audits 'A'/'I' under the key fields joined
+    // with "-"; BeforeDelete keeps a copy of the data in cdsLcDelete;
+    // AfterDelete applies and audits 'E' from the copy, or brings the row back.
+    void AuditaAntesGravar(TDataSet *DataSet, const QString &Tabela, const QStringList &Chaves);
+    void CopiaAntesExcluir(TDataSet *DataSet, const QStringList &Chaves);
+    void AuditaAposExcluir(TDataSet *DataSet, const QString &Tabela, const QStringList &Chaves);
+    void cdsDepartamentoAfterInsert(TDataSet *DataSet);
+    void cdsCadDepartamentoBeforePost(TDataSet *DataSet);
+    void cdsCodigoTributacaoReconcileError(TCustomClientDataSet *DataSet, EReconcileError &E,
+                                           TUpdateKind UpdateKind, TReconcileAction &Action);
+    void cdsMntNumeradorBeforePost(TDataSet *DataSet);
+    void cdsDocumentoAfterInsert(TDataSet *DataSet);
+    void cdsMotivoAfterInsert(TDataSet *DataSet);
+    void cdsServidorNFeAfterInsert(TDataSet *DataSet);
+    void cdsRomaneioUsuarioBeforePost(TDataSet *DataSet);
+    void cdsAprovacaoBeforePost(TDataSet *DataSet);
+    void cdsMntAprovacaoBeforePost(TDataSet *DataSet);
+    void cdsRealizaChamadaAfterPost(TDataSet *DataSet);
+    void cdsBuscaClienteAfterOpen(TDataSet *DataSet);
+    void cdsUsuarioConAfterOpen(TDataSet *DataSet);
+    // Dealerships of the current company (cdsRevenda, master cdsEmpresa) and
+    // one dealership (cdsRevendaAtual).
+    void cdsRevendaBeforeOpen(TDataSet *DataSet);
+    void cdsRevendaAfterOpen(TDataSet *DataSet);
+    void cdsRevendaAfterInsert(TDataSet *DataSet);
+    void cdsRevendaBeforePost(TDataSet *DataSet);
+    void cdsRevendaAfterPost(TDataSet *DataSet);
+    void cdsRevendaBeforeDelete(TDataSet *DataSet);
+    void cdsRevendaAfterDelete(TDataSet *DataSet);
+    void cdsRevendaAtualBeforePost(TDataSet *DataSet);
+    void cdsRevendaAtualBeforeDelete(TDataSet *DataSet);
+    void cdsRevendaAtualAfterDelete(TDataSet *DataSet);
+    void cdsEmpresaAfterScroll(TDataSet *DataSet);
+    // The EIS codes of the dealership being edited, as the dealership screen
+    // fills them ("Código Empresa EIS", "Código Revenda EIS"). Until a screen
+    // gives them, a saved dealership keeps its EIS mapping as it is.
+    struct TCodigosEIS
+    {
+        bool Informados = false;
+        int Empresa = 0;
+        int Revenda = 0;
+    };
+    void InformaCodigosEIS(int Empresa, int Revenda) { FCodigosEIS = {true, Empresa, Revenda}; }
+    void LimpaCodigosEIS() { FCodigosEIS = {}; }
+    const TCodigosEIS &CodigosEIS() const { return FCodigosEIS; }
+    // Detaches the edited dealership (current row of cdsRevenda) from its EIS
+    // row and maps it to the given codes; nothing when no codes were given.
+    void DesvinculaRevendaEIS();
+    void GravaRevendaEIS();
+    // The copy of the deleted record, kept from BeforeDelete to AfterDelete.
+    TClientDataSet *LcDelete() const { return cdsLcDelete.get(); }
+    // ---- end of register maintenance -------------------------------------------------
+
     // Any client dataset of the module by name (ignoring case); null when none.
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
@@ -624,6 +683,14 @@ public:
     TdxSkinController *dxSkinController1 = CriaControladorSkin();
 
 private:
+    // Register maintenance and dealership parameters.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+    TCodigosEIS FCodigosEIS;
+    bool bPvAbrindoEmpresa = false;
+    QString BuscaNFeEnviaPDF();
+    void MarcaAlteracaoECommerce();
+    void LigaEventosRevenda();
+
     // Grid layouts: the cached rows of one user and unit (iPvUsuarioLeGrid,
     // sPvNomeUnitAnt), and the dataset that runs the writes.
     std::unique_ptr<QStringList> sPvSkinList;
@@ -724,3 +791,10 @@ extern std::atomic<qint64> JanelaPagamentoEncontrada;
 // the browser that PagamentOnline started in JanelaPagamentoEncontrada once
 // its process runs, and ends when PagamentOnline tells it to, which waits for it.
 int ObservaJanelaPagamento(void *Parametro);
+// Copies the parameter columns of dealership Revenda of EmpresaOrigem to the
+// same dealership of EmpresaDestino (one statement; nothing when the
+// destination has no such dealership). ComandoCopiaParametrosRevenda is its
+// text for a database kind; ColunasParametrosRevenda the columns, in order.
+void CopiaParametrosRevenda(int EmpresaOrigem, int Revenda, int EmpresaDestino);
+QString ComandoCopiaParametrosRevenda(TTipoBanco Tipo, int EmpresaOrigem, int Revenda, int EmpresaDestino);
+const QStringList &ColunasParametrosRevenda();

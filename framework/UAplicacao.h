@@ -544,6 +544,12 @@ public:
     int RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao);
     bool VerificaFordSEIS();
 
+    // ---- call form -------------------------------------------------------------
+    // Whether saving a call (cdsRealizaChamada) also writes the called number
+    // into the customer's person record. Off unless the call flow turns it on.
+    bool AtualizaTelefoneChamada() const { return bPvAtualizaTelefoneChamada; }
+    void SetAtualizaTelefoneChamada(bool v) { bPvAtualizaTelefoneChamada = v; }
+
 private:
     // One line of conexao.dat (UAplicacaoArquivos.cpp).
     void TrataLinhaConexao(const QString &Linha);
@@ -579,6 +585,7 @@ private:
     bool bPvNaoUsaContabilidade = false;
 
     QString sPvDiretorioPrograma;
+    bool bPvAtualizaTelefoneChamada = false;
 
     // The web question channel.
     mutable std::mutex mPvCanalWeb;

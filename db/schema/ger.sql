@@ -100,6 +100,7 @@ CREATE TABLE GER_DEPARTAMENTO (
     COBRA_TAXA                     CHAR(1),
     IDENTIFICACAO                  VARCHAR(60),
     MODALIDADE                     CHAR(1),
+    NFE_ENVIA_PDF                  CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA, DEPARTAMENTO)
 );
 

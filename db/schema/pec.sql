@@ -383,3 +383,30 @@ CREATE TABLE PEC_PECA_BALCAO (
     TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
     PRIMARY KEY (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM)
 );
+
+-- Items, kits and groups of a dealership sent to the e-commerce integration.
+CREATE TABLE PEC_GRUPOS_INTEGRADOS (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    DTA_ALTERACAO                  TIMESTAMP
+);
+
+CREATE TABLE PEC_ITENS_INTEGRADOS (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    INTEGRADO                      CHAR(1)
+);
+
+CREATE TABLE PEC_KIT (
+    EMPRESA                        INTEGER,
+    KIT                            INTEGER,
+    DTA_ULTIMA_ALTERACAO           DATE,
+    KIT_ATIVO                      CHAR(1)
+);
+
+CREATE TABLE PEC_KITS_INTEGRADOS (
+    EMPRESA                        INTEGER,
+    KIT                            INTEGER,
+    INTEGRADO                      CHAR(1)
+);

@@ -227,7 +227,7 @@ const TDialetoBanco kDialetos[] = {
      // Firebird has no CHARINDEX.
      [](const QString &m) { return QStringLiteral(" AND (POSITION(") + m + QStringLiteral(" IN ',' || MARCA || ',') > 0)"); },
      QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird,
-     ContadorReturning, false},
+     ContadorReturning, false, TFormaAtualizacaoJuncao::Merge},
     {TTipoBanco::SqlServer, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd"))); },
      [](const QDate &d, const QTime &t) { return QStringLiteral("CONVERT(DATETIME, '%1 %2', 120)").arg(Iso(d), Hora(t)); },
@@ -261,7 +261,7 @@ const TDialetoBanco kDialetos[] = {
      [](const QString &a, const QString &c, const QString &n, const QString &w) {
          return a + w + QStringLiteral(" returning %1 - %2 into :ANTERIOR").arg(c, n);
      },
-     true},
+     true, TFormaAtualizacaoJuncao::VisaoJuncao},
     {TTipoBanco::DB2, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("DATE('%1')").arg(Iso(d)); },
      [](const QDate &d, const QTime &t) {

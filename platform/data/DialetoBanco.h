@@ -60,6 +60,11 @@ struct TDadosConexao
 QString SenhaFirebirdPadrao();
 QString SenhaFirebirdAlternativa();
 
+// How one statement updates rows of a table from another row it joins:
+// UPDATE ... FROM a derived table (SQL Server's form), an update of an inline
+// join view (Oracle), or MERGE (Firebird has neither of the others).
+enum class TFormaAtualizacaoJuncao { UpdateFrom, VisaoJuncao, Merge };
+
 struct TDialetoBanco
 {
     TTipoBanco Tipo;
@@ -119,6 +124,7 @@ struct TDialetoBanco
     QString (*AvancaContador)(const QString &Atualizacao, const QString &Coluna,
                               const QString &Incremento, const QString &Condicao);
     bool ContadorEmParametro;
+    TFormaAtualizacaoJuncao AtualizacaoJuncao = TFormaAtualizacaoJuncao::UpdateFrom;
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);
