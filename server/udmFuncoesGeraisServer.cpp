@@ -4,6 +4,7 @@
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
+#include "platform/data/DialetoBanco.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
@@ -341,7 +342,10 @@ void TCalculoMediaMovel::MontaSqlMovimentos(bool Historico, int ItemSql, QString
     // A finished invoice that holds the same item with the same quantity on
     // the same day, linked to this one by `ligacao`: a purchase and its whole
     // return leave no trace.
-    auto devolucao = [](const QString &ligacao) {
+    const TTipoBanco tipo = TipoBancoDeTexto(Banco);
+    const QString diaDev = DiaDoMomentoSql(tipo, QStringLiteral("DEV.DTA_ENTRADA_SAIDA"));
+    const QString diaFmc = DiaDoMomentoSql(tipo, QStringLiteral("FMC.DTA_ENTRADA_SAIDA"));
+    auto devolucao = [&diaDev, &diaFmc](const QString &ligacao) {
         return QStringLiteral(
                    " and not exists (select 1 from FAT_MOVIMENTO_CAPA DEV"
                    "   join FAT_MOVIMENTO_ITEM DEVI on DEVI.EMPRESA = DEV.EMPRESA"
@@ -356,8 +360,8 @@ void TCalculoMediaMovel::MontaSqlMovimentos(bool Historico, int ItemSql, QString
                    "    and %1"
                    "    and DEVI.ITEM_ESTOQUE = FMI.ITEM_ESTOQUE"
                    "    and DEVI.QUANTIDADE = FMI.QUANTIDADE"
-                   "    and cast(DEV.DTA_ENTRADA_SAIDA as date) = cast(FMC.DTA_ENTRADA_SAIDA as date))")
-            .arg(ligacao);
+                   "    and %2 = %3)")
+            .arg(ligacao, diaDev, diaFmc);
     };
     const QString st1 = sum(QStringLiteral("VAL_ICMS_RETIDO"));
     const QString st2 = sum(QStringLiteral("VALOR_ICMSRET_ARECOLHER"));
