@@ -1,12 +1,18 @@
 #pragma once
-// The general-functions server routines that the general-functions client
-// module (datamodules/udmFuncoesGerais.h) forwards to: the SMS rules of the
-// CRM. IFuncoesGeraisServer is the order of their arguments; the module in
-// use is TdmFuncoesGeraisServer unless a test installs another
-// (InstalaFuncoesGeraisServer). Until the SMS business routines are written,
-// TdmFuncoesGeraisServer refuses each call with
+// The general-functions server module. It holds the SMS rules of the CRM,
+// which the general-functions client module (datamodules/udmFuncoesGerais.h)
+// forwards to through IFuncoesGeraisServer, and the moving weighted average
+// of the stock's ICMS values that the stock posting calls after adjusting an
+// item (CalculaMediaMovelPonderada).
+//
+// IFuncoesGeraisServer is the order of the SMS routines' arguments; the module
+// in use is the process's TdmFuncoesGeraisServer unless a test installs
+// another (InstalaFuncoesGeraisServer). Until the SMS business routines are
+// written, TdmFuncoesGeraisServer refuses each of them with
 // "Operação <nome> não disponível nesta versão." (rtl::Exception).
 #include "framework/BrevikUtilsCallback.h"
+#include "framework/ModuloDados.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QString>
 
@@ -29,9 +35,41 @@ public:
                                  const QString &CampanhaRecall) = 0;
 };
 
-class TdmFuncoesGeraisServer : public IFuncoesGeraisServer
+// Bound to the shared connection (dmConexao) when made and again at each
+// call, so that it follows the connection module in force. Every statement
+// runs in the caller's transaction: the module neither commits nor rolls back.
+class TdmFuncoesGeraisServer : public TModuloServidor, public IFuncoesGeraisServer
 {
+    Q_OBJECT
 public:
+    explicit TdmFuncoesGeraisServer(QObject *AOwner = nullptr);
+    ~TdmFuncoesGeraisServer() override;
+
+    void SetaConexao();
+
+    // Recomputes whole months (DataIni's month to DataFim's month) of the
+    // moving weighted averages of own ICMS, ICMS-ST, ICMS-ST base and FCP-ST
+    // per stock item and day in EFD_MEDIA_MOVEL_PONDERADA, for the states
+    // that use them (GER_ESTADO.USA_MEDIA_MOVEL_PONDERADA = 'S'; otherwise
+    // nothing is touched). Item 0 or less: every item that moved.
+    //
+    // CaminhoLog: the log folder (a prefix of the file names, so it ends with
+    // "/"), optionally preceded by "/*text*/": a non-empty text recomputes
+    // each item's opening averages from the purchases before the period and
+    // stores them as a row on the day before it, with that text as history.
+    // An empty folder writes no log.
+    //
+    // Raises (logs closed) when a log cannot be created (before anything is
+    // deleted), or with the engine's message when a statement fails: the
+    // caller owns the transaction and rolls it back.
+    void CalculaMediaMovelPonderada(int Empresa, int Revenda, int Item, rtl::TDateTime DataIni,
+                                    rtl::TDateTime DataFim, const QString &CaminhoLog);
+
+    // Runs one statement on sdsDML bound to Conexao. False on failure, with
+    // the engine's message kept in UltimoErro().
+    bool ExecutaComandoDML(TSQLConnection *Conexao, const QString &SQL);
+    QString UltimoErro() const { return FUltimoErro; }
+
     bool ClienteAceitaSMS(int Cliente, int &PaisCelular, int &DDDCelular, int &Celular) override;
     bool PermiteSMSEvento(int Empresa, int Revenda, const QString &Evento,
                           const QString &TiposOS) override;
@@ -42,10 +80,28 @@ public:
                          int Contato, int EmpresaProposta, int RevendaProposta, int Proposta,
                          int TipoRevisaoServico, const QString &Chassi,
                          const QString &CampanhaRecall) override;
+
+    TSQLDataSet *sdsDML = nullptr;          // statements of ExecutaComandoDML
+    TSQLDataSet *sdsConsulta = nullptr;     // one-off queries (state, last average)
+    TSQLDataSet *sdsMovimentos = nullptr;   // the period's movements
+    TSQLDataSet *sdsHistorico = nullptr;    // purchases before the period
+    // Working table of the moving average: one row per item and day, in the
+    // order of IDX_TIPO (EMPRESA;REVENDA;ITEM_ESTOQUE;DTA_OPERACAO).
+    TClientDataSet *cdsImpostos = nullptr;
+
+private:
+    QString FUltimoErro;
+    void CriaCdsImpostos();
 };
 
-// The module in use: the installed one, else the process's single
-// TdmFuncoesGeraisServer (made on first use).
+extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;
+
+// The process's TdmFuncoesGeraisServer, made on first use (owned by the
+// application object when there is one).
+TdmFuncoesGeraisServer &FuncoesGeraisServerModulo();
+
+// The SMS routines in use: the installed module, else the process's
+// TdmFuncoesGeraisServer.
 IFuncoesGeraisServer &FuncoesGeraisServer();
 // Installs a module (not owned); nullptr puts the process's own back.
 void InstalaFuncoesGeraisServer(IFuncoesGeraisServer *Modulo);

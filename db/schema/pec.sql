@@ -410,3 +410,19 @@ CREATE TABLE PEC_KITS_INTEGRADOS (
     KIT                            INTEGER,
     INTEGRADO                      CHAR(1)
 );
+
+-- Moving weighted average unit values of the stock's ICMS per item and day
+-- (TdmFuncoesGeraisServer::CalculaMediaMovelPonderada). The stock balance of
+-- the day is not stored.
+CREATE TABLE EFD_MEDIA_MOVEL_PONDERADA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    DTA_OPERACAO                   DATE NOT NULL,
+    VL_UNIT_ICMS_OP_ESTOQUE        NUMERIC(15,2),
+    VL_UNIT_ICMS_ST_ESTOQUE        NUMERIC(15,2),
+    VL_BASE_ICMS_ST_ESTOQUE        NUMERIC(15,2),
+    VL_UNIT_FCP_ICMS_ST_ESTOQUE    NUMERIC(15,2),
+    HISTORICO                      VARCHAR(400),
+    PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE, DTA_OPERACAO)
+);

@@ -335,3 +335,15 @@ QString SenhaFirebirdAlternativa()
 {
     return EnvOuPadrao("DMS_SENHA_FIREBIRD_ALTERNATIVA", "vurzel");
 }
+
+QString DiaDoMomentoSql(TTipoBanco Tipo, const QString &Expressao)
+{
+    switch (Tipo) {
+    case TTipoBanco::Oracle:
+        return QStringLiteral("trunc(%1)").arg(Expressao);
+    case TTipoBanco::DB2:
+        return QStringLiteral("date(%1)").arg(Expressao);
+    default:
+        return QStringLiteral("cast(%1 as date)").arg(Expressao);
+    }
+}

@@ -132,3 +132,8 @@ inline const TDialetoBanco &DialetoBanco(const QString &TextoBancoDados)
 {
     return DialetoBanco(TipoBancoDeTexto(TextoBancoDados));
 }
+
+// The day (midnight) of a date-and-time expression, so that two moments of one
+// day compare equal: "cast(x as date)", Oracle "trunc(x)" (its CAST to DATE
+// keeps the time), DB2 "date(x)".
+QString DiaDoMomentoSql(TTipoBanco Tipo, const QString &Expressao);
