@@ -2,6 +2,21 @@
 #include "platform/data/DBClient.h"
 #include <algorithm>
 
+namespace {
+
+// `values` with each value `others` assigns (not UnassignedValue()) in its
+// place; values beyond the shorter of the two lists stay as they are.
+QVector<QVariant> SobrepoeAtribuidos(const TValoresCompactos &values, const QVector<QVariant> &others)
+{
+    QVector<QVariant> result = values.toVector();
+    for (int i = 0; i < others.size() && i < result.size(); ++i)
+        if (!IsUnassigned(others[i]))
+            result[i] = others[i];
+    return result;
+}
+
+} // namespace
+
 TCustomClientDataSet::TCustomClientDataSet(QObject *owner) : TDataSet(owner) {}
 
 TCustomClientDataSet::~TCustomClientDataSet()
@@ -81,13 +96,19 @@ void TCustomClientDataSet::LoadPacket(const DataPacket &packet)
     for (const TPacketRow &row : packet.Rows) {
         if (row.Status == usDeleted)
             continue;
-        // The record shares the row's value list unless a field was left
-        // unassigned (then its old value is taken).
+        // A field left unassigned takes its old value.
+        bool completa = true;
+        for (const QVariant &v : row.Values)
+            completa = completa && !IsUnassigned(v);
+        if (completa) {
+            AddLoadedRecord(row.Values);
+            continue;
+        }
         QVector<QVariant> values = row.Values;
         for (int i = 0; i < values.size(); ++i)
             if (IsUnassigned(std::as_const(values)[i]))
                 values[i] = row.OldValues.value(i);
-        AddLoadedRecord(std::move(values));
+        AddLoadedRecord(values);
     }
 }
 
@@ -461,22 +482,16 @@ void TCustomClientDataSet::Reconcile(const DataPacket &delta, const std::vector<
             break;
         case raRefresh:
             RevertRecordPtr(rec);
-            for (int i = 0; i < ctx.CurValues.size() && i < rec->Values.size(); ++i)
-                if (!IsUnassigned(ctx.CurValues[i]))
-                    rec->Values[i] = ctx.CurValues[i];
+            rec->Values = SobrepoeAtribuidos(rec->Values, ctx.CurValues);
             rec->CalcValid = false;
             break;
         case raMerge:
             // The database's values become the base the change is applied on.
-            for (int i = 0; i < ctx.CurValues.size() && i < rec->Original.size(); ++i)
-                if (!IsUnassigned(ctx.CurValues[i]))
-                    rec->Original[i] = ctx.CurValues[i];
+            rec->Original = SobrepoeAtribuidos(rec->Original, ctx.CurValues);
             break;
         case raCorrect:
             if (rec->Status != usDeleted)
-                for (int i = 0; i < ctx.NewValues.size() && i < rec->Values.size(); ++i)
-                    if (!IsUnassigned(ctx.NewValues[i]))
-                        rec->Values[i] = ctx.NewValues[i];
+                rec->Values = SobrepoeAtribuidos(rec->Values, ctx.NewValues);
             rec->CalcValid = false;
             break;
         }
