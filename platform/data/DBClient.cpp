@@ -1,6 +1,7 @@
 // The client dataset: provider binding, data packets, change log, indexes.
 #include "platform/data/DBClient.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -74,6 +75,14 @@ void TCustomClientDataSet::InternalOpen()
 {
     m_log.clear();
     m_deleted.clear();
+    if (m_pendingSource) {
+        const TDataSet *origem = std::exchange(m_pendingSource, nullptr);
+        DataPacket campos;
+        const QVector<TField *> lidos = AddPacketFields(origem->Fields(), campos);
+        LoadPacket(campos);
+        AddLoadedRecordsFrom(*origem, lidos);
+        return;
+    }
     if (m_hasPendingPacket) {
         DataPacket packet = std::move(m_pendingPacket);
         m_pendingPacket = DataPacket();
@@ -154,6 +163,25 @@ void TCustomClientDataSet::SetData(DataPacket &&packet)
     if (packet.IsNull())
         return;
     OpenPacket(std::move(packet));
+}
+
+void TCustomClientDataSet::SetDataFrom(const TDataSet &origem)
+{
+    if (Active())
+        Close();
+    // No data field: the Null packet, which opens nothing.
+    DataPacket campos;
+    AddPacketFields(origem.Fields(), campos);
+    if (campos.IsNull())
+        return;
+    m_pendingSource = &origem;
+    try {
+        Open();
+    } catch (...) {
+        m_pendingSource = nullptr;
+        throw;
+    }
+    m_pendingSource = nullptr;
 }
 
 void TCustomClientDataSet::CreateDataSet()

@@ -331,6 +331,33 @@ void TDataSet::AddLoadedRecord(const QVector<QVariant> &values)
     m_records.push_back(std::move(rec));
 }
 
+void TDataSet::AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields)
+{
+    // This dataset's data fields by slot.
+    QVector<const TField *> destino(m_dataSlots, nullptr);
+    for (const TField *f : m_fields)
+        if (f->m_fieldKind == fkData && f->m_slot >= 0 && f->m_slot < m_dataSlots)
+            destino[f->m_slot] = f;
+    bool direto = fields.size() == origem.m_dataSlots && fields.size() == m_dataSlots;
+    for (int i = 0; direto && i < fields.size(); ++i) {
+        const TField *de = fields[i], *para = destino[i];
+        direto = de->m_fieldKind == fkData && de->m_slot == i && para && m_defToSlot.size() == size_t(m_dataSlots)
+            && m_defToSlot[size_t(i)] == i && para->DataType() == de->DataType() && para->Size() == de->Size()
+            && para->Precision() == de->Precision();
+    }
+    m_records.reserve(m_records.size() + origem.m_view.size());
+    for (const RecordPtr &r : origem.m_view) {
+        if (!direto) {
+            AddLoadedRecord(origem.ReadFieldValues(*r, fields));
+            continue;
+        }
+        auto rec = std::make_shared<Record>();
+        rec->Id = NextId();
+        rec->Values = r->Values;
+        m_records.push_back(std::move(rec));
+    }
+}
+
 void TDataSet::CheckActive() const
 {
     if (!Active())

@@ -186,6 +186,11 @@ protected:
     void CreateFieldsFromDefs();
     void BindFieldSlots();
     void AddLoadedRecord(const QVector<QVariant> &values);
+    // AddLoadedRecord for each visible record of `origem` with the values of
+    // `fields` (its data fields, as AddPacketFields answers them). Where they
+    // are its records' own values and this dataset's data fields have the
+    // same types and sizes, the values are copied as they are kept.
+    void AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields);
     void ClearRecords();
     // Rebuilds the visible order; the cursor stays on focusId (or on the
     // current record with keepCursor) when it is still visible.
