@@ -184,6 +184,14 @@ void TCustomClientDataSet::SetDataFrom(const TDataSet &origem)
     m_pendingSource = nullptr;
 }
 
+// The provider's member is written here, beside the client it fills: the
+// provider's unit knows no client dataset.
+void TDataSetProvider::GetRecordsInto(TCustomClientDataSet &destino, const QString &commandText,
+                                      const TParams *params)
+{
+    LeRegistros(commandText, params, [&](TSQLDataSet *ds) { destino.SetDataFrom(*ds); });
+}
+
 void TCustomClientDataSet::CreateDataSet()
 {
     CheckInactive();

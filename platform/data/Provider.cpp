@@ -1,6 +1,5 @@
 // The dataset provider: rows out as data packets, deltas back as SQL.
 #include "platform/data/Provider.h"
-#include "platform/data/DBClient.h"
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -129,12 +128,6 @@ DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParam
         packet.TableName = ResolveTableName();
     });
     return packet;
-}
-
-void TDataSetProvider::GetRecordsInto(TCustomClientDataSet &destino, const QString &commandText,
-                                      const TParams *params)
-{
-    LeRegistros(commandText, params, [&](TSQLDataSet *ds) { destino.SetDataFrom(*ds); });
 }
 
 TParams TDataSetProvider::GetParams() const
