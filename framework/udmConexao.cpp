@@ -227,16 +227,15 @@ std::unique_ptr<TClientDataSet> TdmConexao::ConsultaParaDataset(const QString &s
 {
     cdsConsulta->Close();
     cdsConsulta->SetCommandText(sPfComando);
-    // The provider's packet goes straight into the new dataset: opening
-    // cdsConsulta and copying its data out would build every record, and a
-    // packet of them, once more. Its BeforeOpen binds the provider of the
-    // current server module, as an open would.
+    // The provider's records go straight into the new dataset: opening
+    // cdsConsulta and copying its data out would build every record once
+    // more, and a packet between them every value once more. Its BeforeOpen
+    // binds the provider of the current server module, as an open would.
     if (cdsConsulta->BeforeOpen)
         cdsConsulta->BeforeOpen(cdsConsulta);
     TDataSetProvider *provedor = cdsConsulta->Provider();
     if (!provedor)
         DatabaseError(QStringLiteral("Missing data provider or data packet"), cdsConsulta);
-    DataPacket pacote = provedor->GetRecords(cdsConsulta->CommandText(), &cdsConsulta->Params());
 
     auto novo = std::make_unique<TClientDataSet>();
     novo->OnReconcileError = [this](TCustomClientDataSet *d, EReconcileError &e, TUpdateKind k,
@@ -254,7 +253,7 @@ std::unique_ptr<TClientDataSet> TdmConexao::ConsultaParaDataset(const QString &s
             chave.AggregateName = pChave;
         }
     }
-    novo->SetData(std::move(pacote));
+    provedor->GetRecordsInto(*novo, cdsConsulta->CommandText(), &cdsConsulta->Params());
     return novo;
 }
 

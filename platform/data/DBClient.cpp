@@ -1,6 +1,22 @@
 // The client dataset: provider binding, data packets, change log, indexes.
 #include "platform/data/DBClient.h"
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// `values` with each value `others` assigns (not UnassignedValue()) in its
+// place; values beyond the shorter of the two lists stay as they are.
+QVector<QVariant> SobrepoeAtribuidos(const TValoresCompactos &values, const QVector<QVariant> &others)
+{
+    QVector<QVariant> result = values.toVector();
+    for (int i = 0; i < others.size() && i < result.size(); ++i)
+        if (!IsUnassigned(others[i]))
+            result[i] = others[i];
+    return result;
+}
+
+} // namespace
 
 TCustomClientDataSet::TCustomClientDataSet(QObject *owner) : TDataSet(owner) {}
 
@@ -59,6 +75,14 @@ void TCustomClientDataSet::InternalOpen()
 {
     m_log.clear();
     m_deleted.clear();
+    if (m_pendingSource) {
+        const TDataSet *origem = std::exchange(m_pendingSource, nullptr);
+        DataPacket campos;
+        const QVector<TField *> lidos = AddPacketFields(origem->Fields(), campos);
+        LoadPacket(campos);
+        AddLoadedRecordsFrom(*origem, lidos);
+        return;
+    }
     if (m_hasPendingPacket) {
         DataPacket packet = std::move(m_pendingPacket);
         m_pendingPacket = DataPacket();
@@ -81,13 +105,19 @@ void TCustomClientDataSet::LoadPacket(const DataPacket &packet)
     for (const TPacketRow &row : packet.Rows) {
         if (row.Status == usDeleted)
             continue;
-        // The record shares the row's value list unless a field was left
-        // unassigned (then its old value is taken).
+        // A field left unassigned takes its old value.
+        bool completa = true;
+        for (const QVariant &v : row.Values)
+            completa = completa && !IsUnassigned(v);
+        if (completa) {
+            AddLoadedRecord(row.Values);
+            continue;
+        }
         QVector<QVariant> values = row.Values;
         for (int i = 0; i < values.size(); ++i)
             if (IsUnassigned(std::as_const(values)[i]))
                 values[i] = row.OldValues.value(i);
-        AddLoadedRecord(std::move(values));
+        AddLoadedRecord(values);
     }
 }
 
@@ -133,6 +163,33 @@ void TCustomClientDataSet::SetData(DataPacket &&packet)
     if (packet.IsNull())
         return;
     OpenPacket(std::move(packet));
+}
+
+void TCustomClientDataSet::SetDataFrom(const TDataSet &origem)
+{
+    if (Active())
+        Close();
+    // No data field: the Null packet, which opens nothing.
+    DataPacket campos;
+    AddPacketFields(origem.Fields(), campos);
+    if (campos.IsNull())
+        return;
+    m_pendingSource = &origem;
+    try {
+        Open();
+    } catch (...) {
+        m_pendingSource = nullptr;
+        throw;
+    }
+    m_pendingSource = nullptr;
+}
+
+// The provider's member is written here, beside the client it fills: the
+// provider's unit knows no client dataset.
+void TDataSetProvider::GetRecordsInto(TCustomClientDataSet &destino, const QString &commandText,
+                                      const TParams *params)
+{
+    LeRegistros(commandText, params, [&](TSQLDataSet *ds) { destino.SetDataFrom(*ds); });
 }
 
 void TCustomClientDataSet::CreateDataSet()
@@ -461,22 +518,16 @@ void TCustomClientDataSet::Reconcile(const DataPacket &delta, const std::vector<
             break;
         case raRefresh:
             RevertRecordPtr(rec);
-            for (int i = 0; i < ctx.CurValues.size() && i < rec->Values.size(); ++i)
-                if (!IsUnassigned(ctx.CurValues[i]))
-                    rec->Values[i] = ctx.CurValues[i];
+            rec->Values = SobrepoeAtribuidos(rec->Values, ctx.CurValues);
             rec->CalcValid = false;
             break;
         case raMerge:
             // The database's values become the base the change is applied on.
-            for (int i = 0; i < ctx.CurValues.size() && i < rec->Original.size(); ++i)
-                if (!IsUnassigned(ctx.CurValues[i]))
-                    rec->Original[i] = ctx.CurValues[i];
+            rec->Original = SobrepoeAtribuidos(rec->Original, ctx.CurValues);
             break;
         case raCorrect:
             if (rec->Status != usDeleted)
-                for (int i = 0; i < ctx.NewValues.size() && i < rec->Values.size(); ++i)
-                    if (!IsUnassigned(ctx.NewValues[i]))
-                        rec->Values[i] = ctx.NewValues[i];
+                rec->Values = SobrepoeAtribuidos(rec->Values, ctx.NewValues);
             rec->CalcValid = false;
             break;
         }

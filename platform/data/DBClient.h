@@ -77,6 +77,9 @@ public:
     // Replaces structure and rows (opens the dataset; no change log).
     void SetData(const DataPacket &packet);
     void SetData(DataPacket &&packet);   // takes the packet's rows over
+    // SetData(a packet of the data fields and visible rows of `origem`),
+    // the records' values copied as they are kept.
+    void SetDataFrom(const TDataSet &origem);
     // The pending changes (see DataPacket.h).
     DataPacket Delta() const;
     // Creates an empty dataset from FieldDefs (or the persistent fields).
@@ -158,6 +161,7 @@ private:
     TAggregates m_aggregates;
     DataPacket m_pendingPacket;
     bool m_hasPendingPacket = false;
+    const TDataSet *m_pendingSource = nullptr;  // SetDataFrom while it opens
 };
 
 class TClientDataSet : public TCustomClientDataSet

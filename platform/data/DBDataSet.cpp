@@ -240,8 +240,8 @@ void TDataSet::BindFieldSlots()
 }
 
 namespace {
-// Whether a normalized value is the value it came from, so that a value list
-// shared with a packet or another dataset need not be copied to store it.
+// Whether a normalized value is the value it came from, so that the row
+// need not be copied to store it.
 bool SameStoredValue(const QVariant &normalized, const QVariant &value)
 {
     if (normalized.metaType() != value.metaType())
@@ -286,43 +286,76 @@ bool AlreadyNormal(const TField *f, const QVariant &v)
 }
 } // namespace
 
-void TDataSet::AddLoadedRecord(QVector<QVariant> values)
+void TDataSet::AddLoadedRecord(const QVector<QVariant> &values)
 {
     auto rec = std::make_shared<Record>();
     rec->Id = NextId();
     // The rows of a packet or of a query come with one value per data field
-    // in slot order: the list is kept as it is (a packet's rows share it).
+    // in slot order: then they are stored as they are, unless a field's type
+    // changes one of them.
     bool direct = values.size() == m_dataSlots && m_defToSlot.size() == size_t(values.size());
     for (size_t i = 0; direct && i < m_defToSlot.size(); ++i)
         direct = m_defToSlot[i] == int(i);
-    if (direct) {
-        rec->Values = std::move(values);
-    } else {
-        rec->Values = QVector<QVariant>(m_dataSlots);
+    QVector<QVariant> porSlot;
+    if (!direct) {
+        porSlot = QVector<QVariant>(m_dataSlots);
         if (m_defToSlot.size() == size_t(values.size())) {
             for (int i = 0; i < values.size(); ++i) {
                 const int slot = m_defToSlot[size_t(i)];
                 if (slot >= 0)
-                    rec->Values[slot] = values[i];
+                    porSlot[slot] = values[i];
             }
         } else {
             for (int i = 0; i < values.size() && i < m_dataSlots; ++i)
-                rec->Values[i] = values[i];
+                porSlot[i] = values[i];
         }
     }
-    // Values in each field's own type (written back only when that changes
-    // them, so a shared list stays shared).
+    const QVector<QVariant> &origem = direct ? values : porSlot;
+    // Values in each field's own type: a copy of the list is made only when
+    // a field changes one of them.
+    QVector<QVariant> normalizados;
     for (TField *f : m_fields) {
         if (f->m_fieldKind != fkData || f->m_slot < 0)
             continue;
-        const QVariant &v = std::as_const(rec->Values)[f->m_slot];
+        const QVariant &v = origem[f->m_slot];
         if (AlreadyNormal(f, v))
             continue;
         QVariant n = f->Normalize(v);
-        if (!SameStoredValue(n, v))
-            rec->Values[f->m_slot] = std::move(n);
+        if (SameStoredValue(n, v))
+            continue;
+        if (normalizados.isEmpty())
+            normalizados = origem;
+        normalizados[f->m_slot] = std::move(n);
     }
+    rec->Values = TValoresCompactos(normalizados.isEmpty() ? origem : normalizados);
     m_records.push_back(std::move(rec));
+}
+
+void TDataSet::AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields)
+{
+    // This dataset's data fields by slot.
+    QVector<const TField *> destino(m_dataSlots, nullptr);
+    for (const TField *f : m_fields)
+        if (f->m_fieldKind == fkData && f->m_slot >= 0 && f->m_slot < m_dataSlots)
+            destino[f->m_slot] = f;
+    bool direto = fields.size() == origem.m_dataSlots && fields.size() == m_dataSlots;
+    for (int i = 0; direto && i < fields.size(); ++i) {
+        const TField *de = fields[i], *para = destino[i];
+        direto = de->m_fieldKind == fkData && de->m_slot == i && para && m_defToSlot.size() == size_t(m_dataSlots)
+            && m_defToSlot[size_t(i)] == i && para->DataType() == de->DataType() && para->Size() == de->Size()
+            && para->Precision() == de->Precision();
+    }
+    m_records.reserve(m_records.size() + origem.m_view.size());
+    for (const RecordPtr &r : origem.m_view) {
+        if (!direto) {
+            AddLoadedRecord(origem.ReadFieldValues(*r, fields));
+            continue;
+        }
+        auto rec = std::make_shared<Record>();
+        rec->Id = NextId();
+        rec->Values = r->Values;
+        m_records.push_back(std::move(rec));
+    }
 }
 
 void TDataSet::CheckActive() const
@@ -546,7 +579,7 @@ void TDataSet::EnsureCalc(const Record &rec) const
     if (rec.CalcValid)
         return;
     auto &r = const_cast<Record &>(rec);
-    r.Calc = QVector<QVariant>(m_calcSlots);
+    r.Calc = TValoresCompactos(m_calcSlots);
     r.CalcValid = true;
     if (m_calcSlots == 0)
         return;
@@ -574,8 +607,8 @@ void TDataSet::EnsureCalc(const Record &rec) const
         if (anyNull || !f->m_lookupDataSet->Active())
             continue;
         const QVariant key = keys.size() == 1 ? keys[0] : QVariant(keys);
-        r.Calc[f->m_slot] =
-            f->Normalize(f->m_lookupDataSet->Lookup(f->m_lookupKeyFields, key, f->m_lookupResultField));
+        r.Calc.set(f->m_slot,
+                   f->Normalize(f->m_lookupDataSet->Lookup(f->m_lookupKeyFields, key, f->m_lookupResultField)));
     }
     if (OnCalcFields)
         OnCalcFields(self);
@@ -597,7 +630,7 @@ QVector<QVariant> TDataSet::ReadFieldValues(const Record &rec, const QVector<TFi
     for (int i = 0; own && i < fields.size(); ++i)
         own = fields[i]->m_fieldKind == fkData && fields[i]->m_slot == i;
     if (own)
-        return rec.Values;
+        return rec.Values.toVector();
     QVector<QVariant> values;
     values.reserve(fields.size());
     for (const TField *f : fields)
@@ -615,7 +648,7 @@ void TDataSet::SetFieldValueInternal(TField *field, const QVariant &value)
         auto *rec = const_cast<Record *>(m_calcRecord);
         if (rec->Calc.size() < m_calcSlots)
             rec->Calc.resize(m_calcSlots);
-        rec->Calc[field->m_slot] = field->Normalize(value);
+        rec->Calc.set(field->m_slot, field->Normalize(value));
         return;
     }
     if (m_state != dsEdit && m_state != dsInsert)
@@ -626,18 +659,18 @@ void TDataSet::SetFieldValueInternal(TField *field, const QVariant &value)
     Record *buf = m_editBuffer.get();
     if (field->m_fieldKind == fkData) {
         const QVariant previous = buf->Values.value(field->m_slot);
-        buf->Values[field->m_slot] = v;
+        buf->Values.set(field->m_slot, v);
         if (field->OnValidate) {
             try {
                 field->OnValidate(field);
             } catch (...) {
-                buf->Values[field->m_slot] = previous;
+                buf->Values.set(field->m_slot, previous);
                 throw;
             }
         }
     } else {
         EnsureCalc(*buf);
-        buf->Calc[field->m_slot] = v;
+        buf->Calc.set(field->m_slot, v);
     }
     if (field->m_fieldKind == fkData)
         buf->CalcValid = false;
@@ -875,7 +908,7 @@ void TDataSet::Edit()
         BeforeEdit(this);
     m_editBuffer = std::make_unique<Record>(*CurrentRecordPtr());
     m_editBuffer->CalcValid = false;
-    m_editBefore = m_editBuffer->Values;
+    m_editBefore = m_editBuffer->Values.toVector();
     m_modified = false;
     SetState(dsEdit);
     if (AfterEdit)
@@ -908,7 +941,7 @@ void TDataSet::StartInsert(bool beforeCurrent)
         m_insertBeforeId = 0;
     }
     m_editBuffer = std::make_unique<Record>();
-    m_editBuffer->Values = QVector<QVariant>(m_dataSlots);
+    m_editBuffer->Values = TValoresCompactos(m_dataSlots);
     m_modified = false;
     SetState(dsInsert);
     if (OnNewRecord)
@@ -939,7 +972,7 @@ void TDataSet::Post()
     bool viewDone = false;
     if (m_state == dsEdit) {
         auto rec = CurrentRecordPtr();
-        const QVector<QVariant> before = rec->Values;
+        const QVector<QVariant> before = rec->Values.toVector();
         rec->Values = buf.Values;
         rec->CalcValid = false;
         InternalPost(*rec, false, before);
@@ -1061,8 +1094,7 @@ void TDataSet::ClearFields()
 {
     if (m_state != dsEdit && m_state != dsInsert)
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
-    for (auto &v : m_editBuffer->Values)
-        v = QVariant();
+    m_editBuffer->Values = TValoresCompactos(m_editBuffer->Values.size());
     m_editBuffer->CalcValid = false;
     m_modified = true;
 }

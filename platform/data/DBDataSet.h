@@ -11,6 +11,7 @@
 #include "platform/data/DBFields.h"
 #include "platform/data/DBParams.h"
 #include "platform/data/DBTypes.h"
+#include "platform/data/DBValoresCompactos.h"
 
 #include <QObject>
 #include <QString>
@@ -150,16 +151,19 @@ signals:
     void stateChanged(int state);
 
 protected:
-    // One record of the store.
+    // One record of the store. Its values are kept in compact blocks (one
+    // allocation each, QVariants built only when a field is read): a result
+    // of 100,000 rows is held in a fraction of what one QVariant per field
+    // took.
     struct Record
     {
         TBookmark Id = 0;
-        QVector<QVariant> Values;     // data fields by slot
-        QVector<QVariant> Original;   // values before the pending change
-        TUpdateStatus Status = usUnmodified;
-        QVector<QVariant> Calc;       // calculated/lookup fields by slot
-        bool CalcValid = false;
+        TValoresCompactos Values;     // data fields by slot
+        TValoresCompactos Original;   // values before the pending change
+        TValoresCompactos Calc;       // calculated/lookup fields by slot
         size_t DeletedPos = 0;        // natural position when it was deleted
+        TUpdateStatus Status = usUnmodified;
+        bool CalcValid = false;
     };
     using RecordPtr = std::shared_ptr<Record>;
 
@@ -181,7 +185,12 @@ protected:
 
     void CreateFieldsFromDefs();
     void BindFieldSlots();
-    void AddLoadedRecord(QVector<QVariant> values);
+    void AddLoadedRecord(const QVector<QVariant> &values);
+    // AddLoadedRecord for each visible record of `origem` with the values of
+    // `fields` (its data fields, as AddPacketFields answers them). Where they
+    // are its records' own values and this dataset's data fields have the
+    // same types and sizes, the values are copied as they are kept.
+    void AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields);
     void ClearRecords();
     // Rebuilds the visible order; the cursor stays on focusId (or on the
     // current record with keepCursor) when it is still visible.

@@ -70,7 +70,8 @@ QString TDataSetProvider::ResolveTableName()
     return table.trimmed();
 }
 
-DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParams *params)
+void TDataSetProvider::LeRegistros(const QString &commandText, const TParams *params,
+                                   const std::function<void(TSQLDataSet *)> &le)
 {
     if (!m_dataSet)
         DatabaseError(QStringLiteral("Missing DataSet property"), this);
@@ -92,7 +93,6 @@ DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParam
         ds->Close();
         ds->Params().Assign(*params);
     }
-    DataPacket packet;
     ds->Open();
     struct Closer
     {
@@ -108,18 +108,25 @@ DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParam
             }
         }
     } closer{ds, wasActive && commandText.isEmpty() && !(params && params->Count() > 0)};
-    const QVector<TField *> fields = AddPacketFields(ds->Fields(), packet);
-    const int count = ds->RecordCount();
-    packet.Rows.reserve(count);
-    for (int r = 0; r < count; ++r) {
-        TPacketRow row;
-        // The row shares the dataset's value list (nothing is copied).
-        row.Values = ds->ValuesAt(r, fields);
-        packet.Rows.push_back(std::move(row));
-    }
-    packet.TableName = ResolveTableName();
+    le(ds);
     if (AfterGetRecords)
         AfterGetRecords(this, owner);
+}
+
+DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParams *params)
+{
+    DataPacket packet;
+    LeRegistros(commandText, params, [&](TSQLDataSet *ds) {
+        const QVector<TField *> fields = AddPacketFields(ds->Fields(), packet);
+        const int count = ds->RecordCount();
+        packet.Rows.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            TPacketRow row;
+            row.Values = ds->ValuesAt(r, fields);
+            packet.Rows.push_back(std::move(row));
+        }
+        packet.TableName = ResolveTableName();
+    });
     return packet;
 }
 

@@ -51,6 +51,8 @@ struct TApplyResult
     bool RolledBack = false;     // errors exceeded MaxErrors
 };
 
+class TCustomClientDataSet;
+
 class TDataSetProvider : public QObject
 {
     Q_OBJECT
@@ -73,6 +75,11 @@ public:
     // values when it sends any), packs every row, and closes the dataset again
     // when it was closed before.
     DataPacket GetRecords(const QString &commandText = {}, const TParams *params = nullptr);
+    // What destino.SetData(GetRecords(commandText, params)) does, with no
+    // packet in between: the client takes copies of the query's records as
+    // they are kept, and no value is turned into a QVariant and back.
+    void GetRecordsInto(TCustomClientDataSet &destino, const QString &commandText = {},
+                        const TParams *params = nullptr);
     // Parameters of the dataset (what a client fetches).
     TParams GetParams() const;
     // Runs the dataset's text (or the client's) as a statement.
@@ -89,6 +96,9 @@ public:
 
 private:
     QString ResolveTableName();
+    // The frame of GetRecords: the events, the text and parameters, the
+    // dataset opened for `le` and closed again when it was closed before.
+    void LeRegistros(const QString &commandText, const TParams *params, const std::function<void(TSQLDataSet *)> &le);
 
     QPointer<TSQLDataSet> m_dataSet;
     TProviderOptions m_options;

@@ -640,8 +640,10 @@ QVariant ValorDaColuna(QVariant v, const TSqlColumnInfo &c, double scaleFactor, 
 }
 
 // Every row of the result, values converted column by column.
-std::vector<QVector<QVariant>> LeLinhas(QSqlQuery &q, const QVector<TSqlColumnInfo> &cols,
-                                        const TLeituraColunas &leitura)
+// Reads every row, handing each to `guarda` in one list that is used again
+// for the next row (the dataset keeps its own copy).
+template <typename Guarda>
+void LeLinhas(QSqlQuery &q, const QVector<TSqlColumnInfo> &cols, const TLeituraColunas &leitura, Guarda &&guarda)
 {
     // 10^scale of each column, taken once rather than for every value.
     QVector<double> scaleFactor(cols.size(), 1.0);
@@ -649,21 +651,18 @@ std::vector<QVector<QVariant>> LeLinhas(QSqlQuery &q, const QVector<TSqlColumnIn
         if (cols[i].Scale > 0)
             scaleFactor[i] = std::pow(10.0, cols[i].Scale);
 
-    std::vector<QVector<QVariant>> rows;
+    QVector<QVariant> values(cols.size());
     while (q.next()) {
-        QVector<QVariant> values(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
             QVariant v = q.value(i);
-            if (!IsNullValue(v))
-                values[i] = ValorDaColuna(std::move(v), cols[i], scaleFactor[i], leitura.Utf8);
+            values[i] = IsNullValue(v) ? QVariant() : ValorDaColuna(std::move(v), cols[i], scaleFactor[i], leitura.Utf8);
         }
-        rows.push_back(std::move(values));
+        guarda(std::as_const(values));
     }
     // The engine may fail while the rows are fetched (an overflow in a sum,
     // a lock): next() then answers false like at the end of the rows.
     if (q.lastError().type() != QSqlError::NoError)
         RaiseSqlError(q.lastError());
-    return rows;
 }
 
 } // namespace
@@ -739,13 +738,7 @@ void TSQLDataSet::InternalOpen()
     const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
     const QVector<TSqlColumnInfo> cols = DescreveColunas(q.record(), leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
-    std::vector<QVector<QVariant>> rows = LeLinhas(q, cols, leitura);
-    // The records are made once every row is read: the rows' values (which
-    // the packets and client datasets go on sharing) then lie together in
-    // memory and the records (freed when a provider closes the dataset) apart
-    // from them, so freeing them leaves no holes among the values.
-    for (QVector<QVariant> &values : rows)
-        AddLoadedRecord(std::move(values));
+    LeLinhas(q, cols, leitura, [this](const QVector<QVariant> &values) { AddLoadedRecord(values); });
 }
 
 // ---- SQL monitor

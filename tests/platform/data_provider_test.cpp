@@ -109,6 +109,47 @@ TEST_F(DataProvider, ReadsThroughTheProviderWithParametersAndClosesAfter)
     EXPECT_THROW(cds->Open(), EDatabaseError);  // the provider does not take client text
 }
 
+// The provider's records taken straight into a client give what a packet of
+// them gives: the same fields, values, nulls and types, the query's dataset
+// closed after, and a client that edits and applies like any other.
+TEST_F(DataProvider, RecordsTakenWithoutAPacketAreThePacketsRows)
+{
+    const QString sql = QStringLiteral("select EMPRESA, ITEM, DESCRICAO, PRECO, QTDE, DATA, OBS, "
+                                       "cast(EMPRESA as bigint) * 10000000000 GRANDE from TST_PECA order by EMPRESA, ITEM");
+    TClientDataSet porPacote;
+    porPacote.SetData(dsp->GetRecords(sql));
+    TClientDataSet direto;
+    dsp->GetRecordsInto(direto, sql);
+    EXPECT_FALSE(sds->Active());
+    ASSERT_EQ(direto.RecordCount(), 3);
+    ASSERT_EQ(direto.FieldCount(), porPacote.FieldCount());
+    for (int f = 0; f < direto.FieldCount(); ++f) {
+        EXPECT_EQ(direto.Fields()[f]->FieldName(), porPacote.Fields()[f]->FieldName());
+        EXPECT_EQ(direto.Fields()[f]->ClassName(), porPacote.Fields()[f]->ClassName());
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(QStringLiteral("%1 linha %2").arg(direto.Fields()[f]->FieldName()).arg(r).toStdString());
+            const QVariant a = direto.ValueAt(r, f), b = porPacote.ValueAt(r, f);
+            EXPECT_EQ(a.metaType(), b.metaType());
+            EXPECT_EQ(IsNullValue(a), IsNullValue(b));
+            EXPECT_EQ(a, b);
+        }
+    }
+    EXPECT_EQ(direto.Data(), porPacote.Data());
+
+    MarkKeys();
+    dsp->GetRecordsInto(direto, sql);
+    ASSERT_TRUE(direto.Locate(QStringLiteral("ITEM"), QStringLiteral("B2")));
+    direto.Edit();
+    direto.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("Vela – iridium"));
+    direto.Post();
+    EXPECT_EQ(direto.FieldByName(QStringLiteral("DESCRICAO"))->OldValue().toString(), QStringLiteral("Vela"));
+    direto.SetProvider(dsp);
+    direto.SetCommandText(QStringLiteral("select * from TST_PECA"));
+    EXPECT_EQ(direto.ApplyUpdates(0), 0);
+    EXPECT_EQ(Db(QStringLiteral("select DESCRICAO from TST_PECA where ITEM = 'B2'")).toString(),
+              QStringLiteral("Vela – iridium"));
+}
+
 TEST_F(DataProvider, AppliesEditsInsertsAndDeletesInEveryUpdateMode)
 {
     for (TUpdateMode mode : {upWhereAll, upWhereChanged, upWhereKeyOnly}) {

@@ -1,0 +1,149 @@
+// The compact record values give back every value exactly as it was stored:
+// same type, same value, same null-ness (a typed null, a null text and an
+// empty text are three different things to the fields and the providers).
+#include "platform/data/DBClient.h"
+#include "platform/data/DBValoresCompactos.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+struct Caso
+{
+    const char *nome;
+    QVariant valor;
+};
+
+std::vector<Caso> Casos()
+{
+    return {
+        {"invalido", QVariant()},
+        {"nulo inteiro", QVariant(QMetaType::fromType<int>())},
+        {"nulo texto", QVariant(QMetaType::fromType<QString>())},
+        {"nulo double", QVariant(QMetaType::fromType<double>())},
+        {"inteiro", QVariant(-2147483647 - 1)},
+        {"int64", QVariant(qint64(9007199254740993LL))},
+        {"double", QVariant(-10.5)},
+        {"menos zero", QVariant(-0.0)},
+        {"infinito", QVariant(std::numeric_limits<double>::infinity())},
+        {"booleano", QVariant(true)},
+        {"data", QVariant(QDate(2025, 3, 31))},
+        {"data invalida", QVariant(QDate())},
+        {"hora", QVariant(QTime(23, 59, 59, 999))},
+        {"hora invalida", QVariant(QTime())},
+        {"data e hora", QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)))},
+        {"texto nulo", QVariant(QString())},
+        {"texto vazio", QVariant(QStringLiteral(""))},
+        {"texto latin1", QVariant(QStringLiteral("Óleo ç ÿ"))},
+        {"texto unicode", QVariant(QStringLiteral("Ωmega 中文 \U0001F600"))},
+        {"bytes nulos", QVariant(QByteArray())},
+        {"bytes vazios", QVariant(QByteArray(""))},
+        {"bytes", QVariant(QByteArray("a\0b", 3))},
+        {"nao atribuido", UnassignedValue()},
+        {"lista", QVariant(QVariantList{1, QStringLiteral("x")})},
+        {"sem sinal", QVariant(uint(4000000000u))},
+    };
+}
+
+void EsperaIgual(const QVariant &lido, const QVariant &esperado, const char *nome)
+{
+    SCOPED_TRACE(nome);
+    EXPECT_EQ(lido.metaType(), esperado.metaType());
+    EXPECT_EQ(lido.isNull(), esperado.isNull());
+    EXPECT_EQ(IsNullValue(lido), IsNullValue(esperado));
+    if (esperado.metaType().id() == QMetaType::Double) {
+        const double a = lido.toDouble(), b = esperado.toDouble();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    } else if (esperado.metaType().id() == QMetaType::QString) {
+        EXPECT_EQ(lido.toString(), esperado.toString());
+        EXPECT_EQ(lido.toString().isNull(), esperado.toString().isNull());
+    } else if (esperado.metaType().id() == QMetaType::QByteArray) {
+        EXPECT_EQ(lido.toByteArray(), esperado.toByteArray());
+        EXPECT_EQ(lido.toByteArray().isNull(), esperado.toByteArray().isNull());
+    } else if (esperado.isValid() && !esperado.isNull()) {
+        EXPECT_EQ(lido, esperado);
+    }
+}
+
+} // namespace
+
+TEST(ValoresCompactos, GuardaCadaValorComoEra)
+{
+    const std::vector<Caso> casos = Casos();
+    QVector<QVariant> lista;
+    for (const Caso &c : casos)
+        lista << c.valor;
+    const TValoresCompactos valores(lista);
+    ASSERT_EQ(valores.size(), int(casos.size()));
+    for (size_t i = 0; i < casos.size(); ++i)
+        EsperaIgual(valores.value(int(i)), casos[i].valor, casos[i].nome);
+    EXPECT_FALSE(valores.value(-1).isValid());
+    EXPECT_FALSE(valores.value(int(casos.size())).isValid());
+
+    // Copies and moves keep every value (those kept apart too), each copy on
+    // its own.
+    TValoresCompactos copia(valores);
+    TValoresCompactos movida(std::move(copia));
+    EXPECT_TRUE(copia.isEmpty());
+    const QVector<QVariant> deVolta = movida.toVector();
+    for (size_t i = 0; i < casos.size(); ++i)
+        EsperaIgual(deVolta[int(i)], casos[i].valor, casos[i].nome);
+}
+
+TEST(ValoresCompactos, TrocaUmValorSemMexerNosOutros)
+{
+    for (const Caso &c : Casos()) {
+        TValoresCompactos valores(QVector<QVariant>{QStringLiteral("antes"), 7, QStringLiteral("depois")});
+        const TValoresCompactos original(valores);
+        valores.set(1, c.valor);
+        EsperaIgual(valores.value(1), c.valor, c.nome);
+        EXPECT_EQ(valores.value(0).toString(), QStringLiteral("antes"));
+        EXPECT_EQ(valores.value(2).toString(), QStringLiteral("depois"));
+        EXPECT_EQ(original.value(1), QVariant(7));
+    }
+    TValoresCompactos vazios(3);
+    EXPECT_EQ(vazios.size(), 3);
+    EXPECT_FALSE(vazios.value(2).isValid());
+    vazios.resize(5);
+    EXPECT_EQ(vazios.size(), 5);
+    vazios.clear();
+    EXPECT_TRUE(vazios.isEmpty());
+}
+
+// What a client dataset hands back after a round through its records, an
+// edit, the change log and a cancel.
+TEST(ValoresCompactos, ConjuntoDevolveOsValoresDosCampos)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(QStringLiteral("CODIGO"), ftInteger);
+    cds.FieldDefs().Add(QStringLiteral("NOME"), ftString, 20);
+    cds.FieldDefs().Add(QStringLiteral("GRANDE"), ftLargeint);
+    cds.FieldDefs().Add(QStringLiteral("DATA"), ftDate);
+    cds.CreateDataSet();
+    cds.AppendRecord({1, QStringLiteral("Ωmega 中文"), qint64(9007199254740993LL), QDate(2025, 3, 1)});
+    cds.AppendRecord({2, QString(), QVariant(), QVariant()});
+    cds.MergeChangeLog();
+
+    cds.First();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Ωmega 中文"));
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("GRANDE"))->Value().toLongLong(), 9007199254740993LL);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("DATA"))->Value().toDate(), QDate(2025, 3, 1));
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Novo"));
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->OldValue().toString(), QStringLiteral("Ωmega 中文"));
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    cds.CancelUpdates();
+    cds.First();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Ωmega 中文"));
+    cds.Next();
+    EXPECT_TRUE(cds.FieldByName(QStringLiteral("GRANDE"))->IsNull());
+    EXPECT_TRUE(cds.FieldByName(QStringLiteral("DATA"))->IsNull());
+}
