@@ -163,16 +163,16 @@ public:
     void AtualizaContextoDLL(TBibliotecaTavira Biblioteca);
     // Stores an internal message through TaviraGeral01.
     void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto,
-                       const QString &Mensagem);
+                       const QString &Mensagem) override;
     // The desktop's poll for the session's user (pUsuario is not used):
     // unread messages, requests to decide, answered requests. A flag is set
     // when its condition holds and otherwise keeps the caller's value, except
     // that an automatic log-in clears pAbreAutoriza and a user whose
     // authorisation screen is "M" gets both approval flags cleared.
     void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza,
-                           bool &pAbreSolicita);
+                           bool &pAbreSolicita) override;
     // The redemption user of a CRM contact, through TaviraCRM01.
-    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario) override;
     // Server-session id handed to TaviraCRM01 (this process has one session).
     int iPvIDSessaoCRM = 0;
 
@@ -183,16 +183,16 @@ public:
     int RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
                    int Cliente, int Tributacao, const QString &TipoItem,
                    const QString &UFForaMunicipio, const QString &NCM, int PIndicadorPresenca,
-                   double EndClienteEmissaoNF);
+                   double EndClienteEmissaoNF) override;
     // The library's tax code; the benefit code it gives is dropped.
     int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao,
                              int CodTributacao, int pCodCliente, const QString &NCM,
-                             int PIndicadorPresenca);
+                             int PIndicadorPresenca) override;
     int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString &TipoTransacao,
                                   int CodTributacao, QString &vCodigoBeneficioFiscal,
-                                  int pCodCliente, const QString &NCM, int PIndicadorPresenca);
+                                  int pCodCliente, const QString &NCM, int PIndicadorPresenca) override;
     int PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida,
-                              double &PBasePis, double &PBaseCofins);
+                              double &PBasePis, double &PBaseCofins) override;
     void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
                                 double PValor_Item, bool PEstPecas_St,
                                 const QString &PEntradaSaida, const QString &PCalculaPisCofins,
@@ -204,16 +204,16 @@ public:
                                 double &PValorICMS_Outros, double &PBasePis, double &PValorPis,
                                 double &PBaseCofins, double &PValorCofins);
     // One-row look-ups: "" / false when there is no row.
-    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
-    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
-    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
-    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao) override;
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao) override;
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno) override;
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato) override;
     // Presence indicator, final-consumer flag and Free-Trade-Zone flag of an
     // invoice contact; what cannot be determined keeps the caller's value
     // (PContato <= 0: nothing is read or changed).
     void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int &PIndPres,
                                   QString &PConsFinal, const QString &PUFRevenda,
-                                  bool &PEhZonaFrancaManaus);
+                                  bool &PEhZonaFrancaManaus) override;
     // The dealership shares the interstate difference of rate (set by each
     // RetornaIndPresEConsFinal).
     bool bPvUsarPctAcrescPartilha = false;
@@ -221,14 +221,14 @@ public:
     // the presumed-credit value from the CFOP's effective ICMS rate.
     QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
                                      const QString &pTipoTransacao, const QString &pUF,
-                                     const QString &PNCM, int PIndicadorPresenca);
+                                     const QString &PNCM, int PIndicadorPresenca) override;
     QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente,
                                          int PCodTributacao, const QString &pTipoTransacao,
                                          const QString &pUF, const QString &PNCM,
-                                         int PIndicadorPresenca);
+                                         int PIndicadorPresenca) override;
     void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS,
                                    int PCodFiscal, double &pAliqICMSEFetiva,
-                                   double &pValCredPresumido);
+                                   double &pValCredPresumido) override;
 
 protected:
     // Used only by the incoming-invoice validation of this module.
@@ -279,30 +279,30 @@ public:
     bool PermiteAlterarPorTipoDocumento(const QString &sPfTipoDocumento, const QString &sPfPagarReceber,
                                         bool bPfBotaoHabilitado, bool bPfManutencaoTitulo,
                                         bool bPfManutencaoOutra, int iPfUsuario,
-                                        bool &bPfExistemFuncoesComplementares, QString &sPfMsge);
+                                        bool &bPfExistemFuncoesComplementares, QString &sPfMsge) override;
     // Situation of the latest GER_APROVACAO request of the contact and
     // function: 0 none, 1 pending, 2 refused or cancelled, 3 granted; for 1 to
     // 3 its number goes to Aprovacao. Condicao -1 and Valor_aprovacao 0: any.
     int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int &Aprovacao,
-                               int Condicao, double Valor_aprovacao);
+                               int Condicao, double Valor_aprovacao) override;
 
     // ---- user look-ups and log-in context (udmGeralServerUsuarios.cpp) ----------------
     // True when the typed password matches the user's stored one, ignoring
     // letter case. A stored password that cannot be deciphered never matches.
-    bool ValidaSenhaUsuario(int PUsuario, const QString &PSenha);
+    bool ValidaSenhaUsuario(int PUsuario, const QString &PSenha) override;
     // Stores the workstation's IP, clears the wrong-password count, refreshes
     // the session context's user data (extension, salesperson, department,
     // modality, mechanic, brand type) and hands them back. A look-up without
     // a row keeps the session value; any failure ends it silently.
     void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString &pIP,
                           QString &pRamalUsuario, QString &pModalidade, QString &pTipoMarca,
-                          int &pVendedorUsuario, int &pDepartamentoUsuario, int &pMecanicoUsuario);
+                          int &pVendedorUsuario, int &pDepartamentoUsuario, int &pMecanicoUsuario) override;
     // The user's salesperson (0: none) and department (0: none).
-    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento) override;
     // The salesperson's user; 0 when none.
-    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor) override;
     // The user's manager; 0 when none.
-    int BuscaGerenteUsuario(int PUsuario);
+    int BuscaGerenteUsuario(int PUsuario) override;
 
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }

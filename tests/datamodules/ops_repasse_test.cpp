@@ -363,18 +363,9 @@ TEST_F(GenInicio, UnbuiltGeneralOperationsRefuseWithTheirName)
     } casos[] = {
         {"BuscaNomeCliente", [](TdmGeral &g) { g.BuscaNomeCliente(1); }},
         {"DiasUteisA", [](TdmGeral &g) { g.DiasUteis(1, 2024); }},
-        {"RetornaCodTributacaoBenef",
-         [](TdmGeral &g) {
-             QString beneficio;
-             g.RetornaCodTributacao(1, 1, T("V"), 1, beneficio, 1, T(""), 0);
-         }},
+        {"ItemSubstituido", [](TdmGeral &g) { g.ItemSubstituido(1, 1); }},
         {"CalculaDataValidade", [](TdmGeral &g) { g.CalculaDataValidade(1, 1, 1, kDia); }},
-        {"AtualizaVarLogin",
-         [](TdmGeral &g) {
-             QString a, b, c;
-             int x = 0, y = 0, z = 0;
-             g.AtualizaVarLogin(0, 1, 1, T(""), a, b, c, x, y, z);
-         }},
+        {"NroFeriados", [](TdmGeral &g) { g.NroFeriados(kDia, kDia); }},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
