@@ -571,8 +571,6 @@ public:
     void cdsGrupoMenuAfterInsert(TDataSet *DataSet);
     // Gives cdsMenu, cdsGrupo and cdsGrupoMenu the handlers above (creation).
     void LigaEventosPermissoes();
-    // The copy of cdsMenu taken before a delete, audited after it.
-    std::unique_ptr<TClientDataSet> cdsLcDeleteMenu;
     // Set while cdsGrupoMenu opens cdsGrupo, whose first scroll would reopen it.
     bool bPvAbrindoGrupoMenu = false;
 

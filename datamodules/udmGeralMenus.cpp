@@ -65,15 +65,7 @@ void TdmGeral::cdsMenuBeforePost(TDataSet *DataSet)
             rtl::Abort();
         }
     }
-    QString tipo;
-    if (DataSet->State() == dsEdit)
-        tipo = QStringLiteral("A");
-    else if (DataSet->State() == dsInsert)
-        tipo = QStringLiteral("I");
-    else
-        return;
-    FuncoesGerais()->GravaLogCadastros(DataSet, kTabelaMenu, DataSet->FieldByName(QStringLiteral("MENU"))->AsString(),
-                                       tipo, -1, -1);
+    AuditaAntesGravar(DataSet, kTabelaMenu, {QStringLiteral("MENU")});
 }
 
 void TdmGeral::cdsMenuBeforeDelete(TDataSet *DataSet)
@@ -86,24 +78,13 @@ void TdmGeral::cdsMenuBeforeDelete(TDataSet *DataSet)
     if (const int n = Conta(*this, QStringLiteral("select count(distinct USUARIO) from GER_USUARIO_MENU where MENU = %1").arg(menu)))
         Recusa(QStringLiteral("Este item de menu está liberado para [%1] Usuários. Impossível excluir."), n);
     // The copy of the record to be deleted, audited once the delete is applied.
-    auto copia = std::make_unique<TClientDataSet>();
-    copia->SetData(static_cast<TCustomClientDataSet *>(DataSet)->Data());
-    copia->Locate(QStringLiteral("MENU"), DataSet->FieldByName(QStringLiteral("MENU"))->Value());
-    cdsLcDeleteMenu = std::move(copia);
+    CopiaAntesExcluir(DataSet, {QStringLiteral("MENU")});
 }
 
 void TdmGeral::cdsMenuAfterDelete(TDataSet *DataSet)
 {
-    auto *cds = static_cast<TCustomClientDataSet *>(DataSet);
-    if (cds->ApplyUpdates(-1) > 0) {
-        // The database kept the entry: it comes back, and nothing is audited.
-        cds->CancelUpdates();
-        return;
-    }
-    if (cdsLcDeleteMenu && cdsLcDeleteMenu->Active())
-        FuncoesGerais()->GravaLogCadastros(cdsLcDeleteMenu.get(), kTabelaMenu,
-                                           cdsLcDeleteMenu->FieldByName(QStringLiteral("MENU"))->AsString(),
-                                           QStringLiteral("E"), -1, -1);
+    // The database kept the entry: it comes back, and nothing is audited.
+    AuditaAposExcluir(DataSet, kTabelaMenu, {QStringLiteral("MENU")});
 }
 
 void TdmGeral::cdsGrupoAfterScroll(TDataSet *DataSet)
