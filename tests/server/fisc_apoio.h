@@ -2,7 +2,7 @@
 // The general server module on a Firebird copy for the tax-rule tests, with
 // the routines that only the incoming-invoice validation calls opened up.
 #include "server/udmGeralServer.h"
-#include "support/SessaoFirebird.h"
+#include "servidor_apoio.h"
 
 #include <memory>
 
@@ -21,21 +21,8 @@ public:
 };
 
 // Session of company 1, dealership 1 in "SP".
-class ServidorFiscal : public SessaoFirebird
+class ServidorFiscal : public ServidorGeralFirebird<TdmGeralServerFiscal>
 {
 protected:
-    void SetUp() override
-    {
-        IniciaSessao(db.path(), 1, 1);
-        aplicacao.SetUFRevenda(QStringLiteral("SP"));
-        conexao->SQLConnection->Open();
-        servidor = std::make_unique<TdmGeralServerFiscal>(nullptr);
-    }
-    void TearDown() override
-    {
-        servidor.reset();
-        EncerraSessao();
-    }
-
-    std::unique_ptr<TdmGeralServerFiscal> servidor;
+    void PreparaSessao() override { aplicacao.SetUFRevenda(QStringLiteral("SP")); }
 };

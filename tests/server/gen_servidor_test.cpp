@@ -8,7 +8,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "server/udmGeralServer.h"
-#include "support/SessaoFirebird.h"
+#include "servidor_apoio.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,23 +21,7 @@
 
 namespace {
 
-class GenServidor : public SessaoFirebird
-{
-protected:
-    void SetUp() override
-    {
-        IniciaSessao(db.path(), 1, 1);
-        conexao->SQLConnection->Open();
-        servidor = std::make_unique<TdmGeralServer>(nullptr);
-    }
-    void TearDown() override
-    {
-        servidor.reset();
-        EncerraSessao();
-    }
-
-    std::unique_ptr<TdmGeralServer> servidor;
-};
+using GenServidor = ServidorGeralFirebird<>;
 
 // Records the argument of Execute.
 class CallbackGravador : public TDBXCallback

@@ -8,7 +8,7 @@
 #include "platform/companion/TaviraGeral01.h"
 #include "platform/data/DBErrors.h"
 #include "server/udmGeralServer.h"
-#include "support/SessaoFirebird.h"
+#include "servidor_apoio.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -19,15 +19,13 @@
 
 namespace {
 
-class LibServidor : public SessaoFirebird
+class LibServidor : public ServidorGeralFirebird<>
 {
 protected:
+    void PreparaSessao() override { aplicacao.SetUsuario(5); }
     void SetUp() override
     {
-        IniciaSessao(db.path(), 1, 1);
-        aplicacao.SetUsuario(5);
-        conexao->SQLConnection->Open();
-        servidor = std::make_unique<TdmGeralServer>(nullptr);
+        ServidorGeralFirebird::SetUp();
         servidor->iPvIDSessao = 7;
         servidor->iPvIDSessaoCRM = 8;
     }
@@ -35,11 +33,8 @@ protected:
     {
         InstalaTaviraGeral01(nullptr);
         InstalaTaviraCRM01(nullptr);
-        servidor.reset();
-        EncerraSessao();
+        ServidorGeralFirebird::TearDown();
     }
-
-    std::unique_ptr<TdmGeralServer> servidor;
 };
 
 // Writes down the context handed over and the message asked for.
