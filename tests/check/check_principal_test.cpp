@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -355,19 +354,37 @@ void TornaVerificacaoBloqueavel(TestDatabase &db)
              QStringLiteral("create view PEC_ESTOQUEINICIAL as select * from ESTOQUE_INICIAL_APOS_TRAVA")});
 }
 
+// Holds the row the check's statement waits for, from its construction until
+// Solta() or the end of the test: on every exit the statement is let go, or
+// the form's end would wait for it forever.
+struct TravaVerificacao
+{
+    explicit TravaVerificacao(TestDatabase &db)
+    {
+        TornaVerificacaoBloqueavel(db);
+        conexao = db.database();
+        segura = conexao.transaction();
+        QSqlQuery update(conexao);
+        segura = segura && update.exec(QStringLiteral("update TRAVA_TESTE set N = N + 1 where ID = 1"));
+    }
+    ~TravaVerificacao() { Solta(); }
+    void Solta()
+    {
+        if (conexao.isOpen())
+            conexao.rollback();
+    }
+
+    QSqlDatabase conexao;
+    bool segura = false;
+};
+
 // While the statement runs, the window lives: a zero-time timer fires, the
 // form paints, "Processando..." is up and the button refuses a second click,
 // which starts no second check, neither then nor once the first has ended.
 TEST_F(CheckPrincipal, TheWindowLivesWhileTheStatementRunsAndRefusesASecondCheck)
 {
-    TornaVerificacaoBloqueavel(db);
-    QSqlDatabase trava = db.database();
-    ASSERT_TRUE(trava.transaction());
-    QSqlQuery segura(trava);
-    ASSERT_TRUE(segura.exec(QStringLiteral("update TRAVA_TESTE set N = N + 1 where ID = 1")));
-    // The statement is let go on every exit, or the form's end would wait
-    // for it forever.
-    auto solta = qScopeGuard([&] { trava.rollback(); });
+    TravaVerificacao trava(db);
+    ASSERT_TRUE(trava.segura);
 
     Abre();
     Escolhe(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
@@ -406,8 +423,7 @@ TEST_F(CheckPrincipal, TheWindowLivesWhileTheStatementRunsAndRefusesASecondCheck
     EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ResultadoVisivel());
 
-    solta.dismiss();
-    trava.rollback();
+    trava.Solta();
     AguardaVerificacao();
     EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ResultadoVisivel());
@@ -433,12 +449,8 @@ TEST_F(CheckPrincipal, TheWindowLivesWhileTheStatementRunsAndRefusesASecondCheck
 // away: nothing of it is shown, and the modules are freed after it ended.
 TEST_F(CheckPrincipal, ClosingDuringACheckWaitsForItsStatement)
 {
-    TornaVerificacaoBloqueavel(db);
-    QSqlDatabase trava = db.database();
-    ASSERT_TRUE(trava.transaction());
-    QSqlQuery segura(trava);
-    ASSERT_TRUE(segura.exec(QStringLiteral("update TRAVA_TESTE set N = N + 1 where ID = 1")));
-    auto solta = qScopeGuard([&] { trava.rollback(); });
+    TravaVerificacao trava(db);
+    ASSERT_TRUE(trava.segura);
 
     Abre();
     Escolhe(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
@@ -451,8 +463,7 @@ TEST_F(CheckPrincipal, ClosingDuringACheckWaitsForItsStatement)
     EXPECT_TRUE(frm->VerificacaoEmAndamento());
 
     // Let go, and the form freed at once: its end waits for the statement.
-    solta.dismiss();
-    trava.rollback();
+    trava.Solta();
     frm.reset();
     EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
     ASSERT_NE(dmConexao, nullptr);

@@ -6,10 +6,7 @@
 #include "components/DBGrids.h"
 #include "components/DatePicker.h"
 #include "components/EditSelRegistro.h"
-#include "datamodules/udmGeral.h"
-#include "datamodules/udmGeralBD.h"
-#include "framework/TerminaAplicacao.h"
-#include "support/SessaoFirebird.h"
+#include "datamodules/gen_fixture.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/ControlesVcl.h"
 
@@ -128,35 +125,15 @@ struct TelaTeste
 
 // The start-up up to the general modules, as the main form runs it (the
 // application's deferred quit recorded instead of run).
-class Periodo : public SessaoFirebird
+class Periodo : public GenInicio
 {
 protected:
     void SetUp() override
     {
-        ReiniciaTerminacao();
-        SetAcaoTerminar([] {});
-        aplicacao.SetUsuario(0);
-        IniciaSessao(db.path(), 1, 1);
-        geral = std::make_unique<TdmGeral>();
-        dmGeral = geral.get();
-        geralBD = std::make_unique<TdmGeralBD>();
-        dmGeralBD = geralBD.get();
+        GenInicio::SetUp();
+        CriaModulos();
         ASSERT_TRUE(geral->ConexaoOK());
     }
-
-    void TearDown() override
-    {
-        geralBD.reset();
-        geral.reset();
-        dmGeralBD = nullptr;
-        dmGeral = nullptr;
-        EncerraSessao();
-        SetAcaoTerminar({});
-        ReiniciaTerminacao();
-    }
-
-    std::unique_ptr<TdmGeral> geral;
-    std::unique_ptr<TdmGeralBD> geralBD;
 
     static rtl::TDateTime Data(const char *texto) { return rtl::StrToDateTime(QString::fromLatin1(texto)); }
 
