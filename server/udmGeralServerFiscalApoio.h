@@ -1,9 +1,10 @@
 #pragma once
 // What the tax routines of the general server module (udmGeralServerFiscal*.cpp)
 // share: the session's keys, the checks on values written into their SQL and
-// on rates that end up as divisors, and a look-up that always closes its data
-// set. Only those units and udmGeralServerTributacao.cpp include it.
+// on rates that end up as divisors. Only those units and
+// udmGeralServerTributacao.cpp include it.
 #include "framework/UAplicacao.h"
+#include "server/ConsultaAberta.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -41,28 +42,6 @@ inline void ExigeAliquotaAbaixoDeCem(double aliquota)
         throw rtl::Exception(QStringLiteral("Alíquota inválida [%1].").arg(rtl::FloatToStr(aliquota)));
 }
 
-// Opens `sds` on a statement and closes it on every way out of the scope.
-class TConsultaAberta
-{
-public:
-    TConsultaAberta(TSQLDataSet *sds, const QString &comando) : m_sds(sds)
-    {
-        m_sds->Close();
-        m_sds->SetCommandText(comando);
-        m_sds->Open();
-    }
-    ~TConsultaAberta() { m_sds->Close(); }
-    TConsultaAberta(const TConsultaAberta &) = delete;
-    TConsultaAberta &operator=(const TConsultaAberta &) = delete;
-
-    bool Vazia() const { return m_sds->IsEmpty(); }
-    TField *Campo(const char *nome) const { return m_sds->FieldByName(QString::fromLatin1(nome)); }
-    double Valor(const char *nome) const { return Campo(nome)->AsFloat(); }
-    // CHAR columns come back padded with blanks.
-    QString Texto(const char *nome) const { return Campo(nome)->AsString().trimmed(); }
-
-private:
-    TSQLDataSet *m_sds;
-};
+using ::TConsultaAberta;
 
 } // namespace fiscal

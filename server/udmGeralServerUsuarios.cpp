@@ -9,27 +9,9 @@
 #include "framework/UAplicacao.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
+#include "server/ConsultaAberta.h"
 
 #include <QScopeGuard>
-
-namespace {
-
-// Opens `sds` on `comando`, hands it to `le` when a row came back, and closes
-// it on every exit. Answers whether there was a row.
-template <class F>
-bool LePrimeiraLinha(TSQLDataSet *sds, const QString &comando, F le)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    const auto fecha = qScopeGuard([sds] { sds->Close(); });
-    sds->Open();
-    if (sds->IsEmpty())
-        return false;
-    le(sds);
-    return true;
-}
-
-}  // namespace
 
 bool TdmGeralServer::ValidaSenhaUsuario(int PUsuario, const QString &PSenha)
 {
