@@ -77,10 +77,11 @@ void TCustomClientDataSet::InternalOpen()
     m_deleted.clear();
     if (m_pendingSource) {
         const TDataSet *origem = std::exchange(m_pendingSource, nullptr);
+        const bool toma = std::exchange(m_pendingTake, false);
         DataPacket campos;
         const QVector<TField *> lidos = AddPacketFields(origem->Fields(), campos);
         LoadPacket(campos);
-        AddLoadedRecordsFrom(*origem, lidos);
+        AddLoadedRecordsFrom(*origem, lidos, toma);
         return;
     }
     if (m_hasPendingPacket) {
@@ -167,6 +168,16 @@ void TCustomClientDataSet::SetData(DataPacket &&packet)
 
 void TCustomClientDataSet::SetDataFrom(const TDataSet &origem)
 {
+    AbreDe(origem, false);
+}
+
+void TCustomClientDataSet::TakeDataFrom(TDataSet &origem)
+{
+    AbreDe(origem, true);
+}
+
+void TCustomClientDataSet::AbreDe(const TDataSet &origem, bool toma)
+{
     if (Active())
         Close();
     // No data field: the Null packet, which opens nothing.
@@ -175,13 +186,16 @@ void TCustomClientDataSet::SetDataFrom(const TDataSet &origem)
     if (campos.IsNull())
         return;
     m_pendingSource = &origem;
+    m_pendingTake = toma;
     try {
         Open();
     } catch (...) {
         m_pendingSource = nullptr;
+        m_pendingTake = false;
         throw;
     }
     m_pendingSource = nullptr;
+    m_pendingTake = false;
 }
 
 // The provider's member is written here, beside the client it fills: the
@@ -189,7 +203,12 @@ void TCustomClientDataSet::SetDataFrom(const TDataSet &origem)
 void TDataSetProvider::GetRecordsInto(TCustomClientDataSet &destino, const QString &commandText,
                                       const TParams *params)
 {
-    LeRegistros(commandText, params, [&](TSQLDataSet *ds) { destino.SetDataFrom(*ds); });
+    LeRegistros(commandText, params, [&](TSQLDataSet *ds, bool fechaDepois) {
+        if (fechaDepois)
+            destino.TakeDataFrom(*ds);
+        else
+            destino.SetDataFrom(*ds);
+    });
 }
 
 void TCustomClientDataSet::CreateDataSet()

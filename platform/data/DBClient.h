@@ -80,6 +80,9 @@ public:
     // SetData(a packet of the data fields and visible rows of `origem`),
     // the records' values copied as they are kept.
     void SetDataFrom(const TDataSet &origem);
+    // SetDataFrom for an origin that is closed right after (a provider's
+    // query opened for this read): its records are taken over, not copied.
+    void TakeDataFrom(TDataSet &origem);
     // The pending changes (see DataPacket.h).
     DataPacket Delta() const;
     // Creates an empty dataset from FieldDefs (or the persistent fields).
@@ -131,6 +134,7 @@ protected:
     void CheckKeyViolation(const Record &rec) const override;
 
 private:
+    void AbreDe(const TDataSet &origem, bool toma);
     struct IndexKey { int slot; bool desc; bool caseIns; TField *field; };
     QVector<IndexKey> ActiveIndexKeys() const;
     const TIndexDef *ActiveIndexDef() const;
@@ -162,6 +166,7 @@ private:
     DataPacket m_pendingPacket;
     bool m_hasPendingPacket = false;
     const TDataSet *m_pendingSource = nullptr;  // SetDataFrom while it opens
+    bool m_pendingTake = false;                  // TakeDataFrom while it opens
 };
 
 class TClientDataSet : public TCustomClientDataSet

@@ -331,7 +331,7 @@ void TDataSet::AddLoadedRecord(const QVector<QVariant> &values)
     m_records.push_back(std::move(rec));
 }
 
-void TDataSet::AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields)
+void TDataSet::AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields, bool partilha)
 {
     // This dataset's data fields by slot.
     QVector<const TField *> destino(m_dataSlots, nullptr);
@@ -349,6 +349,18 @@ void TDataSet::AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField
     for (const RecordPtr &r : origem.m_view) {
         if (!direto) {
             AddLoadedRecord(origem.ReadFieldValues(*r, fields));
+            continue;
+        }
+        if (partilha) {
+            // The same record, renumbered here; whatever the origin kept
+            // beside the values is not this dataset's.
+            r->Id = NextId();
+            r->Original = TValoresCompactos();
+            r->Calc = TValoresCompactos();
+            r->CalcValid = false;
+            r->DeletedPos = 0;
+            r->Status = usUnmodified;
+            m_records.push_back(r);
             continue;
         }
         auto rec = std::make_shared<Record>();

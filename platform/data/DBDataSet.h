@@ -189,8 +189,10 @@ protected:
     // AddLoadedRecord for each visible record of `origem` with the values of
     // `fields` (its data fields, as AddPacketFields answers them). Where they
     // are its records' own values and this dataset's data fields have the
-    // same types and sizes, the values are copied as they are kept.
-    void AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields);
+    // same types and sizes, the values are copied as they are kept; with
+    // `partilha` those records are taken over rather than copied, which is
+    // only sound when `origem` is closed right after and never edited.
+    void AddLoadedRecordsFrom(const TDataSet &origem, const QVector<TField *> &fields, bool partilha = false);
     void ClearRecords();
     // Rebuilds the visible order; the cursor stays on focusId (or on the
     // current record with keepCursor) when it is still visible.

@@ -71,7 +71,7 @@ QString TDataSetProvider::ResolveTableName()
 }
 
 void TDataSetProvider::LeRegistros(const QString &commandText, const TParams *params,
-                                   const std::function<void(TSQLDataSet *)> &le)
+                                   const std::function<void(TSQLDataSet *, bool)> &le)
 {
     if (!m_dataSet)
         DatabaseError(QStringLiteral("Missing DataSet property"), this);
@@ -108,7 +108,7 @@ void TDataSetProvider::LeRegistros(const QString &commandText, const TParams *pa
             }
         }
     } closer{ds, wasActive && commandText.isEmpty() && !(params && params->Count() > 0)};
-    le(ds);
+    le(ds, !closer.keep && !AfterGetRecords);
     if (AfterGetRecords)
         AfterGetRecords(this, owner);
 }
@@ -116,7 +116,7 @@ void TDataSetProvider::LeRegistros(const QString &commandText, const TParams *pa
 DataPacket TDataSetProvider::GetRecords(const QString &commandText, const TParams *params)
 {
     DataPacket packet;
-    LeRegistros(commandText, params, [&](TSQLDataSet *ds) {
+    LeRegistros(commandText, params, [&](TSQLDataSet *ds, bool) {
         const QVector<TField *> fields = AddPacketFields(ds->Fields(), packet);
         const int count = ds->RecordCount();
         packet.Rows.reserve(count);

@@ -98,7 +98,10 @@ private:
     QString ResolveTableName();
     // The frame of GetRecords: the events, the text and parameters, the
     // dataset opened for `le` and closed again when it was closed before.
-    void LeRegistros(const QString &commandText, const TParams *params, const std::function<void(TSQLDataSet *)> &le);
+    // `le` learns whether the dataset is closed right after it (it was not
+    // open before, or it was re-opened with other text or parameters).
+    void LeRegistros(const QString &commandText, const TParams *params,
+                     const std::function<void(TSQLDataSet *, bool)> &le);
 
     QPointer<TSQLDataSet> m_dataSet;
     TProviderOptions m_options;

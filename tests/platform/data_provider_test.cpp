@@ -150,6 +150,31 @@ TEST_F(DataProvider, RecordsTakenWithoutAPacketAreThePacketsRows)
               QStringLiteral("Vela – iridium"));
 }
 
+// A query the provider found open stays open after the read, so the client
+// works on copies: an edit in the client never shows in the query's rows, and
+// a client read twice from the same query holds two separate sets of rows.
+TEST_F(DataProvider, RecordsOfAQueryLeftOpenAreCopiedNotShared)
+{
+    sds->SetCommandText(QStringLiteral("select EMPRESA, ITEM, DESCRICAO from TST_PECA order by EMPRESA, ITEM"));
+    sds->Open();
+    TClientDataSet a, b;
+    dsp->GetRecordsInto(a);
+    dsp->GetRecordsInto(b);
+    ASSERT_TRUE(sds->Active());
+    ASSERT_GT(a.RecordCount(), 0);
+    const QString antes = sds->FieldByName(QStringLiteral("DESCRICAO"))->AsString();
+    a.First();
+    a.Edit();
+    a.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("alterada no cliente"));
+    a.Post();
+    sds->First();
+    EXPECT_EQ(sds->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), antes);
+    b.First();
+    EXPECT_EQ(b.FieldByName(QStringLiteral("DESCRICAO"))->AsString(), antes);
+    EXPECT_EQ(b.RecordCount(), a.RecordCount());
+    sds->Close();
+}
+
 TEST_F(DataProvider, AppliesEditsInsertsAndDeletesInEveryUpdateMode)
 {
     for (TUpdateMode mode : {upWhereAll, upWhereChanged, upWhereKeyOnly}) {
