@@ -4,7 +4,7 @@
 // operation its nillable `header` in the header namespace and its nillable
 // "return" in the result namespace.
 #include "platform/net/SoapRegistro.h"
-#include "server/ServicosSoap.h"
+#include "server/ConfiguracaoServicosSoap.h"
 
 #include <QStringList>
 

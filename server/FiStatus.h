@@ -40,7 +40,7 @@ public:
     virtual std::unique_ptr<FIResult> getVersion(const FIHeader *header) = 0;
 };
 
-// The service at `Endereco` (empty: the address setting, ServicosSoap.h).
+// The service at `Endereco` (empty: the address setting, ConfiguracaoServicosSoap.h).
 std::unique_ptr<StatusPortType> GetStatusPortType(const QString &Endereco = QString());
 
 void RegistraFiStatus();

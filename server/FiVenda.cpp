@@ -2,7 +2,7 @@
 
 #include "platform/net/SoapInvocador.h"
 #include "server/FiRegistro.h"
-#include "server/ServicosSoap.h"
+#include "server/ConfiguracaoServicosSoap.h"
 
 namespace FiVenda {
 

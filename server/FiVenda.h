@@ -495,7 +495,7 @@ public:
                                                          qint32 numeroNotaFiscal) = 0;
 };
 
-// The service at `Endereco` (empty: the address setting, ServicosSoap.h).
+// The service at `Endereco` (empty: the address setting, ConfiguracaoServicosSoap.h).
 std::unique_ptr<VendaPortType> GetVendaPortType(const QString &Endereco = QString());
 
 void RegistraFiVenda();

@@ -1,7 +1,7 @@
 #include "server/Human_Sms.h"
 
 #include "platform/net/SoapInvocador.h"
-#include "server/ServicosSoap.h"
+#include "server/ConfiguracaoServicosSoap.h"
 
 namespace Human_Sms {
 

@@ -208,7 +208,7 @@ public:
     virtual std::unique_ptr<getSmsStatusResp> getSmsStatus(const getStatusSmsReq &getStatusSmsReq) = 0;
 };
 
-// The service at `Endereco` (empty: the address setting, ServicosSoap.h).
+// The service at `Endereco` (empty: the address setting, ConfiguracaoServicosSoap.h).
 std::unique_ptr<SmsService> GetSmsService(const QString &Endereco = QString());
 
 void RegistraHuman_Sms();

@@ -1,36 +1,11 @@
 #pragma once
-// The SOAP service bindings of this program (Human_Sms, FiStatus, FiVenda,
-// uIKovraOssGM): their settings and the one start-up call that registers them
-// all. main() calls RegistraServicosSoap before the main form is built; the
-// tests call it (or a unit's own Registra... function) themselves. Each unit
-// has an explicit registration function because this folder is a static
-// library: an object that only registers itself would be dropped at link
-// time.
-//
-// Addresses and namespaces start from the environment (the variables named
-// beside each field) and otherwise hold neutral placeholders on the
-// reserved ".example" domain, so nothing is sent anywhere real until an
-// installation sets them. Namespaces are read when a unit registers: a change
-// takes effect at the next registration.
-#include <QString>
-
-struct TConfiguracaoServicosSoap
-{
-    QString EnderecoSms;            // DMS_SOAP_SMS_ENDERECO
-    QString NamespaceSms;           // DMS_SOAP_SMS_NAMESPACE
-    QString EnderecoFiStatus;       // DMS_SOAP_FI_ENDERECO_STATUS
-    QString EnderecoFiVenda;        // DMS_SOAP_FI_ENDERECO_VENDA
-    QString NamespaceFi;            // DMS_SOAP_FI_NAMESPACE (service)
-    QString NamespaceFiHeader;      // DMS_SOAP_FI_NAMESPACE_HEADER
-    QString NamespaceFiResult;      // DMS_SOAP_FI_NAMESPACE_RESULT
-    QString NamespaceFiInput;       // DMS_SOAP_FI_NAMESPACE_INPUT
-    QString NamespaceFiOutput;      // DMS_SOAP_FI_NAMESPACE_OUTPUT
-    QString EnderecoOssGM;          // DMS_SOAP_OSSGM_ENDERECO
-};
-
-TConfiguracaoServicosSoap ConfiguracaoServicosSoap();
-void DefineConfiguracaoServicosSoap(const TConfiguracaoServicosSoap &Configuracao);
-// The settings as they start (environment, else placeholders).
-TConfiguracaoServicosSoap ConfiguracaoServicosSoapPadrao();
+// The one start-up call that registers every SOAP service binding of this
+// program (Human_Sms, FiStatus, FiVenda, uIKovraOssGM) with the SOAP layer.
+// main() calls it before the main form is built; the tests call it (or a
+// unit's own Registra... function) themselves. Each unit has an explicit
+// registration function because this folder is a static library: an object
+// that only registers itself would be dropped at link time. Settings:
+// ConfiguracaoServicosSoap.h.
+#include "server/ConfiguracaoServicosSoap.h"
 
 void RegistraServicosSoap();

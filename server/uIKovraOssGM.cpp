@@ -1,7 +1,7 @@
 #include "server/uIKovraOssGM.h"
 
 #include "platform/net/SoapInvocador.h"
-#include "server/ServicosSoap.h"
+#include "server/ConfiguracaoServicosSoap.h"
 
 namespace uIKovraOssGM {
 

@@ -24,7 +24,7 @@ public:
     virtual QString EnviaConversaoOS(const QString &Parametros) = 0;
 };
 
-// The service at `Endereco` (empty: the address setting, ServicosSoap.h).
+// The service at `Endereco` (empty: the address setting, ConfiguracaoServicosSoap.h).
 std::unique_ptr<IKovraOssGM> GetIKovraOssGM(const QString &Endereco = QString());
 
 void RegistrauIKovraOssGM();

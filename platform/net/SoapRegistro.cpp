@@ -200,6 +200,42 @@ TRegistroSoap &RegistroSoap()
     return registro;
 }
 
+// ---- What the remotables ask of the registry: how their type is named and
+// qualified, and the names of an enumeration.
+
+namespace {
+
+QString NamespaceDosFilhos(const TRemotable &objeto)
+{
+    const auto info = RegistroSoap().Classe(typeid(objeto));
+    return info && (info->Opcoes & xoQualificado) ? info->Namespace : QString();
+}
+
+} // namespace
+
+void TRemotable::EscreveCampos(TEscritorSoap &w) const
+{
+    const QString ns = NamespaceDosFilhos(*this);
+    for (const TCampo *c : FCampos)
+        if (c->Definido() || c->Requerido())
+            c->Escreve(w, ns);
+}
+
+void EscreveObjeto(TEscritorSoap &w, const QString &ns, const QString &nome, const TRemotable &objeto)
+{
+    w.Inicia(ns, nome);
+    if (w.Codificado()) {
+        // The encoded style names each object's type; its namespace gets a
+        // prefix of its own on this element.
+        if (const auto info = RegistroSoap().Classe(typeid(objeto))) {
+            w.Xml().writeNamespace(info->Namespace, QStringLiteral("tipo"));
+            w.Xml().writeAttribute(kNsXsi, QStringLiteral("type"), QStringLiteral("tipo:") + info->NomeXml);
+        }
+    }
+    objeto.EscreveCampos(w);
+    w.Termina();
+}
+
 QStringList NomesEnumeracao(std::type_index tipo)
 {
     const auto info = RegistroSoap().Enumeracao(tipo);

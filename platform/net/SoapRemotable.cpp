@@ -1,11 +1,12 @@
 #include "platform/net/SoapRemotable.h"
 
-#include "platform/net/SoapRegistro.h"
-
 namespace soap {
 
 QString TXSDateTime::NativeToXS() const
 {
+    // A local time travels with its offset, so the peer reads the same instant.
+    if (FValor.timeSpec() == Qt::LocalTime)
+        return FValor.toOffsetFromUtc(FValor.offsetFromUtc()).toString(Qt::ISODateWithMs);
     return FValor.toString(Qt::ISODateWithMs);
 }
 
@@ -51,24 +52,6 @@ void TCampoDataHora::Le(const TNoXml &no)
     Define(no.Nulo ? nullptr : std::make_unique<TXSDateTime>(TXSDateTime::XSToNative(no.Texto, Elemento())));
 }
 
-namespace {
-
-QString NamespaceDosFilhos(const TRemotable &objeto)
-{
-    const auto info = RegistroSoap().Classe(typeid(objeto));
-    return info && (info->Opcoes & xoQualificado) ? info->Namespace : QString();
-}
-
-} // namespace
-
-void TRemotable::EscreveCampos(TEscritorSoap &w) const
-{
-    const QString ns = NamespaceDosFilhos(*this);
-    for (const TCampo *c : FCampos)
-        if (c->Definido() || c->Requerido())
-            c->Escreve(w, ns);
-}
-
 void TRemotable::LeCampos(const TNoXml &no)
 {
     for (TCampo *c : FCampos) {
@@ -82,21 +65,6 @@ void TRemotable::LeCampos(const TNoXml &no)
             throw ERespostaSoap(QStringLiteral("Resposta SOAP inválida: falta o elemento \"%1\" em \"%2\".")
                                     .arg(c->Elemento(), no.Nome));
     }
-}
-
-void EscreveObjeto(TEscritorSoap &w, const QString &ns, const QString &nome, const TRemotable &objeto)
-{
-    w.Inicia(ns, nome);
-    if (w.Codificado()) {
-        // The encoded style names each object's type; its namespace gets a
-        // prefix of its own on this element.
-        if (const auto info = RegistroSoap().Classe(typeid(objeto))) {
-            w.Xml().writeNamespace(info->Namespace, QStringLiteral("tipo"));
-            w.Xml().writeAttribute(kNsXsi, QStringLiteral("type"), QStringLiteral("tipo:") + info->NomeXml);
-        }
-    }
-    objeto.EscreveCampos(w);
-    w.Termina();
 }
 
 } // namespace soap
