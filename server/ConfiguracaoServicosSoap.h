@@ -1,11 +1,12 @@
 #pragma once
 // Settings of the SOAP service bindings (Human_Sms, FiStatus, FiVenda,
-// uIKovraOssGM): the services' addresses and the namespaces their Parts leave
-// to the installation. They start from the environment (the variables named
-// beside each field) and otherwise hold neutral placeholders on the reserved
-// ".example" domain, so nothing is sent anywhere real until an installation
-// sets them. Namespaces are read when a unit registers (ServicosSoap.h): a
-// change takes effect at the next registration.
+// uIKovraOssGM): the services' addresses, and the namespaces that depend on
+// the provider's host (the OSS interface's namespace is fixed in its unit).
+// They start from the environment (the variables named beside each field)
+// and otherwise hold neutral placeholders on the reserved ".example" domain,
+// so nothing is sent anywhere real until an installation sets them.
+// Namespaces are read when a unit registers (ServicosSoap.h): a change takes
+// effect at the next registration.
 #include <QString>
 
 struct TConfiguracaoServicosSoap
