@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Idioma.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "server/ServicosSoap.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
     // them (building the form, a module freed at the end) lands here. It is
     // shown like any other, and the program ends with a failure status.
     ui::ReportExceptions([&] {
+        // The SOAP bindings are registered before any module could ask for one.
+        RegistraServicosSoap();
         frmPrincipal = new TfrmPrincipal;
         // Start-up asked to end (the connection failed, its message already
         // shown): the form never opens and the program ends with a failure.
