@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct TContextoTavira;
 class TSQLConnection;
 
@@ -230,6 +232,66 @@ public:
                                    int PCodFiscal, double &pAliqICMSEFetiva,
                                    double &pValCredPresumido) override;
 
+    // ---- business-day calendar (udmGeralServerCalendario.cpp) and workshop
+    // parts with dual-taxation balances (udmGeralServerOficina.cpp) ----------------
+    // Business days of a month: "N" weighs 1, "1"/"2" the half-day value of
+    // PEC_PARAMETRO, other types 0. A month without calendar rows answers 0
+    // after the message 2043 through the callback.
+    double DiasUteisA(int Mes, int Ano, TDBXCallback *cbPfMensagem) override;
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano,
+                           TDBXCallback *cbPfMensagem) override;
+    // Business days from start to end (date-time texts); 0 when a month of the
+    // period has no calendar.
+    double DiasUteisB(const QString &pDataIni, const QString &pDataFim) override;
+    // Weight of one date (text); 0 without a calendar row.
+    double DiasUteisC(const QString &DataRef) override;
+    // Minutes of non-business days between two moments (texts); on the
+    // processing date only the minutes passed by the time of DataFim.
+    int NroFeriados(const QString &DataIni, const QString &DataFim) override;
+    // DataBase plus NroDias days, moved past consecutive "F" dates.
+    QString CalculaDataValidade(int Empresa, int Revenda, int NroDias,
+                                const QString &DataBase) override;
+    // Copies the requested part into the OS under the next launch number and
+    // reserves its quantity ("ORCADA", "OFICINA"); False without the request,
+    // or when the reservation answers -1. Failures reach the caller.
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao,
+                             int Nro_Lancamento, int Nro_OS, TDBXCallback *cbPfMensagem) override;
+    // With dual taxation: the returned quantity goes back to the first linked
+    // entry item; a deleted part gives every linked item its quantity back and
+    // loses its links. True without dual taxation; False on any failure.
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                       int NroLancamento, double Quantidade) override;
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                        int NroLancamento) override;
+    // Balance of one entry item plus or minus a quantity (two decimals), traced
+    // into LogProcessoBitributacao.txt; nothing without dual taxation.
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                 const QString &SerieNotaFiscal,
+                                                 const QString &TipoTransacao, int Contador,
+                                                 int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada) override;
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                              const QString &SerieNotaFiscal,
+                                              const QString &TipoTransacao, int Contador,
+                                              int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida) override;
+    // A quote part's whole allocated units: "S" takes them from the linked
+    // balance, anything else gives them back. False on any failure (logged).
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato,
+                                              int NroOrcamento, int NroSolicitacao,
+                                              int NroLancamento, int ItemEstoque,
+                                              const QString &TipoOperacao) override;
+    // Open attendances of the salesperson without OS; their contacts are
+    // added to `contatos` as "10, 12".
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString &Tipo,
+                                 QString &contatos, int Cliente) override;
+    // "SCA" dealerships whose workshop parameter closes OS by request.
+    bool EncerrarOSPorSolicitacaoScania() override;
+    // Open internal OS of the chassis, in any company, when the transaction
+    // type blocks them; sPfMsge lists them under "Emp.Rev. | O.S.".
+    bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi,
+                                      QString &sPfMsge) override;
+
 protected:
     // Used only by the incoming-invoice validation of this module.
     void BuscaAliquotaICMSDiferimento(int PCfop, int PEmpresa, int PRevenda, double &PAliqICMS,
@@ -361,6 +423,24 @@ private:
     template <class F>
     void PrimeiroValor(const QString &pCmd, F le);
     bool InicializaDLLs(QString &Texto);
+    // Helpers of the calendar and workshop operations (their own .cpp files).
+    std::unique_ptr<TSQLDataSet> ConsultaPropria();
+    double ValorMeioTurno(int Empresa, int Revenda);
+    double DiasUteisMes(int Empresa, int Revenda, int Mes, int Ano, const QString &EmpRevMensagem,
+                        TDBXCallback *cbPfMensagem);
+    // Links of the OS parts of a contact (request and launch when above 0) to
+    // their entry items, with the quantity not returned; owned by the caller.
+    std::unique_ptr<TClientDataSet> RetornaVinculosPecaOSMaisTrib(int Empresa, int Revenda,
+                                                                  int Contato, int NroSolicitacao,
+                                                                  int NroLancamento);
+    void ExcluiPecaOSMaisTrib(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                              int NroLancamento);
+    void AtualizaSaldoDuasTributacoes(const QString &Sinal, const QString &Titulo, int Empresa,
+                                      int Revenda, int NumeroNotaFiscal,
+                                      const QString &SerieNotaFiscal, const QString &TipoTransacao,
+                                      int Contador, int ItemEstoque, int OrdemItemNf,
+                                      double Quantidade);
+    void DevolveVinculoAtual(TClientDataSet &Vinculos, double Quantidade);
 
     // AfterOpen handlers by data set name: keys and fields never written.
     struct TChaves
