@@ -343,17 +343,15 @@ struct TNaoFaturados
                + Onde(QStringLiteral(" and OA.ORIGEM = 'P' and OA.SITUACAO in (0)") + TresChaves() + condicoes);
     }
 
-    // Payment forms of the workshop orders; `solicitacoes` restricts the
-    // attendance's requests (those without a quote, or those with one).
+    // Payment forms of the workshop orders whose attendance has a request
+    // meeting `solicitacoes` (without a quote, or with one). Tested with
+    // "exists": joined to the requests, each form would count once per
+    // service kind of the attendance's requests.
     QString FormasPagamentoOS(const QString &solicitacoes) const
     {
         return QStringLiteral("select SUM(OFP.VALOR) VALOR from OFI_ATENDIMENTO OA"
                               " inner join OFI_ORDEM_SERVICO OOS on (OOS.REVENDA = OA.REVENDA"
-                              " and OOS.EMPRESA = OA.EMPRESA and OOS.CONTATO = OA.CONTATO)"
-                              " inner join (select distinct S.EMPRESA, S.REVENDA, S.CONTATO, S.TIPO_SERVICO_OS"
-                              " from OFI_SOLICITACAO S where %1) SOL on")
-                   .arg(solicitacoes)
-               + Juncao("SOL", "OOS", "EMPRESA,REVENDA,CONTATO")
+                              " and OOS.EMPRESA = OA.EMPRESA and OOS.CONTATO = OA.CONTATO)")
                + QStringLiteral(" inner join ofi_forma_pagamento_os OFP on (OFP.EMPRESA = OOS.EMPRESA"
                                 " and OFP.REVENDA = OOS.REVENDA and OFP.NRO_OS = OOS.NRO_OS"
                                 " and ((OFP.TIPO_SERVICO_OS = 'E' and OOS.SERVICO_EXTERNO is not null and OOS.SERVICO_EXTERNO <> '9')"
@@ -363,7 +361,9 @@ struct TNaoFaturados
                + Juncao("FCP", "OFP", "EMPRESA,CONDICAO")
                + Onde(QStringLiteral(" and OA.ORIGEM = 'O' and OFP.ORIGEM = 'P' and OA.SITUACAO in (0, 1)"
                                      " and FCP.BLOQUEIA_CREDITO = 'S'")
-                      + TresChaves());
+                      + TresChaves()
+                      + QStringLiteral(" and exists (select S.NRO_SOLICITACAO from OFI_SOLICITACAO S where")
+                      + Juncao("S", "OOS", "EMPRESA,REVENDA,CONTATO") + QStringLiteral(" and %1)").arg(solicitacoes));
     }
     // Requested value of the workshop orders' requests, with or without a quote.
     QString SolicitadoOS(const char *orcamento) const

@@ -156,6 +156,64 @@ TEST_F(CredSaldos, EveryOpenQuoteCounts)
     EXPECT_DOUBLE_EQ(servidor->BuscaValoresNaoFaturados(kCliente, 0, 0, false), 0);
 }
 
+// A workshop attendance (903) with an order whose request has no quote, and
+// an attendance (901) with a valid quote and no order; each switch form adds
+// its own part.
+TEST_F(CredSaldos, WorkshopOrdersAndQuotesByEachForm)
+{
+    db.load({
+        QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CLIENTE_FATURAMENTO, ORIGEM, SITUACAO)"
+                       " values (1, 1, 903, 300, 'O', 0)"),
+        QStringLiteral("insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, SERVICO_EXTERNO) values (1, 1, 33, 903, 'S')"),
+        QStringLiteral("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO_OS)"
+                       " values (1, 1, 903, 1, 'E')"),
+        QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO,"
+                       " VAL_UNITARIO, QUANTIDADE) values (1, 1, 903, 1, 1, 45, 1)"),
+        // A second request of another kind: the order's forms still count once.
+        QStringLiteral("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO_OS)"
+                       " values (1, 1, 903, 2, 'R')"),
+        QStringLiteral("insert into OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, TIPO_SERVICO_OS, CONDICAO, ORIGEM, VALOR)"
+                       " values (1, 1, 33, 'E', 5, 'P', 120)"),
+        QStringLiteral("insert into OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, TIPO_SERVICO_OS, CONDICAO, ORIGEM, VALOR)"
+                       " values (1, 1, 33, 'R', 5, 'P', 999)"),
+        QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CLIENTE_FATURAMENTO, ORIGEM, SITUACAO)"
+                       " values (1, 1, 901, 300, 'O', 0)"),
+        QStringLiteral("insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CONDICAO, ORIGEM, VALOR) values (1, 1, 901, 5, 'P', 60)"),
+        QStringLiteral("insert into OFI_ORCAMENTO (EMPRESA, REVENDA, CONTATO, NRO_ORCAMENTO, DTA_VALIDADE)"
+                       " values (1, 1, 901, 1, '2025-01-15')"),
+        QStringLiteral("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_ORCAMENTO, TIPO_SERVICO_OS)"
+                       " values (1, 1, 901, 1, 1, 'E')"),
+        QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO,"
+                       " VAL_UNITARIO, QUANTIDADE, VAL_DESCONTO) values (1, 1, 901, 1, 1, 110, 1, 10)"),
+    });
+    const struct
+    {
+        const char *switches;
+        double esperado;
+    } casos[] = {
+        {"SOMAR_VENDAS_OFICINA = 'S', SOMAR_TODO_ATENDIMENTO = 'N'", 120},
+        {"SOMAR_VENDAS_OFICINA = 'S', SOMAR_TODO_ATENDIMENTO = 'S'", 45},
+        {"SOMAR_VENDAS_ORCAMENTOS = 'S', SOMAR_TODO_ATENDIMENTO = 'N'", 60},
+        {"SOMAR_VENDAS_ORCAMENTOS = 'S', SOMAR_TODO_ATENDIMENTO = 'S'", 100},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.switches);
+        db.exec(QStringLiteral("update FIN_PARAMETRO set SOMAR_VENDAS_OFICINA = null, SOMAR_VENDAS_ORCAMENTOS = null"));
+        Parametro(QLatin1String(c.switches));
+        EXPECT_DOUBLE_EQ(servidor->BuscaValoresNaoFaturados(kCliente, 0, 0, false), c.esperado);
+    }
+    // Once the quoted request belongs to the order, the order's payment forms
+    // count as quoted.
+    db.exec(QStringLiteral("insert into OFI_ORCAMENTO (EMPRESA, REVENDA, CONTATO, NRO_ORCAMENTO, DTA_VALIDADE)"
+                           " values (1, 1, 903, 5, '2025-01-20')"));
+    db.exec(QStringLiteral("update OFI_SOLICITACAO set NRO_ORCAMENTO = 5 where CONTATO = 903"));
+    db.exec(QStringLiteral("update FIN_PARAMETRO set SOMAR_VENDAS_OFICINA = null"));
+    Parametro(QStringLiteral("SOMAR_VENDAS_ORCAMENTOS = 'S', SOMAR_TODO_ATENDIMENTO = 'N'"));
+    EXPECT_DOUBLE_EQ(servidor->BuscaValoresNaoFaturados(kCliente, 0, 0, false), 60 + 120);
+    Parametro(QStringLiteral("SOMAR_TODO_ATENDIMENTO = 'S'"));
+    EXPECT_DOUBLE_EQ(servidor->BuscaValoresNaoFaturados(kCliente, 0, 0, false), 100 + 45);
+}
+
 TEST_F(CredSaldos, CounterSalesByPaymentFormOrByParts)
 {
     db.load({
