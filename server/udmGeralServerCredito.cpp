@@ -49,7 +49,7 @@ struct TVencimento
 // read on sdsConsultaLoc1.
 struct TSaldosCredito
 {
-    TSQLDataSet *sds;
+    TSQLDataSet *sds = nullptr;
     QString Banco;
     TClienteCredito Quem;
     QString FiltroTipo;   // " IN ('CF', 'CP', ...)" or empty
@@ -161,6 +161,88 @@ QString Sim(TSQLDataSet *q, const char *campo)
     return f->IsNull() ? QStringLiteral("N") : f->AsString().trimmed();
 }
 
+// The customer's side of the balance check: the finance switches, the credit
+// record and the term total (per installment month or from the processing
+// date on).
+struct TVerificacaoB
+{
+    TSaldosCredito s;
+    rtl::TDateTime Hoje = 0;
+    bool Mensal = false;
+    bool SomaNaoFaturados = false;
+    double Limite = 0;
+    QString Bloqueio;
+
+    void LeParametros(int empresa, int revenda, int cliente)
+    {
+        bool usaGrupo = false;
+        LePrimeiraLinha(
+            s.sds,
+            QStringLiteral("SELECT CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER,"
+                           " UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, SOMAR_VENDAS_NAOREALIZADAS,"
+                           " SOMAR_VENDAS_BALCAO, SOMAR_VENDAS_OFICINA, SOMAR_VENDAS_ORCAMENTOS,"
+                           " SOMAR_TODO_ATENDIMENTO, CONS_AD_RECEB_COMPRA_PRAZO FROM FIN_PARAMETRO"
+                           " WHERE EMPRESA = %1 AND REVENDA = %2")
+                .arg(empresa)
+                .arg(revenda),
+            [&](TSQLDataSet *q) {
+                QString lista;
+                const char *const tipos[][2] = {{"CONS_LIMITECRED_CARTAO", "'CT',"},
+                                                {"CONS_LIMITECRED_CHEQUE", "'CH',"},
+                                                {"CONS_LIMITECRED_CTARECEBER", "'CR',"},
+                                                {"CONS_AD_RECEB_COMPRA_PRAZO", "'AD',"}};
+                for (const auto &t : tipos)
+                    if (Sim(q, t[0]) == u"S")
+                        lista += QLatin1String(t[1]);
+                if (!lista.isEmpty()) {
+                    lista.chop(1);
+                    s.FiltroTipo = QStringLiteral(" IN ('CF', 'CP', ") + lista + QLatin1Char(')');
+                }
+                usaGrupo = Sim(q, "UTILIZAR_LIMITE_GRUPO") == u"S";
+                Mensal = Sim(q, "LIMITE_CREDITO_MENSAL") == u"S";
+                SomaNaoFaturados = Sim(q, "SOMAR_VENDAS_NAOREALIZADAS") == u"S";
+            });
+        s.Quem.Cliente = cliente;
+        LePrimeiraLinha(s.sds,
+                        QStringLiteral("SELECT GRUPO_CLIENTE, LIMITE_CREDITO FROM FAT_CLIENTE WHERE CLIENTE = %1").arg(cliente),
+                        [&](TSQLDataSet *q) { s.Quem.Grupo = q->FieldByName(QStringLiteral("GRUPO_CLIENTE"))->AsInteger(); });
+        s.Quem.UsaGrupo = usaGrupo && s.Quem.Grupo > 0;
+        LePrimeiraLinha(s.sds,
+                        s.Quem.UsaGrupo ? QStringLiteral("SELECT LIMITE_CREDITO, BLOQUEIO_CREDITO FROM FAT_GRUPO_CLIENTE"
+                                                         " WHERE GRUPO_CLIENTE = %1").arg(s.Quem.Grupo)
+                                        : QStringLiteral("SELECT LIMITE_CREDITO, BLOQUEIO_CREDITO FROM FAT_CLIENTE"
+                                                         " WHERE CLIENTE = %1").arg(cliente),
+                        [&](TSQLDataSet *q) {
+                            Limite = q->FieldByName(QStringLiteral("LIMITE_CREDITO"))->AsFloat();
+                            Bloqueio = q->FieldByName(QStringLiteral("BLOQUEIO_CREDITO"))->AsString().trimmed();
+                        });
+    }
+
+    // Term total of the installment months in order, up to the first month
+    // over the limit; the overdue total and its vehicle-sale part come from
+    // that same month. `naoFaturados` is asked once per month.
+    template <class F>
+    void TotalMensal(const QString &pParcelas, F naoFaturados, double &prazo, double &vencido, double &vencidoExtra)
+    {
+        const QStringList em{QStringLiteral("EM")};
+        const QStringList emCd{QStringLiteral("EM"), QStringLiteral("CD")};
+        for (const QString &linha : LinhasParcelas(pParcelas)) {
+            const rtl::TDateTime referencia = Hoje + DiasParcela(linha);
+            const TVencimento mes{TVencimento::Entre, PrimeiroDiaTdt(referencia), UltimoDiaTdt(referencia)};
+            prazo = s.T(em, mes) + naoFaturados();
+            prazo -= s.V(em, mes) + s.R(mes);
+            double semEfeito = 0;   // the month's partly paid titles add nothing to the overdue extra
+            prazo += s.ParcialmentePagos(mes, semEfeito);
+            const TVencimento atraso{TVencimento::Entre, PrimeiroDiaTdt(referencia), Hoje};
+            const double vAtraso = s.V(emCd, atraso);
+            vencido = s.T(emCd, atraso) - vAtraso;
+            vencidoExtra += vAtraso;
+            if (prazo > Limite)
+                break;
+        }
+    }
+};
+
 } // namespace
 
 int TdmGeralServer::VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
@@ -172,103 +254,49 @@ int TdmGeralServer::VerificaCreditoClienteB(int Empresa, int Revenda, int Contat
 {
     const ui::TCursorEspera espera;
     const auto fecha = qScopeGuard([this] { sdsConsultaLoc1->Close(); });
-    const rtl::TDateTime hoje = Aplicacao->DataProcessamento();
-    TSaldosCredito s{sdsConsultaLoc1, Aplicacao->BancoDados(), {}, {}};
-    s.Quem.Cliente = Cliente;
-    double vencidoExtra = 0;
-
-    bool usaGrupo = false, mensal = false;
-    QString somarNaoRealizadas = QStringLiteral("N");
-    LePrimeiraLinha(
-        sdsConsultaLoc1,
-        QStringLiteral("SELECT CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER,"
-                       " UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, SOMAR_VENDAS_NAOREALIZADAS,"
-                       " SOMAR_VENDAS_BALCAO, SOMAR_VENDAS_OFICINA, SOMAR_VENDAS_ORCAMENTOS,"
-                       " SOMAR_TODO_ATENDIMENTO, CONS_AD_RECEB_COMPRA_PRAZO FROM FIN_PARAMETRO"
-                       " WHERE EMPRESA = %1 AND REVENDA = %2")
-            .arg(Aplicacao->Empresa())
-            .arg(Aplicacao->Revenda()),
-        [&](TSQLDataSet *q) {
-            QString lista;
-            if (Sim(q, "CONS_LIMITECRED_CARTAO") == u"S")
-                lista += QStringLiteral("'CT',");
-            if (Sim(q, "CONS_LIMITECRED_CHEQUE") == u"S")
-                lista += QStringLiteral("'CH',");
-            if (Sim(q, "CONS_LIMITECRED_CTARECEBER") == u"S")
-                lista += QStringLiteral("'CR',");
-            if (Sim(q, "CONS_AD_RECEB_COMPRA_PRAZO") == u"S")
-                lista += QStringLiteral("'AD',");
-            if (!lista.isEmpty()) {
-                lista.chop(1);
-                s.FiltroTipo = QStringLiteral(" IN ('CF', 'CP', ") + lista + QLatin1Char(')');
-            }
-            usaGrupo = Sim(q, "UTILIZAR_LIMITE_GRUPO") == u"S";
-            mensal = Sim(q, "LIMITE_CREDITO_MENSAL") == u"S";
-            somarNaoRealizadas = Sim(q, "SOMAR_VENDAS_NAOREALIZADAS");
-        });
-
-    LePrimeiraLinha(sdsConsultaLoc1,
-                    QStringLiteral("SELECT GRUPO_CLIENTE, LIMITE_CREDITO FROM FAT_CLIENTE WHERE CLIENTE = %1").arg(Cliente),
-                    [&](TSQLDataSet *q) { s.Quem.Grupo = q->FieldByName(QStringLiteral("GRUPO_CLIENTE"))->AsInteger(); });
-    s.Quem.UsaGrupo = usaGrupo && s.Quem.Grupo > 0;
-    double limite = 0;
-    QString bloqueio;
-    LePrimeiraLinha(sdsConsultaLoc1,
-                    s.Quem.UsaGrupo ? QStringLiteral("SELECT LIMITE_CREDITO, BLOQUEIO_CREDITO FROM FAT_GRUPO_CLIENTE"
-                                                     " WHERE GRUPO_CLIENTE = %1").arg(s.Quem.Grupo)
-                                    : QStringLiteral("SELECT LIMITE_CREDITO, BLOQUEIO_CREDITO FROM FAT_CLIENTE"
-                                                     " WHERE CLIENTE = %1").arg(Cliente),
-                    [&](TSQLDataSet *q) {
-                        limite = q->FieldByName(QStringLiteral("LIMITE_CREDITO"))->AsFloat();
-                        bloqueio = q->FieldByName(QStringLiteral("BLOQUEIO_CREDITO"))->AsString().trimmed();
-                    });
+    TVerificacaoB b;
+    b.s.sds = sdsConsultaLoc1;
+    b.s.Banco = Aplicacao->BancoDados();
+    b.Hoje = Aplicacao->DataProcessamento();
+    b.LeParametros(Aplicacao->Empresa(), Aplicacao->Revenda(), Cliente);
+    TSaldosCredito &s = b.s;
 
     // Sales not billed yet count for the customer's group only when the
     // group is judged: otherwise the other clients' sales would weigh on
     // this customer's own limit.
     const auto naoFaturados = [&] {
-        return somarNaoRealizadas == u"S"
-                   ? BuscaValoresNaoFaturados(Cliente, s.Quem.UsaGrupo ? s.Quem.Grupo : 0, Contato,
-                                              pConsideraContatoAtual)
-                   : 0.0;
+        return b.SomaNaoFaturados ? BuscaValoresNaoFaturados(Cliente, s.Quem.UsaGrupo ? s.Quem.Grupo : 0, Contato,
+                                                             pConsideraContatoAtual)
+                                  : 0.0;
     };
     const QStringList em{QStringLiteral("EM")};
     const QStringList emCd{QStringLiteral("EM"), QStringLiteral("CD")};
-    if (mensal && !pParcelas.trimmed().isEmpty()) {
-        for (const QString &linha : LinhasParcelas(pParcelas)) {
-            const int dias = DiasParcela(linha);
-            const rtl::TDateTime referencia = hoje + dias;
-            const TVencimento mes{TVencimento::Entre, PrimeiroDiaTdt(referencia), UltimoDiaTdt(referencia)};
-            dPfTotPrazo = s.T(em, mes) + naoFaturados();
-            dPfTotPrazo -= s.V(em, mes) + s.R(mes);
-            double semEfeito = 0;   // the month's partly paid titles add nothing to the overdue extra
-            dPfTotPrazo += s.ParcialmentePagos(mes, semEfeito);
-            const TVencimento atraso{TVencimento::Entre, PrimeiroDiaTdt(referencia), hoje};
-            const double vAtraso = s.V(emCd, atraso);
-            dPfTotVencido = s.T(emCd, atraso) - vAtraso;
-            vencidoExtra += vAtraso;
-            if (dPfTotPrazo > limite)
-                break;
-        }
+    double vencidoExtra = 0;
+    if (b.Mensal && !pParcelas.trimmed().isEmpty()) {
+        b.TotalMensal(pParcelas, naoFaturados, dPfTotPrazo, dPfTotVencido, vencidoExtra);
     } else {
-        const TVencimento aVencer{TVencimento::APartir, hoje, 0};
+        const TVencimento aVencer{TVencimento::APartir, b.Hoje, 0};
         dPfTotPrazo = s.T(em, aVencer) + naoFaturados();
         dPfTotPrazo -= s.V(em, aVencer) + s.R({});
     }
-    // Common tail.
+    // Both ways end with the partly paid titles and the overdue total of
+    // every date.
     dPfTotPrazo += s.ParcialmentePagos({}, vencidoExtra);
-    const TVencimento vencidos{TVencimento::Antes, hoje, 0};
+    const TVencimento vencidos{TVencimento::Antes, b.Hoje, 0};
     const double vVencidos = s.V(emCd, vencidos);
     dPfTotVencido = s.T(emCd, vencidos) - vVencidos;
     vencidoExtra += vVencidos;
 
-    int codigo = bloqueio != u"0" && dPfTotPrazo > limite ? 14 : 0;
+    // An empty block is not "0": the customer is under control.
+    int codigo = b.Bloqueio != u"0" && dPfTotPrazo > b.Limite ? 14 : 0;
     if (codigo != 14 || Status == 4) {
         const int a = VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
-                                              Tipo_Servico_OS, rtl::DateTimeToStr(hoje), s.Banco, pParcelas);
+                                              Tipo_Servico_OS, rtl::DateTimeToStr(b.Hoje), s.Banco, pParcelas);
         if ((Status == 4 && a == 4) || (codigo == 0 && a > 0))
             codigo = a;
     }
+    // The vehicle-sale titles left out of the totals count as overdue only
+    // for an overdue verdict at the last step.
     if (!(codigo == 4 && Status == 4))
         vencidoExtra = 0;
     dPfTotVencido += vencidoExtra;
@@ -473,7 +501,7 @@ bool TdmGeralServer::ValorTitulosAbertoMensal(DataPacket &pDatset, int pCliente,
     const auto fecha = qScopeGuard([sdsAux] { sdsAux->Close(); });
     try {
         // Built for this call and freed with it: its packet is what leaves.
-        TClientDataSet meses(this);
+        TClientDataSet meses;
         meses.FieldDefs().Add(QStringLiteral("MES"), ftString, 10);
         meses.FieldDefs().Add(QStringLiteral("VALOR"), ftFloat);
         meses.FieldDefs().Add(QStringLiteral("SALDO"), ftFloat);

@@ -10,9 +10,6 @@
 
 #include <QScopeGuard>
 
-#include <cmath>
-#include <limits>
-
 TdmIntegracaoKovraDMSGeral *dmIntegracaoKovraDMSGeral = nullptr;
 
 TdmIntegracaoKovraDMSGeral::TdmIntegracaoKovraDMSGeral(QObject *AOwner) : QObject(AOwner)
@@ -58,9 +55,9 @@ using Codigo = TdmIntegracaoKovraDMSGeral::TCodigoCredito;
 // One check: the values read so far and one member per step.
 struct TVerificacaoA
 {
-    TSQLDataSet *sds;
+    TSQLDataSet *sds = nullptr;
     QString Banco;
-    int Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status;
+    int Empresa = 0, Revenda = 0, Contato = 0, Contador = 0, Nro_OS = 0, Cliente = 0;
     QString TipoServicoOS;   // already quoted
     rtl::TDateTime Processamento = 0;
 
@@ -352,8 +349,16 @@ int TdmIntegracaoKovraDMSGeral::VerificaCreditoClienteA(TSQLConnection *Conexao,
     sdsAux->SetSQLConnection(Conexao);
     const auto fecha = qScopeGuard([this] { sdsAux->Close(); });
 
-    TVerificacaoA v{sdsAux, BancoDados, Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
-                    rtl::QuotedStr(Tipo_Servico_OS)};
+    TVerificacaoA v;
+    v.sds = sdsAux;
+    v.Banco = BancoDados;
+    v.Empresa = Empresa;
+    v.Revenda = Revenda;
+    v.Contato = Contato;
+    v.Contador = Contador;
+    v.Nro_OS = Nro_OS;
+    v.Cliente = Cliente;
+    v.TipoServicoOS = rtl::QuotedStr(Tipo_Servico_OS);
     v.Processamento = rtl::StrToDateTime(DataProcessamento);
 
     v.LeDepartamento();
