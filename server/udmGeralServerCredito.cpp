@@ -522,9 +522,12 @@ bool TdmGeralServer::ValorTitulosAbertoMensal(DataPacket &pDatset, int pCliente,
                     lista += QLatin1Char(',') + clientes.Campo("CLIENTE")->AsString();
             }
             lista = RemoveVirgulasExtremas(lista);
-            // A group without clients has nothing to list (and "in ()" is no SQL).
-            if (lista.isEmpty())
+            // A group without clients has nothing to list (and "in ()" is no
+            // SQL): an empty packet, false.
+            if (lista.isEmpty()) {
+                pDatset = meses.Data();
                 return false;
+            }
             LePrimeiraLinha(sdsAux,
                             QStringLiteral("select LIMITE_CREDITO from FAT_GRUPO_CLIENTE where GRUPO_CLIENTE = %1").arg(pGrupo),
                             leLimite);

@@ -293,7 +293,13 @@ TEST_F(CredSaldos, OneTitleGivesOneMonthAndAGroupWithoutClientsNone)
     ASSERT_EQ(meses.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(meses.FieldByName(QStringLiteral("SALDO"))->AsFloat(), 59.99);
 
-    EXPECT_FALSE(servidor->ValorTitulosAbertoMensal(pacote, kCliente, 8));
+    DataPacket semClientes;
+    EXPECT_FALSE(servidor->ValorTitulosAbertoMensal(semClientes, kCliente, 8));
+    TClientDataSet vazios;
+    vazios.SetData(semClientes);
+    vazios.Open();
+    EXPECT_EQ(vazios.RecordCount(), 0);
+    EXPECT_NE(vazios.FindField(QStringLiteral("SALDO")), nullptr);
     // A customer without open titles: an empty packet, false.
     DataPacket vazio;
     EXPECT_FALSE(servidor->ValorTitulosAbertoMensal(vazio, 301, 0));
