@@ -366,6 +366,31 @@ public:
     // The user's manager; 0 when none.
     int BuscaGerenteUsuario(int PUsuario) override;
 
+    // ---- customer credit (udmGeralServerCredito.cpp) ---------------------------------
+    // The credit check of TdmIntegracaoKovraDMSGeral, on a module of its own
+    // created for the call on the connection of sdsAux and freed after it.
+    int VerificaCreditoClienteA(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                                int Cliente, int Status, const QString &Tipo_Servico_OS,
+                                const QString &DataProcessamento, const QString &BancoDados,
+                                const QString &pParcelas) override;
+    // The check with balances: term total (per installment month with the
+    // monthly limit) and overdue total, code 14 over the limit, combined with
+    // VerificaCreditoClienteA. DataProcessamento and BancoDados are not read:
+    // the session's processing date and kind serve.
+    int VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                                int Cliente, int Status, const QString &Tipo_Servico_OS,
+                                const QString &DataProcessamento, const QString &BancoDados,
+                                double &dPfTotPrazo, double &dPfTotVencido, const QString &pParcelas,
+                                bool pConsideraContatoAtual) override;
+    // The customer's (pGrupo > 0: the group's) attendances, workshop orders and
+    // quotes not billed yet, by the session's finance switches; the attendance
+    // pcontato left out unless pConsideraContatoAtual.
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato,
+                                    bool pConsideraContatoAtual) override;
+    // Open receivables ('CR') month by month, latest first: MES, VALOR and the
+    // limit left (SALDO). False when no month was written or on any failure.
+    bool ValorTitulosAbertoMensal(DataPacket &pDatset, int pCliente, int pGrupo) override;
+
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

@@ -52,6 +52,7 @@ CREATE TABLE FAT_CLIENTE (
     PCT_DESCONTO                   NUMERIC(9,4),
     SEGMENTO_PADRAO                INTEGER,
     SEPARA_TITULO                  CHAR(1),
+    SITUACAO_CREDITO               CHAR(1),
     TELEFONE                       VARCHAR(60),
     TIPO_COBRANCA                  CHAR(1),
     TIPO_DEPENDENTE                CHAR(1),
@@ -655,7 +656,9 @@ CREATE TABLE FAT_SEGMENTO (
 CREATE TABLE FAT_CONDICAO_PAGAMENTO (
     EMPRESA                        INTEGER NOT NULL,
     CONDICAO                       INTEGER NOT NULL,
+    BLOQUEIA_CREDITO               CHAR(1),
     DES_CONDICAO                   VARCHAR(60),
+    TIPO_PAGTO                     VARCHAR(2),
     PRIMARY KEY (EMPRESA, CONDICAO)
 );
 
@@ -699,4 +702,13 @@ CREATE TABLE FAT_PAGTO_QRKOVRA_ITEM (
     CONDICAO                       INTEGER,
     STATUS                         INTEGER,
     TAXA_ADMINISTRADORA            NUMERIC(9,4)
+);
+
+-- Credit record of a client group (FAT_CLIENTE.GRUPO_CLIENTE).
+CREATE TABLE FAT_GRUPO_CLIENTE (
+    GRUPO_CLIENTE                  INTEGER NOT NULL,
+    BLOQUEIO_CREDITO               CHAR(1),
+    LIMITE_CREDITO                 NUMERIC(15,2),
+    SITUACAO_CREDITO               CHAR(1),
+    PRIMARY KEY (GRUPO_CLIENTE)
 );

@@ -124,3 +124,66 @@ CREATE TABLE FIN_REF_PAGTO_CARTAO (
     REVENDA                        INTEGER NOT NULL,
     CONDICAO                       INTEGER NOT NULL
 );
+
+-- Finance parameters, one row per company and dealership. The two
+-- DIAS_BLOQUEIO_CREDITO_* columns are switches ("S"), not day counts: the
+-- credit check compares them with "S" and takes the days from
+-- DIAS_BLOQUEIO_CREDITO.
+CREATE TABLE FIN_PARAMETRO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONS_AD_RECEB_COMPRA_PRAZO     CHAR(1),
+    CONS_LIMITECRED_CARTAO         CHAR(1),
+    CONS_LIMITECRED_CHEQUE         CHAR(1),
+    CONS_LIMITECRED_CTARECEBER     CHAR(1),
+    DIAS_BLOQUEIO_CREDITO          INTEGER,
+    DIAS_BLOQUEIO_CREDITO_BALCAO   CHAR(1),
+    DIAS_BLOQUEIO_CREDITO_OFICINA  CHAR(1),
+    LIMITE_CREDITO_MENSAL          CHAR(1),
+    SOMAR_TODO_ATENDIMENTO         CHAR(1),
+    SOMAR_VENDAS_BALCAO            CHAR(1),
+    SOMAR_VENDAS_NAOREALIZADAS     CHAR(1),
+    SOMAR_VENDAS_OFICINA           CHAR(1),
+    SOMAR_VENDAS_ORCAMENTOS        CHAR(1),
+    UTILIZAR_LIMITE_GRUPO          CHAR(1),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+-- Payments of a finance title.
+CREATE TABLE FIN_TITULO_PAGAMENTO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TITULO                         NUMERIC(15,0) NOT NULL,
+    DUPLICATA                      VARCHAR(3) NOT NULL,
+    CLIENTE                        INTEGER NOT NULL,
+    TIPO                           VARCHAR(2) NOT NULL,
+    NRO_PAGAMENTO                  INTEGER NOT NULL,
+    DTA_PAGAMENTO                  DATE,
+    VAL_PAGAMENTO                  NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)
+);
+
+-- Returns (credits) against a finance title.
+CREATE TABLE FIN_DEVOLUCAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TITULO                         NUMERIC(15,0) NOT NULL,
+    DUPLICATA                      VARCHAR(3) NOT NULL,
+    CLIENTE                        INTEGER NOT NULL,
+    TIPO                           VARCHAR(2) NOT NULL,
+    NRO_DEVOLUCAO                  INTEGER NOT NULL,
+    DTA_DEVOLUCAO                  DATE,
+    VAL_DEVOLUCAO                  NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_DEVOLUCAO)
+);
+
+-- Returned cheques of a finance title.
+CREATE TABLE FIN_DEVOLUCAO_CHEQUE (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    TITULO                         NUMERIC(15,0),
+    DUPLICATA                      VARCHAR(3),
+    CLIENTE                        INTEGER,
+    TIPO                           VARCHAR(2),
+    VAL_DEVOLUCAO                  NUMERIC(15,2)
+);

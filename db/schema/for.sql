@@ -17,3 +17,11 @@ CREATE TABLE FOR_PARAMETRO (
     UTILIZA_FORDSEIS               CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA)
 );
+
+-- Orders of the maker's online parts shop, by dealership.
+CREATE TABLE FOR_AUTO_BUSCA_PEDIDO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ORDER_ID                       INTEGER,
+    PAYMENT_CODE                   VARCHAR(60)
+);

@@ -32,7 +32,7 @@ CREATE TABLE OFI_PARAMETRO (
     ATUALIZAR_ITEM_PENDENTE        CHAR(1),
     BLOQUEAR_CLIENTE_SEM_CREDITO   CHAR(1),
     BLOQUEAR_OS_ZERADA             CHAR(1),
-    BLOQUEAR_PF_SEM_PASSAGEM       CHAR(1),
+    BLOQUEAR_PF_SEM_PASSAGEM       INTEGER,
     BLOQUEAR_PJ_SEM_PASSAGEM       INTEGER,
     BLOQUEAR_SEM_ORCAMENTO         CHAR(1),
     ENCERRAR_OS_POR_SOLICITACAO    CHAR(1),
@@ -278,4 +278,25 @@ CREATE TABLE OFI_DEPARTAMENTO_USUARIO_APROV (
     REVENDA                        INTEGER,
     DEPARTAMENTO                   INTEGER,
     USUARIO                        INTEGER
+);
+
+-- Services requested in a workshop attendance, per request.
+CREATE TABLE OFI_SERVICO_SOLICITADO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    CONTATO                        INTEGER,
+    NRO_SOLICITACAO                INTEGER,
+    QUANTIDADE                     NUMERIC(15,4),
+    VAL_DESCONTO                   NUMERIC(15,2),
+    VAL_UNITARIO                   NUMERIC(15,2)
+);
+
+-- Quotes of a workshop attendance.
+CREATE TABLE OFI_ORCAMENTO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    CONTATO                        INTEGER,
+    NRO_ORCAMENTO                  INTEGER,
+    DTA_VALIDADE                   TIMESTAMP,
+    SITUACAO                       INTEGER
 );
