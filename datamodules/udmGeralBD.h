@@ -63,7 +63,8 @@ public:
     void cdsSelPecaBeforeOpen(TDataSet *DataSet);
     // Per row: interstate surcharge, origin policy, then the server's
     // AtualizaSelPeca; writes the calculated fields and TEM_PROMOCAO,
-    // DISPONIVEL and PRECO_ACRESCIMO_PARTILHA into the row.
+    // DISPONIVEL and PRECO_ACRESCIMO_PARTILHA into the row. The row's
+    // look-ups share one read transaction unless the caller has one open.
     void cdsSelPecaCalcFields(TDataSet *DataSet);
     void cdsSelPecaAfterOpen(TDataSet *DataSet);
     // The origin policy of the parts server module, unchanged.
@@ -132,6 +133,7 @@ private:
     QStringList FErrosAplicacao;
 
     void LigaEventos();
+    void CalculaLinhaSelPeca(TDataSet *DataSet);
     void AposAplicacao(TCustomClientDataSet *DataSet, EReconcileError &E, TReconcileAction &Action);
     bool AplicaAlteracoes(TCustomClientDataSet *DataSet);
     QString ChaveCadastro(TDataSet *DataSet, bool Antigo) const;

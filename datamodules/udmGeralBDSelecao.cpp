@@ -9,6 +9,7 @@
 #include "datamodules/udmGeral.h"
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/UAplicacao.h"
+#include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "stock/udmPecaServer.h"
@@ -153,6 +154,27 @@ void TdmGeralBD::cdsSelPecaBeforeOpen(TDataSet *DataSet)
 }
 
 void TdmGeralBD::cdsSelPecaCalcFields(TDataSet *DataSet)
+{
+    // A row runs several look-ups (class, policies, promotions, availability,
+    // cost). Each statement outside a transaction is a transaction of its own,
+    // and on Firebird every one of them is a synchronous write of the database
+    // header: the row's look-ups share one read-committed transaction when the
+    // caller has none open.
+    TSQLConnection *conexao = ConexaoCompartilhada();
+    TDBXTransaction *leitura =
+        conexao && conexao->Connected() && !conexao->InTransaction() ? conexao->BeginTransaction(ReadCommitted) : nullptr;
+    try {
+        CalculaLinhaSelPeca(DataSet);
+    } catch (...) {
+        if (leitura)
+            conexao->RollbackFreeAndNil(leitura);
+        throw;
+    }
+    if (leitura)
+        conexao->CommitFreeAndNil(leitura);
+}
+
+void TdmGeralBD::CalculaLinhaSelPeca(TDataSet *DataSet)
 {
     const int empresa = Aplicacao->Empresa();
     const int revenda = Aplicacao->Revenda();
