@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "server/CatalogoGeral.h"
 #include "server/ComponentesCatalogo.h"
+#include "stock/udmPecaServer.h"
 
 TdmGeralBD *dmGeralBD = nullptr;
 
@@ -37,12 +38,18 @@ TdmGeralBD::TdmGeralBD(QObject *AOwner) : TModuloCliente(AOwner, Qt::CaseSensiti
     cdsObjetivoDepartamento = ClientDataSet(QStringLiteral("cdsObjetivoDepartamento"));
     cdscustoRentabilidade = ClientDataSet(QStringLiteral("cdscustoRentabilidade"));
     cdsCustoRentabilidadeLote = ClientDataSet(QStringLiteral("cdsCustoRentabilidadeLote"));
+    sdsItensPromo = ClientDataSet(QStringLiteral("sdsItensPromo"));
+    LigaEventos();
     // DataModuleCreate
     SetaConexao();
 }
 
 TdmGeralBD::~TdmGeralBD()
 {
+    // DataModuleDestroy
+    Promocoes.clear();
+    Validades.clear();
+    cdsLcDelete.reset();
     if (dmGeralBD == this)
         dmGeralBD = nullptr;
 }
@@ -61,6 +68,13 @@ void TdmGeralBD::SetaConexao()
 {
     FServidor = new TdmGeralBDServer(this);
     dmGeralBDServer = FServidor;
+    // The price computation reaches the general server operations through
+    // the general client module, so that it meets the same ones.
+    FServidor->OperacoesGerais = []() -> IOperacoesGeraisServer * {
+        return dmGeral ? &dmGeral->OperacoesGerais() : nullptr;
+    };
+    delete FPecaServer.data();
+    FPecaServer = new TdmPecaServer(this);
     VinculaClientes();
     dtsspreparados = false;
     iPvItemEstoque = 0;

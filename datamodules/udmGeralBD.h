@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TdmPecaServer;
+
 class TdmGeralBD : public TModuloCliente
 {
     Q_OBJECT
@@ -43,6 +47,48 @@ public:
     void cdsAlternativaDISPONIVELGetText(TField *Sender, QString &Text, bool DisplayText);
     void cdsSelPecaPRC_CUSTOGetText(TField *Sender, QString &Text, bool DisplayText);
 
+    // ---- Parts selection, stock and availability (udmGeralBDSelecao.cpp) -------------
+    // Availability texts: the counter's available quantity (MovimentaItem,
+    // field "DISPONIVEL") as "###,###,##0.000", a negative one as "0,000".
+    void cdsRevendaAfterOpen(TDataSet *DataSet);
+    void cdsRevendaDISPONIVELGetText(TField *Sender, QString &Text, bool DisplayText);
+    void cdsAlternativaAfterOpen(TDataSet *DataSet);
+    void cdsKitConAfterOpen(TDataSet *DataSet);
+    void cdsKitConDISPONIVELGetText(TField *Sender, QString &Text, bool DisplayText);
+    // For the screens (attached by none here): the value the row's
+    // calculation cached serves once, then the counter is asked again.
+    void cdsSelPecaDISPONIVELGetText(TField *Sender, QString &Text, bool DisplayText);
+    void cdsDetPecaAfterOpen(TDataSet *DataSet);
+    // The promotions valid today for the department sPbDeptoPromo.
+    void cdsSelPecaBeforeOpen(TDataSet *DataSet);
+    // Per row: interstate surcharge, origin policy, then the server's
+    // AtualizaSelPeca; writes the calculated fields and TEM_PROMOCAO,
+    // DISPONIVEL and PRECO_ACRESCIMO_PARTILHA into the row. The row's
+    // look-ups share one read transaction unless the caller has one open.
+    void cdsSelPecaCalcFields(TDataSet *DataSet);
+    void cdsSelPecaAfterOpen(TDataSet *DataSet);
+    // The origin policy of the parts server module, unchanged.
+    bool BuscaPercentualPoliticaOrigem(int Empresa, int Revenda, const QString &Origem, double &Percentual);
+    TdmPecaServer *PecaServer() const;
+
+    // ---- Internal messages and monthly registers (udmGeralBDCadastros.cpp) ------------
+    // The audit: BeforePost 'A'/'I' under the key joined with "-" (a monthly
+    // row with a null key is not posted, silently); BeforeDelete keeps a copy
+    // in cdsLcDelete; AfterDelete applies and audits 'E' from the copy, or
+    // brings the row back and reports the database's refusal.
+    void cdsCadastroBeforePost(TDataSet *DataSet);
+    void cdsCadastroBeforeDelete(TDataSet *DataSet);
+    void cdsCadastroAfterDelete(TDataSet *DataSet);
+    // Monthly registers: applied at once; a refused post stays in edit state
+    // and the database's text is shown.
+    void cdsMensalAfterPost(TDataSet *DataSet);
+    void cdsMensalAfterCancel(TDataSet *DataSet);
+    void cdsMensagemRecCalcFields(TDataSet *DataSet);
+    void cdsMensagemRecAfterOpen(TDataSet *DataSet);
+    void cdscustoRentabilidadeAfterOpen(TDataSet *DataSet);
+    void cdsCustoRentabilidadeLoteAfterOpen(TDataSet *DataSet);
+    void cdsObjetivoDepartamentoAfterOpen(TDataSet *DataSet);
+
     TClientDataSet *ClientDataSet(const QString &nome) const;
 
     // ---- fields ----------------------------------------------------------------
@@ -62,7 +108,8 @@ public:
     bool bPbUtilizaPoliticaItem = false;
     int iPbDepartamento = 0;
     int iPbIndicadorPresenca = 0;
-    TClientDataSet *cdsLcDelete = nullptr;
+    // The copy of the last deleted row's dataset (freed when replaced).
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
 
     // ---- designed datasets used in code ------------------------------------------------
     TClientDataSet *cdsRevenda = nullptr;
@@ -76,9 +123,20 @@ public:
     TClientDataSet *cdsObjetivoDepartamento = nullptr;
     TClientDataSet *cdscustoRentabilidade = nullptr;
     TClientDataSet *cdsCustoRentabilidadeLote = nullptr;
+    TClientDataSet *sdsItensPromo = nullptr;
 
 private:
     QPointer<TdmGeralBDServer> FServidor;
+    QPointer<TdmPecaServer> FPecaServer;
+    // The texts of the last apply's refused rows (the monthly and message
+    // datasets' OnReconcileError).
+    QStringList FErrosAplicacao;
+
+    void LigaEventos();
+    void CalculaLinhaSelPeca(TDataSet *DataSet);
+    void AposAplicacao(TCustomClientDataSet *DataSet, EReconcileError &E, TReconcileAction &Action);
+    bool AplicaAlteracoes(TCustomClientDataSet *DataSet);
+    QString ChaveCadastro(TDataSet *DataSet, bool Antigo) const;
 };
 
 // The statement that gives cdsAlternativa its structure (no row).

@@ -275,7 +275,7 @@ CREATE TABLE PEC_POLT_DEPTO_ABC (
     EMPRESA                        INTEGER,
     POLITICA                       INTEGER,
     REVENDA                        INTEGER,
-    VALORIZACAO                    NUMERIC(15,2)
+    VALORIZACAO                    VARCHAR(10)
 );
 
 CREATE TABLE PEC_PROMOCAO (

@@ -655,9 +655,16 @@ void TDataSet::SetFieldValueInternal(TField *field, const QVariant &value)
     if (field->m_slot < 0)
         DatabaseError(QStringLiteral("Field '%1' is not bound").arg(field->m_fieldName), this);
     if (m_calcRecord && (m_state == dsCalcFields || m_state == dsFilter)) {
-        if (field->m_fieldKind == fkData)
-            DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
         auto *rec = const_cast<Record *>(m_calcRecord);
+        if (field->m_fieldKind == fkData) {
+            // OnCalcFields may fill data columns that the statement only
+            // reserves (the parts selection's availability): the value goes
+            // into the record as it is kept, outside the change log.
+            if (m_state != dsCalcFields)
+                DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+            rec->Values.set(field->m_slot, field->Normalize(value));
+            return;
+        }
         if (rec->Calc.size() < m_calcSlots)
             rec->Calc.resize(m_calcSlots);
         rec->Calc.set(field->m_slot, field->Normalize(value));

@@ -1,0 +1,62 @@
+#include "stock/udmPecaServer.h"
+
+#include "framework/udmConexao.h"
+#include "platform/data/SqlExpr.h"
+
+TdmPecaServer *dmPecaServer = nullptr;
+
+namespace {
+
+// Closes the data set on every way out, the failing open included.
+struct TFechaAoSair
+{
+    TSQLDataSet *sds;
+    ~TFechaAoSair() { sds->Close(); }
+};
+
+} // namespace
+
+TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasConexaoServer())
+{
+    setObjectName(QStringLiteral("dmPecaServer"));
+    sdsAuxA = new TSQLDataSet(this);
+    sdsAuxA->setObjectName(QStringLiteral("sdsAuxA"));
+    SetaConexao();
+    dmPecaServer = this;
+}
+
+TdmPecaServer::~TdmPecaServer()
+{
+    if (dmPecaServer == this)
+        dmPecaServer = nullptr;
+}
+
+void TdmPecaServer::SetaConexao()
+{
+    VinculaDataSets(dmConexao ? dmConexao->SQLConnection : nullptr);
+}
+
+bool TdmPecaServer::BuscaPercentualPoliticaOrigem(int Empresa, int Revenda, const QString &Origem,
+                                                  double &Percentual)
+{
+    Percentual = 0;
+    TFechaAoSair fecha{sdsAuxA};
+    sdsAuxA->Close();
+    sdsAuxA->SetCommandText(QStringLiteral("select UTILIZA_POLITICA_ORIGEM_PC_IT,\r"
+                                           "       PER_ORIGEM_NACIONAL_PC_IT,\r"
+                                           "       PER_ORIGEM_IMPORTADO_PC_IT\r"
+                                           "  from PEC_PARAMETRO\r"
+                                           " where EMPRESA = %1\r"
+                                           "   and REVENDA = %2")
+                                .arg(Empresa)
+                                .arg(Revenda));
+    sdsAuxA->Open();
+    if (sdsAuxA->IsEmpty()
+        || sdsAuxA->FieldByName(QStringLiteral("UTILIZA_POLITICA_ORIGEM_PC_IT"))->AsString() != QLatin1String("S"))
+        return false;
+    Percentual = sdsAuxA
+                     ->FieldByName(Origem == QLatin1String("I") ? QStringLiteral("PER_ORIGEM_IMPORTADO_PC_IT")
+                                                                : QStringLiteral("PER_ORIGEM_NACIONAL_PC_IT"))
+                     ->AsFloat();
+    return true;
+}
