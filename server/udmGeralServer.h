@@ -13,6 +13,7 @@
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/data/DataPacket.h"
+#include "platform/rtl/DateTime.h"
 #include "server/IOperacoesGeraisServer.h"
 
 #include <QHash>
@@ -304,6 +305,42 @@ public:
     // The user's manager; 0 when none.
     int BuscaGerenteUsuario(int PUsuario) override;
 
+    // ---- campaign contacts and CRM switches (udmGeralServerContatos.cpp) ---------------
+    // One open contact of a customer for a campaign or an origin; answers
+    // its number. Refusals (questionnaire answered in the period, a revision
+    // salesperson without a department, an expired campaign, a bad
+    // questionnaire list, no next business day) end in rtl::EAbort, after
+    // their "mtError" when they have one; nothing is written then.
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor,
+                             TDBXCallback *cbPfMensagem, const QString &Descricao,
+                             const QString &Origem, int pTipoRevisaoServico,
+                             const QString &pChassi, int pTipoContato, int pSubTipoContato,
+                             int Ano_Agenda, int Mes_Agenda, int pFormaContato,
+                             int pOrigemTrafego, int pPeriodoRespostaQues,
+                             const QString &pQuestionarioResp, const QString &pDataInicialContato,
+                             int pContatoReparoPendente, int pEmpresaReparoPendente,
+                             int pRevendaReparoPendente) override;
+    // CAC_PARAMETRO switches of the session's dealership (false without a row).
+    bool MostrarCampanhas() override;
+    bool UtilizaIntegracaoCentralTelefonica() override;
+    // The campaign stored by SetaNroCampanha.
+    int BuscaNroCampanha(QString &TipoCampanha);
+    // Key fields of sdsConCampanha (the contact's key; the campaign's
+    // columns never written).
+    void sdsConCampanhaAfterOpen(TDataSet *DataSet);
+    // Open contacts (not 'F') of the user on the day, of origins V, R, K and
+    // the given one, in the session's dealership.
+    int ContatosAbertosUsuarioDia(int Usuario, const QString &Origem, rtl::TDateTime Data);
+    // The next business day of the session's calendar after the date, with
+    // the date's whole hours; rtl::EAbort when the calendar has none.
+    rtl::TDateTime ProximoDiaUtil(rtl::TDateTime Data);
+
+private:
+    // A date typed by the caller ("dd/mm/yyyy"); an error naming it otherwise.
+    static rtl::TDateTime LeDataContato(const QString &Texto, const char *Nome);
+    bool ParametroCRMLigado(const char *Coluna);
+
+public:
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

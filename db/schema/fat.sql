@@ -539,6 +539,7 @@ CREATE TABLE FAT_VENDEDOR (
     FUNCAO                         INTEGER,
     NRO_CONTATOS                   INTEGER,
     USUARIO                        INTEGER,
+    NOME                           VARCHAR(60),
     PRIMARY KEY (EMPRESA, REVENDA, VENDEDOR)
 );
 -- Indexes. The stock-composition check reads a dealership's invoice items per
