@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct TContextoTavira;
 class TSQLConnection;
 
@@ -231,6 +233,26 @@ public:
                                    int PCodFiscal, double &pAliqICMSEFetiva,
                                    double &pValCredPresumido) override;
 
+    // ---- business-day calendar (udmGeralServerCalendario.cpp) and workshop
+    // parts with dual-taxation balances (udmGeralServerOficina.cpp) ----------------
+    // Business days of a month: "N" weighs 1, "1"/"2" the half-day value of
+    // PEC_PARAMETRO, other types 0. A month without calendar rows answers 0
+    // after the message 2043 through the callback.
+    double DiasUteisA(int Mes, int Ano, TDBXCallback *cbPfMensagem) override;
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano,
+                           TDBXCallback *cbPfMensagem) override;
+    // Business days from start to end (date-time texts); 0 when a month of the
+    // period has no calendar.
+    double DiasUteisB(const QString &pDataIni, const QString &pDataFim) override;
+    // Weight of one date (text); 0 without a calendar row.
+    double DiasUteisC(const QString &DataRef) override;
+    // Minutes of non-business days between two moments (texts); on the
+    // processing date only the minutes passed by the time of DataFim.
+    int NroFeriados(const QString &DataIni, const QString &DataFim) override;
+    // DataBase plus NroDias days, moved past consecutive "F" dates.
+    QString CalculaDataValidade(int Empresa, int Revenda, int NroDias,
+                                const QString &DataBase) override;
+
 protected:
     // Used only by the incoming-invoice validation of this module.
     void BuscaAliquotaICMSDiferimento(int PCfop, int PEmpresa, int PRevenda, double &PAliqICMS,
@@ -398,6 +420,11 @@ private:
     template <class F>
     void PrimeiroValor(const QString &pCmd, F le);
     bool InicializaDLLs(QString &Texto);
+    // Helpers of the calendar and workshop operations (their own .cpp files).
+    std::unique_ptr<TSQLDataSet> ConsultaPropria();
+    double ValorMeioTurno(int Empresa, int Revenda);
+    double DiasUteisMes(int Empresa, int Revenda, int Mes, int Ano, const QString &EmpRevMensagem,
+                        TDBXCallback *cbPfMensagem);
 
     // AfterOpen handlers by data set name: keys and fields never written.
     struct TChaves
