@@ -536,7 +536,7 @@ CREATE TABLE FAT_VENDEDOR (
     ATIVO                          CHAR(1),
     CPF                            VARCHAR(14),
     DEPARTAMENTO                   INTEGER,
-    FUNCAO                         INTEGER,
+    FUNCAO                         CHAR(1),
     NRO_CONTATOS                   INTEGER,
     USUARIO                        INTEGER,
     NOME                           VARCHAR(60),
