@@ -273,7 +273,8 @@ const std::vector<TEntradaCatalogo> kCatalogo = {
     {G, "sdsGravaPecaPendente", "dspGravaPecaPendente", "TQ", nullptr, "", "", ""},
     {G, "sdsDisponivel", "dspDisponivel", "TQ", nullptr, "", "", ""},
     // ---- CRM, telephony and gate --------------------------------------------------------------------------------
-    {G, "cdsConCampanha", "dspConCampanha", "T", kConCampanha, "", "", ""},
+    {G, "cdsConCampanha", "dspConCampanha", "T", kConCampanha, "EMPRESA*;REVENDA*;CONTATO*",
+     "RETORNO_CAMPANHA2*;DES_CAMPANHA*;DTA_VALIDADE_INI*;DTA_VALIDADE_FIM*;TIPO*", "sdsConCampanhaAfterOpen"},
     {G, "cdsContatosAbertos", "dspContatosAbertos", "TQ", nullptr, "", "", ""},
     {G, "cdsRealizaChamada", "dspRealizaChamada", "TQ", nullptr, "CLIENTE*", "DDD_PESSOA*;FONE_PESSOA*", "sdsRealizaChamadaAfterOpen"},
     {G, "cdsConsultaLigacao", "dspConsultaLigacao", "T", nullptr, "", "", ""},

@@ -1,6 +1,5 @@
 #include "server/udmFuncoesGeraisServer.h"
 
-#include "server/OperacaoNaoDisponivel.h"
 #include "framework/BrevikUtilsArredondamento.h"
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/UAplicacao.h"
@@ -24,29 +23,6 @@ namespace {
 IFuncoesGeraisServer *gInstalado = nullptr;
 
 } // namespace
-
-bool TdmFuncoesGeraisServer::ClienteAceitaSMS(int, int &, int &, int &)
-{
-    OperacaoNaoDisponivel("ClienteAceitaSMS");
-}
-
-bool TdmFuncoesGeraisServer::PermiteSMSEvento(int, int, const QString &, const QString &)
-{
-    OperacaoNaoDisponivel("PermiteSMSEvento");
-}
-
-bool TdmFuncoesGeraisServer::UtilizaMensagemSMS(int, int)
-{
-    OperacaoNaoDisponivel("UtilizaMensagemSMS");
-}
-
-bool TdmFuncoesGeraisServer::GeraMensagemSMS(int, int, int, int, const QString &,
-                                             const QString &, bool, TDBXCallback *,
-                                             const QString &, int, int, int, int, int, int,
-                                             const QString &, const QString &)
-{
-    OperacaoNaoDisponivel("GeraMensagemSMS");
-}
 
 TdmFuncoesGeraisServer &FuncoesGeraisServerModulo()
 {
@@ -84,6 +60,9 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject *AOwner)
     sdsConsulta = cria("sdsConsulta");
     sdsMovimentos = cria("sdsMovimentos");
     sdsHistorico = cria("sdsHistorico");
+    sdsEnviaSMS = cria("sdsEnviaSMS");
+    sdsEnviaSMS->SetParamCheck(true);
+    sdsEnviaSMS->SetCommandText(ComandoEnviaSMS());
     CriaCdsImpostos();
     SetaConexao();
 }

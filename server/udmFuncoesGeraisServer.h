@@ -7,14 +7,17 @@
 //
 // IFuncoesGeraisServer is the order of the SMS routines' arguments; the module
 // in use is the process's TdmFuncoesGeraisServer unless a test installs
-// another (InstalaFuncoesGeraisServer). Until the SMS business routines are
-// written, TdmFuncoesGeraisServer refuses each of them with
-// "Operação <nome> não disponível nesta versão." (rtl::Exception).
+// another (InstalaFuncoesGeraisServer). The SMS routines live in
+// udmFuncoesGeraisServerSMS.cpp.
 #include "framework/BrevikUtilsCallback.h"
 #include "framework/ModuloDados.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
+
+// One SMS event letter with its caption, switch, template column and value
+// placeholder (the table lives in udmFuncoesGeraisServerSMS.cpp).
+struct TEventoSMS;
 
 class IFuncoesGeraisServer
 {
@@ -85,6 +88,14 @@ public:
     TSQLDataSet *sdsConsulta = nullptr;     // one-off queries (state, last average)
     TSQLDataSet *sdsMovimentos = nullptr;   // the period's movements
     TSQLDataSet *sdsHistorico = nullptr;    // purchases before the period
+    // The SMS outbox (parameters Empresa, Revenda): contacts of origin 'A'
+    // and their follow-ups not yet sent (STATUS_SMS null) to a complete
+    // mobile number, with the text in SMS and the number in DESTINO_SMS.
+    TSQLDataSet *sdsEnviaSMS = nullptr;
+    static QString ComandoEnviaSMS();
+
+    // The text up to its first blank (the whole trimmed text without one).
+    static QString PrimeiraPalavra(const QString &Texto);
     // Working table of the moving average: one row per item and day, in the
     // order of IDX_TIPO (EMPRESA;REVENDA;ITEM_ESTOQUE;DTA_OPERACAO).
     TClientDataSet *cdsImpostos = nullptr;
@@ -92,6 +103,40 @@ public:
 private:
     QString FUltimoErro;
     void CriaCdsImpostos();
+
+    // ---- SMS (udmFuncoesGeraisServerSMS.cpp)
+    struct TDadosMensagemSMS
+    {
+        QString Evento;
+        const TEventoSMS *Definicao = nullptr;
+        QString Valor;
+        int Cliente = 0, Contato = 0;
+        int EmpresaProposta = 0, RevendaProposta = 0, Proposta = 0;
+        int Empresa = 0, Revenda = 0;
+    };
+    struct TParametrosSMS
+    {
+        int Carta = 0;
+        int TipoContato = 0, SubTipoContato = 0, FormaContato = 0, OrigemTrafego = 0;
+        int AgendaTempo = 0;
+        rtl::TDateTime EntregaHora = 0;
+    };
+    // The kind rule of events A, I and C over the open CAC_PARAMETRO row.
+    bool PermiteSMSTipoOS(const QString &TiposOS, TDataSet *Parametros);
+    // A source contact of the customer that is not in Empresa/Revenda moves
+    // both to the company and dealership of its newest row.
+    void EmpresaDoContato(int Contato, int Cliente, int &Empresa, int &Revenda);
+    QString NomeCliente(int Cliente);
+    void SubstituiMarcadores(TDadosMensagemSMS &Dados, QString &Texto);
+    // Writes one SMS contact row; false (after "mtError") when the insert
+    // fails. The contact number is drawn on the shared connection, inside
+    // the caller's transaction.
+    bool GravaContatoSMS(const QString &Mensagem, const QString &TipoSMS,
+                         rtl::TDateTime DataHoraContato, int TipoContato, int SubTipoContato,
+                         int FormaContato, int OrigemTrafego, int PaisCelular, int DDDCelular,
+                         int Celular, int Cliente, int NroOS, TDBXCallback *cbPfMensagem,
+                         int Contato, int TipoRevisaoServico, const QString &Chassi,
+                         const QString &CampanhaRecall);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -13,6 +13,7 @@
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/data/DataPacket.h"
+#include "platform/rtl/DateTime.h"
 #include "server/IOperacoesGeraisServer.h"
 
 #include <QHash>
@@ -391,6 +392,108 @@ public:
     // limit left (SALDO). False when no month was written or on any failure.
     bool ValorTitulosAbertoMensal(DataPacket &pDatset, int pCliente, int pGrupo) override;
 
+    // ---- campaign contacts and CRM switches (udmGeralServerContatos.cpp) ---------------
+    // One open contact of a customer for a campaign or an origin; answers
+    // its number. Refusals (questionnaire answered in the period, a revision
+    // salesperson without a department, an expired campaign, a bad
+    // questionnaire list, no next business day) end in rtl::EAbort, after
+    // their "mtError" when they have one; nothing is written then.
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor,
+                             TDBXCallback *cbPfMensagem, const QString &Descricao,
+                             const QString &Origem, int pTipoRevisaoServico,
+                             const QString &pChassi, int pTipoContato, int pSubTipoContato,
+                             int Ano_Agenda, int Mes_Agenda, int pFormaContato,
+                             int pOrigemTrafego, int pPeriodoRespostaQues,
+                             const QString &pQuestionarioResp, const QString &pDataInicialContato,
+                             int pContatoReparoPendente, int pEmpresaReparoPendente,
+                             int pRevendaReparoPendente) override;
+    // CAC_PARAMETRO switches of the session's dealership (false without a row).
+    bool MostrarCampanhas() override;
+    bool UtilizaIntegracaoCentralTelefonica() override;
+    // The campaign stored by SetaNroCampanha.
+    int BuscaNroCampanha(QString &TipoCampanha);
+    // Key fields of sdsConCampanha (the contact's key; the campaign's
+    // columns never written).
+    void sdsConCampanhaAfterOpen(TDataSet *DataSet);
+    // Open contacts (not 'F') of the user on the day, of origins V, R, K and
+    // the given one, in the session's dealership.
+    int ContatosAbertosUsuarioDia(int Usuario, const QString &Origem, rtl::TDateTime Data);
+    // The next business day of the session's calendar after the date, with
+    // the date's whole hours; rtl::EAbort when the calendar has none.
+    rtl::TDateTime ProximoDiaUtil(rtl::TDateTime Data);
+
+
+    // ---- post-sale and telephone contacts, lead status, customer look-ups
+    // (udmGeralServerPosVenda.cpp) ---------------------------------------------------
+    // Through TaviraGeral01 (context first); Conexao is not used.
+    void GravaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Cliente,
+                              int Contato, int Usuario, const QString &Tipo, const QString &Banco,
+                              const QString &TipoServicoOS, const QString &TipoVeiculo,
+                              const QString &pChassi) override;
+    // Closes ('F', the database day) the post-sale contact of the contact,
+    // unless its survey schedule is of another type than TipoPesquisa (> 0).
+    void FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato,
+                              const QString &Banco, int TipoPesquisa) override;
+    // Closes the newest call contact ('T') of the customer on that number and
+    // records the follow-up naming the contact opened for the call.
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD,
+                                int Telefone, const QString &Origem) override;
+    // 1, 2 or 3 by the lead's age in business hours against the alert hours
+    // of CAC_PARAMETRO (statuses 1 and 2); other statuses come back as given.
+    int BuscaStatusLeads(int Status, const QString &DtaContato) override;
+    // The factory-warranty customer and the four agenda dates (n-th business
+    // day after the processing date) into the session context.
+    void AtualizaParametros(int &pClienteOSGarantiaFabrica, int &iDiasLembrar,
+                            int &iDiasPreAgendado, int &iDiasToleranciaPre,
+                            int &iDiasToleranciaLem, bool &pBuscarDados, QString &pDataLembrar,
+                            QString &pDataPreAgendado, QString &pDataToleranciaPre,
+                            QString &pDataToleranciaLem, TDBXCallback *cbPfMensagem) override;
+    // Name of another holder customer with the same e-mail / telephone ("" none).
+    QString Procura_Email(const QString &email_casa, const QString &email_trabalho,
+                          int CodCli) override;
+    QString Procura_Telefones(const QString &ddd, const QString &telefone,
+                              const QString &dddcelular, const QString &celular,
+                              int CodCli) override;
+    QString BuscaNomeCliente(int Cliente) override;
+
+    // ---- contact distribution (udmGeralServerDistribuicao.cpp) ------------------------
+    // Shares the customers out over salespeople (selection list, last handler,
+    // round robin) and records one contact each through GravaContatoCampanha.
+    void DistribuiContatos(const DataPacket &pClientes, const DataPacket &pcdsVenCliente,
+                           const DataPacket &pVeiculos, const QString &psLcOrigem,
+                           const QString &psLcChassi, const QString &pedtSelCampanha,
+                           const QString &plstVendedorCampanha, const QString &psLcDescricao,
+                           const QString &pDestino, const QString &pedtSelVendedorCampanha,
+                           const QString &pedtDescricaoContatoGerado, int piLcTipoRevisaoServico,
+                           int piLcTipoContato, int piLcSubTipoContato, int piLcFormaContato,
+                           int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha,
+                           bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                           const QString &pDataInicialContato, int pTipoEncaminhamento,
+                           int pPrioridadeEncaminhamento, const QString &ListaDepartamentos,
+                           TDBXCallback *cbPfMensagem) override;
+    // First business day of Calendario (field DTA_CALENDARIO, in date order)
+    // from DataInicial on whose count of contacts of the salesperson's user
+    // is below the salesperson's quota; 0 without quota or without such a day.
+    rtl::TDateTime BuscaDataLivreVendedor(int Vendedor, TClientDataSet *Calendario,
+                                          rtl::TDateTime DataInicial);
+    // The customer's salesperson: the first of the selection list linked to
+    // the customer, replaced by the active last handler when asked; 0 none.
+    int BuscaUltimoVendedorCliente(int Cliente, const QString &SelVendedores,
+                                   bool EncaminharUltimo, TClientDataSet *VendedorCliente,
+                                   int TipoEncaminhamento, int Prioridade,
+                                   const QString &ListaDepartamentos);
+    // " - " and the description of the revision type ("" when unknown).
+    QString DescricaoRevisaoServico(int TipoRevisao);
+
+private:
+    // A date typed by the caller ("dd/mm/yyyy"); an error naming it otherwise.
+    static rtl::TDateTime LeDataContato(const QString &Texto, const char *Nome);
+    bool ParametroCRMLigado(const char *Coluna);
+    static rtl::TDateTime LeDataHoraInformada(const QString &Texto, const char *Nome);
+    // NOME of the first row of a FAT_CLIENTE query ("" when none).
+    QString PrimeiroNome(const QString &sql);
+
+public:
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

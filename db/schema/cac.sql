@@ -23,7 +23,7 @@ CREATE TABLE CAC_CONTATO (
     ANO_AGENDAMENTO                INTEGER,
     ATIVO_PASSIVO                  CHAR(1),
     CAMPANHA                       INTEGER,
-    CAMPANHA_RECALL                INTEGER,
+    CAMPANHA_RECALL                VARCHAR(60),
     CELULAR_SMS                    INTEGER,
     CHASSI                         VARCHAR(20),
     CLIENTE                        INTEGER,
@@ -33,7 +33,7 @@ CREATE TABLE CAC_CONTATO (
     DDD_1                          INTEGER,
     DDD_CELULAR_SMS                INTEGER,
     DEPARTAMENTO                   INTEGER,
-    DES_CONTATO                    VARCHAR(60),
+    DES_CONTATO                    VARCHAR(400),
     DTA_CONTATO                    TIMESTAMP,
     DTA_FECHAMENTO                 TIMESTAMP,
     DTA_NOVO_CONTATO               TIMESTAMP,
@@ -128,4 +128,46 @@ CREATE TABLE CAC_PARAMETRO (
     TIPO_CONTATO_SMS               INTEGER,
     UTILIZAR_NRO_CONTATOS          CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+CREATE TABLE CAC_TEXTO_CARTA (
+    EMPRESA                        INTEGER NOT NULL,
+    TEXTO_CARTA                    INTEGER NOT NULL,
+    TEXTO                          BLOB SUB_TYPE TEXT,
+    PRIMARY KEY (EMPRESA, TEXTO_CARTA)
+);
+
+CREATE TABLE CAC_RESPOSTA (
+    CLIENTE                        INTEGER,
+    DTA_RESPOSTA                   TIMESTAMP,
+    MOTIVO                         INTEGER,
+    QUESTIONARIO                   INTEGER,
+    RESPOSTA                       CHAR(1)
+);
+
+CREATE TABLE CAC_PROVIDENCIA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    PROVIDENCIA                    INTEGER NOT NULL,
+    ATIVO_PASSIVO                  CHAR(1),
+    DES_PROVIDENCIA                VARCHAR(400),
+    DTA_PROVIDENCIA                TIMESTAMP,
+    FORMA_CONTATO                  INTEGER,
+    SMS                            VARCHAR(400),
+    STATUS_SMS                     CHAR(1),
+    SUB_TIPO_PROVIDENCIA           CHAR(1),
+    TIPO_PROVIDENCIA               CHAR(1),
+    USUARIO                        INTEGER,
+    USUARIO_ABRIU                  INTEGER,
+    USUARIO_ENCAMINHADO            INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, CONTATO, PROVIDENCIA)
+);
+
+CREATE TABLE CAC_AGENDA_PESQUISA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    AGENDA_PESQUISA                INTEGER NOT NULL,
+    TIPO_PESQUISA                  INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, AGENDA_PESQUISA)
 );

@@ -537,9 +537,10 @@ CREATE TABLE FAT_VENDEDOR (
     ATIVO                          CHAR(1),
     CPF                            VARCHAR(14),
     DEPARTAMENTO                   INTEGER,
-    FUNCAO                         INTEGER,
+    FUNCAO                         CHAR(1),
     NRO_CONTATOS                   INTEGER,
     USUARIO                        INTEGER,
+    NOME                           VARCHAR(60),
     PRIMARY KEY (EMPRESA, REVENDA, VENDEDOR)
 );
 -- Indexes. The stock-composition check reads a dealership's invoice items per

@@ -40,6 +40,9 @@ CREATE TABLE OFI_PARAMETRO (
     FORMA_CONTATO                  INTEGER,
     OS_GARANTIA_FABRICA            CHAR(1),
     UTILIZA_GAR_RECALL             CHAR(1),
+    ORIGEM_TRAFEGO                 INTEGER,
+    SUB_TIPO_CONTATO               INTEGER,
+    TIPO_CONTATO                   INTEGER,
     PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -299,4 +302,18 @@ CREATE TABLE OFI_ORCAMENTO (
     NRO_ORCAMENTO                  INTEGER,
     DTA_VALIDADE                   TIMESTAMP,
     SITUACAO                       INTEGER
+);
+
+CREATE TABLE OFI_FICHA_PROPRIETARIO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    CLIENTE                        INTEGER,
+    CHASSI                         VARCHAR(20),
+    PROPRIETARIO_ATUAL             CHAR(1)
+);
+
+CREATE TABLE OFI_REVISAO_SERVICO (
+    TIPO_REVISAO_SERVICO           INTEGER NOT NULL,
+    DES_REVISAO_SERVICO            VARCHAR(60),
+    PRIMARY KEY (TIPO_REVISAO_SERVICO)
 );

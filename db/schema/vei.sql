@@ -30,5 +30,36 @@ CREATE TABLE VEI_PARAMETRO (
     USA_INTEGRACAO_AVONALE         CHAR(1),
     UTILIZA_PRECO_EDICAO           CHAR(1),
     UTILIZA_PRECO_PACOTE           CHAR(1),
+    ORIGEM_TRAFEGO                 INTEGER,
+    SUB_TIPO_CONTATO               INTEGER,
+    TIPO_CONTATO                   INTEGER,
     PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+CREATE TABLE VEI_AGENDA_ENTREGA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PROPOSTA                       INTEGER NOT NULL,
+    DTA_ENTREGA                    TIMESTAMP,
+    USUARIO_ENTREGA                INTEGER,
+    VEICULO                        INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
+);
+
+CREATE TABLE VEI_VEICULO (
+    EMPRESA                        INTEGER NOT NULL,
+    VEICULO                        INTEGER NOT NULL,
+    ANO_FABRICACAO                 INTEGER,
+    ANO_MODELO                     INTEGER,
+    CHASSI                         VARCHAR(20),
+    DEPARTAMENTO                   INTEGER,
+    MODELO                         INTEGER,
+    NOVO_USADO                     CHAR(1),
+    PRIMARY KEY (EMPRESA, VEICULO)
+);
+
+CREATE TABLE VEI_MODELO (
+    MODELO                         INTEGER NOT NULL,
+    DES_MODELO                     VARCHAR(60),
+    PRIMARY KEY (MODELO)
 );

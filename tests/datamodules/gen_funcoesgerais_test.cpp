@@ -317,28 +317,6 @@ TEST_F(AuditoriaFuncoes, SMSEncaminhadoNaOrdem)
     EXPECT_EQ(dublê.callback, CallbackMensagemGeral.get());
 }
 
-TEST(FuncoesGeraisServidor, RotinasAindaNaoDisponiveis)
-{
-    TdmFuncoesGeraisServer s;
-    int a = 0, b = 0, c = 0;
-    struct Caso { const char *nome; std::function<void()> chama; };
-    const Caso casos[] = {
-        {"ClienteAceitaSMS", [&] { s.ClienteAceitaSMS(1, a, b, c); }},
-        {"PermiteSMSEvento", [&] { s.PermiteSMSEvento(1, 1, "P", ""); }},
-        {"UtilizaMensagemSMS", [&] { s.UtilizaMensagemSMS(1, 1); }},
-        {"GeraMensagemSMS", [&] { s.GeraMensagemSMS(1, 0, 0, 0, "", "", false, nullptr, "", 0, 0, 0, 0, 0, 0, "", ""); }},
-    };
-    for (const Caso &k : casos) {
-        try {
-            k.chama();
-            ADD_FAILURE() << k.nome;
-        } catch (const std::exception &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("Operação %1 não disponível nesta versão.").arg(QLatin1String(k.nome)));
-        }
-    }
-}
-
 TEST(FuncoesGeraisModulo, UmaInstanciaFeitaNoPrimeiroUso)
 {
     TdmFuncoesGerais *primeiro = FuncoesGerais();

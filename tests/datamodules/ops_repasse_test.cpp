@@ -361,7 +361,6 @@ TEST_F(GenInicio, UnbuiltGeneralOperationsRefuseWithTheirName)
         const char *operacao;
         std::function<void(TdmGeral &)> chama;
     } casos[] = {
-        {"BuscaNomeCliente", [](TdmGeral &g) { g.BuscaNomeCliente(1); }},
         {"ItemSubstituido", [](TdmGeral &g) { g.ItemSubstituido(1, 1); }},
     };
     for (const auto &c : casos) {
