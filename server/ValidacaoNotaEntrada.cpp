@@ -143,7 +143,9 @@ bool TValidacaoNotaEntrada::Executa(DataPacket &poNota, const DataPacket &poNCMs
         TotalizaNota();
         ConsolidaNota();
     } catch (const TRecusaNota &r) {
-        Envia(r.Mensagem);
+        // An empty text: the check already sent its own warning.
+        if (!r.Mensagem.isEmpty())
+            Envia(r.Mensagem);
         pNotaEntradaErro = true;
         SaidaComErro();
         return false;
@@ -176,8 +178,6 @@ void TValidacaoNotaEntrada::Libera()
     m_guardaGravacao.reset();
 }
 
-void TValidacaoNotaEntrada::ConfereTotaisPrimeiraPassagem() {}
-void TValidacaoNotaEntrada::RateiaValores() {}
 void TValidacaoNotaEntrada::CalculaImpostosItens() {}
 
 // ---------------------------------------------------------------------------

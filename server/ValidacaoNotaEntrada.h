@@ -214,7 +214,8 @@ struct TArgumentosValidacaoNota
     double AliqICMSDiferRev = 0;
 };
 
-// A refusal of the invoice: the whole message as it is sent ("mtError#$#...").
+// A refusal of the invoice: the whole message as it is sent ("mtError#$#..."),
+// or empty when the check has already sent its warning.
 struct TRecusaNota
 {
     QString Mensagem;
@@ -336,6 +337,8 @@ public:
     double dLcTotEncargos = 0;
     int iLcItemMaiorDesconto = 0;
     int iLcItemMaiorCreditoSimples = 0;
+    double dLcMaiorDesconto = 0;        // cents
+    double dLcMaiorCreditoSimples = 0;
     // The tax-reform sums, in the order of the header comparisons.
     double dLcTotReforma[19] = {};
 

@@ -202,7 +202,7 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
     TOT_IPI                        NUMERIC(15,2),
     TOT_MERCADORIA                 NUMERIC(15,2),
     TOT_NOTA_FISCAL                NUMERIC(15,2),
-    TOT_QUANTIDADES                NUMERIC(15,2),
+    TOT_QUANTIDADES                NUMERIC(15,4),
     TOT_SERVICOS                   NUMERIC(15,2),
     TOT_SUFRAMA                    NUMERIC(15,2),
     UF_CLIENTE                     CHAR(2),
