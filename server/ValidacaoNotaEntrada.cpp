@@ -178,7 +178,6 @@ void TValidacaoNotaEntrada::Libera()
     m_guardaGravacao.reset();
 }
 
-void TValidacaoNotaEntrada::CalculaImpostosItens() {}
 
 // ---------------------------------------------------------------------------
 // Phases still to be written: each is an empty step until its code lands.

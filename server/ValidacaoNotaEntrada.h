@@ -14,7 +14,8 @@
 //   ValidacaoNotaEntradaItens.cpp     first item pass and the item working record
 //   ValidacaoNotaEntradaTotais.cpp    informed against calculated totals
 //   ValidacaoNotaEntradaRateio.cpp    apportionment pass and its remainders
-//   ValidacaoNotaEntradaICMS.cpp      per-item ICMS, substitution, PIS/COFINS walk
+//   ValidacaoNotaEntradaICMS.cpp      per-item ICMS walk and the routines on the item
+//   ValidacaoNotaEntradaST.cpp        same walk: substitution, PIS/COFINS, import values
 // A phase not written yet is an empty member in ValidacaoNotaEntrada.cpp.
 //
 // A check that refuses the invoice throws TRecusaNota with the full message
@@ -342,6 +343,54 @@ public:
     // The tax-reform sums, in the order of the header comparisons.
     double dLcTotReforma[19] = {};
 
+    // ---- per-item tax walk ---------------------------------------------------------
+    double dLcTotBaseICMS = 0;
+    double dLcTotICMS = 0;  // currency units
+    double dLcTotIsento = 0;
+    double dLcTotOutros = 0;
+    double dLcTotICMSDiferido = 0;
+    double dLcTotICMSDiferidoFSEE = 0;
+    double dLcTotFSE = 0;
+    double dLcTotBaseICMSAuxOutros = 0;
+    double dLcTotICMSAuxOutros = 0;
+    double dLcTotDiferencaICMSReduzido = 0;
+    double dLcTotICMSFreteSeg = 0;  // cents
+    double dLcTotBaseICMSFSEE = 0;
+    double dLcTotICMSFSEE = 0;
+    double dLcTotIsentoFSEE = 0;
+    double dLcTotOutrosFSEE = 0;
+    double dLcTotReduzidoFSEE = 0;
+    double dLcTotDiferidoFSEE = 0;
+    double dLcICMSAcumulado = 0;  // own ICMS of every item but the last
+    int iLcItemMaiorDiferencaReduzido = 0;
+    int iLcItemMaiorICMS = 0;
+    int iLcItemMaiorICMSAuxOutros = 0;
+    double dLcMaiorDiferencaReduzido = 0;
+    double dLcMaiorICMS = 0;
+    double dLcMaiorICMSAuxOutros = 0;
+    bool bLcICMSNaoGravaNaNF = false;
+    double dLcTotPISOutros = 0;
+    double dLcTotBasePISOutros = 0;
+    double dLcTotCOFINSOutros = 0;
+    double dLcTotBaseCOFINSOutros = 0;
+    double dLcTotBasePis = 0;
+    double dLcTotBaseICMSRetido = 0;
+    double dLcTotICMSRetido = 0;
+    int iLcItemMaiorBaseICMSRetido = 0;
+    double dLcMaiorBaseICMSRetido = 0;
+    double dLcTotICMSRetRecolherMVA = 0;
+    // The part of the header's substitution ICMS not yet given to an item,
+    // and the position of the last item taking part (-1: none).
+    double dLcICMSRetidoRestante = 0;
+    int iLcUltimoItemICMSRet = -1;
+
+    // ---- calculation routines on the item in hand -----------------------------
+    double CalculaBaseICMSRetido(const RItemLista &Item, bool SomaFretePF) const;
+    double AplicaMargem(const RItemLista &Item, double Base, double Margem) const;
+    void CalculaFCPItem(RItemLista &Item, double Base, double Aliquota) const;
+    double CalculaValorICMSRetido(const RItemLista &Item, bool SomaFretePF, bool DescontaFCP,
+                                  double Base, double Aliquota) const;
+
     // The difference the comparison routines leave for their callers.
     double dPvDiferenca = 0;
 
@@ -396,6 +445,31 @@ private:
     void CalculaAliquotasPisCofins(RItemLista &Item, const TDadosEstoque &Dados);
     void CalculaFretePessoaFisica(RItemLista &Item);
     void SomaItemIncluido(const RItemLista &Item);
+
+    // Per-item tax walk: the item, its list position, its net value v and
+    // its base amount b.
+    struct TPassoItem
+    {
+        RItemLista &r;
+        int p;
+        double v = 0;
+        double b = 0;
+    };
+    bool ParticipaRateioICMSRet(const RItemLista &Item) const;
+    double IPIDaBase(const RItemLista &Item) const;
+    double BaseDoItem(const RItemLista &Item, double v) const;
+    void CalculaICMSItem(TPassoItem &s);
+    void CalculaICMSProprio(TPassoItem &s, bool Ultimo);
+    void CalculaICMSAntecipado(TPassoItem &s);
+    void CalculaICMSOperacaoPropriaST(TPassoItem &s);
+    void CalculaICMSAcessorios(TPassoItem &s);
+    void CalculaBaseICMSItem(TPassoItem &s);
+    void CalculaSTEPisCofinsItem(TPassoItem &s);
+    void CalculaPisCofinsAcessorios(TPassoItem &s);
+    void CalculaICMSRetidoItem(TPassoItem &s);
+    void CalculaICMSRetidoARecolher(TPassoItem &s);
+    void CalculaPisCofinsItem(TPassoItem &s);
+    void CalculaImportacaoItem(TPassoItem &s);
 
     // Apportionment steps.
     void RateiaItem(RItemLista &Item, int Posicao);
