@@ -492,6 +492,38 @@ private:
     static rtl::TDateTime LeDataHoraInformada(const QString &Texto, const char *Nome);
     // NOME of the first row of a FAT_CLIENTE query ("" when none).
     QString PrimeiroNome(const QString &sql);
+    // ---- incoming-invoice validation (ValidacaoNotaEntrada*.cpp,
+    // udmGeralServerValorPorNCM.cpp) --------------------------------------------
+    // Validates an incoming parts invoice, recomputes its items' taxes and
+    // spreads the header amounts; one run is a TValidacaoNotaEntrada.
+    bool ValidaItensNotaEntrada(
+        DataPacket &poNota, DataPacket &poNCMsDaDI, bool GravarDados, bool ImprimeNota,
+        bool EstPecas_ST, bool Soma_FretePF_ICMRet, bool PedeCodTributacao, int Tipo_Desconto,
+        double Margem_Lucro, bool Nota_Devolvida, bool Conferencia, double TotMercadoria_devol,
+        bool UsarEstesVlrsICMSRet, bool CalculaICMSRetARessarcir, bool UsarEstesVlrsICMSNormal,
+        bool UsarEstesVlrsPisCofins, bool UsarEsteVlrFreteRateio, bool UsarEstesVlrsICMSOutros,
+        bool UsarBasePisCofinsInformada, bool UsarEstesVlrsICMSRetRecol, bool &pNotaEntradaErro,
+        TDBXCallback *cbPfMensagem, bool UsarCustoMedio, bool PAjustarDiferencas,
+        double AliqICMSDiferRev) override;
+    // Left by the validation's set-up for the tax routines.
+    bool bPvIsentoCalculaPisCofinsZFM = false;
+    bool bPvExcluirICMSBasePisCofins = false;
+    bool bPvExcluirFCPBasePisCofins = false;
+    bool bPvEclICMSDiferBasePisCofins = false;
+    bool bPvEhZonaFrancaManaus = false;
+    QString sPvConsumidorFinal;
+    int iPvIndicadorPresenca = 0;
+
+protected:
+    friend class TValidacaoNotaEntrada;
+    // Import-declaration PIS/COFINS base per addition and NCM in cdsValorPorNCM:
+    // created empty (nothing when Texto is empty), then one item added at a time.
+    void CriaValorPorNCM(const QString &Texto);
+    void AcumulaValorPorNCM(int NumeroAdicao, int ItemEstoque, const QString &NCM,
+                            double ValorItem, double PctPisImporta, double PctCofinsImporta,
+                            double PctBasePisCofins);
+    // Rebate of the current row of cdsItens by the group of its stock item.
+    void CalculaRebateItem();
 
 public:
     // ---- properties -----------------------------------------------------------

@@ -329,7 +329,9 @@ CREATE TABLE PEC_CONFIG_IMP (
 CREATE TABLE PEC_ITEM_INVENTARIO (
     ITEM_ESTOQUE                   INTEGER,
     QTDE_AJUSTE                    NUMERIC(15,4),
-    SITUACAO                       CHAR(1)
+    SITUACAO                       CHAR(1),
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER
 );
 
 CREATE TABLE PEC_LOTE_ECONOMICO (

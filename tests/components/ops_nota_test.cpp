@@ -250,13 +250,15 @@ TEST_F(OpsNota, FailuresBeforeTheServerAnswersGiveTheStepAndFalse)
     EXPECT_EQ(aposGravar, 1);
 }
 
-// Without the double: the operation is not written yet, and says so.
-TEST_F(OpsNota, UnbuiltOperationIsReportedOnTheQueue)
+// Without the double the module's own operation runs: a note that is not in
+// the database is refused through the message channel (a box), and nothing
+// reaches the caller's queue.
+TEST_F(OpsNota, WithoutTheDoubleTheModulesOperationRefusesAnUnknownNote)
 {
     geral->InstalaOperacoesGerais(nullptr);
     EXPECT_FALSE(Valida());
-    EXPECT_EQ(Avisos(), QStringList{T("Erro ao executar a rotina ValidaItensNotaEntrada passo[04] - "
-                                      "Operação ValidaItensNotaEntrada não disponível nesta versão.")});
+    EXPECT_TRUE(Avisos().isEmpty()) << Avisos().join('|').toStdString();
+    EXPECT_EQ(dialogs->Messages(), QStringList{T("Nota fiscal não encontrada.")});
 }
 
 } // namespace

@@ -1,0 +1,350 @@
+// Set-up of the incoming-invoice validation: the header is opened, the
+// settings every later phase depends on are read, and a header whose totals
+// contradict its own switches is refused.
+#include "server/ValidacaoNotaEntrada.h"
+
+#include "platform/data/DBClient.h"
+#include "platform/rtl/Strings.h"
+#include "server/udmGeralServer.h"
+#include "server/udmGeralServerFiscalApoio.h"
+
+using namespace fiscal;
+
+namespace {
+
+const QString kNotaNaoEncontrada = QStringLiteral("mtError#$#Nota fiscal não encontrada.");
+
+bool EhS(const QString &v)
+{
+    return v == QLatin1String("S");
+}
+
+} // namespace
+
+void TValidacaoNotaEntrada::AbreCabecalho(const DataPacket &poNota)
+{
+    TClientDataSet chave;
+    if (!poNota.IsNull()) {
+        chave.SetData(poNota);
+        if (!chave.Active())
+            chave.Open();
+    }
+    if (!chave.Active() || chave.IsEmpty())
+        Recusa(kNotaNaoEncontrada);
+    auto campo = [&chave](const char *nome) { return chave.FieldByName(QString::fromLatin1(nome)); };
+
+    TClientDataSet *cdsNota = Modulo.cdsNota;
+    cdsNota->Close();
+    cdsNota->ParamByName(QStringLiteral("Empresa")).SetAsInteger(campo("EMPRESA")->AsInteger());
+    cdsNota->ParamByName(QStringLiteral("Revenda")).SetAsInteger(campo("REVENDA")->AsInteger());
+    cdsNota->ParamByName(QStringLiteral("NumeroNota")).SetAsFloat(campo("NUMERO_NOTA_FISCAL")->AsFloat());
+    cdsNota->ParamByName(QStringLiteral("SerieNota")).SetAsString(campo("SERIE_NOTA_FISCAL")->AsString());
+    cdsNota->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(campo("TIPO_TRANSACAO")->AsString());
+    cdsNota->ParamByName(QStringLiteral("Contador")).SetAsInteger(campo("CONTADOR")->AsInteger());
+    cdsNota->Open();
+    if (cdsNota->IsEmpty())
+        Recusa(kNotaNaoEncontrada);
+}
+
+void TValidacaoNotaEntrada::LeConfiguracoes()
+{
+    LeTolerancia();
+    LeTipoTransacao();
+    LeConsumidorFinal();
+    LeTributacaoRevenda();
+    LeParametrosPecas();
+    LeValoresCabecalho();
+    LeParametrosXML();
+    LeRegimePisCofins();
+}
+
+void TValidacaoNotaEntrada::LeTolerancia()
+{
+    TConsultaAberta c(Modulo.sdsConsultaLoc,
+                      QStringLiteral("select TOLERA_ENTRADA from FAT_TOLERANCIA"
+                                     " where EMPRESA = %1 and REVENDA = %2")
+                          .arg(EmpresaSessao())
+                          .arg(RevendaSessao()));
+    if (!c.Vazia())
+        dLcToleranciaEntrada = c.Valor("TOLERA_ENTRADA");
+}
+
+void TValidacaoNotaEntrada::LeTipoTransacao()
+{
+    Modulo.bPvIsentoCalculaPisCofinsZFM = false;
+    Modulo.bPvExcluirICMSBasePisCofins = false;
+    Modulo.bPvExcluirFCPBasePisCofins = false;
+    Modulo.bPvEclICMSDiferBasePisCofins = false;
+    {
+        TConsultaAberta c(
+            Modulo.sdsConsultaLoc,
+            QStringLiteral("select CALCULA_PIS_COFINS, TIPO, SUBTIPO_TRANSACAO,"
+                           " CALCULA_RETENCAO_PIS_COFINS, PCT_ACRESC_CUSTO_MED,"
+                           " APLICA_PCT_ACRESC_CUSTOMED, ENTRADA_INDUSTRIALIZACAO,"
+                           " EXCLUIR_FCP_BASE_PIS_COFINS, EXCLUIR_ICMS_BASE_PIS_COFINS,"
+                           " EXCL_ICM_DIFER_BASE_PISCOFINS, ISENTO_CALCULA_PIS_COFINS_ZFM,"
+                           " CALCULA_PIS_COFINS_FPF, MARCAR_ITENS_CONFERE"
+                           " from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = %1")
+                .arg(rtl::QuotedStr(CabTexto("TIPO_TRANSACAO"))));
+        if (!c.Vazia()) {
+            sLcCalculaPisCofins = c.Texto("CALCULA_PIS_COFINS");
+            sLcTipo = c.Texto("TIPO");
+            sLcSubtipoTransacao = c.Texto("SUBTIPO_TRANSACAO");
+            bLcCalculaRetencaoPisCofins = EhS(c.Texto("CALCULA_RETENCAO_PIS_COFINS"));
+            dLcPctAcrescCustoMed = c.Valor("PCT_ACRESC_CUSTO_MED");
+            sLcAplicaPctAcrescCustoMed = c.Campo("APLICA_PCT_ACRESC_CUSTOMED")->IsNull()
+                                             ? QStringLiteral("N")
+                                             : c.Texto("APLICA_PCT_ACRESC_CUSTOMED");
+            sLcCalculaPisCofinsFPF = c.Texto("CALCULA_PIS_COFINS_FPF");
+            sLcMarcarItensConfere = c.Texto("MARCAR_ITENS_CONFERE");
+            Modulo.bPvIsentoCalculaPisCofinsZFM = EhS(c.Texto("ISENTO_CALCULA_PIS_COFINS_ZFM"));
+            if (EhS(c.Texto("EXCLUIR_ICMS_BASE_PIS_COFINS"))) {
+                Modulo.bPvExcluirICMSBasePisCofins = true;
+                Modulo.bPvExcluirFCPBasePisCofins = EhS(c.Texto("EXCLUIR_FCP_BASE_PIS_COFINS"));
+                Modulo.bPvEclICMSDiferBasePisCofins = EhS(c.Texto("EXCL_ICM_DIFER_BASE_PISCOFINS"));
+            }
+        }
+    }
+    // The industrialisation flag is the header's own.
+    bLcEntradaIndustrializacao = EhS(CabTexto("ENTRADA_INDUSTRIALIZACAO"));
+}
+
+void TValidacaoNotaEntrada::LeConsumidorFinal()
+{
+    // A contact the look-up cannot judge must not inherit the last run's values.
+    Modulo.iPvIndicadorPresenca = 0;
+    Modulo.sPvConsumidorFinal.clear();
+    Modulo.bPvEhZonaFrancaManaus = false;
+    Modulo.RetornaIndPresEConsFinal(EmpresaSessao(), RevendaSessao(),
+                                    int(Cab("CONTATO")), Modulo.iPvIndicadorPresenca,
+                                    Modulo.sPvConsumidorFinal, UFRevendaSessao(),
+                                    Modulo.bPvEhZonaFrancaManaus);
+    if (sLcSubtipoTransacao == QLatin1String("D") && Modulo.bPvEhZonaFrancaManaus
+        && Modulo.sPvConsumidorFinal == QLatin1String("N")) {
+        int contatoOriginal = 0;
+        bool achou = false;
+        {
+            TConsultaAberta c(Modulo.sdsConsultaLoc,
+                              QStringLiteral("select CONTATO from FAT_MOVIMENTO_CAPA"
+                                             " where EMPRESA = %1 and REVENDA = %2"
+                                             " and FATOPERACAO = %3")
+                                  .arg(EmpresaSessao())
+                                  .arg(RevendaSessao())
+                                  .arg(qint64(Cab("FATOPERACAO_ORIGINAL"))));
+            achou = !c.Vazia();
+            if (achou)
+                contatoOriginal = c.Campo("CONTATO")->AsInteger();
+        }
+        if (achou) {
+            TConsultaAberta c(Modulo.sdsConsultaLoc1,
+                              QStringLiteral("select CONSUMIDOR_FINAL from FAT_DADO_ADICIONAL"
+                                             " where EMPRESA = %1 and REVENDA = %2"
+                                             " and CONTATO = %3")
+                                  .arg(EmpresaSessao())
+                                  .arg(RevendaSessao())
+                                  .arg(contatoOriginal));
+            Modulo.sPvConsumidorFinal =
+                !c.Vazia() && EhS(c.Texto("CONSUMIDOR_FINAL")) ? QStringLiteral("S")
+                                                               : QStringLiteral("N");
+        } else {
+            TConsultaAberta c(Modulo.sdsConsultaLoc1,
+                              QStringLiteral("select FISJUR from FAT_CLIENTE where CLIENTE = %1")
+                                  .arg(qint64(Cab("CLIENTE"))));
+            Modulo.sPvConsumidorFinal = !c.Vazia() && c.Texto("FISJUR") != QLatin1String("J")
+                                            ? QStringLiteral("S")
+                                            : QStringLiteral("N");
+        }
+    }
+    if (Modulo.sPvConsumidorFinal == QLatin1String("S") && Modulo.bPvEhZonaFrancaManaus
+        && Modulo.bPvIsentoCalculaPisCofinsZFM && sLcSubtipoTransacao == QLatin1String("D"))
+        sLcCalculaPisCofins = QStringLiteral("N");
+}
+
+void TValidacaoNotaEntrada::LeTributacaoRevenda()
+{
+    {
+        TConsultaAberta c(Modulo.sdsConsultaLoc,
+                          QStringLiteral("select TRIBUTA_FRETE, TRIBUTA_SEGURO, TRIBUTA_ENCARGOS,"
+                                         " COD_TRIBUT_BCRED, NAOTIRA_ICMS_FRETEPF_ICMRET"
+                                         " from GER_REVENDA where EMPRESA = %1 and REVENDA = %2")
+                              .arg(EmpresaSessao())
+                              .arg(RevendaSessao()));
+        if (!c.Vazia()) {
+            iLcTributaFrete = c.Campo("TRIBUTA_FRETE")->AsInteger();
+            iLcTributaSeguro = c.Campo("TRIBUTA_SEGURO")->AsInteger();
+            iLcTributaEncargos = c.Campo("TRIBUTA_ENCARGOS")->AsInteger();
+            iLcTributaEmbalagem = iLcTributaEncargos;
+            iLcCodTributBCRed = c.Campo("COD_TRIBUT_BCRED")->IsNull()
+                                    ? 0
+                                    : c.Campo("COD_TRIBUT_BCRED")->AsInteger();
+            bLcNaoTiraICMSFretePF = EhS(c.Texto("NAOTIRA_ICMS_FRETEPF_ICMRET"));
+        }
+    }
+    if (iLcCodTributBCRed != 0) {
+        TConsultaAberta c(Modulo.sdsConsultaLoc1,
+                          QStringLiteral("select BCRED_ISEN_OUT from GER_CODIGO_TRIBUTACAO"
+                                         " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2")
+                              .arg(EmpresaSessao())
+                              .arg(iLcCodTributBCRed));
+        if (!c.Vazia())
+            sLcBCRedIsenOut = c.Texto("BCRED_ISEN_OUT");
+    }
+
+    const QString reduzida = CabTexto("BASE_CALCULO_REDUZIDA");
+    if (reduzida.isEmpty() || reduzida == QLatin1String("N")) {
+        sLcBaseCalculoReduzida = QStringLiteral("N");
+        iLcCodTributBCRed = 0;
+        sLcBCRedIsenOut = QStringLiteral("O");
+    } else {
+        sLcBaseCalculoReduzida = reduzida;
+    }
+    if (EhS(sLcBaseCalculoReduzida) && iLcCodTributBCRed != 0) {
+        iLcTributaFrete = iLcCodTributBCRed;
+        iLcTributaSeguro = iLcCodTributBCRed;
+        iLcTributaEncargos = iLcCodTributBCRed;
+        iLcTributaEmbalagem = iLcCodTributBCRed;
+    }
+}
+
+void TValidacaoNotaEntrada::LeParametrosPecas()
+{
+    TConsultaAberta c(Modulo.sdsConsultaLoc,
+                      QStringLiteral("select BLOQ_ENT_S_ICMS_OU_ICMSRETIDO,"
+                                     " DIFERENCA_INFORMADO_CALCULADO, BLOQ_ITENS_INVENTARIADOS,"
+                                     " IMPORTAR_SOMENTE_VALOR_XML from PEC_PARAMETRO"
+                                     " where EMPRESA = %1 and REVENDA = %2")
+                          .arg(EmpresaSessao())
+                          .arg(RevendaSessao()));
+    if (c.Vazia())
+        return;
+    sLcBloqueiaDiferenca = c.Texto("BLOQ_ENT_S_ICMS_OU_ICMSRETIDO");
+    sLcTratarDiferencaPor = c.Campo("DIFERENCA_INFORMADO_CALCULADO")->IsNull()
+                                ? QStringLiteral("I")
+                                : c.Texto("DIFERENCA_INFORMADO_CALCULADO");
+    bLcBloqueiaInventariados = EhS(c.Texto("BLOQ_ITENS_INVENTARIADOS"));
+    bLcImportaSomenteValorXML = EhS(c.Texto("IMPORTAR_SOMENTE_VALOR_XML"));
+}
+
+void TValidacaoNotaEntrada::LeValoresCabecalho()
+{
+    dLcPctBaseFrete = Modulo.BuscaPctBaseTributacao(iLcTributaFrete, Args.EstPecas_ST);
+    dLcPctBaseSeguro = Modulo.BuscaPctBaseTributacao(iLcTributaSeguro, Args.EstPecas_ST);
+    dLcPctBaseEncargos = Modulo.BuscaPctBaseTributacao(iLcTributaEncargos, Args.EstPecas_ST);
+    dLcPctBaseEmbalagem = Modulo.BuscaPctBaseTributacao(iLcTributaEmbalagem, Args.EstPecas_ST);
+
+    dLcTotMercadoria = Cab("TOT_MERCADORIA");
+    dLcTotIPI = Cab("TOT_IPI");
+    dLcValDesconto = Cab("VALDESCONTO");
+    dLcValFrete = Cab("VAL_FRETE");
+    dLcValSeguro = Cab("VAL_SEGURO");
+    dLcValEmbalagem = Cab("VAL_EMBALAGEM");
+    dLcValEncargos = Cab("VAL_ENCARGOS_FINANCEIROS");
+    dLcValFretePF = Cab("VAL_FRETE_PF");
+    dLcValICMSFretePF = Cab("VAL_ICMS_FRETE_PF");
+    dLcICMSAcessoriosInformado = Cab("VAL_ICMS_FRETE") + Cab("VAL_ICMS_SEGURO")
+                                 + Cab("VAL_ICMS_ENC_FINANCEIRO") + Cab("VAL_ICMS_EMBALAGEM");
+    dLcAliqICMSFrete = Cab("ALIQ_ICMS_FRETE");
+    dLcAliqICMSSeguro = Cab("ALIQ_ICMS_SEGURO");
+    dLcAliqICMSEmbalagem = Cab("ALIQ_ICMS_EMBALAGEM");
+    dLcAliqICMSEncargos = Cab("ALIQ_ICMS_ENC_FINANCEIRO");
+
+    static const char *const sufixos[4] = {"FRETE", "SEGURO", "ENC_FINANCEIRO", "EMBALAGEM"};
+    bLcFreteUsaCodTribItem = EhS(CabTexto("FRETE_USA_CODTRBUT_ITEM"));
+    for (int i = 0; i < 4; ++i) {
+        TICMSAcessorio &a = AcessoriosInformados[i];
+        const QString s = QString::fromLatin1(sufixos[i]);
+        auto valor = [this](const QString &nome) {
+            return Modulo.cdsNota->FieldByName(nome)->AsFloat();
+        };
+        a.Base = valor(QStringLiteral("BASE_ICMS_") + s);
+        a.Isento = valor(QStringLiteral("VAL_ICMS_ISENTO_") + s);
+        a.Outros = valor(QStringLiteral("VAL_ICMS_OUTROS_") + s);
+        a.DiferencaReduzido = valor(QStringLiteral("DIF_ICMS_RED_") + s);
+        // Rebuilt as sums over the items, which then carry the tax code.
+        if (bLcFreteUsaCodTribItem)
+            a = TICMSAcessorio{};
+    }
+}
+
+void TValidacaoNotaEntrada::LeParametrosXML()
+{
+    double totalBase = 0, totalValor = 0;
+    QString temReduzido;
+    {
+        TConsultaAberta c(
+            Modulo.sdsConsultaLoc,
+            QStringLiteral("select coalesce(TOTAL_BASE_ICMS_XML, 0) as TOTAL_BASE_ICMS_XML,"
+                           " coalesce(TOTAL_VALOR_ICMS_XML, 0) as TOTAL_VALOR_ICMS_XML,"
+                           " TEM_BASE_ICMS_REDUZIDO, IMPORTA_MVA, IMPORTA_CST"
+                           " from FAT_PARAMETROS_IMPORTACAO_XML"
+                           " where EMPRESA = %1 and REVENDA = %2 and NUMERO_NOTA_FISCAL = %3"
+                           " and SERIE_NOTA_FISCAL = %4 and TIPO_TRANSACAO = %5 and CONTADOR = %6")
+                .arg(qint64(Cab("EMPRESA")))
+                .arg(qint64(Cab("REVENDA")))
+                .arg(QString::number(Cab("NUMERO_NOTA_FISCAL"), 'f', 0))
+                .arg(rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")))
+                .arg(rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")))
+                .arg(qint64(Cab("CONTADOR"))));
+        if (!c.Vazia()) {
+            totalBase = c.Valor("TOTAL_BASE_ICMS_XML");
+            totalValor = c.Valor("TOTAL_VALOR_ICMS_XML");
+            temReduzido = c.Texto("TEM_BASE_ICMS_REDUZIDO");
+            sLcImportaMVA = c.Texto("IMPORTA_MVA");
+            sLcImportaCST = c.Texto("IMPORTA_CST");
+        }
+    }
+    if (totalBase != 0 && Cab("BASE_ICMS_AUX_OUTROS") == 0) {
+        dLcBaseICMSInformada = totalBase;
+        dLcValorICMSInformado = totalValor;
+        sLcModoCST = sLcImportaCST;
+    } else {
+        dLcBaseICMSInformada = Cab("VAL_BASE_ICMS") + Cab("BASE_ICMS_FSEE");
+        dLcValorICMSInformado = Cab("VAL_ICMS") + Cab("VAL_ICM_FRETE_SEGURO");
+        sLcModoCST = EhS(temReduzido) ? sLcImportaCST : QStringLiteral("T");
+    }
+    bLcMVAReduzidaXML = sLcImportaMVA == QLatin1String("R") && sLcImportaCST == QLatin1String("T");
+    bLcSomenteValoresXML = sLcImportaMVA == QLatin1String("X")
+                           && sLcImportaCST == QLatin1String("X")
+                           && sLcTratarDiferencaPor == QLatin1String("I")
+                           && bLcImportaSomenteValorXML;
+    bLcConsideraICMSSTXML = EhS(CabTexto("CONSIDERA_ICMS_ST_XML")) || bLcSomenteValoresXML;
+    bLcConsideraPisCofinsXML = EhS(CabTexto("CONSIDERAR_PISCOFINS_XML"));
+}
+
+void TValidacaoNotaEntrada::LeRegimePisCofins()
+{
+    {
+        TConsultaAberta c(Modulo.sdsConsultaLoc,
+                          QStringLiteral("select IPI_BASE_PIS, LUCRO_PRESUMIDO, PCT_PIS, PCT_COFINS"
+                                         " from GER_REVENDA where EMPRESA = %1 and REVENDA = %2")
+                              .arg(EmpresaSessao())
+                              .arg(RevendaSessao()));
+        if (!c.Vazia()) {
+            bLcIPIBasePis = EhS(c.Texto("IPI_BASE_PIS")) && !bLcEntradaIndustrializacao;
+            bLcLucroPresumido = EhS(c.Texto("LUCRO_PRESUMIDO"));
+            dLcPctPis = c.Valor("PCT_PIS");
+            dLcPctCofins = c.Valor("PCT_COFINS");
+        }
+    }
+    if (bLcSomenteValoresXML) {
+        Modulo.bPvExcluirICMSBasePisCofins = false;
+        Modulo.bPvExcluirFCPBasePisCofins = false;
+        Modulo.bPvEclICMSDiferBasePisCofins = false;
+        bLcIPIBasePis = false;
+        bLcLucroPresumido = false;
+    }
+}
+
+void TValidacaoNotaEntrada::ConfereCabecalho()
+{
+    const bool calculaIPI = EhS(CabTexto("CALCULAR_IPI"));
+    if (dLcTotMercadoria < 0.01)
+        Recusa(QStringLiteral("mtError#$#Não informado o valor total das mercadorias.\r\n"
+                              "Consolidação não será executada!"));
+    if (dLcTotIPI < 0.01 && calculaIPI)
+        Recusa(QStringLiteral(
+            "mtError#$#Solicitou cálculo do IPI mas não informou valor total do IPI."));
+    if (dLcTotIPI >= 0.01 && !calculaIPI)
+        Recusa(QStringLiteral(
+            "mtError#$#Informou valor total do IPI mas não solicitou cálculo do IPI."));
+}
