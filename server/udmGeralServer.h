@@ -304,6 +304,36 @@ public:
     // The user's manager; 0 when none.
     int BuscaGerenteUsuario(int PUsuario) override;
 
+    // ---- web API calls and the external credit analysis (udmGeralServerWeb.cpp,
+    // udmGeralServerAnaliseCredito.cpp) ------------------------------------------------
+    // One request to the DMS web API (server/RequisicaoKovraDMS.h): traced
+    // through RegistraMonitor, authenticated as the session's user or plain.
+    QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
+                           bool PAjustaCodificacao, bool PAutenticaKovraDMS);
+    // Posts one application-log record (base + "/SisLog/GravarLogAplicacaoAsync/"
+    // + severity) and waits for the reply. A failure of the post is written to
+    // the rotating log and goes no further: the stock posting calls this inside
+    // the consolidation's transaction, which a trace line must not undo.
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                          int PSeveridade, const QString &PDescricao) override;
+    // One pair of enclosing quotes dropped, escaped line breaks made CR LF.
+    QString TrataRetornoKovraDMS(const QString &PRetorno);
+    // 0 allowed; 1 to 4 for a cash sale billed to another customer: no
+    // approval of function 368, pending, refused or cancelled, granted.
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString &Tipo_Servico_os) override;
+    // True when the web API approves the limit, or when the integration is not
+    // in use ("P" or "H" in GER_INTEGRA_DEPS; not read without the check).
+    // sPfRetorno: the cleaned reply, or " " and the error text after a failure.
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente,
+                                     double dPfLimiteRequisitado, QString &sPfRetorno,
+                                     bool bPfVerificarUtilizaIntegracao) override;
+    // Queues the customer in REN_LIMITE_CREDITO (or makes its queued row
+    // pending again) when the check is asked for and the dealership's
+    // UTILIZA_PLR_API is "S"; without the check nothing is done.
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente,
+                            bool pbVerificaUtilizaIntegracao) override;
+
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

@@ -656,6 +656,7 @@ CREATE TABLE FAT_CONDICAO_PAGAMENTO (
     EMPRESA                        INTEGER NOT NULL,
     CONDICAO                       INTEGER NOT NULL,
     DES_CONDICAO                   VARCHAR(60),
+    TIPO_PAGTO                     VARCHAR(2),
     PRIMARY KEY (EMPRESA, CONDICAO)
 );
 
