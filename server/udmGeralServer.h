@@ -13,13 +13,17 @@
 #include "framework/ModuloDados.h"
 #include "framework/PreparaCampos.h"
 #include "platform/data/DataPacket.h"
+#include "platform/net/MensagemEmail.h"
 #include "server/IOperacoesGeraisServer.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct TContextoTavira;
+class TEmailKovraObject;
 class TSQLConnection;
 
 // The session-context view handed to the companion libraries, and the shared
@@ -334,6 +338,31 @@ public:
     void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente,
                             bool pbVerificaUtilizaIntegracao) override;
 
+    // ---- e-mail (udmGeralServerEmail.cpp) ---------------------------------------------
+    // Sends an HTML e-mail with the session dealership's mail settings
+    // (GER_REVENDA), by SMTP or through the web API's relay. Never returns a
+    // failure, except that a failing select of the dealership row reaches the
+    // caller: every other failure, a refused send included, becomes an
+    // internal message "Erro ao enviar e-mail" to USUARIO_RETORNO, or a
+    // GER_LOG_ERRO row when there is none, naming the subject and recipients.
+    void EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,
+                    const QString &pAnexo, const QString &pEmailResposta, const QString &pEmailCopia,
+                    const QString &pNomeConsultor) override;
+    // "<html><body>" + pConteudo + the dealership's LOGOMARCA as a JPEG data URI.
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo) override;
+    // Each word starts in upper case (a word starts after a blank), the rest
+    // in lower case.
+    static QString CapitalizaNome(const QString &pNome);
+    // Base64 in lines of 76 characters separated by CR LF.
+    static QString StreamParaBase64(const QByteArray &pStream);
+    // The message EnviaEmail fills and clears (one send at a time).
+    net::TMensagemEmail IdMsg;
+
+protected:
+    // The e-mail object of one EnviaEmail.
+    virtual std::unique_ptr<TEmailKovraObject> CriaEmailKovra();
+
+public:
     // ---- properties -----------------------------------------------------------
     bool GetAtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }
