@@ -14,6 +14,7 @@
 #include "framework/PreparaCampos.h"
 #include "platform/data/DataPacket.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/net/MensagemEmail.h"
 #include "server/IOperacoesGeraisServer.h"
 
 #include <QHash>
@@ -23,6 +24,7 @@
 #include <memory>
 
 struct TContextoTavira;
+class TEmailKovraObject;
 class TSQLConnection;
 
 // The session-context view handed to the companion libraries, and the shared
@@ -524,6 +526,59 @@ protected:
                             double PctBasePisCofins);
     // Rebate of the current row of cdsItens by the group of its stock item.
     void CalculaRebateItem();
+    // ---- web API calls and the external credit analysis (udmGeralServerWeb.cpp,
+    // udmGeralServerAnaliseCredito.cpp) ------------------------------------------------
+    // One request to the DMS web API (server/RequisicaoKovraDMS.h): traced
+    // through RegistraMonitor, authenticated as the session's user or plain.
+    QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
+                           bool PAjustaCodificacao, bool PAutenticaKovraDMS);
+    // Posts one application-log record (base + "/SisLog/GravarLogAplicacaoAsync/"
+    // + severity) and waits for the reply. A failure of the post is written to
+    // the rotating log and goes no further: the stock posting calls this inside
+    // the consolidation's transaction, which a trace line must not undo.
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                          int PSeveridade, const QString &PDescricao) override;
+    // One pair of enclosing quotes dropped, escaped line breaks made CR LF.
+    QString TrataRetornoKovraDMS(const QString &PRetorno);
+    // 0 allowed; 1 to 4 for a cash sale billed to another customer: no
+    // approval of function 368, pending, refused or cancelled, granted.
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString &Tipo_Servico_os) override;
+    // True when the web API approves the limit, or when the integration is not
+    // in use ("P" or "H" in GER_INTEGRA_DEPS; not read without the check).
+    // sPfRetorno: the cleaned reply, or " " and the error text after a failure.
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente,
+                                     double dPfLimiteRequisitado, QString &sPfRetorno,
+                                     bool bPfVerificarUtilizaIntegracao) override;
+    // Queues the customer in REN_LIMITE_CREDITO (or makes its queued row
+    // pending again) when the check is asked for and the dealership's
+    // UTILIZA_PLR_API is "S"; without the check nothing is done.
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente,
+                            bool pbVerificaUtilizaIntegracao) override;
+
+    // ---- e-mail (udmGeralServerEmail.cpp) ---------------------------------------------
+    // Sends an HTML e-mail with the session dealership's mail settings
+    // (GER_REVENDA), by SMTP or through the web API's relay. Never returns a
+    // failure, except that a failing select of the dealership row reaches the
+    // caller: every other failure, a refused send included, becomes an
+    // internal message "Erro ao enviar e-mail" to USUARIO_RETORNO, or a
+    // GER_LOG_ERRO row when there is none, naming the subject and recipients.
+    void EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,
+                    const QString &pAnexo, const QString &pEmailResposta, const QString &pEmailCopia,
+                    const QString &pNomeConsultor) override;
+    // "<html><body>" + pConteudo + the dealership's LOGOMARCA as a JPEG data URI.
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo) override;
+    // Each word starts in upper case (a word starts after a blank), the rest
+    // in lower case.
+    static QString CapitalizaNome(const QString &pNome);
+    // Base64 in lines of 76 characters separated by CR LF.
+    static QString StreamParaBase64(const QByteArray &pStream);
+    // The message EnviaEmail fills and clears (one send at a time).
+    net::TMensagemEmail IdMsg;
+
+protected:
+    // The e-mail object of one EnviaEmail.
+    virtual std::unique_ptr<TEmailKovraObject> CriaEmailKovra();
 
 public:
     // ---- properties -----------------------------------------------------------

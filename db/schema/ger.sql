@@ -873,3 +873,12 @@ CREATE TABLE GER_CONTROLE_MENU (
     MENU                           INTEGER,
     REVENDA                        INTEGER
 );
+
+-- The state of the web API's credit-analysis integration per dealership
+-- ("P" and "H": in use).
+CREATE TABLE GER_INTEGRA_DEPS (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ATIVO                          CHAR(1),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);

@@ -12,3 +12,10 @@ CREATE TABLE REN_PARAMETRO (
     UTILIZA_PLR_API                CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA)
 );
+
+-- Customers whose credit limit goes to the brand's limit service; DTA_ENVIO
+-- stays null until it is sent.
+CREATE TABLE REN_LIMITE_CREDITO (
+    CLIENTE                        INTEGER NOT NULL,
+    DTA_ENVIO                      TIMESTAMP
+);

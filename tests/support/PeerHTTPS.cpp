@@ -144,6 +144,12 @@ static TParCertificado CertificadoDe(PeerHTTPS::Certificado tipo)
     }
 }
 
+QPair<QString, QString> PeerHTTPS::ArquivosCertificado(Certificado Tipo)
+{
+    const TParCertificado par = CertificadoDe(Tipo);
+    return {par.Certificado, par.Chave};
+}
+
 QString PeerHTTPS::CertificadosConfiaveis()
 {
     const QString pacote = PastaCertificados().filePath(QStringLiteral("confiaveis.pem"));

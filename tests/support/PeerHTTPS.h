@@ -80,6 +80,9 @@ public:
 
     // The PEM file of the CA setting (see above).
     static QString CertificadosConfiaveis();
+    // The certificate and key files of a certificate of these tests (for
+    // the other peers that present one: tests/support/PeerSMTP.h).
+    static QPair<QString, QString> ArquivosCertificado(Certificado Tipo);
 
 private:
     QTemporaryDir FPasta;

@@ -1,0 +1,143 @@
+// The MIME writer of the mail message: headers that no value can multiply,
+// encoded non-ASCII text, blind copies kept out of the headers, base64 lines
+// of 76 characters, attachments.
+#include "platform/net/MensagemEmail.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The header block (unfolded), one "Name: value" per entry.
+QStringList Cabecalhos(const QByteArray &mime)
+{
+    const QByteArray bloco = mime.left(mime.indexOf("\r\n\r\n"));
+    QStringList linhas;
+    for (const QByteArray &l : bloco.split('\n')) {
+        const QString linha = QString::fromLatin1(l).chopped(l.endsWith('\r') ? 1 : 0);
+        if (linha.startsWith(QLatin1Char(' ')) && !linhas.isEmpty())
+            linhas.back() += linha;
+        else
+            linhas << linha;
+    }
+    return linhas;
+}
+
+// Joins the RFC 2047 words of a header value back into text (the blanks
+// between two words are dropped, as the RFC says).
+QString Decodifica(const QString &valor)
+{
+    static const QRegularExpression palavra(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?=(?:\\s+(?==\\?UTF-8\\?B\\?))?"));
+    qsizetype fim = 0;
+    auto it = palavra.globalMatch(valor);
+    QString saida;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        saida += valor.mid(fim, m.capturedStart() - fim);
+        saida += QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1()));
+        fim = m.capturedEnd();
+    }
+    return saida + valor.mid(fim);
+}
+
+QString Valor(const QStringList &cabecalhos, const QString &nome)
+{
+    for (const QString &c : cabecalhos)
+        if (c.startsWith(nome + QStringLiteral(": ")))
+            return c.mid(nome.size() + 2);
+    return {};
+}
+
+QStringList Nomes(const QStringList &cabecalhos)
+{
+    QStringList nomes;
+    for (const QString &c : cabecalhos)
+        nomes << c.left(c.indexOf(QLatin1Char(':')));
+    return nomes;
+}
+
+} // namespace
+
+TEST(WebMensagemEmail, QuebrasDeLinhaNaoCriamCabecalhos)
+{
+    net::TMensagemEmail m;
+    m.From = {QStringLiteral("Ana\r\nBcc: x@y"), QStringLiteral("ana@loja.com.br\r\nX-A: 1")};
+    m.Recipients = net::LeListaEnderecos(QStringLiteral("a@x.com.br\nX-B: 2, b@x.com.br"));
+    m.BccList = net::LeListaEnderecos(QStringLiteral("oculto@x.com.br"));
+    m.Subject = QStringLiteral("Pedido\r\nX-C: 3");
+    m.AdicionaTexto(QStringLiteral("text/html"), QStringLiteral("UTF-8"), QStringLiteral("<p>x</p>"));
+    const QStringList cabecalhos = Cabecalhos(m.GeraMIME("LIMITE"));
+
+    EXPECT_EQ(Nomes(cabecalhos), QStringList({"Date", "From", "To", "Subject", "MIME-Version", "Content-Type"}));
+    EXPECT_EQ(Valor(cabecalhos, "Subject"), "Pedido  X-C: 3");
+    EXPECT_FALSE(Valor(cabecalhos, "To").contains("oculto"));
+    // Every envelope address is a single token.
+    for (const QString &d : m.Destinos())
+        EXPECT_FALSE(d.contains(QRegularExpression(QStringLiteral("[\\s<>,]")))) << d.toStdString();
+    EXPECT_EQ(m.Destinos().back(), "oculto@x.com.br");
+}
+
+TEST(WebMensagemEmail, TextoForaDoASCIICodificado)
+{
+    net::TMensagemEmail m;
+    m.From = {QStringLiteral("Peças  Da Oficina-sul"), QStringLiteral("agenda@loja.com.br")};
+    m.Recipients = net::LeListaEnderecos(QStringLiteral("a@x.com.br"));
+    m.Subject = QStringLiteral("Orçamento nº 42 — revisão dos freios dianteiros e traseiros do veículo");
+    m.AdicionaTexto(QStringLiteral("text/html"), QStringLiteral("UTF-8"), QStringLiteral("<p>x</p>"));
+    const QByteArray mime = m.GeraMIME("LIMITE");
+    const QByteArray cabecalho = mime.left(mime.indexOf("\r\n\r\n"));
+    for (const char c : cabecalho)
+        ASSERT_TRUE(uchar(c) < 0x80) << "non-ASCII byte in the headers";
+    for (const QByteArray &l : cabecalho.split('\n'))
+        EXPECT_LE(l.size(), 78);
+    const QStringList cabecalhos = Cabecalhos(mime);
+    EXPECT_EQ(Decodifica(Valor(cabecalhos, "Subject")), m.Subject);
+    EXPECT_EQ(Decodifica(Valor(cabecalhos, "From")), "Peças  Da Oficina-sul <agenda@loja.com.br>");
+}
+
+TEST(WebMensagemEmail, Base64EmLinhasDe76)
+{
+    struct Caso { int bytes; QList<int> linhas; };
+    for (const Caso &c : {Caso{0, {0}}, Caso{3, {4}}, Caso{57, {76}}, Caso{58, {76, 4}}, Caso{120, {76, 76, 8}}}) {
+        QList<int> tamanhos;
+        for (const QByteArray &l : net::Base64MIME(QByteArray(c.bytes, 'z')).split('\n'))
+            tamanhos << int(l.endsWith('\r') ? l.size() - 1 : l.size());
+        EXPECT_EQ(tamanhos, c.linhas) << c.bytes;
+    }
+}
+
+TEST(WebMensagemEmail, AnexoPeloCaminho)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("relatório.pdf"));
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF");
+    f.close();
+
+    net::TMensagemEmail m;
+    m.Recipients = net::LeListaEnderecos(QStringLiteral("a@x.com.br"));
+    m.AdicionaAnexo(caminho);
+    ASSERT_EQ(m.Parts.size(), 1);
+    EXPECT_EQ(m.Parts[0].NomeArquivo, "relatório.pdf");
+    EXPECT_EQ(m.Parts[0].TipoConteudo, "application/pdf");
+    const QByteArray mime = m.GeraMIME("LIMITE");
+    EXPECT_TRUE(mime.contains("filename*=UTF-8''relat%C3%B3rio.pdf"));
+    EXPECT_TRUE(mime.contains(QByteArray("%PDF").toBase64()));
+
+    m.AdicionaAnexo(pasta.filePath(QStringLiteral("falta.pdf")));
+    try {
+        m.GeraMIME();
+        ADD_FAILURE() << "a missing attachment was sent";
+    } catch (const rtl::Exception &e) {
+        EXPECT_EQ(e.Message(), "Anexo não encontrado: " + pasta.filePath(QStringLiteral("falta.pdf")));
+    }
+    m.Clear();
+    EXPECT_TRUE(m.Parts.isEmpty());
+    EXPECT_TRUE(m.Recipients.isEmpty());
+    EXPECT_EQ(m.ContentType, "multipart/mixed");
+}
