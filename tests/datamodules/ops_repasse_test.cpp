@@ -363,7 +363,6 @@ TEST_F(GenInicio, UnbuiltGeneralOperationsRefuseWithTheirName)
     } casos[] = {
         {"BuscaNomeCliente", [](TdmGeral &g) { g.BuscaNomeCliente(1); }},
         {"DiasUteisA", [](TdmGeral &g) { g.DiasUteis(1, 2024); }},
-        {"ItemSubstituido", [](TdmGeral &g) { g.ItemSubstituido(1, 1); }},
         {"CalculaDataValidade", [](TdmGeral &g) { g.CalculaDataValidade(1, 1, 1, kDia); }},
         {"NroFeriados", [](TdmGeral &g) { g.NroFeriados(kDia, kDia); }},
     };
