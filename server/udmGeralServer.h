@@ -121,6 +121,9 @@ public:
     double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno,
                                   double Perc_Lote, bool pGeral) override;
     void CalculaCustoFidelidadeDataset(DataPacket &pCds) override;
+    // Loads cdsPvItemEstoque, cdsPvForParametro and cdsPvGrupoDesconto unless
+    // they hold that company and dealership already.
+    void CarregaCacheFidelidade(int PEmpresa, int PRevenda);
     void DefinirUtilizaPrecoMarkup(int Departamento);
     bool bPvEhZonaFrancaManaus = false;
     bool bPvIsentoCalculaPisCofinsZFM = false;

@@ -241,37 +241,57 @@ double TdmGeralServer::CalculaCustoReposicao(int PEmpresa, int PRevenda, int Cod
     return DLL_CalculaCustoReposicao(PEmpresa, PRevenda, Codigo_Interno, 0);
 }
 
+void TdmGeralServer::CarregaCacheFidelidade(int PEmpresa, int PRevenda)
+{
+    if (PEmpresa == EmpresaA && PRevenda == RevendaA && cdsPvItemEstoque)
+        return;
+    EmpresaA = PEmpresa;
+    RevendaA = PRevenda;
+    TSQLDataSet *sds = SqlDataSet(QStringLiteral("sdsAux"));
+    cdsPvItemEstoque = CarregaTabela(this, sds, cdsPvItemEstoque, QStringLiteral("cdsPvItemEstoque"),
+                                     kColunasItem.arg(PEmpresa), QStringLiteral("ITEM_ESTOQUE"));
+    cdsPvForParametro = CarregaTabela(this, sds, cdsPvForParametro, QStringLiteral("cdsPvForParametro"),
+                                      kColunasFord.arg(PEmpresa).arg(PRevenda), QString());
+    cdsPvGrupoDesconto = CarregaTabela(this, sds, cdsPvGrupoDesconto, QStringLiteral("cdsPvGrupoDesconto"),
+                                       kColunasGrupo.arg(PEmpresa), QStringLiteral("GRUPO_DESCONTO"));
+}
+
+namespace {
+
+// The part, its group (by key) and the FORD parameters (first row) from the
+// loaded cache; false for a part that is unknown or not of brand FORD.
+bool LeCacheFidelidade(TClientDataSet *itens, TClientDataSet *grupos, TClientDataSet *ford,
+                       int Codigo_Interno, TDadosFidelidade &d)
+{
+    QString grupo;
+    if (!itens->Active() || !itens->FindKey({Codigo_Interno}))
+        return false;
+    LeItem(itens, d, grupo);
+    if (d.Marca != QLatin1String("FORD"))
+        return false;
+    if (grupos->Active() && !grupo.isEmpty() && grupos->FindKey({grupo.toInt()}))
+        LeGrupo(grupos, d);
+    if (ford->Active() && !ford->IsEmpty()) {
+        ford->First();
+        LeParametroFord(ford, d);
+    }
+    return true;
+}
+
+} // namespace
+
 double TdmGeralServer::CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno,
                                               double Perc_Lote, bool pGeral)
 {
     TDadosFidelidade d;
-    QString grupo;
     if (pGeral) {
-        if (PEmpresa != EmpresaA || PRevenda != RevendaA || !cdsPvItemEstoque) {
-            EmpresaA = PEmpresa;
-            RevendaA = PRevenda;
-            TSQLDataSet *sds = SqlDataSet(QStringLiteral("sdsAux"));
-            cdsPvItemEstoque = CarregaTabela(this, sds, cdsPvItemEstoque, QStringLiteral("cdsPvItemEstoque"),
-                                             kColunasItem.arg(PEmpresa), QStringLiteral("ITEM_ESTOQUE"));
-            cdsPvForParametro = CarregaTabela(this, sds, cdsPvForParametro, QStringLiteral("cdsPvForParametro"),
-                                              kColunasFord.arg(PEmpresa).arg(PRevenda), QString());
-            cdsPvGrupoDesconto = CarregaTabela(this, sds, cdsPvGrupoDesconto, QStringLiteral("cdsPvGrupoDesconto"),
-                                               kColunasGrupo.arg(PEmpresa), QStringLiteral("GRUPO_DESCONTO"));
-        }
-        if (!cdsPvItemEstoque->Active() || !cdsPvItemEstoque->FindKey({Codigo_Interno}))
+        CarregaCacheFidelidade(PEmpresa, PRevenda);
+        if (!LeCacheFidelidade(cdsPvItemEstoque, cdsPvGrupoDesconto, cdsPvForParametro, Codigo_Interno, d))
             return 0;
-        LeItem(cdsPvItemEstoque, d, grupo);
-        if (d.Marca != QLatin1String("FORD"))
-            return 0;
-        if (cdsPvGrupoDesconto->Active() && !grupo.isEmpty() && cdsPvGrupoDesconto->FindKey({grupo.toInt()}))
-            LeGrupo(cdsPvGrupoDesconto, d);
-        if (cdsPvForParametro->Active() && !cdsPvForParametro->IsEmpty()) {
-            cdsPvForParametro->First();
-            LeParametroFord(cdsPvForParametro, d);
-        }
         return CustoFidelidade(d, Perc_Lote);
     }
 
+    QString grupo;
     if (!LePrimeiraLinha(sdsConsulta,
                          kColunasItem.arg(PEmpresa) + QStringLiteral(" and PIE.ITEM_ESTOQUE = %1").arg(Codigo_Interno),
                          [&](TSQLDataSet *c) { LeItem(c, d, grupo); })
@@ -306,14 +326,20 @@ void TdmGeralServer::CalculaCustoFidelidadeDataset(DataPacket &pCds)
         {cds.FieldByName(QStringLiteral("CUSTO_REPOSICAO")), cds.FieldByName(QStringLiteral("DESCONTO_4"))},
         {cds.FieldByName(QStringLiteral("LUCRO")), cds.FieldByName(QStringLiteral("DESCONTO_5"))},
     };
+    // The six costs of a row are those of CalculaCustoFidelidade with the
+    // cache, on one look-up of the row's part.
+    CarregaCacheFidelidade(empresa, revenda);
     cds.First();
     while (!cds.Eof()) {
-        const int codigo = item->AsInteger();
+        TDadosFidelidade d;
+        const bool ehFord =
+            LeCacheFidelidade(cdsPvItemEstoque, cdsPvGrupoDesconto, cdsPvForParametro, item->AsInteger(), d);
+        auto custo = [&](double lote) { return ehFord ? A2(CustoFidelidade(d, lote)) : 0.0; };
         cds.Edit();
         if (unitario)
-            unitario->SetAsFloat(A2(CalculaCustoFidelidade(empresa, revenda, codigo, 0, true)));
+            unitario->SetAsFloat(custo(0));
         for (const auto &[coluna, lote] : colunas)
-            coluna->SetAsFloat(A2(CalculaCustoFidelidade(empresa, revenda, codigo, lote->AsFloat(), true)));
+            coluna->SetAsFloat(custo(lote->AsFloat()));
         cds.Post();
         cds.Next();
     }
