@@ -97,7 +97,7 @@ TEST_F(UltDescontos, VereditosDoDesconto)
         {11, 10, 0, false, 0, 0, "", 2, "group 0: above the user's 8 %"},
         {11, 8, 0, false, 0, 0, "", 0, "group 0: within the user's limit"},
         {12, 7, 0, false, 0, 0, "", 3, "93.00 under the average cost 95.00"},
-        {12, 7, 200, false, 0, 0, "", 0, "a given piece value: 186.00"},
+        {12, 7, 200, false, 0, 0, "", 0, "a given part value: 186.00"},
         {16, 5, 0, false, 0, 0, "", 0, "no stock row: the group still limits"},
         {16, 6, 0, false, 0, 0, "", 1, "no stock row: the group still limits"},
         {11, 110, 0, false, 0, 0, "", 4, "an increase without the item's rules"},
