@@ -87,6 +87,66 @@ public:
                          const QString &PCampo, const QString &Opcao, double Quantidade,
                          bool UsaTransacao) override;
 
+    // ---- last purchase, parts cost and price, discounts, promotions
+    // (udmGeralServerUltimaCompra.cpp, udmGeralServerPrecos.cpp,
+    // udmGeralServerDescontos.cpp) ----------------------------------------------
+    // The latest billed purchase of a part ("P") or vehicle up to a day, per
+    // unit; a transfer without retained ICMS is followed to its origin (at
+    // most 50 dealerships). Empty packet when nothing was bought.
+    DataPacket BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString &PCodigoProduto,
+                                     const QString &PTipoProduto,
+                                     rtl::TDateTime PDataEntSai) override;
+    // One query of the search into cdsNotaEntrada: PTipoSql "N" the first
+    // search, "R" at a transfer's origin (processed before PDataProcessamento).
+    void MontaSql(int PEmpresa, int PRevenda, const QString &PCodigoProduto,
+                  const QString &PTipoProduto, const QString &PTipoSql,
+                  rtl::TDateTime PDataEntSai, rtl::TDateTime PDataProcessamento);
+    void FazRecursividade(int PEmpresa, int PRevenda, const QString &PCodigoProduto,
+                          const QString &PTipoProduto, rtl::TDateTime PDataEntSai,
+                          rtl::TDateTime PDataProcessamento);
+    void RecalculaValores();
+    // Trace of the search: on while DEBUGANDO.TXT exists in DiretorioRastro
+    // (empty: the program's folder); a trace that cannot be written is only
+    // noted in logeis.txt.
+    TClientDataSet *cdsNotaEntrada = nullptr;
+    bool bPvDebugando = false;
+    QString sPvArquivoLog;
+    QString DiretorioRastro;
+
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque,
+                             const QString &TipoTransacao, int pCliente) override;
+    // The average-cost statement of CalculaPrecoCusto for a database kind.
+    static QString SqlPrecoCusto(const QString &BancoDados, int Empresa, int Revenda,
+                                 int ItemEstoque);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque,
+                                 const QString &PTipoTransacao, double PValor) override;
+    double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno) override;
+    // FORD loyalty cost (0 for any other brand or an unknown part); pGeral
+    // reads through the company's cache (EmpresaA, RevendaA).
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno,
+                                  double Perc_Lote, bool pGeral) override;
+    void CalculaCustoFidelidadeDataset(DataPacket &pCds) override;
+    // Loads cdsPvItemEstoque, cdsPvForParametro and cdsPvGrupoDesconto unless
+    // they hold that company and dealership already.
+    void CarregaCacheFidelidade(int PEmpresa, int PRevenda);
+    void DefinirUtilizaPrecoMarkup(int Departamento);
+    bool bPvEhZonaFrancaManaus = false;
+    bool bPvIsentoCalculaPisCofinsZFM = false;
+    bool bpvUsaPrecoMarkUp = false;
+    TClientDataSet *cdsPvItemEstoque = nullptr;
+    TClientDataSet *cdsPvForParametro = nullptr;
+    TClientDataSet *cdsPvGrupoDesconto = nullptr;
+
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca,
+                            bool VerificarPermissaoItem, int Nro_cliente, int Politica,
+                            const QString &OrigemContato) override;
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double &PrecoPromocao,
+                       const QString &PData) override;
+    int ItemSubstituido(int codempresa, int coditem) override;
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                               const QString &pDataInicialMovimento, bool pEncerramento) override;
+    int ImpressoraRomaneio(int Item_Estoque) override;
+
     // The connection module's SQL trace (TdmConexao::SQLMonitor1). While it is
     // active RegistraMonitor adds the text as a new trace line and fires the
     // trace handler (this module as sender, an empty record), which stamps

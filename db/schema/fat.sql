@@ -520,7 +520,7 @@ CREATE TABLE FAT_TIPO_TRANSACAO (
     SUBTIPO_TRANSACAO              CHAR(1),
     TIPO                           CHAR(1),
     USA_PCT_ACRESC_DESC_TRAN       CHAR(1),
-    VALORIZACAO                    NUMERIC(15,2),
+    VALORIZACAO                    CHAR(1),
     PRIMARY KEY (TIPO_TRANSACAO)
 );
 
@@ -578,7 +578,26 @@ CREATE TABLE FAT_MOVIMENTO_VEICULO (
     VAL_BASE_ICMS                  NUMERIC(15,2),
     VAL_BASE_ICMS_RETIDO           NUMERIC(15,2),
     VAL_BASE_PIS                   NUMERIC(15,2),
-    VEICULO                        INTEGER
+    VEICULO                        INTEGER,
+    ALIQUOTA_ICMS                  NUMERIC(9,4),
+    ALIQ_ICMS_AUX_OUTROS           NUMERIC(9,4),
+    ALIQ_ICMS_RETIDO               NUMERIC(9,4),
+    ALIQ_ICMS_RET_ULT_COMPRA       NUMERIC(9,4),
+    ALIQ_ICMS_ULT_COMPRA           NUMERIC(9,4),
+    BASE_ICMSRET_ARECOLHER         NUMERIC(15,2),
+    BASE_ICMS_AUX_OUTROS           NUMERIC(15,2),
+    BASE_ICMS_RET_ULT_COMPRA       NUMERIC(15,2),
+    BASE_ICMS_ULT_COMPRA           NUMERIC(15,2),
+    PCT_COFINS                     NUMERIC(9,4),
+    PCT_PIS                        NUMERIC(9,4),
+    VALOR_ICMSRET_ARECOLHER        NUMERIC(15,2),
+    VALOR_ICMS_AUX_OUTROS          NUMERIC(15,2),
+    VAL_COFINS                     NUMERIC(15,2),
+    VAL_ICMS                       NUMERIC(15,2),
+    VAL_ICMS_RETIDO                NUMERIC(15,2),
+    VAL_ICMS_RET_ULT_COMPRA        NUMERIC(15,2),
+    VAL_ICMS_ULT_COMPRA            NUMERIC(15,2),
+    VAL_PIS                        NUMERIC(15,2)
 );
 
 CREATE TABLE FAT_PARAMETROS_IMPORTACAO_XML (
@@ -651,7 +670,8 @@ CREATE TABLE FAT_REF_NCM_COD_TRIB (
 );
 
 CREATE TABLE FAT_SEGMENTO (
-    PCTO_DESC_PERMITIDO            NUMERIC(9,4)
+    PCTO_DESC_PERMITIDO            NUMERIC(9,4),
+    SEGMENTO                       INTEGER
 );
 
 CREATE TABLE FAT_CONDICAO_PAGAMENTO (

@@ -751,27 +751,35 @@ bool TCustomClientDataSet::FindKey(const QVariantList &keyValues)
     const auto keys = ActiveIndexKeys();
     if (keys.isEmpty())
         DatabaseError(QStringLiteral("No index currently active"), this);
-    const auto &view = VisibleRecords();
-    for (size_t i = 0; i < view.size(); ++i) {
-        bool equal = true;
-        for (int k = 0; k < keys.size() && k < keyValues.size(); ++k) {
-            QVariant want;
-            try {
-                want = keys[k].field->Normalize(keyValues[k]);
-            } catch (const std::exception &) {
-                return false;
-            }
-            if (CompareValues(ReadFieldValue(*view[i], keys[k].field), want, keys[k].caseIns) != 0) {
-                equal = false;
-                break;
-            }
-        }
-        if (equal) {
-            SetCursorIndex(int(i));
-            return true;
+    const int n = int(std::min<qsizetype>(keys.size(), keyValues.size()));
+    QVector<QVariant> want(n);
+    for (int k = 0; k < n; ++k) {
+        try {
+            want[k] = keys[k].field->Normalize(keyValues[k]);
+        } catch (const std::exception &) {
+            return false;
         }
     }
-    return false;
+    // The visible records are kept in the order of the active index, so the
+    // first record with the key is found by halving (look-up tables of
+    // thousands of rows are searched once per row of another dataset).
+    auto compara = [&](const Record &rec) {
+        for (int k = 0; k < n; ++k) {
+            int c = CompareValues(ReadFieldValue(rec, keys[k].field), want[k], keys[k].caseIns);
+            if (keys[k].desc)
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    const auto &view = VisibleRecords();
+    const auto primeiro = std::partition_point(view.begin(), view.end(),
+                                               [&](const RecordPtr &r) { return compara(*r) < 0; });
+    if (primeiro == view.end() || compara(**primeiro) != 0)
+        return false;
+    SetCursorIndex(int(std::distance(view.begin(), primeiro)));
+    return true;
 }
 
 void TCustomClientDataSet::FindNearest(const QVariantList &keyValues)

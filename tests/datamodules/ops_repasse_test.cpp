@@ -362,6 +362,10 @@ TEST_F(GenInicio, UnbuiltGeneralOperationsRefuseWithTheirName)
         std::function<void(TdmGeral &)> chama;
     } casos[] = {
         {"ItemSubstituido", [](TdmGeral &g) { g.ItemSubstituido(1, 1); }},
+        {"BuscaNomeCliente", [](TdmGeral &g) { g.BuscaNomeCliente(1); }},
+        {"DiasUteisA", [](TdmGeral &g) { g.DiasUteis(1, 2024); }},
+        {"CalculaDataValidade", [](TdmGeral &g) { g.CalculaDataValidade(1, 1, 1, kDia); }},
+        {"NroFeriados", [](TdmGeral &g) { g.NroFeriados(kDia, kDia); }},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
