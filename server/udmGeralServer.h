@@ -354,6 +354,35 @@ public:
     // type blocks them; sPfMsge lists them under "Emp.Rev. | O.S.".
     bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi,
                                       QString &sPfMsge) override;
+    // ---- incoming-invoice auxiliary operations (udmGeralServerNotaEntradaAux.cpp)
+    // False when the contact has an incoming return invoice whose returned
+    // invoice nets to zero, in a dealership whose workshop does not block
+    // zero-value service orders; True otherwise.
+    bool BloqueiaCondicaoZerada(int pContato) override;
+    // Overwrites the tax and cost totals of one header of the session's
+    // dealership. The values must read as numbers (else EConvertError and no
+    // statement runs); series and transaction are quoted.
+    void AtualizaTotalOutros(const QString &PNrContato, const QString &PNrNota,
+                             const QString &PTransacao, const QString &PSerie,
+                             const QString &PBaseICMS, const QString &PValorICMS,
+                             const QString &PIsento, const QString &POutros,
+                             const QString &PBaseICMSRet, const QString &PValorICMSRet,
+                             const QString &PBaseICMS_Outros, const QString &PValorICMS_Outros,
+                             const QString &PBasePis, const QString &PValorPis,
+                             const QString &PBaseCofins, const QString &PValorCofins,
+                             const QString &PCustoComICMSRet, const QString &PCustoSemICMSRet,
+                             const QString &PBaseICMSRetARecol,
+                             const QString &PValorICMSRetARecol) override;
+    // A consolidated incoming invoice of any company and dealership with the
+    // typed number and series from a customer sharing the supplier's tax id;
+    // pEmpRevenda answers "empresa.revenda".
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString &pNroNotaDigitada,
+                                               const QString &pSerieNotaDigitada,
+                                               const QString &pClienteNotaDigitada,
+                                               QString &pNroNotaExistente,
+                                               QString &pSerieExistente,
+                                               QString &pCodFornecNotaExistente,
+                                               QString &pEmpRevenda) override;
 
 protected:
     // Used only by the incoming-invoice validation of this module.
