@@ -9,6 +9,7 @@
 #include "platform/companion/Skins.h"
 #include "platform/data/DBClient.h"
 #include "platform/rtl/DateTime.h"
+#include "server/IOperacoesGeraisServer.h"
 
 #include <functional>
 
@@ -351,33 +352,34 @@ TEST_F(OpsRepasse, AnOperationThatFailsReachesTheCaller)
     }
 }
 
-// Without the double the module's own twin answers: the operations whose
-// business routine is not written refuse with their name.
-TEST_F(GenInicio, UnbuiltGeneralOperationsRefuseWithTheirName)
+// An implementation of the operations that leaves one out refuses it with
+// its name; without the double the module's own twin answers them all.
+TEST_F(GenInicio, OperationsLeftOutRefuseWithTheirNameAndTheModuleAnswers)
 {
-    ASSERT_TRUE(Inicia());
+    struct SemOperacoes : IOperacoesGeraisServer
+    {
+    } vazio;
     const struct
     {
         const char *operacao;
-        std::function<void(TdmGeral &)> chama;
+        std::function<void(IOperacoesGeraisServer &)> chama;
     } casos[] = {
-        {"ItemSubstituido", [](TdmGeral &g) { g.ItemSubstituido(1, 1); }},
-        {"BuscaNomeCliente", [](TdmGeral &g) { g.BuscaNomeCliente(1); }},
-        {"DiasUteisA", [](TdmGeral &g) { g.DiasUteis(1, 2024); }},
-        {"CalculaDataValidade", [](TdmGeral &g) { g.CalculaDataValidade(1, 1, 1, kDia); }},
-        {"NroFeriados", [](TdmGeral &g) { g.NroFeriados(kDia, kDia); }},
+        {"ItemSubstituido", [](IOperacoesGeraisServer &o) { o.ItemSubstituido(1, 1); }},
+        {"BuscaNomeCliente", [](IOperacoesGeraisServer &o) { o.BuscaNomeCliente(1); }},
+        {"NroFeriados", [](IOperacoesGeraisServer &o) { o.NroFeriados(T("15/01/2024"), T("15/01/2024")); }},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
         try {
-            c.chama(*geral);
+            c.chama(vazio);
             ADD_FAILURE() << "no exception";
         } catch (const std::exception &e) {
             EXPECT_EQ(MensagemExcecao(e),
                       QStringLiteral("Operação %1 não disponível nesta versão.").arg(QLatin1String(c.operacao)));
         }
     }
-    // The ones that exist answer.
+    ASSERT_TRUE(Inicia());
+    EXPECT_EQ(geral->ItemSubstituido(1, 1), 0);
     EXPECT_TRUE(geral->UtilizaNovaRefCTCFOP());
     EXPECT_FALSE(geral->MonitorAtivo());
 }
