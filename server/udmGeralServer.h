@@ -130,8 +130,8 @@ public:
     // they hold that company and dealership already.
     void CarregaCacheFidelidade(int PEmpresa, int PRevenda);
     void DefinirUtilizaPrecoMarkup(int Departamento);
-    bool bPvEhZonaFrancaManaus = false;
-    bool bPvIsentoCalculaPisCofinsZFM = false;
+    // (bPvEhZonaFrancaManaus and bPvIsentoCalculaPisCofinsZFM, read here too,
+    // are left by the incoming-invoice validation's set-up, below.)
     bool bpvUsaPrecoMarkUp = false;
     TClientDataSet *cdsPvItemEstoque = nullptr;
     TClientDataSet *cdsPvForParametro = nullptr;
@@ -583,6 +583,8 @@ private:
     static rtl::TDateTime LeDataHoraInformada(const QString &Texto, const char *Nome);
     // NOME of the first row of a FAT_CLIENTE query ("" when none).
     QString PrimeiroNome(const QString &sql);
+
+public:
     // ---- incoming-invoice validation (ValidacaoNotaEntrada*.cpp,
     // udmGeralServerValorPorNCM.cpp) --------------------------------------------
     // Validates an incoming parts invoice, recomputes its items' taxes and
@@ -615,6 +617,8 @@ protected:
                             double PctBasePisCofins);
     // Rebate of the current row of cdsItens by the group of its stock item.
     void CalculaRebateItem();
+
+public:
     // ---- web API calls and the external credit analysis (udmGeralServerWeb.cpp,
     // udmGeralServerAnaliseCredito.cpp) ------------------------------------------------
     // One request to the DMS web API (server/RequisicaoKovraDMS.h): traced
