@@ -39,6 +39,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/TestDatabase.h"
+#include "bench_demo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,13 +105,7 @@ double CpuProcessoMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double Mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::Mediana;
 
 // Program over bare statement, per database and kind (medians of the
 // iterations of this run).

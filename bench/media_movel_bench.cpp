@@ -19,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "server/udmFuncoesGeraisServer.h"
 #include "support/TestDatabase.h"
+#include "bench_demo.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -39,11 +40,8 @@
 
 namespace {
 
-[[noreturn]] void Falha(const QString &texto)
-{
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
-    std::exit(2);
-}
+using bench::Falha;
+using bench::Mediana;
 
 QString g_arquivo;
 QDate g_mes;
@@ -153,14 +151,6 @@ void ConsultaMovimentos(benchmark::State &state)
     }
 }
 
-double Mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,26 +158,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestDatabase::prepareEmbeddedEngine();
 
-    QString demo = qEnvironmentVariable("DMS_BENCH_DEMO");
-    QString trabalho = QDir::tempPath() + QStringLiteral("/media-movel-bench");
-    std::vector<char *> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--demo") && i + 1 < argc)
-            demo = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--trabalho") && i + 1 < argc)
-            trabalho = QString::fromLocal8Bit(argv[++i]);
-        else
-            resto.push_back(argv[i]);
-    }
-    if (demo.isEmpty() || !QFile::exists(demo + QStringLiteral("/demo.fdb")))
-        Falha(QStringLiteral("informe --demo <pasta do servidor> com o demo.fdb (db/demo/make-demo <pasta>)"));
-    QDir().mkpath(trabalho);
-    g_arquivo = trabalho + QStringLiteral("/demo-media.fdb");
-    QFile::remove(g_arquivo);
-    if (!QFile::copy(demo + QStringLiteral("/demo.fdb"), g_arquivo))
-        Falha(QStringLiteral("não consegui copiar o demo para %1").arg(g_arquivo));
-    QFile::setPermissions(g_arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    bench::TArgumentos args = bench::LeArgumentos(argc, argv, QStringLiteral("media-movel-bench"));
+    std::vector<char *> &resto = args.resto;
+    g_arquivo = bench::CopiaDemo(args, QStringLiteral("demo-media.fdb"));
 
     {
         QSqlDatabase db = AbreConexao(QStringLiteral("bench-preparo"));

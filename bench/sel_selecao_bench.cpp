@@ -25,6 +25,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "server/CatalogoGeral.h"
 #include "support/TestDatabase.h"
+#include "bench_demo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,11 +44,8 @@
 
 namespace {
 
-[[noreturn]] void Falha(const QString &texto)
-{
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
-    std::exit(2);
-}
+using bench::Falha;
+using bench::Mediana;
 
 QString g_arquivo;
 int g_itens = 2000;
@@ -210,22 +208,9 @@ void SelecaoAbertura(benchmark::State &state)
     state.counters["linhas/s"] = benchmark::Counter(double(g_linhas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-double Mediana(std::vector<double> v)
+void Prepara(const bench::TArgumentos &args)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void Prepara(const QString &demo, const QString &trabalho)
-{
-    QDir().mkpath(trabalho);
-    g_arquivo = trabalho + QStringLiteral("/demo-selecao.fdb");
-    QFile::remove(g_arquivo);
-    if (!QFile::copy(demo + QStringLiteral("/demo.fdb"), g_arquivo))
-        Falha(QStringLiteral("não consegui copiar o demo para %1").arg(g_arquivo));
-    QFile::setPermissions(g_arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    g_arquivo = bench::CopiaDemo(args, QStringLiteral("demo-selecao.fdb"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("bench-preparo"));
         db.setDatabaseName(g_arquivo);
@@ -254,23 +239,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestDatabase::prepareEmbeddedEngine();
 
-    QString demo = qEnvironmentVariable("DMS_BENCH_DEMO");
-    QString trabalho = QDir::tempPath() + QStringLiteral("/selecao-bench");
-    std::vector<char *> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--demo") && i + 1 < argc)
-            demo = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--trabalho") && i + 1 < argc)
-            trabalho = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--itens") && i + 1 < argc)
-            g_itens = QString::fromLocal8Bit(argv[++i]).toInt();
-        else
-            resto.push_back(argv[i]);
-    }
-    if (demo.isEmpty() || !QFile::exists(demo + QStringLiteral("/demo.fdb")))
-        Falha(QStringLiteral("informe --demo <pasta do servidor> com o demo.fdb (db/demo/make-demo <pasta>)"));
-    Prepara(demo, trabalho);
+    bench::TArgumentos args = bench::LeArgumentos(argc, argv, QStringLiteral("selecao-bench"),
+                                                  [](const QString &opcao, const char *valor) {
+                                                      if (opcao != QLatin1String("--itens") || !valor)
+                                                          return 0;
+                                                      g_itens = QString::fromLocal8Bit(valor).toInt();
+                                                      return 2;
+                                                  });
+    std::vector<char *> &resto = args.resto;
+    Prepara(args);
 
     int argcResto = int(resto.size());
     benchmark::Initialize(&argcResto, resto.data());

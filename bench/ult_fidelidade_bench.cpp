@@ -20,6 +20,7 @@
 #include "platform/data/DBClient.h"
 #include "server/udmGeralServer.h"
 #include "support/TestDatabase.h"
+#include "bench_demo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,11 +39,8 @@
 
 namespace {
 
-[[noreturn]] void Falha(const QString &texto)
-{
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
-    std::exit(2);
-}
+using bench::Falha;
+using bench::Mediana;
 
 QString g_arquivo;
 DataPacket g_pacote;
@@ -178,14 +176,6 @@ void PacoteSoEdicao(benchmark::State &state)
     state.counters["linhas/s"] = benchmark::Counter(double(g_linhas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-double Mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -193,26 +183,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestDatabase::prepareEmbeddedEngine();
 
-    QString demo = qEnvironmentVariable("DMS_BENCH_DEMO");
-    QString trabalho = QDir::tempPath() + QStringLiteral("/ult-fidelidade-bench");
-    std::vector<char *> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--demo") && i + 1 < argc)
-            demo = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--trabalho") && i + 1 < argc)
-            trabalho = QString::fromLocal8Bit(argv[++i]);
-        else
-            resto.push_back(argv[i]);
-    }
-    if (demo.isEmpty() || !QFile::exists(demo + QStringLiteral("/demo.fdb")))
-        Falha(QStringLiteral("informe --demo <pasta do servidor> com o demo.fdb (db/demo/make-demo <pasta>)"));
-    QDir().mkpath(trabalho);
-    g_arquivo = trabalho + QStringLiteral("/demo-fidelidade.fdb");
-    QFile::remove(g_arquivo);
-    if (!QFile::copy(demo + QStringLiteral("/demo.fdb"), g_arquivo))
-        Falha(QStringLiteral("não consegui copiar o demo para %1").arg(g_arquivo));
-    QFile::setPermissions(g_arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    bench::TArgumentos args = bench::LeArgumentos(argc, argv, QStringLiteral("ult-fidelidade-bench"));
+    std::vector<char *> &resto = args.resto;
+    g_arquivo = bench::CopiaDemo(args, QStringLiteral("demo-fidelidade.fdb"));
     Prepara();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-preparo"));
     if (g_linhas == 0)
