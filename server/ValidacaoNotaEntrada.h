@@ -19,6 +19,7 @@
 //   ValidacaoNotaEntradaDiferencas.cpp retained, charge and header ICMS against the informed
 //   ValidacaoNotaEntradaGravacao.cpp  header tax write-out
 //   ValidacaoNotaEntradaRessarcimento.cpp item matching, retained ICMS to be refunded
+//   ValidacaoNotaEntradaGravacaoItens.cpp item write-back: ICMS, charges, funds, PIS/COFINS
 // A phase not written yet is an empty member in ValidacaoNotaEntrada.cpp.
 //
 // A check that refuses the invoice throws TRecusaNota with the full message
@@ -403,6 +404,14 @@ public:
                          bool Centavos = false);
     double dLcTotBaseICMSRetARessarcir = 0;
     double dLcTotICMSRetARessarcir = 0;
+    // Item write-back: some row held a Simples Nacional credit before the pass.
+    bool bLcTemCreditoSimples = false;
+    double dLcTotRetencaoPis = 0;
+    double dLcTotRetencaoCofins = 0;
+    void GravaICMSItem(RItemLista &r);
+    void GravaImpostosReformaItem(const RItemLista &r);
+    void GravaPisCofinsItem(RItemLista &r);
+    void GravaConferenciaItem();
     // Reopens cdsItens on the invoice key of cdsNota.
     void ReabreItens();
     // The working record of the current cdsItens row: the first whose
