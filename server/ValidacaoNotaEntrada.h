@@ -411,7 +411,20 @@ public:
     void GravaICMSItem(RItemLista &r);
     void GravaImpostosReformaItem(const RItemLista &r);
     void GravaPisCofinsItem(RItemLista &r);
-    void GravaConferenciaItem();
+    void GravaValoresRateadosItem(RItemLista &r);
+    void GravaPisCofinsDI(RItemLista &r);
+    // PIS/COFINS of an item from the import declaration's addition and NCM
+    // (cdsValorPorNCM); nothing changes when the pair is not there.
+    void CalculaPisCofinsItemDI(int NumeroAdicao, const QString &NCM, double ValorItem,
+                                double BaseDI, double &BasePis, double &ValorPis,
+                                double &BaseCofins, double &ValorCofins);
+    // Running sums of the write-back pass.
+    double dLcTotDespAduaneira = 0, dLcTotServicoComander = 0, dLcTotAFRMM = 0;
+    double dLcTotImpostoImportacao = 0, dLcTotSuframa = 0, dLcTotBaseIPIItensIPI = 0;
+    double dLcTotBaseIPI = 0, dLcTotBaseICMSOutrosInf = 0, dLcTotICMSOutrosInf = 0;
+    double dLcTotBaseICMSInf = 0, dLcTotICMSInf = 0, dLcTotCreditoSimplesGravado = 0;
+    double dLcTotBasePisGravado = 0, dLcTotPisGravado = 0;
+    double dLcTotBaseCofinsGravado = 0, dLcTotCofinsGravado = 0;
     // Reopens cdsItens on the invoice key of cdsNota.
     void ReabreItens();
     // The working record of the current cdsItens row: the first whose

@@ -27,6 +27,11 @@ bool EhS(const QString &v)
 void TValidacaoNotaEntrada::GravaItens()
 {
     dLcTotRetencaoPis = dLcTotRetencaoCofins = 0;
+    dLcTotDespAduaneira = dLcTotServicoComander = dLcTotAFRMM = dLcTotImpostoImportacao = 0;
+    dLcTotSuframa = dLcTotBaseIPIItensIPI = dLcTotBaseIPI = 0;
+    dLcTotBaseICMSOutrosInf = dLcTotICMSOutrosInf = dLcTotBaseICMSInf = dLcTotICMSInf = 0;
+    dLcTotCreditoSimplesGravado = 0;
+    dLcTotBasePisGravado = dLcTotPisGravado = dLcTotBaseCofinsGravado = dLcTotCofinsGravado = 0;
     ReabreItens();
     TClientDataSet *cdsItens = Modulo.cdsItens;
     bLcTemCreditoSimples = false;
@@ -73,6 +78,8 @@ void TValidacaoNotaEntrada::GravaItens()
                 conferencia = QStringLiteral("S");
         }
         cdsItens->FieldByName(QStringLiteral("CONFERENCIA"))->SetAsString(conferencia);
+        GravaValoresRateadosItem(*r);
+        GravaPisCofinsDI(*r);
 
         // The cost and the remaining fields of the row are still to come; the
         // row is written here so that what the pass computed is kept.
@@ -309,4 +316,210 @@ void TValidacaoNotaEntrada::GravaPisCofinsItem(RItemLista &r)
     poe("VAL_RETENCAO_COFINS", retCofins);
     dLcTotRetencaoPis += retPis;
     dLcTotRetencaoCofins += retCofins;
+}
+
+void TValidacaoNotaEntrada::GravaValoresRateadosItem(RItemLista &r)
+{
+    TClientDataSet *cdsItens = Modulo.cdsItens;
+    auto poe = [cdsItens](const char *nome, double valor) {
+        cdsItens->FieldByName(QString::fromLatin1(nome))->SetAsFloat(valor);
+    };
+    const bool importacao = EhS(CabTexto("NOTA_PRODUTO_IMPORTADO"));
+    // The item's share of a header value over a total.
+    auto parte = [&](double h, double total, const QString &nome) {
+        return E2(Divide(h * r.Vlr_Total * 100, total, nome) / 100);
+    };
+    const QString T = QStringLiteral("TOT_MERCADORIA");
+    auto rateia = [&](const char *campo, double &soma) {
+        const double h = Cab(campo);
+        poe(campo, h <= 0 ? 0 : parte(h, dLcTotMercadoria, T));
+        soma += Item(campo);
+    };
+
+    // 4. Import and benefit values. An item that already holds the
+    // declaration's value keeps the row's and adds nothing.
+    if (r.Val_desp_aduaneira == 0)
+        rateia("VAL_DESP_ADUANEIRA", dLcTotDespAduaneira);
+    rateia("VAL_SERVICO_COMANDER", dLcTotServicoComander);
+    if (r.Val_afrmm == 0)
+        rateia("VAL_AFRMM", dLcTotAFRMM);
+    if (Item("IMPOSTO_IMPORTACAO") > 0)
+        dLcTotImpostoImportacao += Item("IMPOSTO_IMPORTACAO");
+    if (Cab("TOT_SUFRAMA") > 0) {
+        poe("VAL_SUFRAMA", parte(Cab("TOT_SUFRAMA"), dLcTotMercadoria, T));
+        dLcTotSuframa += Item("VAL_SUFRAMA");
+    }
+
+    // 5. IPI base.
+    if (Cab("VAL_BASE_IPI") > 0 && !importacao) {
+        if (Item("VAL_IPI") != 0) {
+            poe("VAL_BASE_IPI", E2(Divide(r.Vlr_Total * 100, dLcTotItensComIPI,
+                                          QStringLiteral("Itens com IPI"))
+                                   / 100 * Cab("VAL_BASE_IPI")));
+            dLcTotBaseIPIItensIPI += Item("VAL_BASE_IPI");
+        }
+    } else if (Item("VAL_BASE_IPI") <= 0) {
+        poe("VAL_BASE_IPI", Item("VAL_IPI") != 0 && Cab("VAL_PESO_LIQUIDO") == 0
+                                ? Item("IMPOSTO_IMPORTACAO") + r.Vlr_Total
+                                : 0);
+    }
+    dLcTotBaseIPI += Item("VAL_BASE_IPI");
+
+    const QString TT = QStringLiteral("Itens com ICMS informado");
+    // 6. Informed "other" ICMS of an import.
+    if (Args.UsarEstesVlrsICMSOutros && r.OperFiscal == 1 && importacao) {
+        if (Cab("BASE_ICMS_AUX_OUTROS") <= 0) {
+            poe("BASE_ICMS_AUX_OUTROS", 0);
+        } else {
+            poe("BASE_ICMS_AUX_OUTROS", parte(Cab("BASE_ICMS_AUX_OUTROS"), dLcTotItensICMSInformado, TT));
+            dLcTotBaseICMSOutrosInf += Item("BASE_ICMS_AUX_OUTROS");
+            poe("BASE_ICMS", 0);
+            poe("VAL_ICMS", 0);
+            poe("VAL_ISENTO", 0);
+            poe("VAL_OUTROS", E2(r.Vlr_Outros));
+        }
+        if (Cab("VALOR_ICMS_AUX_OUTROS") <= 0) {
+            poe("VALOR_ICMS_AUX_OUTROS", 0);
+        } else {
+            poe("VALOR_ICMS_AUX_OUTROS", parte(Cab("VALOR_ICMS_AUX_OUTROS"), dLcTotItensICMSInformado, TT));
+            dLcTotICMSOutrosInf += Item("VALOR_ICMS_AUX_OUTROS");
+            poe("ALIQ_ICMS_AUX_OUTROS", r.AliqICMS);
+        }
+        r.Valor_ICMS_Aux_Outros = Item("VALOR_ICMS_AUX_OUTROS") * 100;
+    }
+    // 7. Informed normal ICMS of an import.
+    if (Args.UsarEstesVlrsICMSNormal && r.OperFiscal == 1 && importacao) {
+        if (Cab("VAL_BASE_ICMS") <= 0) {
+            poe("BASE_ICMS", 0);
+        } else {
+            poe("BASE_ICMS", parte(Cab("VAL_BASE_ICMS"), dLcTotItensICMSInformado, TT));
+            dLcTotBaseICMSInf += Item("BASE_ICMS");
+            for (const char *f : {"VAL_ISENTO", "VAL_OUTROS", "BASE_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"})
+                poe(f, 0);
+        }
+        if (Cab("VAL_ICMS") <= 0) {
+            poe("VAL_ICMS", 0);
+        } else {
+            poe("VAL_ICMS", parte(Cab("VAL_ICMS"), dLcTotItensICMSInformado, TT));
+            dLcTotICMSInf += Item("VAL_ICMS");
+        }
+        r.Vlr_ICMS = Item("VAL_ICMS") * 100;
+    }
+    // 8. Simples Nacional credit.
+    if (Cab("VAL_CREDITO_ICMS_SIMPLES_NAC") > 0 && r.OperFiscal == 1) {
+        if (!bLcTemCreditoSimples)
+            poe("VAL_CREDITO_ICMS_SIMPLES_NAC",
+                parte(Cab("VAL_CREDITO_ICMS_SIMPLES_NAC"), dLcTotItensICMSInformado, TT));
+        dLcTotCreditoSimplesGravado += Item("VAL_CREDITO_ICMS_SIMPLES_NAC");
+        dLcTotBaseICMS -= Item("BASE_ICMS");
+        dLcTotICMS -= Item("VAL_ICMS");
+        poe("VAL_OUTROS", Item("BASE_ICMS"));
+        dLcTotOutros += Item("VAL_OUTROS");
+        poe("BASE_ICMS", 0);
+        poe("VAL_ICMS", 0);
+    }
+}
+
+void TValidacaoNotaEntrada::GravaPisCofinsDI(RItemLista &r)
+{
+    TClientDataSet *cdsItens = Modulo.cdsItens;
+    auto poe = [cdsItens](const char *nome, double valor) {
+        cdsItens->FieldByName(QString::fromLatin1(nome))->SetAsFloat(valor);
+    };
+    // The declaration decides as a whole: when some NCM row has a base, every
+    // item looks its own row up (never the row a previous look-up left).
+    bool declaracaoComBase = false;
+    if (TemDI() && cdsNCMsDaDI->FindField(QStringLiteral("VAL_BASE_PIS_COFINS")))
+        for (cdsNCMsDaDI->First(); !cdsNCMsDaDI->Eof(); cdsNCMsDaDI->Next())
+            if (cdsNCMsDaDI->FieldByName(QStringLiteral("VAL_BASE_PIS_COFINS"))->AsFloat() > 0)
+                declaracaoComBase = true;
+    if (declaracaoComBase) {
+        double basePis = 0, valorPis = 0, baseCofins = 0, valorCofins = 0;
+        const int adicao = int(Item("NFE_NUMERO_ADICAO"));
+        const QString ncm = r.PosicaoFiscal.trimmed().left(8);
+        double baseDI = 0;
+        for (cdsNCMsDaDI->First(); !cdsNCMsDaDI->Eof(); cdsNCMsDaDI->Next())
+            if (cdsNCMsDaDI->FieldByName(QStringLiteral("NUMERO_ADICAO"))->AsInteger() == adicao
+                && cdsNCMsDaDI->FieldByName(QStringLiteral("POSICAO_FISCAL"))->AsString().trimmed() == ncm) {
+                baseDI = cdsNCMsDaDI->FieldByName(QStringLiteral("VAL_BASE_PIS_COFINS"))->AsFloat();
+                break;
+            }
+        if (baseDI > 0 && r.BasePIS > 0)
+            CalculaPisCofinsItemDI(adicao, ncm, r.Vlr_Total, baseDI, basePis, valorPis,
+                                   baseCofins, valorCofins);
+        dLcTotBasePisGravado += basePis;
+        dLcTotPisGravado += valorPis;
+        dLcTotBaseCofinsGravado += baseCofins;
+        dLcTotCofinsGravado += valorCofins;
+        poe("BASE_PIS", basePis);
+        poe("VAL_PIS", valorPis);
+        poe("BASE_COFINS", baseCofins);
+        poe("VAL_COFINS", valorCofins);
+        if (!(baseCofins > 0)) {
+            poe("PCT_PIS", 0);
+            poe("PCT_COFINS", 0);
+        }
+        r.Vlr_PIS = valorPis * 100;
+        r.Vlr_COFINS = valorCofins * 100;
+        return;
+    }
+    if (!Args.UsarEstesVlrsPisCofins)
+        return;
+    const QString T = QStringLiteral("Itens com ICMS informado");
+    auto parte = [&](double h) {
+        return E2(Divide(h * r.Vlr_Total * 100, dLcTotItensICMSInformado, T) / 100);
+    };
+    auto espalha = [&](const char *cabBase, const char *cabValor, const char *fBase,
+                       const char *fValor, const char *fPct, double pctBase, double &somaBase,
+                       double &somaValor, double &vlrItem) {
+        if (Cab(cabBase) <= 0)
+            return;
+        if (pctBase <= 0) {
+            poe(fBase, 0);
+            poe(fPct, 0);
+        } else {
+            poe(fBase, parte(Cab(cabBase)));
+            somaBase += Item(fBase);
+        }
+        if (Cab(cabValor) <= 0 || pctBase <= 0) {
+            poe(fValor, 0);
+        } else {
+            poe(fValor, parte(Cab(cabValor)));
+            somaValor += Item(fValor);
+            vlrItem = Item(fValor) * 100;
+        }
+    };
+    espalha("VAL_BASE_PIS", "VAL_PIS", "BASE_PIS", "VAL_PIS", "PCT_PIS", r.BasePIS,
+            dLcTotBasePisGravado, dLcTotPisGravado, r.Vlr_PIS);
+    espalha("VAL_BASE_COFINS", "VAL_COFINS", "BASE_COFINS", "VAL_COFINS", "PCT_COFINS",
+            r.BaseCOFINS, dLcTotBaseCofinsGravado, dLcTotCofinsGravado, r.Vlr_COFINS);
+}
+
+void TValidacaoNotaEntrada::CalculaPisCofinsItemDI(int NumeroAdicao, const QString &NCM,
+                                                   double ValorItem, double BaseDI,
+                                                   double &BasePis, double &ValorPis,
+                                                   double &BaseCofins, double &ValorCofins)
+{
+    TClientDataSet *cds = Modulo.cdsValorPorNCM;
+    if (!cds || !cds->Active() || !cds->FindKey({NumeroAdicao, NCM}))
+        return;
+    auto v = [cds](const char *nome) { return cds->FieldByName(QString::fromLatin1(nome))->AsFloat(); };
+    const double pct = v("PCT_BASE_PIS_COFINS");
+    if (pct <= 0) {
+        BasePis = 0;
+    } else {
+        BasePis = pct >= 100 ? ValorItem : E2(ValorItem * pct / 100);
+        BasePis = E2(Divide(BaseDI, v("VAL_BASE_PIS_COFINS"), QStringLiteral("VAL_BASE_PIS_COFINS"))
+                     * BasePis);
+        BaseCofins = BasePis;
+    }
+    ValorPis = BasePis <= 0 || v("PCT_PIS_IMPORTA") <= 0 ? 0 : E2(v("PCT_PIS_IMPORTA") / 100 * BasePis);
+    ValorCofins = BaseCofins <= 0 || v("PCT_COFINS_IMPORTA") <= 0
+                      ? 0
+                      : E2(v("PCT_COFINS_IMPORTA") / 100 * BaseCofins);
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("BASE_PIS_COFINS_CALC"))->SetAsFloat(v("BASE_PIS_COFINS_CALC") + BasePis);
+    cds->FieldByName(QStringLiteral("VAL_PIS"))->SetAsFloat(v("VAL_PIS") + ValorPis);
+    cds->FieldByName(QStringLiteral("VAL_COFINS"))->SetAsFloat(v("VAL_COFINS") + ValorCofins);
+    cds->Post();
 }

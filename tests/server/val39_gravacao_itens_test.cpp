@@ -164,3 +164,54 @@ TEST_F(ValGravacaoItens, ConferenceFlag)
 }
 
 } // namespace
+
+namespace {
+
+class ValGravacaoRateio : public ValGravacaoItens
+{
+};
+
+TEST_F(ValGravacaoRateio, CustomsExpensesAreSharedByMerchandiseValue)
+{
+    for (int i = 0; i < 3; ++i)
+        nota.AdicionaItem(100);
+    nota.Cabecalho["VAL_DESP_ADUANEIRA"] = "100";
+    nota.Grava(db);
+    auto v = Calculada();
+    v->GravaItens();
+    for (int ordem = 1; ordem <= 3; ++ordem)
+        EXPECT_DOUBLE_EQ(Linha(ordem, "VAL_DESP_ADUANEIRA"), 33.33);
+    EXPECT_NEAR(v->dLcTotDespAduaneira, 99.99, 1e-9);
+}
+
+// Declaration rows with a base: each item takes its PIS/COFINS from its own
+// addition and NCM, whatever the item before it found.
+TEST_F(ValGravacaoRateio, DeclarationPisCofinsPerItemWhateverTheItemBefore)
+{
+    nota.Estoque[101] = {{"BASE_PIS", "100"}, {"BASE_COFINS", "100"}, {"POSICAO_FISCAL", "87089990"}};
+    nota.Estoque[102] = {{"BASE_PIS", "100"}, {"BASE_COFINS", "100"}, {"POSICAO_FISCAL", "87089990"}};
+    nota.AdicionaItem(500)["NFE_NUMERO_ADICAO"] = "1";   // its addition has no base
+    nota.AdicionaItem(1000)["NFE_NUMERO_ADICAO"] = "2";
+    nota.Grava(db);
+    auto v = Calculada();
+    TClientDataSet di;
+    di.FieldDefs().Add(QStringLiteral("NUMERO_ADICAO"), ftInteger);
+    di.FieldDefs().Add(QStringLiteral("POSICAO_FISCAL"), ftString, 8);
+    di.FieldDefs().Add(QStringLiteral("VAL_BASE_PIS_COFINS"), ftFloat);
+    di.CreateDataSet();
+    di.AppendRecord({1, QStringLiteral("87089990"), 0.0});
+    di.AppendRecord({2, QStringLiteral("87089990"), 2000.0});
+    v->cdsNCMsDaDI = std::make_unique<TClientDataSet>();
+    v->cdsNCMsDaDI->SetData(di.Data());
+    servidor->CriaValorPorNCM(QStringLiteral("1001"));
+    servidor->AcumulaValorPorNCM(2, 102, QStringLiteral("87089990"), 2000, 2.10, 9.65, 100);
+    v->GravaItens();
+    EXPECT_DOUBLE_EQ(Linha(2, "BASE_PIS"), 1000);
+    EXPECT_DOUBLE_EQ(Linha(2, "VAL_PIS"), 21.00);
+    EXPECT_DOUBLE_EQ(Linha(2, "BASE_COFINS"), 1000);
+    EXPECT_DOUBLE_EQ(Linha(2, "VAL_COFINS"), 96.50);
+    EXPECT_DOUBLE_EQ(Linha(1, "BASE_PIS"), 0);
+    EXPECT_DOUBLE_EQ(Linha(1, "VAL_PIS"), 0);
+}
+
+} // namespace
