@@ -182,10 +182,6 @@ void TValidacaoNotaEntrada::Libera()
 // ---------------------------------------------------------------------------
 // Phases still to be written: each is an empty step until its code lands.
 // ---------------------------------------------------------------------------
-void TValidacaoNotaEntrada::ConfereICMSRetidoEAcessorios() {}
-void TValidacaoNotaEntrada::GravaImpostosCabecalho() {}
-void TValidacaoNotaEntrada::CalculaICMSRetidoARessarcir() {}
-void TValidacaoNotaEntrada::GravaItens() {}
 void TValidacaoNotaEntrada::AjustaRestosCabecalho() {}
 void TValidacaoNotaEntrada::TotalizaNota() {}
 void TValidacaoNotaEntrada::ConsolidaNota() {}

@@ -16,6 +16,10 @@
 //   ValidacaoNotaEntradaRateio.cpp    apportionment pass and its remainders
 //   ValidacaoNotaEntradaICMS.cpp      per-item ICMS walk and the routines on the item
 //   ValidacaoNotaEntradaST.cpp        same walk: substitution, PIS/COFINS, import values
+//   ValidacaoNotaEntradaDiferencas.cpp retained, charge and header ICMS against the informed
+//   ValidacaoNotaEntradaGravacao.cpp  header tax write-out
+//   ValidacaoNotaEntradaRessarcimento.cpp item matching, retained ICMS to be refunded
+//   ValidacaoNotaEntradaGravacaoItens.cpp item write-back: ICMS, charges, funds, PIS/COFINS
 // A phase not written yet is an empty member in ValidacaoNotaEntrada.cpp.
 //
 // A check that refuses the invoice throws TRecusaNota with the full message
@@ -355,6 +359,9 @@ public:
     double dLcTotICMSAuxOutros = 0;
     double dLcTotDiferencaICMSReduzido = 0;
     double dLcTotICMSFreteSeg = 0;  // cents
+    // The items' ICMS of each charge, in cents: freight, insurance, financial
+    // charges, packaging (the order of AcessoriosInformados).
+    double dLcTotICMSAcessorio[4] = {};
     double dLcTotBaseICMSFSEE = 0;
     double dLcTotICMSFSEE = 0;
     double dLcTotIsentoFSEE = 0;
@@ -383,6 +390,46 @@ public:
     // and the position of the last item taking part (-1: none).
     double dLcICMSRetidoRestante = 0;
     int iLcUltimoItemICMSRet = -1;
+
+    // ---- reconciliation, write-out and refund -------------------------------------
+    // The item the last difference went to (-1: none yet; then the last item
+    // of the list stands for it). Two decisions of the reconciliation read it.
+    int iLcItemCorrente = -1;
+    const RItemLista *ItemCorrente() const;
+    // Applies one difference: tolerance check, refusal, and in "informed"
+    // mode the move of d onto Alvo (Campo of the item, in cents when
+    // Centavos) and onto Soma. Answers whether d was moved.
+    bool AplicaDiferenca(const QString &Legenda, const QString &Mostra, double Calculado,
+                         double Informado, int Alvo, double RItemLista::*Campo, double &Soma,
+                         bool Centavos = false);
+    double dLcTotBaseICMSRetARessarcir = 0;
+    double dLcTotICMSRetARessarcir = 0;
+    // Item write-back: some row held a Simples Nacional credit before the pass.
+    bool bLcTemCreditoSimples = false;
+    double dLcTotRetencaoPis = 0;
+    double dLcTotRetencaoCofins = 0;
+    void GravaICMSItem(RItemLista &r);
+    void GravaImpostosReformaItem(const RItemLista &r);
+    void GravaPisCofinsItem(RItemLista &r);
+    void GravaValoresRateadosItem(RItemLista &r);
+    void GravaPisCofinsDI(RItemLista &r);
+    // PIS/COFINS of an item from the import declaration's addition and NCM
+    // (cdsValorPorNCM); nothing changes when the pair is not there.
+    void CalculaPisCofinsItemDI(int NumeroAdicao, const QString &NCM, double ValorItem,
+                                double BaseDI, double &BasePis, double &ValorPis,
+                                double &BaseCofins, double &ValorCofins);
+    // Running sums of the write-back pass.
+    double dLcTotDespAduaneira = 0, dLcTotServicoComander = 0, dLcTotAFRMM = 0;
+    double dLcTotImpostoImportacao = 0, dLcTotSuframa = 0, dLcTotBaseIPIItensIPI = 0;
+    double dLcTotBaseIPI = 0, dLcTotBaseICMSOutrosInf = 0, dLcTotICMSOutrosInf = 0;
+    double dLcTotBaseICMSInf = 0, dLcTotICMSInf = 0, dLcTotCreditoSimplesGravado = 0;
+    double dLcTotBasePisGravado = 0, dLcTotPisGravado = 0;
+    double dLcTotBaseCofinsGravado = 0, dLcTotCofinsGravado = 0;
+    // Reopens cdsItens on the invoice key of cdsNota.
+    void ReabreItens();
+    // The working record of the current cdsItens row: the first whose
+    // CodigoItem and OrdemItem are the row's ITEM_ESTOQUE and ORDEM (null: none).
+    RItemLista *ItemDaLinha();
 
     // ---- calculation routines on the item in hand -----------------------------
     double CalculaBaseICMSRetido(const RItemLista &Item, bool SomaFretePF) const;

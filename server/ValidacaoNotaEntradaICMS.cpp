@@ -391,6 +391,7 @@ void TValidacaoNotaEntrada::CalculaICMSAcessorios(TPassoItem &s)
                 r.Base_ICMS_FSE += base;
                 r.Vlr_ICMFreteSeg += centavos;
                 dLcTotICMSFreteSeg += centavos;
+                dLcTotICMSAcessorio[k] += centavos;
             }
         }
     }
