@@ -54,15 +54,7 @@ void TValidacaoNotaEntrada::CriaListaItens()
 {
     Itens.clear();
     bLcListaCriada = true;
-    TClientDataSet *cdsItens = Modulo.cdsItens;
-    cdsItens->Close();
-    cdsItens->ParamByName(QStringLiteral("Empresa")).SetAsInteger(EmpresaSessao());
-    cdsItens->ParamByName(QStringLiteral("Revenda")).SetAsInteger(RevendaSessao());
-    cdsItens->ParamByName(QStringLiteral("NumeroNota")).SetAsFloat(Cab("NUMERO_NOTA_FISCAL"));
-    cdsItens->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabTexto("SERIE_NOTA_FISCAL"));
-    cdsItens->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabTexto("TIPO_TRANSACAO"));
-    cdsItens->ParamByName(QStringLiteral("Contador")).SetAsInteger(int(Cab("CONTADOR")));
-    cdsItens->Open();
+    ReabreItens();
     if (TemDI())
         Modulo.CriaValorPorNCM(QString::number(Cab("NUMERO_NOTA_FISCAL"), 'f', 0));
 }

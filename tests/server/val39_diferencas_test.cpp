@@ -9,16 +9,6 @@ namespace {
 class ValDiferencas : public ValidacaoNotaFirebird
 {
 protected:
-    std::unique_ptr<TValidacaoNotaEntrada> Calculada()
-    {
-        auto v = Configurada();
-        v->CriaListaItens();
-        v->PrimeiraPassagemItens();
-        v->ConfereTotaisPrimeiraPassagem();
-        v->RateiaValores();
-        v->CalculaImpostosItens();
-        return v;
-    }
     bool Avisou(const QString &campo) const
     {
         for (const QString &m : callback.Recebidas)

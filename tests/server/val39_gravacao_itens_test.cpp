@@ -9,16 +9,6 @@ namespace {
 class ValGravacaoItens : public ValidacaoNotaFirebird
 {
 protected:
-    std::unique_ptr<TValidacaoNotaEntrada> Calculada()
-    {
-        auto v = Configurada();
-        v->CriaListaItens();
-        v->PrimeiraPassagemItens();
-        v->ConfereTotaisPrimeiraPassagem();
-        v->RateiaValores();
-        v->CalculaImpostosItens();
-        return v;
-    }
     void Grava()
     {
         auto v = Calculada();

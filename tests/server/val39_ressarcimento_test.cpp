@@ -9,16 +9,6 @@ namespace {
 class ValRessarcimento : public ValidacaoNotaFirebird
 {
 protected:
-    std::unique_ptr<TValidacaoNotaEntrada> Calculada()
-    {
-        auto v = Configurada();
-        v->CriaListaItens();
-        v->PrimeiraPassagemItens();
-        v->ConfereTotaisPrimeiraPassagem();
-        v->RateiaValores();
-        v->CalculaImpostosItens();
-        return v;
-    }
     QVariant Linha(int ordem, const char *campo)
     {
         return Coluna(QStringLiteral("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")

@@ -270,6 +270,17 @@ protected:
         v->LeConfiguracoes();
         return v;
     }
+    // Every phase up to and including the per-item tax walk.
+    std::unique_ptr<TValidacaoNotaEntrada> Calculada()
+    {
+        auto v = Configurada();
+        v->CriaListaItens();
+        v->PrimeiraPassagemItens();
+        v->ConfereTotaisPrimeiraPassagem();
+        v->RateiaValores();
+        v->CalculaImpostosItens();
+        return v;
+    }
 
     QVariant Coluna(const QString &sql) { return db.scalar(sql); }
 

@@ -11,17 +11,6 @@ namespace {
 class ValICMS : public ValidacaoNotaFirebird
 {
 protected:
-    // Every phase up to and including the per-item walk.
-    std::unique_ptr<TValidacaoNotaEntrada> Calculada()
-    {
-        auto v = Configurada();
-        v->CriaListaItens();
-        v->PrimeiraPassagemItens();
-        v->ConfereTotaisPrimeiraPassagem();
-        v->RateiaValores();
-        v->CalculaImpostosItens();
-        return v;
-    }
     void SetUp() override
     {
         ValidacaoNotaFirebird::SetUp();
