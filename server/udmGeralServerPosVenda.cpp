@@ -10,6 +10,7 @@
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/UAplicacao.h"
 #include "platform/companion/TaviraGeral01.h"
+#include "platform/data/DialetoBanco.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
@@ -103,15 +104,13 @@ void TdmGeralServer::FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, 
             return;
     }
 
-    const bool oracle = Banco.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0;
+    // The database clock of the kind the caller names, as its dialect reads it.
+    const TDialetoBanco &dialeto = DialetoBanco(Banco);
     rtl::TDateTime relogio = 0;
-    LePrimeiraLinha(&sds,
-                    oracle ? QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from GER_DBVERSAO where VERSAO > ' '")
-                           : QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null"),
-                    [&](TSQLDataSet *s) {
-                        relogio = oracle ? rtl::StrToDateTime(s->Fields()[0]->AsString())
+    LePrimeiraLinha(&sds, dialeto.ComandoRelogio, [&](TSQLDataSet *s) {
+        relogio = dialeto.RelogioEmTexto ? rtl::StrToDateTime(s->Fields()[0]->AsString())
                                          : s->Fields()[0]->AsDateTime();
-                    });
+    });
     sds.Close();
     sds.SetCommandText(QStringLiteral("Update CAC_CONTATO set SITUACAO = 'F',       DTA_FECHAMENTO = ")
                        + DataPSql(Banco, relogio) + chave + QString::number(posVenda));
