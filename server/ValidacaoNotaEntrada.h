@@ -554,6 +554,38 @@ public:
     std::unique_ptr<TClientDataSet> cdsNCMsDaDI;
     bool TemDI() const;
 
+public:
+    // ---- item cost and remainders (ValidacaoNotaEntradaCusto.cpp,
+    //      ValidacaoNotaEntradaRestos.cpp) ----------------------------------------
+    // Entry cost of the current cdsItens row from its working record, in
+    // cents: the answer with the retained ICMS, c2 without it. Reads the row
+    // and the header, writes nothing.
+    double CalculaCustoItem(const RItemLista &r, double &c2);
+    // Writes the two costs onto the row in edit (unless the row keeps its own).
+    void GravaCustoItem(double c, double c2);
+    // The fields of the row that follow the cost (the caller posts it).
+    void GravaDemaisCamposItem(const RItemLista &r);
+    // Refuses (or, for an excused contact, zeroes) a negative cost as soon
+    // as a row computes it; answers the costs to write.
+    void ConfereCustoNegativo(double &c, double &c2);
+    // The warning on retained ICMS to collect, once the pass is over.
+    void AvisaICMSRetidoARecolher();
+    // c and c2 of the last row costed.
+    double dLcCustoMedio = 0;
+    double dLcCustoMedioSemICMSRet = 0;
+    // Whether the contact's negative costs are blocked, asked once per run:
+    // -1 not asked yet, 1 blocked, 0 excused (written as 0).
+    int iLcBloqueiaCustoNegativo = -1;
+
+    // True when the declaration rows carry some base or value (leaves the
+    // dataset at its end).
+    static bool ExistemValoresPisCofinsDI(TClientDataSet &NCMsDaDI);
+    // Compares the declaration with the values per addition and NCM; answers
+    // False (Aceito False) when the user refuses a difference beyond the
+    // tolerance. Moves accepted differences onto the item of largest value.
+    void ConfereValoresPisCofinsDI(TClientDataSet &ValorPorNCM, TClientDataSet &NCMsDaDI,
+                                   bool &Aceito, double Tolerancia);
+
 private:
     class TGuardaGravacao;
     std::unique_ptr<TGuardaGravacao> m_guardaGravacao;

@@ -81,10 +81,18 @@ void TValidacaoNotaEntrada::GravaItens()
         GravaValoresRateadosItem(*r);
         GravaPisCofinsDI(*r);
 
-        // The cost and the remaining fields of the row are still to come; the
-        // row is written here so that what the pass computed is kept.
+        // Cost of the row (ValidacaoNotaEntradaCusto.cpp), its remaining
+        // fields, then the row is written.
+        double c2 = 0;
+        double c = CalculaCustoItem(*r, c2);
+        ConfereCustoNegativo(c, c2);
+        dLcCustoMedio = c;
+        dLcCustoMedioSemICMSRet = c2;
+        GravaCustoItem(c, c2);
+        GravaDemaisCamposItem(*r);
         Grava(cdsItens);
     }
+    AvisaICMSRetidoARecolher();
 }
 
 void TValidacaoNotaEntrada::GravaICMSItem(RItemLista &r)
