@@ -182,6 +182,5 @@ void TValidacaoNotaEntrada::Libera()
 // ---------------------------------------------------------------------------
 // Phases still to be written: each is an empty step until its code lands.
 // ---------------------------------------------------------------------------
-void TValidacaoNotaEntrada::AjustaRestosCabecalho() {}
 void TValidacaoNotaEntrada::TotalizaNota() {}
 void TValidacaoNotaEntrada::ConsolidaNota() {}
