@@ -33,90 +33,111 @@ bool Zero(double v)
 
 } // namespace
 
+namespace {
+
+// What the ICMS costing rule of a national invoice adds (positive) or takes
+// (negative), in cents.
+double ICMSNacionalNoCusto(const TValidacaoNotaEntrada &v, const RItemLista &r, const QString &regra)
+{
+    const double icmsLinha = v.Item("VAL_ICMS");
+    const double icmsOutros = v.Item("VALOR_ICMS_AUX_OUTROS");
+    const double icmsFreteSeguro = v.Item("VAL_ICMS_FRETE_SEGURO") * 100;
+    const double i = icmsLinha > 0 ? icmsLinha * 100 : r.Vlr_ICMS;
+    if (regra == QLatin1String("S")) {
+        const double proprio = v.bLcGravaICMSOperPropria && (icmsLinha > 0 || r.Vlr_ICMS > 0)
+                                   ? i
+                                   : (icmsOutros <= 0 ? r.Vlr_ICMS : icmsOutros * 100);
+        return proprio + icmsFreteSeguro;
+    }
+    if (regra == QLatin1String("D")) {
+        double deduzido = 0;
+        if (icmsLinha > 0)
+            deduzido = icmsLinha * 100;
+        else if (r.Vlr_ICMS > 0)
+            deduzido = r.Vlr_ICMS;
+        else if (icmsOutros > 0)
+            deduzido = icmsOutros * 100;
+        return -(deduzido + icmsFreteSeguro);
+    }
+    if (regra == QLatin1String("I"))
+        return i;
+    if (regra == QLatin1String("O"))
+        return -(i + icmsFreteSeguro);
+    if (regra == QLatin1String("T"))
+        return icmsOutros * 100;
+    if (regra == QLatin1String("X"))
+        return -icmsOutros * 100;
+    return 0;
+}
+
+// IPI of a national invoice, in cents: an industrialisation entry credits
+// it; an item taxed by IPI in a dealership that taxes parts keeps it only on
+// a transfer entry.
+double IPINacionalNoCusto(TValidacaoNotaEntrada &v, const RItemLista &r, bool entradaTransferencia)
+{
+    if (v.bLcEntradaIndustrializacao)
+        return -r.Vlr_IPI * 100;
+    if (Aplicacao && Aplicacao->Tributa_IPI_Pecas()
+        && v.Modulo.ItemTributaIPI(EmpresaSessao(), r.CodigoItemAtual))
+        return entradaTransferencia ? r.Vlr_IPI * 100 : 0;
+    return r.Vlr_IPI * 100;
+}
+
+// Import costs, IPI, PIS/COFINS and ICMS of an import, applied to c (cents).
+double CustoImportacao(const TValidacaoNotaEntrada &v, const RItemLista &r, const QString &regra,
+                       double c)
+{
+    const double icmsLinha = v.Item("VAL_ICMS");
+    const double icmsOutros = v.Item("VALOR_ICMS_AUX_OUTROS");
+    const double icmsFreteSeguro = v.Item("VAL_ICMS_FRETE_SEGURO") * 100;
+    if (v.Cab("VAL_PESO_LIQUIDO") <= 0)
+        c = v.Item("VAL_TXSISCOMEX") * 100 + v.Item("VAL_DESP_ADUANEIRA") * 100
+            + r.Imposto_importacao * 100 + c;
+    else
+        c += v.Item("VAL_DESP_ADUANEIRA") * 100;
+    const QString ipiCusto = v.CabTexto("VAL_IPI_CUSTO");
+    if (ipiCusto == QLatin1String("S"))
+        c += r.Vlr_IPI * 100;
+    else if (ipiCusto == QLatin1String("D"))
+        c -= r.Vlr_IPI * 100;
+    const QString pisCofins = v.CabTexto("SUBST_PISCOFINS_PECA");
+    if (pisCofins == QLatin1String("S"))
+        c += r.Vlr_PIS + r.Vlr_COFINS;
+    else if (pisCofins == QLatin1String("D"))
+        c -= r.Vlr_PIS + r.Vlr_COFINS;
+    if (v.CabTexto("SOMA_ICMS_NORMAL") == QLatin1String("N") && UFRevendaSessao() == QLatin1String("PR")) {
+        c -= (r.Vlr_ICMS > 0 ? r.Vlr_ICMS : r.Valor_ICMS_Aux_Outros) + icmsFreteSeguro;
+    } else if (regra == QLatin1String("S")) {
+        if (icmsLinha <= 0 && r.Vlr_ICMS <= 0)
+            c += icmsOutros <= 0 ? r.Vlr_ICMS : icmsOutros * 100;
+        else
+            c += icmsLinha > 0 ? icmsLinha * 100 : r.Vlr_ICMS;
+        c += icmsFreteSeguro;
+    } else if (regra == QLatin1String("D")) {
+        c -= r.Vlr_ICMS + icmsFreteSeguro;
+    }
+    return c;
+}
+
+} // namespace
+
 double TValidacaoNotaEntrada::CalculaCustoItem(const RItemLista &r, double &c2)
 {
     const bool importacao = EhS(CabTexto("NOTA_PRODUTO_IMPORTADO"));
     const QString somaICMS = CabTexto("SOMA_ICMS_NORMAL_CUSTO");
-    const double icmsLinha = Item("VAL_ICMS");
-    const double icmsOutros = Item("VALOR_ICMS_AUX_OUTROS");
-    const double icmsFreteSeguro = Item("VAL_ICMS_FRETE_SEGURO") * 100;
     const bool entradaTransferencia = sLcTipo == QLatin1String("E")
                                       && sLcSubtipoTransacao == QLatin1String("T");
 
     double c = r.Vlr_Total * 100 - r.Vlr_Desc;
     if (EhS(CabTexto("ICMSDESONERADO_DESCONTADONOTA")))
         c -= r.Vlr_ICMS_Desonerado * 100;
-
-    if (!importacao) {
-        // The ICMS that the transaction's costing rule adds or removes.
-        const double i = icmsLinha > 0 ? icmsLinha * 100 : r.Vlr_ICMS;
-        if (somaICMS == QLatin1String("S")) {
-            if (bLcGravaICMSOperPropria && (icmsLinha > 0 || r.Vlr_ICMS > 0))
-                c += i;
-            else
-                c += icmsOutros <= 0 ? r.Vlr_ICMS : icmsOutros * 100;
-            c += icmsFreteSeguro;
-        } else if (somaICMS == QLatin1String("D")) {
-            double deduzido = 0;
-            if (icmsLinha > 0)
-                deduzido = icmsLinha * 100;
-            else if (r.Vlr_ICMS > 0)
-                deduzido = r.Vlr_ICMS;
-            else if (icmsOutros > 0)
-                deduzido = icmsOutros * 100;
-            c -= deduzido + icmsFreteSeguro;
-        } else if (somaICMS == QLatin1String("I")) {
-            c += i;
-        } else if (somaICMS == QLatin1String("O")) {
-            c -= i + icmsFreteSeguro;
-        } else if (somaICMS == QLatin1String("T")) {
-            c += icmsOutros * 100;
-        } else if (somaICMS == QLatin1String("X")) {
-            c -= icmsOutros * 100;
-        }
-        // IPI: an industrialisation entry credits it; an item taxed by IPI in
-        // a dealership that taxes parts keeps it only on a transfer entry.
-        if (bLcEntradaIndustrializacao) {
-            c -= r.Vlr_IPI * 100;
-        } else if (Aplicacao && Aplicacao->Tributa_IPI_Pecas()
-                   && Modulo.ItemTributaIPI(EmpresaSessao(), r.CodigoItemAtual)) {
-            if (entradaTransferencia)
-                c += r.Vlr_IPI * 100;
-        } else {
-            c += r.Vlr_IPI * 100;
-        }
+    if (importacao) {
+        c = CustoImportacao(*this, r, somaICMS, c);
     } else {
-        if (Cab("VAL_PESO_LIQUIDO") <= 0)
-            c = Item("VAL_TXSISCOMEX") * 100 + Item("VAL_DESP_ADUANEIRA") * 100
-                + r.Imposto_importacao * 100 + c;
-        else
-            c += Item("VAL_DESP_ADUANEIRA") * 100;
-        const QString ipiCusto = CabTexto("VAL_IPI_CUSTO");
-        if (ipiCusto == QLatin1String("S"))
-            c += r.Vlr_IPI * 100;
-        else if (ipiCusto == QLatin1String("D"))
-            c -= r.Vlr_IPI * 100;
-        const QString pisCofins = CabTexto("SUBST_PISCOFINS_PECA");
-        if (pisCofins == QLatin1String("S"))
-            c += r.Vlr_PIS + r.Vlr_COFINS;
-        else if (pisCofins == QLatin1String("D"))
-            c -= r.Vlr_PIS + r.Vlr_COFINS;
-        if (CabTexto("SOMA_ICMS_NORMAL") == QLatin1String("N")
-            && UFRevendaSessao() == QLatin1String("PR")) {
-            c -= (r.Vlr_ICMS > 0 ? r.Vlr_ICMS : r.Valor_ICMS_Aux_Outros) + icmsFreteSeguro;
-        } else if (somaICMS == QLatin1String("S")) {
-            if (icmsLinha <= 0 && r.Vlr_ICMS <= 0)
-                c += icmsOutros <= 0 ? r.Vlr_ICMS : icmsOutros * 100;
-            else
-                c += icmsLinha > 0 ? icmsLinha * 100 : r.Vlr_ICMS;
-            c += icmsFreteSeguro;
-        } else if (somaICMS == QLatin1String("D")) {
-            c -= r.Vlr_ICMS + icmsFreteSeguro;
-        }
-    }
-
-    if (!importacao)
+        c += ICMSNacionalNoCusto(*this, r, somaICMS);
+        c += IPINacionalNoCusto(*this, r, entradaTransferencia);
         c += r.Vlr_Encargos + r.Vlr_Embalagem;
+    }
     c += r.Vlr_Frete + r.Vlr_Seguro + r.Vlr_FretePF;
     if (EhS(CabTexto("SOMA_ICMS_ANTECIPADO_CUSTO")))
         c += r.Val_icms_antecipado * 100;

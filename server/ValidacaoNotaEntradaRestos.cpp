@@ -13,6 +13,7 @@
 #include "server/ArredondamentoFiscal.h"
 #include "server/udmGeralServer.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -47,6 +48,39 @@ struct TResto
     double custo;  // sign of its effect on VAL_CUSTO_MEDIO (0: none)
 };
 
+// One declaration difference, the row field it goes to, and whether it
+// also lowers the row's cost.
+struct TDiferencaDI
+{
+    double dif;
+    const char *campo;
+    bool custo;
+};
+
+// Adds the differences to the row of the item of largest value of the
+// addition and NCM, each where the row's field is not zero. When that item
+// is not among the invoice's rows the differences stay unplaced.
+void ColocaDiferencasDI(TValidacaoNotaEntrada &v, int ItemMaior, const std::array<TDiferencaDI, 4> &difs)
+{
+    v.ReabreItens();
+    TClientDataSet *cdsItens = v.Modulo.cdsItens;
+    cdsItens->First();
+    while (!cdsItens->Eof() && int(v.Item("ITEM_ESTOQUE")) != ItemMaior)
+        cdsItens->Next();
+    if (cdsItens->Eof())
+        return;
+    for (const TDiferencaDI &d : difs) {
+        if (d.dif == 0 || v.Item(d.campo) == 0)
+            continue;
+        cdsItens->Edit();
+        cdsItens->FieldByName(QString::fromLatin1(d.campo))->SetAsFloat(v.Item(d.campo) + d.dif);
+        if (d.custo)
+            cdsItens->FieldByName(QStringLiteral("VAL_CUSTO_MEDIO"))
+                ->SetAsFloat(v.Item("VAL_CUSTO_MEDIO") - d.dif);
+        v.Grava(cdsItens);
+    }
+}
+
 } // namespace
 
 bool TValidacaoNotaEntrada::ExistemValoresPisCofinsDI(TClientDataSet &NCMsDaDI)
@@ -70,19 +104,18 @@ void TValidacaoNotaEntrada::ConfereValoresPisCofinsDI(TClientDataSet &ValorPorNC
         const int adicao = NCMsDaDI.FieldByName(QStringLiteral("NUMERO_ADICAO"))->AsInteger();
         const QString ncm =
             NCMsDaDI.FieldByName(QStringLiteral("POSICAO_FISCAL"))->AsString().trimmed().left(8);
-        // Each declaration row starts from no difference: one whose item
-        // could not take it must not be asked about again, nor placed under
-        // another addition.
-        double difBasePis = 0, difBaseCofins = 0, difPis = 0, difCofins = 0;
+        // Each declaration row has only its own differences: one that its
+        // item could not take is neither asked about again nor placed under
+        // another addition, and a row without its summary has none.
         if (!ValorPorNCM.FindKey({adicao, ncm}))
             continue;
         const double baseDI = ValorDI(NCMsDaDI, "VAL_BASE_PIS_COFINS");
         const double pisDI = ValorDI(NCMsDaDI, "VAL_PIS");
         const double cofinsDI = ValorDI(NCMsDaDI, "VAL_COFINS");
-        difBasePis = baseDI <= 0 ? 0 : R2(baseDI - resumo("BASE_PIS_COFINS_CALC"));
-        difBaseCofins = difBasePis;
-        difPis = pisDI <= 0 ? 0 : R2(pisDI - resumo("VAL_PIS"));
-        difCofins = cofinsDI <= 0 ? 0 : R2(cofinsDI - resumo("VAL_COFINS"));
+        const double difBasePis = baseDI <= 0 ? 0 : R2(baseDI - resumo("BASE_PIS_COFINS_CALC"));
+        const double difBaseCofins = difBasePis;
+        const double difPis = pisDI <= 0 ? 0 : R2(pisDI - resumo("VAL_PIS"));
+        const double difCofins = cofinsDI <= 0 ? 0 : R2(cofinsDI - resumo("VAL_COFINS"));
 
         if (std::fabs(difBasePis) > Tolerancia || std::fabs(difPis) > Tolerancia
             || std::fabs(difCofins) > Tolerancia) {
@@ -104,38 +137,11 @@ void TValidacaoNotaEntrada::ConfereValoresPisCofinsDI(TClientDataSet &ValorPorNC
         if (difBasePis == 0 && difBaseCofins == 0 && difPis == 0 && difCofins == 0)
             continue;
 
-        // The item of largest value of the addition and NCM; when it is not
-        // among the invoice's rows the differences stay unplaced.
-        const int maior = int(resumo("ITEM_ESTOQUE_MAIOR_VLR"));
-        ReabreItens();
-        TClientDataSet *cdsItens = Modulo.cdsItens;
-        bool achou = false;
-        for (cdsItens->First(); !cdsItens->Eof(); cdsItens->Next())
-            if (int(Item("ITEM_ESTOQUE")) == maior) {
-                achou = true;
-                break;
-            }
-        if (!achou)
-            continue;
-        const struct
-        {
-            double dif;
-            const char *campo;
-            bool custo;
-        } difs[] = {{difBasePis, "BASE_PIS", false},
-                    {difPis, "VAL_PIS", true},
-                    {difBaseCofins, "BASE_COFINS", false},
-                    {difCofins, "VAL_COFINS", true}};
-        for (const auto &d : difs) {
-            if (d.dif == 0 || Item(d.campo) == 0)
-                continue;
-            cdsItens->Edit();
-            cdsItens->FieldByName(QString::fromLatin1(d.campo))->SetAsFloat(Item(d.campo) + d.dif);
-            if (d.custo)
-                cdsItens->FieldByName(QStringLiteral("VAL_CUSTO_MEDIO"))
-                    ->SetAsFloat(Item("VAL_CUSTO_MEDIO") - d.dif);
-            Grava(cdsItens);
-        }
+        ColocaDiferencasDI(*this, int(resumo("ITEM_ESTOQUE_MAIOR_VLR")),
+                           {{{difBasePis, "BASE_PIS", false},
+                             {difPis, "VAL_PIS", true},
+                             {difBaseCofins, "BASE_COFINS", false},
+                             {difCofins, "VAL_COFINS", true}}});
     }
 }
 

@@ -282,7 +282,7 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
     VAL_ICM_FRETE_SEGURO           NUMERIC(15,2),
     VAL_IMPOSTO_RENDA              NUMERIC(15,2),
     VAL_INSS_FUNRURAL              NUMERIC(15,2),
-    VAL_IPI_CUSTO                  NUMERIC(15,2),
+    VAL_IPI_CUSTO                  CHAR(1),
     VAL_IS                         NUMERIC(15,2),
     VAL_ISENTO                     NUMERIC(15,2),
     VAL_ISENTO_FSEE                NUMERIC(15,2),

@@ -112,6 +112,46 @@ TEST_F(ValCusto, CostOfOneRowToTheCent)
     }
 }
 
+TEST_F(ValCusto, CostOfAnImportedRow)
+{
+    // Value 1000.00 + SISCOMEX 10.00 + customs 20.00 + import tax 100.00 +
+    // IPI 50.00 - PIS 16.50 - COFINS 76.00 + freight 30.00 + COFINS increase
+    // 4.00, then the ICMS.
+    const struct
+    {
+        const char *uf;
+        const char *somaICMSNormal;
+        const char *pesoLiquido;
+        double custo;
+    } casos[] = {
+        {"SP", "S", "0", 1301.50},  // ICMS 180.00 added
+        {"PR", "N", "0", 941.50},   // ICMS 180.00 deducted in Paraná
+        {"SP", "S", "12", 1191.50}, // with a net weight only the customs join
+    };
+    nota.Cabecalho["NOTA_PRODUTO_IMPORTADO"] = Txt("S");
+    nota.Cabecalho["SOMA_ICMS_NORMAL_CUSTO"] = Txt("S");
+    nota.Cabecalho["VAL_IPI_CUSTO"] = Txt("S");
+    nota.Cabecalho["SUBST_PISCOFINS_PECA"] = Txt("D");
+    auto &i = nota.AdicionaItem(1000);
+    i["VAL_ICMS"] = "180";
+    i["VAL_TXSISCOMEX"] = "10";
+    i["VAL_DESP_ADUANEIRA"] = "20";
+    i["VAL_MAJORACAO_COFINS"] = "4";
+    nota.Grava(db);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + c.somaICMSNormal + c.pesoLiquido);
+        db.exec(T("update FAT_MOVIMENTO_CAPA set SOMA_ICMS_NORMAL = '%1', VAL_PESO_LIQUIDO = %2")
+                    .arg(QLatin1String(c.somaICMSNormal), QLatin1String(c.pesoLiquido)));
+        aplicacao.SetUFRevenda(QLatin1String(c.uf));
+        auto v = Configurada();
+        v->ReabreItens();
+        RItemLista r = Registro();
+        r.Imposto_importacao = 100;
+        double c2 = 0;
+        EXPECT_NEAR(v->CalculaCustoItem(r, c2), c.custo * 100, 1e-6);
+    }
+}
+
 TEST_F(ValCusto, RetainedIcmsJoinsOnlyTheCostWithRetainedIcms)
 {
     nota.Cabecalho["SOMA_ICMRET_CUSTO"] = Txt("S");
