@@ -183,5 +183,4 @@ void TValidacaoNotaEntrada::Libera()
 // Phases still to be written: each is an empty step until its code lands.
 // ---------------------------------------------------------------------------
 void TValidacaoNotaEntrada::AjustaRestosCabecalho() {}
-void TValidacaoNotaEntrada::TotalizaNota() {}
 void TValidacaoNotaEntrada::ConsolidaNota() {}
