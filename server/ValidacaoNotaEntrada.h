@@ -468,6 +468,10 @@ public:
     // pNotaEntradaErro.
     bool bLcTransacaoConsolidacao = false;
     bool bLcErroConsolidacao = false;
+    // The normal end: the run's transaction rolled back when still open, the
+    // item list freed, cdsItens left closed on the invoice without a filter,
+    // the refreshed header in poNota, the rest released.
+    void EncerraValidacao(DataPacket &poNota, bool &pNotaEntradaErro);
 
 private:
     void TotalizaICMSCabecalho();
@@ -480,10 +484,6 @@ private:
     QString LeTipoAtendimento();
     bool PostaEstoque(IPostagensNotaEntrada *Postagens, const QString &TipoAtendimento);
     bool IntegraFinanceiro(IPostagensNotaEntrada &Postagens);
-    // The normal end: the run's transaction rolled back when still open, the
-    // item list freed, cdsItens left closed on the invoice without a filter,
-    // the refreshed header in poNota, the rest released.
-    void EncerraValidacao(DataPacket &poNota, bool &pNotaEntradaErro);
 
 public:
     // Phases, in the order Executa runs them. Public so that a test can run

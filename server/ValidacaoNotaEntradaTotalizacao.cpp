@@ -69,7 +69,8 @@ QString TValidacaoNotaEntrada::FiltroNotaSessao() const
 
 QString TValidacaoNotaEntrada::MontaSQLSomaItens() const
 {
-    QStringList somas{QStringLiteral("SUM(BASE_PIS) BASEPIS"), QStringLiteral("SUM(VAL_PIS) VALPIS"),
+    QStringList somas{QStringLiteral("SUM(BASE_PIS) BASEPIS"),
+                      QStringLiteral("SUM(VAL_PIS) VALPIS"),
                       QStringLiteral("SUM(BASE_COFINS) BASECOFINS"),
                       QStringLiteral("SUM(VAL_COFINS) VALCOFINS")};
     for (const char *c : kColunasSomadas)
@@ -269,7 +270,9 @@ void TdmGeralServer::RateiaICMSRetidoFretePF(TClientDataSet *Nota, TClientDataSe
     if (!(TotalMercadoria > 0))
         throw rtl::Exception(QStringLiteral(
             "Total de mercadorias zerado: rateio do ICMS retido do frete PF não efetuado."));
-    auto nota = [Nota](const char *c) { return Nota->FieldByName(QString::fromLatin1(c))->AsFloat(); };
+    auto nota = [Nota](const char *c) {
+        return Nota->FieldByName(QString::fromLatin1(c))->AsFloat();
+    };
     auto campo = [Itens](const char *c) { return Itens->FieldByName(QString::fromLatin1(c)); };
     auto reabre = [&] {
         Itens->Close();
