@@ -97,6 +97,12 @@ void TValidacaoNotaEntrada::TotalizaNota()
     const double baseIPIInformada = Cab("VAL_BASE_IPI");
 
     cdsNota->Edit();
+    // A spread that fails halfway must not leave the header in edit with
+    // half its totals for the next post of the module to store.
+    const auto desfaz = qScopeGuard([cdsNota] {
+        if (cdsNota->State() == dsEdit)
+            cdsNota->Cancel();
+    });
     poe("VAL_BASE_PIS", soma("BASEPIS"));
     poe("VAL_PIS", soma("VALPIS"));
     poe("VAL_BASE_COFINS", soma("BASECOFINS"));

@@ -231,6 +231,9 @@ TEST_F(ValTotalizacao, NaturalPersonSpreadWithoutMerchandiseTotalRefusesInsteadO
     auto v = Configurada();
     EXPECT_THROW(v->TotalizaNota(), std::exception);
     EXPECT_TRUE(LinhaVar(1, "VAL_ICMS_RETIDO_PF").isNull());
+    // The header is not left in edit with half its totals.
+    EXPECT_NE(servidor->cdsNota->State(), dsEdit);
+    EXPECT_TRUE(Coluna(QStringLiteral("select TOT_NOTA_FISCAL from FAT_MOVIMENTO_CAPA")).isNull());
 }
 
 TEST_F(ValTotalizacao, SubstitutionPisCofinsIsSpreadAndAddedToTheTotal)
