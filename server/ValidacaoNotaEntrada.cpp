@@ -153,8 +153,7 @@ bool TValidacaoNotaEntrada::Executa(DataPacket &poNota, const DataPacket &poNCMs
         SaidaComErro();
         throw;
     }
-    poNota = Modulo.cdsNota->Data();
-    Libera();
+    EncerraValidacao(poNota, pNotaEntradaErro);
     return true;
 }
 
@@ -178,9 +177,3 @@ void TValidacaoNotaEntrada::Libera()
     m_guardaGravacao.reset();
 }
 
-
-// ---------------------------------------------------------------------------
-// Phases still to be written: each is an empty step until its code lands.
-// ---------------------------------------------------------------------------
-void TValidacaoNotaEntrada::TotalizaNota() {}
-void TValidacaoNotaEntrada::ConsolidaNota() {}

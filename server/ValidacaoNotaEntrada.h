@@ -37,6 +37,7 @@ class TdmGeralServer;
 class TClientDataSet;
 class TCustomClientDataSet;
 class TField;
+class IPostagensNotaEntrada;
 
 // The working record of one invoice item. Money is in currency units except
 // the fields marked "cents", which from the apportionment on hold the amount
@@ -451,6 +452,40 @@ public:
                               double Informado, double Somado);
     bool ConfereValorNegativo(const QString &Campo, double Diferenca, double Valor);
 
+public:
+    // ---- invoice totals and consolidation (ValidacaoNotaEntradaTotalizacao.cpp,
+    // ValidacaoNotaEntradaConsolidacao.cpp) -----------------------------------------
+    // The invoice key as the statements of both steps write it:
+    // " WHERE EMPRESA = ... AND CONTADOR = ..." (session company and
+    // dealership, the rest from cdsNota).
+    QString FiltroNotaSessao() const;
+    // The summing statement over the invoice's item rows (on sdsAAux).
+    QString MontaSQLSomaItens() const;
+    // The statement that marks the invoice consolidated (STATUS 'F').
+    QString MontaSQLStatusConsolidada() const;
+    // The consolidation opened the shared connection's transaction; it
+    // failed (its message sent), which the normal end turns into
+    // pNotaEntradaErro.
+    bool bLcTransacaoConsolidacao = false;
+    bool bLcErroConsolidacao = false;
+    // The normal end: the run's transaction rolled back when still open, the
+    // item list freed, cdsItens left closed on the invoice without a filter,
+    // the refreshed header in poNota, the rest released.
+    void EncerraValidacao(DataPacket &poNota, bool &pNotaEntradaErro);
+
+private:
+    void TotalizaICMSCabecalho();
+    // TOT_MERCADORIA plus charges and the taxes the invoice adds, less the
+    // discount: the base of the invoice total.
+    double TotalNotaFiscal() const;
+    void RateiaFretePFEPisCofinsST(double TotalNota);
+    void CalculaDiferencaAliquotaItens();
+    // TIPO_ATENDIMENTO of the invoice's contact (empty: no attendance).
+    QString LeTipoAtendimento();
+    bool PostaEstoque(IPostagensNotaEntrada *Postagens, const QString &TipoAtendimento);
+    bool IntegraFinanceiro(IPostagensNotaEntrada &Postagens);
+
+public:
     // Phases, in the order Executa runs them. Public so that a test can run
     // the first ones and look at the state they leave; only Executa runs a
     // validation.

@@ -16,6 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/net/MensagemEmail.h"
 #include "server/IOperacoesGeraisServer.h"
+#include "server/PostagensNotaEntrada.h"
 
 #include <QHash>
 #include <QString>
@@ -672,6 +673,32 @@ public:
 protected:
     // The e-mail object of one EnviaEmail.
     virtual std::unique_ptr<TEmailKovraObject> CriaEmailKovra();
+
+public:
+    // ---- consolidation of an incoming invoice: totals and postings
+    // (ValidacaoNotaEntradaTotalizacao.cpp, ValidacaoNotaEntradaConsolidacao.cpp) ----
+    // The stock, workshop and financial postings the consolidation calls
+    // (server/PostagensNotaEntrada.h), installed by whoever creates those
+    // modules; none installed: every consolidation fails as a failed posting.
+    void SetPostagensNotaEntrada(std::shared_ptr<IPostagensNotaEntrada> Postagens)
+    {
+        FPostagensNotaEntrada = std::move(Postagens);
+    }
+    IPostagensNotaEntrada *PostagensNotaEntrada() const { return FPostagensNotaEntrada.get(); }
+
+protected:
+    // Spreads the header's retained ICMS on natural-person freight
+    // (BASE_ICMS_RETIDO_PF, VAL_ICMS_RETIDO_PF of Nota) over the rows of
+    // Itens by their share of TotalMercadoria; the value also goes into each
+    // row's VAL_CUSTO_MEDIO. The cent left over goes to the first row.
+    void RateiaICMSRetidoFretePF(TClientDataSet *Nota, TClientDataSet *Itens,
+                                 double TotalMercadoria);
+    // Whether the operation already has titles of the manufacturer's billing
+    // (FIN_TITULO.SITUACAO_FAT_FABRICA 'A'); sdsAux is left closed.
+    bool ExisteTituloFatFabrica(int Empresa, int Revenda, int Operacao);
+
+private:
+    std::shared_ptr<IPostagensNotaEntrada> FPostagensNotaEntrada;
 
 public:
     // ---- properties -----------------------------------------------------------
