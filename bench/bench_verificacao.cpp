@@ -29,7 +29,9 @@
 //                 with the engine's own elapsed time as counter "motor_ms";
 //   Memoria100k   what the process holds after the 100,000-row check, over
 //                 what it held just before the click (resident set, MB), and
-//                 the peak during the check.
+//                 the peak during the check; "retido_anon_MB" counts only
+//                 the process's own memory, without the pages of program and
+//                 library code the first check reads in.
 // At the end it prints, per database and kind, the median of Programa over
 // the median of Consulta of this run: the program's cost over the bare
 // statement; then the same from the alternating rounds. The engine runs
@@ -561,12 +563,13 @@ void Memoria100k(benchmark::State &state, TBanco banco)
     }
     malloc_trim(0);
 
-    double retido = 0, pico = 0, aposTrim = 0;
+    double retido = 0, pico = 0, aposTrim = 0, anonimo = 0;
     int linhas = 0;
     for (auto _ : state) {
         form.Prepara(0, QDate(2025, 3, 1));
         malloc_trim(0);
         const qint64 antes = StatusKiB("VmRSS:");
+        const qint64 antesAnon = StatusKiB("RssAnon:");
         ZeraPico();
         QElapsedTimer t;
         t.start();
@@ -574,6 +577,7 @@ void Memoria100k(benchmark::State &state, TBanco banco)
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         linhas = form.Linhas();
         retido = (StatusKiB("VmRSS:") - antes) / 1024.0;
+        anonimo = (StatusKiB("RssAnon:") - antesAnon) / 1024.0;
         pico = (StatusKiB("VmHWM:") - antes) / 1024.0;
         malloc_trim(0);
         aposTrim = (StatusKiB("VmRSS:") - antes) / 1024.0;
@@ -582,6 +586,7 @@ void Memoria100k(benchmark::State &state, TBanco banco)
     state.counters["motor_MB"] = motor;
     state.counters["conjunto_MB"] = conjunto;
     state.counters["retido_MB"] = retido;
+    state.counters["retido_anon_MB"] = anonimo;
     state.counters["retido_apos_trim_MB"] = aposTrim;
     state.counters["pico_MB"] = pico;
 }
