@@ -21,16 +21,22 @@
 //   Consulta/...  the bare statement over the same in-process connection,
 //                 its rows fetched and dropped;
 //   Conjunto/...  the statement into a client dataset, without the form;
+//   Intercalado/... the program and the bare statement in alternating
+//                 rounds on one form and connection, with the median of
+//                 their ratio round by round;
 //   Isql/...      isql-fb running the same statement text (as the SQL log
 //                 writes it) on the same database, wall time of the process,
 //                 with the engine's own elapsed time as counter "motor_ms";
 //   Memoria100k   what the process holds after the 100,000-row check, over
 //                 what it held just before the click (resident set, MB), and
-//                 the peak during the check.
+//                 the peak during the check; "retido_anon_MB" counts only
+//                 the process's own memory, without the pages of program and
+//                 library code the first check reads in.
 // At the end it prints, per database and kind, the median of Programa over
 // the median of Consulta of this run: the program's cost over the bare
-// statement. The engine runs embedded, one process at a time per database:
-// the form's connection is closed before isql-fb opens the file.
+// statement; then the same from the alternating rounds. The engine runs
+// embedded, one process at a time per database: the form's connection is
+// closed before isql-fb opens the file.
 #include "check/ComandosVerificacao.h"
 #include "check/Principal.h"
 #include "framework/BrevikUtilsTexto.h"
@@ -57,6 +63,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -125,6 +132,20 @@ void ImprimeRazoes()
         const double pc = Mediana(cpuP->second), cc = Mediana(cpuC->second);
         std::printf("  %-24s programa %8.1f ms  consulta %8.1f ms  razão %.2fx | CPU %8.1f / %8.1f ms  razão %.2fx\n",
                     qPrintable(alvo), p, c, c > 0 ? p / c : 0.0, pc, cc, cc > 0 ? pc / cc : 0.0);
+    }
+    bool titulo = false;
+    for (const auto &[chave, razoes] : g_tempos) {
+        if (!chave.startsWith(QLatin1String("IntercaladoRazao|")))
+            continue;
+        const QString alvo = chave.mid(17);
+        if (!titulo) {
+            std::printf("\nRodadas intercaladas (programa e consulta alternados na mesma conexão; medianas):\n");
+            titulo = true;
+        }
+        std::printf("  %-24s programa %8.1f ms  consulta %8.1f ms  razão por rodada %.2fx (%zu rodadas, de %.2fx a %.2fx)\n",
+                    qPrintable(alvo), Mediana(g_tempos[QStringLiteral("IntercaladoPrograma|") + alvo]),
+                    Mediana(g_tempos[QStringLiteral("IntercaladoConsulta|") + alvo]), Mediana(razoes), razoes.size(),
+                    *std::min_element(razoes.begin(), razoes.end()), *std::max_element(razoes.begin(), razoes.end()));
     }
 }
 
@@ -259,6 +280,24 @@ void CriaCemMil(const QString &arquivo)
 // ---------------------------------------------------------------------------
 // The form
 // ---------------------------------------------------------------------------
+// Counts the paints a widget receives while it lives.
+class TContaPinturas : public QObject
+{
+public:
+    explicit TContaPinturas(QObject *alvo) : m_alvo(alvo) { alvo->installEventFilter(this); }
+    ~TContaPinturas() override { m_alvo->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+    int n = 0;
+
+private:
+    QObject *m_alvo;
+};
+
 class Form
 {
 public:
@@ -296,13 +335,18 @@ public:
     // The click and the painted grid.
     void Executa()
     {
+        TContaPinturas pinturas(frm->gdrResultado->TreeView()->viewport());
         frm->findChild<QPushButton *>(QStringLiteral("btnExecutar"))->click();
         // The statement runs on a worker; the form's loop hands its result
         // to the grid.
         while (frm->VerificacaoEmAndamento())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        frm->repaint();
+        // Laying out and painting the result are posted events: one more
+        // turn of the loop paints the grid once, as the program's own loop
+        // does (a forced repaint before it would paint the window twice).
         QCoreApplication::processEvents();
+        if (frm->gdrResultado->RecordCount() > 0 && pinturas.n == 0)
+            Falha(QStringLiteral("o resultado não foi pintado"));
     }
     int Linhas()
     {
@@ -326,45 +370,96 @@ QString Comando(int tipo, const QDate &mes)
                                                        TextoTipoBanco(TTipoBanco::Firebird), d, rtl::IncMonth(d, 1)));
 }
 
+// One click of the form, to the painted grid (ms); the process's CPU time in
+// `cpu`.
+double TempoPrograma(Form &form, int tipo, const QDate &mes, double &cpu)
+{
+    form.Prepara(tipo, mes);
+    QElapsedTimer t;
+    const double cpu0 = CpuProcessoMs();
+    t.start();
+    form.Executa();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    cpu = CpuProcessoMs() - cpu0;
+    return ms;
+}
+
+// The bare statement over the program's own connection (Qt's Firebird
+// driver, rows read and dropped): the engine's time inside this process.
+double TempoConsulta(const QString &sql, int &linhas, double &cpu)
+{
+    QElapsedTimer t;
+    const double cpu0 = CpuProcessoMs();
+    t.start();
+    QSqlQuery q(dmConexao->SQLConnection->Database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        Falha(q.lastError().text());
+    linhas = 0;
+    while (q.next())
+        ++linhas;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    cpu = CpuProcessoMs() - cpu0;
+    return ms;
+}
+
 void Programa(benchmark::State &state, TBanco banco, int tipo, QDate mes)
 {
     Form form(banco);
     int linhas = 0;
     for (auto _ : state) {
-        form.Prepara(tipo, mes);
-        QElapsedTimer t;
-        const double cpu = CpuProcessoMs();
-        t.start();
-        form.Executa();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        Anota("Programa", banco, tipo, double(t.nsecsElapsed()) / 1e6);
-        Anota("ProgramaCPU", banco, tipo, CpuProcessoMs() - cpu);
+        double cpu = 0;
+        const double ms = TempoPrograma(form, tipo, mes, cpu);
+        state.SetIterationTime(ms / 1e3);
+        Anota("Programa", banco, tipo, ms);
+        Anota("ProgramaCPU", banco, tipo, cpu);
         linhas = form.Linhas();
     }
     state.counters["linhas"] = linhas;
 }
 
-// The bare statement over the program's own connection (Qt's Firebird
-// driver, rows read and dropped): the engine's time inside this process.
 void Consulta(benchmark::State &state, TBanco banco, int tipo, QDate mes)
 {
     Form form(banco);
     const QString sql = Comando(tipo, mes);
     int linhas = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        const double cpu = CpuProcessoMs();
-        t.start();
-        QSqlQuery q(dmConexao->SQLConnection->Database());
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            Falha(q.lastError().text());
-        linhas = 0;
-        while (q.next())
-            ++linhas;
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        Anota("Consulta", banco, tipo, double(t.nsecsElapsed()) / 1e6);
-        Anota("ConsultaCPU", banco, tipo, CpuProcessoMs() - cpu);
+        double cpu = 0;
+        const double ms = TempoConsulta(sql, linhas, cpu);
+        state.SetIterationTime(ms / 1e3);
+        Anota("Consulta", banco, tipo, ms);
+        Anota("ConsultaCPU", banco, tipo, cpu);
+    }
+    state.counters["linhas"] = linhas;
+}
+
+// The program and the bare statement in alternating rounds on one form and
+// connection, each round in the other order: the engine's own time drifts
+// from run to run (its cache, the process's memory) by more than the program
+// adds to it, so the two are compared round by round. The iteration time is
+// the program's.
+void Intercalado(benchmark::State &state, TBanco banco, int tipo, QDate mes)
+{
+    Form form(banco);
+    const QString sql = Comando(tipo, mes);
+    int rodada = 0, linhas = 0;
+    for (auto _ : state) {
+        double p = 0, c = 0, cpu = 0;
+        int lidas = 0;
+        if (rodada++ % 2 == 0) {
+            c = TempoConsulta(sql, lidas, cpu);
+            p = TempoPrograma(form, tipo, mes, cpu);
+        } else {
+            p = TempoPrograma(form, tipo, mes, cpu);
+            c = TempoConsulta(sql, lidas, cpu);
+        }
+        linhas = form.Linhas();
+        if (linhas != lidas)
+            Falha(QStringLiteral("o programa mostrou %1 linhas, o comando leu %2").arg(linhas).arg(lidas));
+        state.SetIterationTime(p / 1e3);
+        Anota("IntercaladoPrograma", banco, tipo, p);
+        Anota("IntercaladoConsulta", banco, tipo, c);
+        Anota("IntercaladoRazao", banco, tipo, p / c);
     }
     state.counters["linhas"] = linhas;
 }
@@ -468,12 +563,13 @@ void Memoria100k(benchmark::State &state, TBanco banco)
     }
     malloc_trim(0);
 
-    double retido = 0, pico = 0, aposTrim = 0;
+    double retido = 0, pico = 0, aposTrim = 0, anonimo = 0;
     int linhas = 0;
     for (auto _ : state) {
         form.Prepara(0, QDate(2025, 3, 1));
         malloc_trim(0);
         const qint64 antes = StatusKiB("VmRSS:");
+        const qint64 antesAnon = StatusKiB("RssAnon:");
         ZeraPico();
         QElapsedTimer t;
         t.start();
@@ -481,6 +577,7 @@ void Memoria100k(benchmark::State &state, TBanco banco)
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         linhas = form.Linhas();
         retido = (StatusKiB("VmRSS:") - antes) / 1024.0;
+        anonimo = (StatusKiB("RssAnon:") - antesAnon) / 1024.0;
         pico = (StatusKiB("VmHWM:") - antes) / 1024.0;
         malloc_trim(0);
         aposTrim = (StatusKiB("VmRSS:") - antes) / 1024.0;
@@ -489,6 +586,7 @@ void Memoria100k(benchmark::State &state, TBanco banco)
     state.counters["motor_MB"] = motor;
     state.counters["conjunto_MB"] = conjunto;
     state.counters["retido_MB"] = retido;
+    state.counters["retido_anon_MB"] = anonimo;
     state.counters["retido_apos_trim_MB"] = aposTrim;
     state.counters["pico_MB"] = pico;
 }
@@ -555,6 +653,10 @@ int main(int argc, char **argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
+            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("Intercalado/") + sufixo), Intercalado, b, tipo, mes)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(7);
         }
     }
     const TBanco cemMil = Configura(QStringLiteral("cem-mil"), arqCemMil);
@@ -574,6 +676,10 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("Intercalado/cem-mil/Quantidades", Intercalado, cemMil, 0, mes)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(9);
     benchmark::RegisterBenchmark("Memoria100k", Memoria100k, cemMil)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QPalette>
 #include <algorithm>
+#include <numeric>
 
 struct TcxGridDataModel::Grupo
 {
@@ -98,15 +99,14 @@ void TcxGridDataModel::Recarrega()
     beginResetModel();
     m_raiz.reset();
     m_ordem.clear();
+    m_ordem.squeeze();
+    m_naturais = -1;
     m_linhaDoRegistro.clear();
+    m_linhaDoRegistro.squeeze();
     m_textosRodape.clear();
     m_rodapePronto = false;
     const int n = TotalRegistros();
-    m_ordem.reserve(n);
     const TBusca busca = PreparaBusca();
-    for (int i = 0; i < n; ++i)
-        if (busca.palavras.isEmpty() || PassaBusca(i, busca))
-            m_ordem.append(i);
 
     TDataSet *ds = m_dataSet;
     // Sort keys: grouped columns by group index, then sorted columns.
@@ -126,6 +126,15 @@ void TcxGridDataModel::Recarrega()
     for (const auto &c : m_desc.colunas)
         if (c.grupo < 0 && c.ordem != TcxDataSortOrder::soNone && !c.campo.isEmpty())
             chaves.push_back({c.campo, c.ordem == TcxDataSortOrder::soDescending});
+    if (busca.palavras.isEmpty() && chaves.empty()) {
+        m_naturais = n;
+        endResetModel();
+        return;
+    }
+    m_ordem.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (busca.palavras.isEmpty() || PassaBusca(i, busca))
+            m_ordem.append(i);
     // The keys' values are read once per record, not once per comparison;
     // the grouped columns come first among the keys, so grouping reads them
     // from here too.
@@ -302,6 +311,8 @@ int TcxGridDataModel::Registro(const QModelIndex &idx) const
 {
     if (!idx.isValid())
         return -1;
+    if (m_naturais >= 0)
+        return idx.row() < m_naturais ? idx.row() : -1;
     if (!m_raiz)
         return m_ordem.value(idx.row(), -1);
     Grupo *cont = ContainerDe(idx, m_raiz.get());
@@ -323,6 +334,8 @@ QModelIndex TcxGridDataModel::IndiceDoRegistro(int registro) const
     const int total = TotalRegistros();
     if (registro < 0 || registro >= total || columnCount() == 0)
         return {};
+    if (m_naturais >= 0)
+        return registro < m_naturais ? index(registro, 0) : QModelIndex();
     if (!m_raiz) {
         if (m_linhaDoRegistro.size() != total) {
             m_linhaDoRegistro.fill(-1, total);
@@ -391,7 +404,7 @@ int TcxGridDataModel::rowCount(const QModelIndex &parent) const
     if (parent.column() > 0)
         return 0;
     if (!m_raiz)
-        return parent.isValid() ? 0 : int(m_ordem.size());
+        return parent.isValid() ? 0 : m_naturais >= 0 ? m_naturais : int(m_ordem.size());
     Grupo *g = parent.isValid() ? GrupoDe(parent) : m_raiz.get();
     if (!g)
         return 0;
@@ -642,6 +655,11 @@ bool TcxGridDataModel::setData(const QModelIndex &idx, const QVariant &value, in
 
 QVector<int> TcxGridDataModel::RegistrosExibidos() const
 {
+    if (m_naturais >= 0) {
+        QVector<int> todos(m_naturais);
+        std::iota(todos.begin(), todos.end(), 0);
+        return todos;
+    }
     return m_ordem;
 }
 

@@ -163,6 +163,10 @@ private:
     QPointer<TDataSet> m_dataSet;
     TcxGridDescricaoDados m_desc;
     QVector<int> m_ordem;                 // record numbers in display order
+    // With no find text, sort or grouping the rows are the records in their
+    // own order: m_ordem stays empty and this holds how many there are (-1
+    // otherwise), so a large result costs no list per reload.
+    int m_naturais = -1;
     std::unique_ptr<Grupo> m_raiz;        // grouping tree (null when flat)
     mutable QVector<int> m_linhaDoRegistro; // record number -> row (flat), built on demand
     mutable QStringList m_textosRodape;     // footer text per column, built on demand

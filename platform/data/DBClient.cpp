@@ -312,7 +312,7 @@ void TCustomClientDataSet::InternalDelete(const RecordPtr &rec)
     }
     rec->Status = usDeleted;
     const auto &all = AllRecords();
-    rec->DeletedPos = size_t(std::find(all.begin(), all.end(), rec) - all.begin());
+    rec->DeletedPos = std::uint32_t(std::find(all.begin(), all.end(), rec) - all.begin());
     m_deleted.push_back(rec);
 }
 
@@ -411,7 +411,7 @@ void TCustomClientDataSet::RevertRecordPtr(const RecordPtr &rec)
         rec->Original.clear();
         rec->Status = usUnmodified;
         rec->CalcValid = false;
-        all.insert(all.begin() + std::min(rec->DeletedPos, all.size()), rec);
+        all.insert(all.begin() + std::min(size_t(rec->DeletedPos), all.size()), rec);
         m_deleted.erase(std::remove(m_deleted.begin(), m_deleted.end(), rec), m_deleted.end());
         break;
     default:

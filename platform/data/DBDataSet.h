@@ -13,6 +13,7 @@
 #include "platform/data/DBTypes.h"
 #include "platform/data/DBValoresCompactos.h"
 
+#include <cstdint>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -161,10 +162,14 @@ protected:
         TValoresCompactos Values;     // data fields by slot
         TValoresCompactos Original;   // values before the pending change
         TValoresCompactos Calc;       // calculated/lookup fields by slot
-        size_t DeletedPos = 0;        // natural position when it was deleted
-        TUpdateStatus Status = usUnmodified;
+        // The three below share one word: with the shared pointer's counts a
+        // record then fills a 64-byte heap block instead of an 80-byte one,
+        // 1.6 MB less on a result of 100,000 rows.
+        std::uint32_t DeletedPos = 0; // natural position when it was deleted
+        TUpdateStatus Status : 8 = usUnmodified;
         bool CalcValid = false;
     };
+    static_assert(sizeof(void *) != 8 || sizeof(Record) <= 40, "a record no longer fits its 64-byte block");
     using RecordPtr = std::shared_ptr<Record>;
 
     // Descendants: fill FieldDefs (when the fields are not persistent) and the
