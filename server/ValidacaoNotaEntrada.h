@@ -20,7 +20,10 @@
 //   ValidacaoNotaEntradaGravacao.cpp  header tax write-out
 //   ValidacaoNotaEntradaRessarcimento.cpp item matching, retained ICMS to be refunded
 //   ValidacaoNotaEntradaGravacaoItens.cpp item write-back: ICMS, charges, funds, PIS/COFINS
-// A phase not written yet is an empty member in ValidacaoNotaEntrada.cpp.
+//   ValidacaoNotaEntradaCusto.cpp     cost of a row and its remaining fields
+//   ValidacaoNotaEntradaRestos.cpp    remainders on the rows, import-declaration PIS/COFINS
+//   ValidacaoNotaEntradaTotalizacao.cpp invoice totals, natural-person freight, rate difference
+//   ValidacaoNotaEntradaConsolidacao.cpp consolidation and the normal end
 //
 // A check that refuses the invoice throws TRecusaNota with the full message
 // text ("mtError#$#..."); only the frame catches it. Any other exception
@@ -29,6 +32,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -38,6 +42,20 @@ class TClientDataSet;
 class TCustomClientDataSet;
 class TField;
 class IPostagensNotaEntrada;
+
+// Small tests the phases share.
+namespace validacao {
+// A flag column answered "S".
+inline bool EhS(const QString &v)
+{
+    return v == QLatin1String("S");
+}
+// Zero within a thousandth: the amounts are rounded to cents.
+inline bool Zero(double v)
+{
+    return std::fabs(v) < 0.001;
+}
+} // namespace validacao
 
 // The working record of one invoice item. Money is in currency units except
 // the fields marked "cents", which from the apportionment on hold the amount

@@ -14,10 +14,7 @@ namespace {
 
 const QString kNotaNaoEncontrada = QStringLiteral("mtError#$#Nota fiscal não encontrada.");
 
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
+using validacao::EhS;
 
 } // namespace
 

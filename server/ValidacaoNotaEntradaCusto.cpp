@@ -19,19 +19,8 @@
 
 using namespace fiscal;
 
-namespace {
-
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
-
-bool Zero(double v)
-{
-    return std::fabs(v) < 0.001;
-}
-
-} // namespace
+using validacao::EhS;
+using validacao::Zero;
 
 namespace {
 

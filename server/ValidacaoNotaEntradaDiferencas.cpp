@@ -12,20 +12,8 @@
 
 #include <cmath>
 
-namespace {
-
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
-
-// Zero within a thousandth.
-bool Zero(double v)
-{
-    return std::fabs(v) < 0.001;
-}
-
-} // namespace
+using validacao::EhS;
+using validacao::Zero;
 
 const RItemLista *TValidacaoNotaEntrada::ItemCorrente() const
 {

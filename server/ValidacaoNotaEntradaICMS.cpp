@@ -16,14 +16,7 @@
 
 using namespace fiscal;
 
-namespace {
-
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
-
-} // namespace
+using validacao::EhS;
 
 // ---------------------------------------------------------------------------
 // Calculation routines on the item in hand

@@ -14,14 +14,7 @@
 
 using namespace fiscal;
 
-namespace {
-
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
-
-} // namespace
+using validacao::EhS;
 
 // What the look-ups of one item give besides the CFOP settings.
 struct TValidacaoNotaEntrada::TDadosEstoque

@@ -14,14 +14,7 @@
 
 using namespace fiscal;
 
-namespace {
-
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
-
-} // namespace
+using validacao::EhS;
 
 void TValidacaoNotaEntrada::CalculaSTEPisCofinsItem(TPassoItem &s)
 {

@@ -22,10 +22,7 @@ using namespace fiscal;
 
 namespace {
 
-bool EhS(const QString &v)
-{
-    return v == QLatin1String("S");
-}
+using validacao::EhS;
 
 // The item columns summed under their own names, in the statement's order
 // (after the four PIS/COFINS sums, which carry short aliases).

@@ -14,16 +14,6 @@ protected:
         auto v = Calculada();
         v->GravaItens();
     }
-    double Linha(int ordem, const char *campo)
-    {
-        return LinhaVar(ordem, campo).toDouble();
-    }
-    QVariant LinhaVar(int ordem, const char *campo)
-    {
-        return Coluna(QStringLiteral("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")
-                          .arg(QLatin1String(campo))
-                          .arg(ordem));
-    }
     void SetUp() override
     {
         ValidacaoNotaFirebird::SetUp();

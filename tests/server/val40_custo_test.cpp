@@ -19,13 +19,6 @@ protected:
         ValidacaoNotaFirebird::SetUp();
         args.PAjustarDiferencas = true;
     }
-    double Linha(int ordem, const char *campo)
-    {
-        return Coluna(T("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")
-                          .arg(QLatin1String(campo))
-                          .arg(ordem))
-            .toDouble();
-    }
     bool Nulo(int ordem, const char *campo)
     {
         return Coluna(T("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")

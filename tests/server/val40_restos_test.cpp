@@ -17,13 +17,6 @@ protected:
         ValidacaoNotaFirebird::SetUp();
         args.PAjustarDiferencas = true;
     }
-    double Linha(int ordem, const char *campo)
-    {
-        return Coluna(T("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")
-                          .arg(QLatin1String(campo))
-                          .arg(ordem))
-            .toDouble();
-    }
     // Write-back and remainders on the fixture's invoice.
     std::unique_ptr<TValidacaoNotaEntrada> Ajustada()
     {

@@ -24,13 +24,6 @@ protected:
         return Coluna(QStringLiteral("select %1 from FAT_MOVIMENTO_CAPA").arg(QLatin1String(campo)))
             .toDouble();
     }
-    QVariant LinhaVar(int ordem, const char *campo)
-    {
-        return Coluna(QStringLiteral("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")
-                          .arg(QLatin1String(campo))
-                          .arg(ordem));
-    }
-    double Linha(int ordem, const char *campo) { return LinhaVar(ordem, campo).toDouble(); }
 };
 
 TEST_F(ValTotalizacao, SummingStatementTextIsExact)

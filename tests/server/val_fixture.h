@@ -283,6 +283,14 @@ protected:
     }
 
     QVariant Coluna(const QString &sql) { return db.scalar(sql); }
+    // A column of the stored invoice row of a given ORDEM.
+    QVariant LinhaVar(int ordem, const char *campo)
+    {
+        return Coluna(QStringLiteral("select %1 from FAT_MOVIMENTO_ITEM where ORDEM = %2")
+                          .arg(QLatin1String(campo))
+                          .arg(ordem));
+    }
+    double Linha(int ordem, const char *campo) { return LinhaVar(ordem, campo).toDouble(); }
 
     NotaEntradaFixture nota;
     TArgumentosValidacaoNota args;
