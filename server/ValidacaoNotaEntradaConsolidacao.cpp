@@ -112,8 +112,9 @@ void TValidacaoNotaEntrada::ConsolidaNota()
     const int linhas = sdsAAux->ExecSQL(true);
     // The statement uses the session's company and dealership: an invoice of
     // another one, or one gone meanwhile, changes no row, and posting its
-    // stock would leave the posted invoice open.
-    if (linhas != 1) {
+    // stock would leave the posted invoice open. A driver that cannot tell
+    // how many rows changed answers a negative count: then the run goes on.
+    if (linhas == 0) {
         desfaz();
         Envia(QString::fromUtf8(kMsgNotaNaoEncontrada));
         bLcErroConsolidacao = true;

@@ -30,8 +30,9 @@ QString Valor(double v)
     return rtl::FormatFloat(QStringLiteral("###,##0.00"), v);
 }
 
-// The NCM as the confirmation shows it: read as a number and written back,
-// so leading zeros are dropped.
+// The NCM as the confirmation shows it: the declaration's whole text read as
+// a number and written back (leading zeros dropped), then its first eight
+// characters.
 QString NCMMostrado(const QString &ncm)
 {
     bool ok = false;
@@ -119,6 +120,8 @@ void TValidacaoNotaEntrada::ConfereValoresPisCofinsDI(TClientDataSet &ValorPorNC
 
         if (std::fabs(difBasePis) > Tolerancia || std::fabs(difPis) > Tolerancia
             || std::fabs(difCofins) > Tolerancia) {
+            const QString ncmMostrado =
+                NCMMostrado(NCMsDaDI.FieldByName(QStringLiteral("POSICAO_FISCAL"))->AsString().trimmed());
             const QString texto =
                 QStringLiteral(
                     "Valores de Base e/ou Valor do PIS/COFINS informados desta Adição [%1] e deste "
@@ -126,7 +129,7 @@ void TValidacaoNotaEntrada::ConfereValoresPisCofinsDI(TClientDataSet &ValorPorNC
                     "\r\nDiferem dos valores de Base e/ou Valor do PIS/COFINS calculados: \r\nBase "
                     "PIS/COFINS [%6]: \r\nValor PIS [%7]: \r\nValor COFINS [%8]: \r\n Aceitar o "
                     "valor informado? ")
-                    .arg(QString::number(adicao), NCMMostrado(ncm), Valor(baseDI), Valor(pisDI),
+                    .arg(QString::number(adicao), ncmMostrado, Valor(baseDI), Valor(pisDI),
                          Valor(cofinsDI), Valor(resumo("BASE_PIS_COFINS_CALC")),
                          Valor(resumo("VAL_PIS")), Valor(resumo("VAL_COFINS")));
             if (!Envia(QStringLiteral("mtConfirmation#$#") + texto)) {
