@@ -1,8 +1,11 @@
 #pragma once
 // What the benchmarks that run on a working copy of the demo database share:
 // the failure exit, the median of a run's times, the command line (--demo,
-// --trabalho, options of their own, the rest for Google Benchmark) and the
-// copy of demo.fdb they work on.
+// --trabalho, options of their own, the rest for Google Benchmark), the
+// copy of demo.fdb they work on and the program's session on it.
+#include "framework/UAplicacao.h"
+#include "framework/udmConexao.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -77,5 +81,37 @@ inline QString CopiaDemo(const TArgumentos &args, const QString &nome)
     QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
     return arquivo;
 }
+
+// The session the program would have on a working copy: the context of kind
+// "INTERBASE" on `arquivo` for company 1, dealership 1, and the connection
+// module, opened when `abre`. A benchmark's session derives from it and adds
+// its settings and modules; they are freed before the connection.
+struct SessaoDemo
+{
+    explicit SessaoDemo(const QString &arquivo, bool abre = true)
+    {
+        Aplicacao = &aplicacao;
+        aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
+        aplicacao.SetDataBase(arquivo);
+        aplicacao.SetEmpresa(1);
+        aplicacao.SetRevenda(1);
+        conexao = std::make_unique<TdmConexao>();
+        dmConexao = conexao.get();
+        conexao->AtribuiConexao();
+        if (abre)
+            conexao->SQLConnection->Open();
+    }
+    ~SessaoDemo()
+    {
+        conexao.reset();
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+    SessaoDemo(const SessaoDemo &) = delete;
+    SessaoDemo &operator=(const SessaoDemo &) = delete;
+
+    TAplicacao aplicacao;
+    std::unique_ptr<TdmConexao> conexao;
+};
 
 } // namespace bench

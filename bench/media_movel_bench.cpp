@@ -70,32 +70,14 @@ QVariant Valor(QSqlDatabase db, const QString &sql)
 }
 
 // The session the program would have on the copy.
-struct Sessao
+struct Sessao : bench::SessaoDemo
 {
-    TAplicacao aplicacao;
-    std::unique_ptr<TdmConexao> conexao;
     std::unique_ptr<TdmFuncoesGeraisServer> modulo;
 
-    Sessao()
+    Sessao() : SessaoDemo(g_arquivo)
     {
-        Aplicacao = &aplicacao;
-        aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
-        aplicacao.SetDataBase(g_arquivo);
-        aplicacao.SetEmpresa(1);
-        aplicacao.SetRevenda(1);
         aplicacao.SetUFRevenda(QStringLiteral("SP"));
-        conexao = std::make_unique<TdmConexao>();
-        dmConexao = conexao.get();
-        conexao->AtribuiConexao();
-        conexao->SQLConnection->Open();
         modulo = std::make_unique<TdmFuncoesGeraisServer>(nullptr);
-    }
-    ~Sessao()
-    {
-        modulo.reset();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
     }
 
     void Calcula(const QString &caminhoLog = QString())

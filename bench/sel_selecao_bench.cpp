@@ -93,30 +93,21 @@ private:
     IOperacoesGeraisServer &m_real;
 };
 
-struct Sessao
+struct Sessao : bench::SessaoDemo
 {
-    TAplicacao aplicacao;
-    std::unique_ptr<TdmConexao> conexao;
     std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmGeralBD> geralBD;
     std::unique_ptr<TOperacoesContadas> operacoes;
     TSQLMonitor monitor;
 
-    Sessao()
+    // The general module opens the connection (ConexaoOK).
+    Sessao() : SessaoDemo(g_arquivo, false)
     {
-        Aplicacao = &aplicacao;
-        aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
-        aplicacao.SetDataBase(g_arquivo);
-        aplicacao.SetEmpresa(1);
-        aplicacao.SetRevenda(1);
         aplicacao.SetUFRevenda(QStringLiteral("SP"));
         aplicacao.SetUsa_Politica_Preco(true);
         aplicacao.SetPolitica_Atual(2);
         aplicacao.SetPolitica_2(0.10);
         aplicacao.SetUltimoMenuChamado(70000);
-        conexao = std::make_unique<TdmConexao>();
-        dmConexao = conexao.get();
-        conexao->AtribuiConexao();
         geral = std::make_unique<TdmGeral>();
         dmGeral = geral.get();
         geralBD = std::make_unique<TdmGeralBD>();
@@ -141,9 +132,6 @@ struct Sessao
         geral.reset();
         dmGeralBD = nullptr;
         dmGeral = nullptr;
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
     }
 
     void Abre()

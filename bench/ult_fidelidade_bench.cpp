@@ -105,32 +105,14 @@ void Prepara()
     db.close();
 }
 
-struct Sessao
+struct Sessao : bench::SessaoDemo
 {
-    TAplicacao aplicacao;
-    std::unique_ptr<TdmConexao> conexao;
     std::unique_ptr<TdmGeralServer> modulo;
 
-    Sessao()
+    Sessao() : SessaoDemo(g_arquivo)
     {
-        Aplicacao = &aplicacao;
-        aplicacao.SetBancoDados(QStringLiteral("INTERBASE"));
-        aplicacao.SetDataBase(g_arquivo);
-        aplicacao.SetEmpresa(1);
-        aplicacao.SetRevenda(1);
         aplicacao.SetMarca(QStringLiteral("FORD"));
-        conexao = std::make_unique<TdmConexao>();
-        dmConexao = conexao.get();
-        conexao->AtribuiConexao();
-        conexao->SQLConnection->Open();
         modulo = std::make_unique<TdmGeralServer>(nullptr);
-    }
-    ~Sessao()
-    {
-        modulo.reset();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
     }
 };
 
