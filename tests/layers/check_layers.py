@@ -13,7 +13,7 @@ Fails (exit 1, one line per fault) when
 Test files (tests/<layer>/...) are held to their layer; tests/support, bench
 and db are above every layer.
 
-Usage: check_layers.py ROOT --layers platform framework "stock finance" ...
+Usage: check_layers.py ROOT --layers platform framework server "stock finance" ...
                             [--known-pair components/A:components/B ...]
                             [--expect-fault TEXT ...]
 """
