@@ -30,6 +30,7 @@ TContextoTavira ContextoTavira()
         ctx.Empresa = Aplicacao->Empresa();
         ctx.Revenda = Aplicacao->Revenda();
         ctx.Usuario = Aplicacao->Usuario();
+        ctx.BancoDados = Aplicacao->BancoDados();
     }
     return ctx;
 }

@@ -112,6 +112,24 @@ CREATE TABLE FIN_TITULO (
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO)
 );
 
+-- Cash and bank postings as our finance library records them: the arguments
+-- of each call, one row per call.
+CREATE TABLE FIN_LANCA_CAIXA_BANCOS (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    REVENDA_TITULO                 INTEGER,
+    OPERACAO                       INTEGER,
+    OPERACAO_PAGAMENTO             INTEGER,
+    NRO_PAGAMENTO                  INTEGER,
+    BANCO_DADOS                    VARCHAR(10),
+    TIPO_INTEGRACAO                VARCHAR(10),
+    DATA_LANCAMENTO                VARCHAR(30),
+    USUARIO                        INTEGER,
+    TITULO                         NUMERIC(15,0),
+    DUPLICATA                      VARCHAR(3),
+    TIPO                           VARCHAR(2)
+);
+
 -- Financial origins a user is bound to (the origin test of the function rights).
 CREATE TABLE FIN_USUARIO_ORIGEM (
     USUARIO                        INTEGER,
@@ -159,6 +177,7 @@ CREATE TABLE FIN_TITULO_PAGAMENTO (
     TIPO                           VARCHAR(2) NOT NULL,
     NRO_PAGAMENTO                  INTEGER NOT NULL,
     DTA_PAGAMENTO                  DATE,
+    OPERACAO                       INTEGER,
     VAL_PAGAMENTO                  NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)
 );

@@ -4,6 +4,18 @@
 -- its table; to add a table, add a CREATE TABLE block in name order (indexes
 -- stay at the end of the file).
 
+-- Bonus amounts of a vehicle as our shared vehicle library hands them out:
+-- one row per bonus, by group and manufacturer communiqué reference.
+CREATE TABLE VEI_BONUS_VEICULO (
+    EMPRESA                        INTEGER NOT NULL,
+    VEICULO                        INTEGER NOT NULL,
+    ORDEM                          INTEGER NOT NULL,
+    GRUPO                          VARCHAR(20),
+    REFERENCIA                     VARCHAR(60),
+    VALOR                          NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, VEICULO, ORDEM)
+);
+
 CREATE TABLE VEI_HISTORICO_RESERVA (
     ID_HIST_RESERVA                INTEGER NOT NULL,
     PRIMARY KEY (ID_HIST_RESERVA)

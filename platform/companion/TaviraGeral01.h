@@ -73,14 +73,15 @@ class TSQLConnection;
 class TDBXCallback;
 
 // What the library receives of the session context: the clock it answers
-// from (DataBanco, FusoHorario) and the session's company, dealership and
-// user.
+// from (DataBanco, FusoHorario), the session's company, dealership and user,
+// and its database kind ("INTERBASE", "SQLSERVER"...).
 struct TContextoTavira
 {
     std::function<rtl::TDateTime(bool DataBanco, bool FusoHorario)> DataHora;
     int Empresa = 0;
     int Revenda = 0;
     int Usuario = 0;
+    QString BancoDados;
 };
 
 class ITaviraGeral01

@@ -4,6 +4,8 @@
 // behaviour described in TaviraGeral01.h.
 #include "platform/companion/TaviraGeral01.h"
 
+#include "platform/companion/ComandosBiblioteca.h"
+
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
 
@@ -14,27 +16,9 @@
 
 namespace {
 
-[[noreturn]] void FalhaBanco(const QSqlQuery &q)
-{
-    QString t = q.lastError().databaseText().trimmed();
-    if (t.isEmpty())
-        t = q.lastError().text().trimmed();
-    throw EDatabaseError(t);
-}
-
-// Runs a prepared statement with its values in order; raises on failure.
-QSqlQuery Executa(TSQLConnection &Conexao, const QString &Comando,
-                  std::initializer_list<QVariant> Valores)
-{
-    QSqlQuery q(Conexao.Database());
-    if (!q.prepare(Comando))
-        FalhaBanco(q);
-    for (const QVariant &v : Valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        FalhaBanco(q);
-    return q;
-}
+using biblioteca::Executa;
+using biblioteca::FalhaBanco;
+using biblioteca::NumaTransacao;
 
 bool ChaveMensagemOcupada(TSQLConnection &Conexao, const QDateTime &Momento, int Origem,
                           int Destino)
@@ -45,25 +29,6 @@ bool ChaveMensagemOcupada(TSQLConnection &Conexao, const QDateTime &Momento, int
                                          " and USUARIO_DESTINO = ?"),
                           {Momento, Origem, Destino});
     return q.next();
-}
-
-// Runs `Passos` inside the connection's open transaction, or in one of its
-// own that is committed at the end and rolled back on any failure.
-template <class F>
-void NumaTransacao(TSQLConnection &Conexao, F Passos)
-{
-    if (Conexao.InTransaction()) {
-        Passos();
-        return;
-    }
-    TDBXTransaction *tr = Conexao.BeginTransaction();
-    try {
-        Passos();
-        Conexao.CommitFreeAndNil(tr);
-    } catch (...) {
-        Conexao.RollbackIncompleteFreeAndNil(tr);
-        throw;
-    }
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#pragma once
+// Our own TaviraIntegracaoContabil01: the accounting-integration library of
+// the DMS, as far as the financial integration uses it (session context,
+// cross references of the title postings, accounting postings).
+//
+// Behind ITaviraIntegracaoContabil01 so that a test can install a fake
+// (InstalaTaviraIntegracaoContabil01); the DLL_... functions call the
+// implementation installed at the time of the call.
+//
+// Behaviour of the default implementation (TTaviraIntegracaoContabil01Padrao):
+// - DLL_AtualizaTAplicacaoIntegracaoContabil01 keeps the context and the
+//   connection for the calls that follow.
+// - DLL_BuscaRefCruzada answers one number per set of its nine inputs
+//   (company, dealership, cash box, bank, origin, title kind, event,
+//   collection kind, side; texts trimmed, an empty one kept as "-"), kept in
+//   CTB_REFCRUZADA; the first use of a set draws its number from the counter
+//   GER_NUMERADOR CTB_REFCRUZADA/REFCRUZADA of the company and dealership and
+//   stores the set, draw and row together (inside the caller's open
+//   transaction, or in one of their own). The out dealership is the
+//   dealership, the out text the number as text. The connection is the one of
+//   the context; the callback is never called and the flag is not used. -1
+//   (out dealership 0, out text empty) only when the database fails or no
+//   connection was handed; the failure is written to the Qt log.
+// - DLL_LancaContabilidade writes one CTB_LANCAMENTO row on the connection it
+//   is given (the context's when none): EMPRESA, REVENDA, ANO_MES (yyyymm of the
+//   date, or, for the date 0, of the context's processing date),
+//   LANCAMENTO (counter GER_NUMERADOR CTB_LANCAMENTO/LANCAMENTO of the company
+//   and dealership), OPERACAO (the first operation), REVENDA_OPERACAO (the
+//   dealership), DOCUMENTO (the document number; null when empty), ORIGEM 'T',
+//   VAL_LANCAMENTO (VAL_TITULO summed over the FIN_TITULO rows of the company,
+//   dealership and operation, narrowed to TITULO = the document and DUPLICATA =
+//   the installment when these are given; 0 when none), HIS_COMPLEMENTAR
+//   (kind, a blank and the installment, trimmed), TIPO_LANCAMENTO (the kind)
+//   and USUARIO. Draw and row are written together, as above. Answers false,
+//   written to the Qt log, when a statement fails, when no connection was
+//   handed, and for a document text that is not a whole number. The second
+//   operation, the "null" text, the number and the callback are not used.
+#include "platform/rtl/DateTime.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class TSQLConnection;
+class TDBXCallback;
+struct TContextoTavira;
+
+class ITaviraIntegracaoContabil01
+{
+public:
+    virtual ~ITaviraIntegracaoContabil01() = default;
+    virtual void AtualizaTAplicacaoIntegracaoContabil01(const TContextoTavira &Aplicacao,
+                                                        TSQLConnection *Conexao,
+                                                        int IDSessao) = 0;
+    virtual int BuscaRefCruzada(int Empresa, int Revenda, int Caixa, int Banco, int Origem,
+                                const QString &Tipo, const QString &Evento,
+                                const QString &TipoCobranca, int &RevendaRefCruzada,
+                                QString &RefCruzada, TDBXCallback *cbPfMensagem, bool Flag,
+                                const QString &PagarReceber, int IDSessao) = 0;
+    virtual bool LancaContabilidade(const QString &Tipo, TSQLConnection *Conexao, int Empresa,
+                                    int Revenda, int Operacao, int OperacaoSegunda, int Usuario,
+                                    TDBXCallback *cbPfMensagem, const QString &Nulo,
+                                    rtl::TDateTime Data, int Zero, const QString &Duplicata,
+                                    int Numero, const QString &Documento, int IDSessao) = 0;
+};
+
+class TTaviraIntegracaoContabil01Padrao : public ITaviraIntegracaoContabil01
+{
+public:
+    void AtualizaTAplicacaoIntegracaoContabil01(const TContextoTavira &Aplicacao,
+                                                TSQLConnection *Conexao, int IDSessao) override;
+    int BuscaRefCruzada(int Empresa, int Revenda, int Caixa, int Banco, int Origem,
+                        const QString &Tipo, const QString &Evento, const QString &TipoCobranca,
+                        int &RevendaRefCruzada, QString &RefCruzada, TDBXCallback *cbPfMensagem,
+                        bool Flag, const QString &PagarReceber, int IDSessao) override;
+    bool LancaContabilidade(const QString &Tipo, TSQLConnection *Conexao, int Empresa,
+                            int Revenda, int Operacao, int OperacaoSegunda, int Usuario,
+                            TDBXCallback *cbPfMensagem, const QString &Nulo, rtl::TDateTime Data,
+                            int Zero, const QString &Duplicata, int Numero,
+                            const QString &Documento, int IDSessao) override;
+
+private:
+    QPointer<TSQLConnection> FConexao;
+    std::function<rtl::TDateTime(bool, bool)> FDataHora;
+    QString FBancoDados;
+};
+
+ITaviraIntegracaoContabil01 &TaviraIntegracaoContabil01();
+void InstalaTaviraIntegracaoContabil01(ITaviraIntegracaoContabil01 *Implementacao);
+TTaviraIntegracaoContabil01Padrao &TaviraIntegracaoContabil01Padrao();
+
+void DLL_AtualizaTAplicacaoIntegracaoContabil01(const TContextoTavira &Aplicacao,
+                                                TSQLConnection *Conexao, int IDSessao);
+int DLL_BuscaRefCruzada(int Empresa, int Revenda, int Caixa, int Banco, int Origem,
+                        const QString &Tipo, const QString &Evento, const QString &TipoCobranca,
+                        int &RevendaRefCruzada, QString &RefCruzada, TDBXCallback *cbPfMensagem,
+                        bool Flag, const QString &PagarReceber, int IDSessao);
+bool DLL_LancaContabilidade(const QString &Tipo, TSQLConnection *Conexao, int Empresa,
+                            int Revenda, int Operacao, int OperacaoSegunda, int Usuario,
+                            TDBXCallback *cbPfMensagem, const QString &Nulo, rtl::TDateTime Data,
+                            int Zero, const QString &Duplicata, int Numero,
+                            const QString &Documento, int IDSessao);
