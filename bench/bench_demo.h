@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks that run on a working copy of the demo database share:
 // the failure exit, the median of a run's times, the command line (--demo,
-// --trabalho, options of their own, the rest for Google Benchmark), the
-// copy of demo.fdb they work on and the program's session on it.
+// --trabalho, then options of their own and Google Benchmark's), the copy of
+// demo.fdb they work on and the program's session on it.
+#include "bench_opcoes.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,36 +35,27 @@ inline double Mediana(std::vector<double> v)
 
 struct TArgumentos
 {
-    QString demo;                 // server folder holding demo.fdb
-    QString trabalho;             // folder of the working copies
-    std::vector<char *> resto;    // what Google Benchmark reads
+    QString demo;          // server folder holding demo.fdb
+    QString trabalho;      // folder of the working copies
+    TLinhaComando linha;   // the benchmark's own options
 };
 
-// --demo <pasta> (else DMS_BENCH_DEMO) and --trabalho <pasta> (else
-// <temp>/<pastaPadrao>). `outra` takes an option of the benchmark's own and
-// answers how many arguments it used: 0 (not its own), 1 (a flag) or 2 (the
-// option and its value; `valor` is null when there is none). A demo folder
-// without demo.fdb ends the run with the way to make one.
-inline TArgumentos LeArgumentos(int argc, char **argv, const QString &pastaPadrao,
-                                const std::function<int(const QString &opcao, const char *valor)> &outra = {})
+// The command line (bench_opcoes.h) with --demo <pasta> (else
+// DMS_BENCH_DEMO) and --trabalho <pasta> (else <temp>/<pastaPadrao>) before
+// the benchmark's own options of `uso`. A demo folder without demo.fdb ends
+// the run with the way to make one.
+inline TArgumentos LeArgumentos(int argc, char **argv, const QString &pastaPadrao, TUso uso)
 {
-    TArgumentos r{qEnvironmentVariable("DMS_BENCH_DEMO"), QDir::tempPath() + QLatin1Char('/') + pastaPadrao,
-                  {argv[0]}};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        const char *valor = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (a == QLatin1String("--demo") && valor) {
-            r.demo = QString::fromLocal8Bit(valor);
-            ++i;
-        } else if (a == QLatin1String("--trabalho") && valor) {
-            r.trabalho = QString::fromLocal8Bit(valor);
-            ++i;
-        } else if (const int usados = outra ? outra(a, valor) : 0; usados > 0) {
-            i += usados - 1;
-        } else {
-            r.resto.push_back(argv[i]);
-        }
-    }
+    const QString padrao = QDir::tempPath() + QLatin1Char('/') + pastaPadrao;
+    uso.opcoes.insert(uso.opcoes.begin(),
+                      {{QStringLiteral("--demo"), QStringLiteral("<pasta>"),
+                        QStringLiteral("pasta do servidor com o demo.fdb (db/demo/make-demo <pasta>);"
+                                       " sem ela, a de DMS_BENCH_DEMO")},
+                       {QStringLiteral("--trabalho"), QStringLiteral("<pasta>"),
+                        QStringLiteral("pasta das cópias de trabalho (padrão: ") + padrao + u')'}});
+    TArgumentos r{QString(), QString(), LeLinhaComando(argc, argv, uso)};
+    r.demo = r.linha.Valor(QStringLiteral("--demo"), qEnvironmentVariable("DMS_BENCH_DEMO"));
+    r.trabalho = r.linha.Valor(QStringLiteral("--trabalho"), padrao);
     if (r.demo.isEmpty() || !QFile::exists(r.demo + QStringLiteral("/demo.fdb")))
         Falha(QStringLiteral("informe --demo <pasta do servidor> com o demo.fdb (db/demo/make-demo <pasta>)"));
     return r;

@@ -597,26 +597,18 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bench::TArgumentos args = bench::LeArgumentos(
+        argc, argv, QStringLiteral("stoqval-bench"),
+        {QStringLiteral("Velocidade e memória da verificação da composição do estoque: o programa, o comando"
+                        " sozinho, o conjunto de dados e o isql-fb sobre o demo, uma cópia dez vezes maior e"
+                        " um banco de 100.000 itens."),
+         {{QStringLiteral("--reutiliza"), QString(),
+           QStringLiteral("usa os bancos que uma execução anterior deixou na pasta de trabalho")}}});
     QApplication app(argc, argv);
+    const QString demo = args.demo;
+    const bool reutiliza = args.linha.Tem(QStringLiteral("--reutiliza"));
+    g_trabalho = args.trabalho;
     TestDatabase::prepareEmbeddedEngine();
-
-    QString demo = qEnvironmentVariable("DMS_BENCH_DEMO");
-    bool reutiliza = false;
-    g_trabalho = QDir::tempPath() + QStringLiteral("/stoqval-bench");
-    std::vector<char *> resto{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--demo") && i + 1 < argc)
-            demo = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--trabalho") && i + 1 < argc)
-            g_trabalho = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--reutiliza"))
-            reutiliza = true;
-        else
-            resto.push_back(argv[i]);
-    }
-    if (demo.isEmpty() || !QFile::exists(demo + QStringLiteral("/demo.fdb")))
-        Falha(QStringLiteral("informe --demo <pasta do servidor> com o demo.fdb (db/demo/make-demo <pasta>)"));
     QDir().mkpath(g_trabalho);
 
     const QString arqDemo = g_trabalho + QStringLiteral("/demo.fdb");
@@ -685,8 +677,6 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
 
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ImprimeRazoes();

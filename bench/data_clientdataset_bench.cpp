@@ -1,5 +1,6 @@
 // Client dataset at the size of the check's results and of the demo's stock
 // items: filling, ordering, filtering, reading for a grid, copying packets.
+#include "bench_opcoes.h"
 #include "platform/data/DBClient.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -112,4 +113,13 @@ BENCHMARK(BM_CheckResultHandOver)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Conjunto de dados do cliente no tamanho dos resultados da verificação e"
+                                          " dos itens do demo: preencher, ordenar, filtrar, ler para a grade, copiar"
+                                          " pacotes.")});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

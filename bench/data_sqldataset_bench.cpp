@@ -1,6 +1,7 @@
 // The SQL dataset and its provider on a Firebird database: opening a query of
 // the size of the check's results (every column kind the check reads), and
 // applying a client's delta of edited rows back.
+#include "bench_opcoes.h"
 #include "TestDatabase.h"
 #include "platform/data/DBClient.h"
 #include "platform/data/Provider.h"
@@ -87,4 +88,13 @@ BENCHMARK(BM_AplicaDelta)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Conjunto de dados SQL e seu provedor num banco Firebird: abrir um comando"
+                                          " do tamanho dos resultados da verificação e aplicar de volta as alterações"
+                                          " do cliente.")});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

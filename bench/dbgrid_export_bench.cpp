@@ -6,6 +6,7 @@
 // grid's run (its time over the bare one's, measured in the same process).
 //
 //   build/bench/dbgrid_export_bench --benchmark_min_time=1
+#include "bench_opcoes.h"
 #include "components/BuscaDirExp.h"
 #include "components/DBGridBrevik.h"
 #include "framework/BrevikUtilsLog.h"
@@ -108,8 +109,10 @@ BENCHMARK(BM_ExportToTxt)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Exportação em texto da grade de dados (200.000 linhas) contra o gravador"
+                                          " puro do mesmo arquivo.")});
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

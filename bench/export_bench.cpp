@@ -5,6 +5,7 @@
 // The rows are those of the stock check: company, item, quantity, value, date.
 //
 //   build-x/bench/export_bench --benchmark_min_time=1
+#include "bench_opcoes.h"
 #include "components/ExportacaoGrid.h"
 #include "components/cxDBGridBrevik.h"
 #include "platform/data/DBClient.h"
@@ -185,8 +186,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Exportação da grade de resultado para planilha (65.536 linhas) e CSV"
+                                          " (500.000 linhas) contra os gravadores puros das mesmas linhas.")});
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -5,6 +5,7 @@
 // texts already held in vectors. The ratio is printed at the end.
 //
 //   build/bench/grid_busca_bench --benchmark_min_time=1
+#include "bench_opcoes.h"
 #include "components/cxGridDataModel.h"
 #include "platform/data/DBClient.h"
 
@@ -110,8 +111,10 @@ double Tempo(int (*f)())
 
 int main(int argc, char **argv)
 {
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Filtro do painel de busca do modelo da grade (100.000 registros) contra o"
+                                          " laço puro equivalente.")});
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     Registros();  // built once, outside the measured runs
     benchmark::RunSpecifiedBenchmarks();
     if (Modelo() != Puro())

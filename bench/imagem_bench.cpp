@@ -5,6 +5,7 @@
 // JPEG writer doing the same work.
 //
 //   build-x/bench/imagem_bench --benchmark_min_time=1
+#include "bench_opcoes.h"
 #include "components/AwResizeImage.h"
 
 #include <QBuffer>
@@ -93,9 +94,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Redimensionamento de imagens (Lanczos e RedimensionaImagem) contra a"
+                                          " escala suave e o JPEG do Qt.")});
     QGuiApplication app(argc, argv);
     FotoJPEG(); // the pictures are made before any timing
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

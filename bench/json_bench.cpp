@@ -2,6 +2,7 @@
 // equivalent (the same tree built by hand) so the ratio shows what the
 // generic walk costs: writing a dataset's rows, loading them back, and
 // writing a list of described objects.
+#include "bench_opcoes.h"
 #include "framework/superobject.h"
 #include "framework/uJson.h"
 #include "platform/data/DBClient.h"
@@ -146,4 +147,12 @@ BENCHMARK(BM_ToJsonObjetos_Bare)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    bench::LeLinhaComando(argc, argv,
+                          {QStringLiteral("Linhas de um conjunto de dados em JSON e o serializador de objetos, cada"
+                                          " um ao lado do equivalente feito à mão.")});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -137,11 +137,12 @@ void ConsultaMovimentos(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    const bench::TArgumentos args = bench::LeArgumentos(
+        argc, argv, QStringLiteral("media-movel-bench"),
+        {QStringLiteral("Velocidade da média móvel ponderada do ICMS do estoque: um mês da revenda 1 de uma cópia"
+                        " do demo, contra o comando dos movimentos sozinho.")});
     QCoreApplication app(argc, argv);
     TestDatabase::prepareEmbeddedEngine();
-
-    bench::TArgumentos args = bench::LeArgumentos(argc, argv, QStringLiteral("media-movel-bench"));
-    std::vector<char *> &resto = args.resto;
     g_arquivo = bench::CopiaDemo(args, QStringLiteral("demo-media.fdb"));
 
     {
@@ -192,8 +193,6 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("Consulta/Movimentos", ConsultaMovimentos)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

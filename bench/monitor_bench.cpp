@@ -5,6 +5,7 @@
 // the files end up equal; the ratios are printed.
 //
 //   build/bench/monitor_bench [lines]      (default 5000)
+#include "bench_opcoes.h"
 #include "framework/BrevikUtilsLog.h"
 #include "framework/MonitorSQL.h"
 
@@ -50,8 +51,18 @@ QByteArray Conteudo(const QString &caminho)
 
 int main(int argc, char **argv)
 {
+    bench::TUso uso{QStringLiteral("Arquivo do monitor de SQL num rastreio longo: acrescentar a linha nova contra"
+                                   " regravar a lista inteira e contra o acréscimo puro com QFile; [linhas]: quantas"
+                                   " linhas rastrear (padrão: 5000).")};
+    uso.posicionais = QStringLiteral("[linhas]");
+    uso.googleBenchmark = false;
+    const bench::TLinhaComando linha = bench::LeLinhaComando(argc, argv, uso);
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
+    if (linha.Posicionais().size() > 1)
+        linha.Erro(QStringLiteral("argumento inesperado \"%1\"").arg(linha.Posicionais().at(1)));
+    const int n = linha.Posicionais().isEmpty()
+                      ? 5000
+                      : linha.Inteiro(linha.Posicionais().first(), QStringLiteral("linhas"), 1);
     QTemporaryDir pasta;
     const QString anexa = pasta.filePath(QStringLiteral("anexa.txt"));
     const QString reescreve = pasta.filePath(QStringLiteral("reescreve.txt"));

@@ -224,21 +224,17 @@ void Prepara(const bench::TArgumentos &args)
 
 int main(int argc, char **argv)
 {
+    const bench::TArgumentos args = bench::LeArgumentos(
+        argc, argv, QStringLiteral("selecao-bench"),
+        {QStringLiteral("Velocidade dos campos calculados da seleção de peças sobre uma cópia do demo, contra a"
+                        " mesma abertura sem os calcular."),
+         {{QStringLiteral("--itens"), QStringLiteral("<N>"),
+           QStringLiteral("itens da seleção (padrão: %1)").arg(g_itens)}}});
     QCoreApplication app(argc, argv);
+    g_itens = args.linha.Inteiro(QStringLiteral("--itens"), g_itens, 1);
     TestDatabase::prepareEmbeddedEngine();
-
-    bench::TArgumentos args = bench::LeArgumentos(argc, argv, QStringLiteral("selecao-bench"),
-                                                  [](const QString &opcao, const char *valor) {
-                                                      if (opcao != QLatin1String("--itens") || !valor)
-                                                          return 0;
-                                                      g_itens = QString::fromLocal8Bit(valor).toInt();
-                                                      return 2;
-                                                  });
-    std::vector<char *> &resto = args.resto;
     Prepara(args);
 
-    int argcResto = int(resto.size());
-    benchmark::Initialize(&argcResto, resto.data());
     {
         Sessao sessao;
         g_sessao = &sessao;

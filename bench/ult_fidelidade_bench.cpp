@@ -162,11 +162,12 @@ void PacoteSoEdicao(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    const bench::TArgumentos args = bench::LeArgumentos(
+        argc, argv, QStringLiteral("ult-fidelidade-bench"),
+        {QStringLiteral("Velocidade dos custos de fidelidade FORD de um pacote com todas as peças da empresa 1"
+                        " de uma cópia do demo, contra só a edição do mesmo pacote.")});
     QCoreApplication app(argc, argv);
     TestDatabase::prepareEmbeddedEngine();
-
-    bench::TArgumentos args = bench::LeArgumentos(argc, argv, QStringLiteral("ult-fidelidade-bench"));
-    std::vector<char *> &resto = args.resto;
     g_arquivo = bench::CopiaDemo(args, QStringLiteral("demo-fidelidade.fdb"));
     Prepara();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-preparo"));
@@ -183,8 +184,6 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("Fidelidade/Pacote", FidelidadePacote)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Pacote/SoEdicao", PacoteSoEdicao)->Unit(benchmark::kMillisecond)->UseRealTime();
-    int n = int(resto.size());
-    benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

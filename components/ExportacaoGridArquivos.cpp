@@ -5,11 +5,12 @@
 
 #include <QDate>
 #include <QFile>
-#include <QRegularExpression>
+#include <QSaveFile>
 #include <QTime>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -22,19 +23,28 @@ namespace {
 // ---------------------------------------------------------------------------
 // windows-1252, the code page a Brazilian spreadsheet expects of a CSV file.
 
+// What became of a value appended to a CSV line: short of written, the
+// buffer is left unusable.
+enum class ValorCSV
+{
+    Escrito,
+    ForaDaCodificacao, // a character windows-1252 lacks: the file goes again in UTF-8
+    ComNulo,           // a NUL, which no CSV reader takes as a character
+};
+
 // One CSV value: between double quotes, quotes doubled, formula-like texts
-// kept as text by a leading apostrophe. In windows-1252 it answers false (and
-// leaves the buffer unusable) at a character the code page lacks; the file is
-// then written again in UTF-8.
-bool AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto, bool utf8)
+// kept as text by a leading apostrophe.
+ValorCSV AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto, bool utf8)
 {
     if (utf8) {
+        if (valor.contains(QChar(0)))
+            return ValorCSV::ComNulo;
         buf += '"';
         if (texto && PareceFormula(valor))
             buf += '\'';
         buf += valor.toUtf8().replace('"', "\"\"");
         buf += '"';
-        return true;
+        return ValorCSV::Escrito;
     }
     // Written straight into the buffer: at most two bytes per character.
     const qsizetype n = valor.size();
@@ -51,27 +61,32 @@ bool AcrescentaValorCSV(QByteArray &buf, const QString &valor, bool texto, bool 
             *p++ = '"';
             *p++ = '"';
         } else if (u < 0x80) {
+            if (u == 0)
+                return ValorCSV::ComNulo;
             *p++ = char(u);
         } else if (const int b = rtl::ByteWindows1252(u); b >= 0) {
             *p++ = char(b);
         } else {
-            return false;
+            return ValorCSV::ForaDaCodificacao;
         }
     }
     *p++ = '"';
     buf.resize(p - buf.constData());
-    return true;
+    return ValorCSV::Escrito;
 }
 
+// A text file written whole or not at all: the rows go to a temporary file
+// beside it, which takes the file's name only at Fecha. A file left before
+// that (an error, a value refused, a rewrite in another code page) is
+// dropped, and a file of the same name already there stays as it was.
 class ArquivoSaida
 {
 public:
     explicit ArquivoSaida(const QString &nome)
         : m_arquivo(nome)
     {
-        if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                                     .arg(nome, m_arquivo.errorString()));
+        if (!m_arquivo.open(QIODevice::WriteOnly))
+            Falha();
         m_buf.reserve(kBloco + 4096);
     }
     QByteArray &Buffer() { return m_buf; }
@@ -86,9 +101,8 @@ public:
     void Fecha()
     {
         Descarrega(true);
-        if (!m_arquivo.flush())
+        if (!m_arquivo.commit())
             Falha();
-        m_arquivo.close();
     }
 
 private:
@@ -96,12 +110,11 @@ private:
     {
         const QString msg = QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
                                 .arg(m_arquivo.fileName(), m_arquivo.errorString());
-        m_arquivo.close();
-        QFile::remove(m_arquivo.fileName());
+        m_arquivo.cancelWriting();
         throw rtl::Exception(msg);
     }
     static constexpr int kBloco = 1 << 20;
-    QFile m_arquivo;
+    QSaveFile m_arquivo;
     QByteArray m_buf;
 };
 
@@ -207,16 +220,65 @@ bool SerialData(const QVariant &v, TipoCelula tipo, double &serial)
     return true;
 }
 
-// Spreadsheet readers decode "_xHHHH_" in a text as the character HHHH: a
-// literal one keeps its underscore escaped ("_x005F_"), so it reads back as typed.
-QString ProtegeEscapes(const QString &s)
+// "_xHHHH_" at `i` of `s`: what a spreadsheet reader decodes as the UTF-16
+// unit HHHH.
+bool EscapePlanilha(const QString &s, qsizetype i)
 {
-    if (!s.contains(QLatin1String("_x"), Qt::CaseInsensitive))
-        return s;
-    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString r = s;
-    return r.replace(escape, QStringLiteral("_x005F_\\1"));
+    if (i + 7 > s.size() || s.at(i) != u'_' || (s.at(i + 1) != u'x' && s.at(i + 1) != u'X') || s.at(i + 6) != u'_')
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        const char16_t c = s.at(k).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+
+// A cell's text as libxlsxwriter takes it: UTF-8 ended by a NUL. Readers
+// decode "_xHHHH_" as the UTF-16 unit HHHH, the way a workbook carries the
+// characters XML cannot hold. The library writes 0x01 to 0x1F (but tab and
+// line feed) that way itself; a NUL would end its string, and U+FFFE, U+FFFF
+// and a surrogate without its pair would go out raw and spoil the sheet's
+// XML, so these are escaped here. The underscore of a literal "_xHHHH_" is
+// escaped ("_x005F_"), so the text reads back as typed.
+// A cell holds at most 32,767 characters, and the library counts its string,
+// escapes included, against the same limit: the text is cut on a whole
+// character before either count would pass it.
+QByteArray TextoCelula(const QString &s)
+{
+    constexpr qsizetype kMaximo = 32767;
+    const auto especial = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0 || u == u'_' || QChar::isSurrogate(u) || u >= 0xFFFE;
+    };
+    if (s.size() <= kMaximo && std::none_of(s.cbegin(), s.cend(), especial))
+        return s.toUtf8();
+    QString r;
+    r.reserve(qMin(s.size(), kMaximo) + 14);
+    qsizetype celula = 0;     // UTF-16 units the reader gets back
+    qsizetype biblioteca = 0; // characters the library counts
+    for (qsizetype i = 0; i < s.size();) {
+        const char16_t u = s.at(i).unicode();
+        qsizetype unidades = 1; // of `s`
+        QString escape;
+        if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            unidades = 2;
+        else if (u == 0 || QChar::isSurrogate(u) || u >= 0xFFFE)
+            escape = QStringLiteral("_x") + QString::number(u, 16).toUpper().rightJustified(4, u'0') + u'_';
+        else if (u == u'_' && EscapePlanilha(s, i))
+            escape = QStringLiteral("_x005F_");
+        const qsizetype contados = escape.isEmpty() ? 1 : escape.size();
+        if (celula + unidades > kMaximo || biblioteca + contados > kMaximo)
+            break;
+        if (escape.isEmpty())
+            r.append(s.constData() + i, unidades);
+        else
+            r.append(escape);
+        celula += unidades;
+        biblioteca += contados;
+        i += unidades;
+    }
+    return r.toUtf8();
 }
 
 // False for an integer beyond +-2^53, which a spreadsheet's number (a double)
@@ -268,8 +330,7 @@ private:
     }
     void EscreveTexto(lxw_col_t c, const QString &s, lxw_format *fmt)
     {
-        // A cell holds at most 32,767 characters.
-        const QByteArray u = ProtegeEscapes(s.size() > 32767 ? s.left(32767) : s).toUtf8();
+        const QByteArray u = TextoCelula(s);
         Confere(worksheet_write_string(m_ws, m_linha, c, u.constData(), fmt));
     }
     lxw_format *Formato(const QString &chave, const std::function<void(lxw_format *)> &prepara);
@@ -438,13 +499,26 @@ void EscrevePlanilha(const Fonte &f, const QString &arquivo, const QString &aba)
 
 namespace {
 
-// One row of the CSV file; false at a character windows-1252 lacks.
-bool AcrescentaLinhaCSV(QByteArray &buf, const Fonte &f, const Linha &l, bool utf8)
+// A value with a NUL ends the export: the file would hold it, but readers stop
+// at it and lose the rest of the value or of the file.
+void ConfereValorCSV(ValorCSV r, const QString &arquivo, const QString &coluna, qsizetype linha)
+{
+    if (r == ValorCSV::ComNulo)
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: o texto da coluna [%2] na linha"
+                                            " %3 tem um caractere nulo, que um arquivo CSV não guarda.")
+                                 .arg(arquivo, coluna, QString::number(linha)));
+}
+
+// One row of the CSV file (`numero`: its line in the file); false at a
+// character windows-1252 lacks.
+bool AcrescentaLinhaCSV(QByteArray &buf, const Fonte &f, const Linha &l, bool utf8, const QString &arquivo,
+                        qsizetype numero)
 {
     for (size_t c = 0; c < f.colunas.size(); ++c) {
         if (c > 0)
             buf += ';';
         const Coluna &col = f.colunas[c];
+        ValorCSV r = ValorCSV::Escrito;
         if (l.registro >= 0 && col.rapido != Rapido::Nenhum) {
             const QVariant v = f.ds->ValueAt(l.registro, col.campo);
             if (IsNullValue(v)) {
@@ -452,7 +526,9 @@ bool AcrescentaLinhaCSV(QByteArray &buf, const Fonte &f, const Linha &l, bool ut
                 continue;
             }
             if (col.rapido == Rapido::Texto && v.typeId() == QMetaType::QString) {
-                if (!AcrescentaValorCSV(buf, v.toString(), true, utf8))
+                r = AcrescentaValorCSV(buf, v.toString(), true, utf8);
+                ConfereValorCSV(r, arquivo, col.titulo, numero);
+                if (r != ValorCSV::Escrito)
                     return false;
                 continue;
             }
@@ -465,15 +541,17 @@ bool AcrescentaLinhaCSV(QByteArray &buf, const Fonte &f, const Linha &l, bool ut
                 continue;
             }
         }
-        if (!AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(col), utf8))
+        r = AcrescentaValorCSV(buf, f.Texto(l, c), l.registro < 0 || ColunaDeTexto(col), utf8);
+        ConfereValorCSV(r, arquivo, col.titulo, numero);
+        if (r != ValorCSV::Escrito)
             return false;
     }
     buf += "\r\n";
     return true;
 }
 
-// The whole file in one code page; false (file incomplete) when windows-1252
-// was asked for and a text does not fit in it.
+// The whole file in one code page; false (and no file) when windows-1252 was
+// asked for and a text does not fit in it.
 bool EscreveCSVNaCodificacao(const Fonte &f, const QString &arquivo, bool utf8)
 {
     ArquivoSaida saida(arquivo);
@@ -483,12 +561,15 @@ bool EscreveCSVNaCodificacao(const Fonte &f, const QString &arquivo, bool utf8)
     for (size_t c = 0; c < f.colunas.size(); ++c) {
         if (c > 0)
             buf += ';';
-        if (!AcrescentaValorCSV(buf, f.colunas[c].titulo, true, utf8))
+        const ValorCSV r = AcrescentaValorCSV(buf, f.colunas[c].titulo, true, utf8);
+        ConfereValorCSV(r, arquivo, f.colunas[c].titulo, 1);
+        if (r != ValorCSV::Escrito)
             return false;
     }
     buf += "\r\n";
+    qsizetype numero = 1;
     for (const Linha &l : f.linhas) {
-        if (!AcrescentaLinhaCSV(buf, f, l, utf8))
+        if (!AcrescentaLinhaCSV(buf, f, l, utf8, arquivo, ++numero))
             return false;
         saida.Descarrega();
     }

@@ -1,7 +1,8 @@
 // The file writers of the grid's exports (internal to the grid's export
 // units): a view's columns and rows (ExportacaoGridFonte.h) written as an
 // .xlsx workbook (libxlsxwriter), a CSV file or an HTML page. Each raises
-// rtl::Exception when the file cannot be written, and leaves no partial file.
+// rtl::Exception when the file cannot be written (or a CSV value holds a
+// NUL), and leaves no partial file.
 #pragma once
 
 #include "components/ExportacaoGridFonte.h"

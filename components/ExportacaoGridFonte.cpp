@@ -309,14 +309,24 @@ static bool NumeroSimples(const QString &s)
     return true;
 }
 
+// A spreadsheet reading a CSV value skips its leading blanks and line
+// breaks before it looks for a formula's sign: " =1+1" and "\n=1+1" are
+// formulas as much as "=1+1".
 bool PareceFormula(const QString &s)
 {
     if (s.isEmpty())
         return false;
-    const QChar c = s.front();
-    if ((c == u'+' || c == u'-') && NumeroSimples(s))
+    if (s.front() == u'\t' || s.front() == u'\r')
+        return true;
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    if (i == s.size())
         return false;
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+    const QChar c = s.at(i);
+    if ((c == u'+' || c == u'-') && NumeroSimples(s.sliced(i)))
+        return false;
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@';
 }
 
 bool ColunaDeTexto(const Coluna &c)

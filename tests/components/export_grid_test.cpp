@@ -10,6 +10,7 @@
 #include "framework/UVariaveis.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +128,18 @@ QByteArray LeArquivo(const QString &arquivo)
 {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The records of a CSV file, split at their CR LF ends (a value may hold a
+// bare line feed).
+QList<QByteArray> LinhasCSV(const QByteArray &bytes)
+{
+    QList<QByteArray> linhas;
+    qsizetype inicio = 0;
+    for (qsizetype fim; (fim = bytes.indexOf("\r\n", inicio)) >= 0; inicio = fim + 2)
+        linhas << bytes.mid(inicio, fim - inicio);
+    linhas << bytes.mid(inicio);
+    return linhas;
 }
 
 QString Celula(const QJsonValue &linha, int coluna)
@@ -290,6 +303,14 @@ TEST_F(ExportaGrade, CsvValuesAreQuotedAndFormulaLikeTextsStayText)
         {"@SUM(A1)", 0, "\"'@SUM(A1)\";\"0\""},
         {"\tx", 0, "\"'\tx\";\"0\""},
         {"a;b", 3.25, "\"a;b\";\"3,25\""},
+        // Blanks and line breaks before the sign do not hide a formula.
+        {" =1+1", 0, "\"' =1+1\";\"0\""},
+        {"\n=1+1", 0, "\"'\n=1+1\";\"0\""},
+        {" \n @SUM(A1)", 0, "\"' \n @SUM(A1)\";\"0\""},
+        {"\xC2\xA0+55 11", 0, "\"'\xC2\xA0+55 11\";\"0\""},
+        {"  -10", 0, "\"  -10\";\"0\""},
+        {"a =1", 0, "\"a =1\";\"0\""},
+        {"  ", 0, "\"  \";\"0\""},
     };
     for (const auto &c : casos)
         ds->AppendRecord({QString::fromUtf8(c.texto), c.valor});
@@ -297,12 +318,11 @@ TEST_F(ExportaGrade, CsvValuesAreQuotedAndFormulaLikeTextsStayText)
     const QString arquivo = pasta.filePath(u"mend.csv"_qs);
     TExportacaoGrid::GravaCSV(f->view, arquivo);
     // windows-1252, CR LF
-    const QByteArray bytes = LeArquivo(arquivo);
-    const QList<QByteArray> linhas = bytes.split('\n');
+    const QList<QByteArray> linhas = LinhasCSV(LeArquivo(arquivo));
     ASSERT_EQ(linhas.size(), int(std::size(casos)) + 2);
     for (size_t i = 0; i < std::size(casos); ++i) {
-        // "ç" is the same byte in windows-1252 and Latin-1.
-        const QByteArray esperado = QString::fromUtf8(casos[i].linha).toLatin1() + "\r";
+        // "ç" and the no-break space are the same bytes in windows-1252 and Latin-1.
+        const QByteArray esperado = QString::fromUtf8(casos[i].linha).toLatin1();
         EXPECT_EQ(linhas[int(i) + 1], esperado) << casos[i].texto;
     }
 }
@@ -893,6 +913,88 @@ TEST_F(ExportaGrade, TextsAndLargeIntegersReadBackUnchanged)
     const QString pagina = QString::fromUtf8(LeArquivo(html));
     EXPECT_TRUE(pagina.contains(u"<td>linha 1<br>linha 2</td>"_qs));
     EXPECT_TRUE(pagina.contains(u"<td>Ωmega 中文</td>"_qs));
+}
+
+// One memo column TEXTO, a row per text.
+std::unique_ptr<TClientDataSet> Memos(const QStringList &textos)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->FieldDefs().Add(u"TEXTO"_qs, ftMemo);
+    ds->CreateDataSet();
+    for (const QString &t : textos)
+        ds->AppendRecord({t});
+    ds->First();
+    return ds;
+}
+
+// Texts XML cannot hold go in the workbook's "_xHHHH_" escape and read back
+// whole; a text beyond a cell's 32,767 characters is cut on a whole one.
+TEST_F(ExportaGrade, WorkbookTextsReadBackWithEveryCharacter)
+{
+    const QString a32766(32766, u'a');
+    const struct
+    {
+        QString texto;
+        QString lido;
+    } casos[] = {
+        {u"a"_qs + QChar(0) + u"b"_qs, {}},
+        {u"a\x01" u"b\x1F\x0B"_qs, {}},
+        {u"a\rb\nc\td"_qs, {}},
+        {u"x_x0001_y _X00e9_ __x0041__"_qs, {}},
+        {u"a"_qs + QChar(0xFFFE) + u"b"_qs + QChar(0xFFFF), {}},
+        {u"😀 Ωmega"_qs, {}},
+        // A surrogate without its pair goes as the unit it is.
+        {u"a"_qs + QChar(0xD83D) + u"b"_qs + QChar(0xDE00), {}},
+        // Cut at 32,767 characters, never inside a pair.
+        {a32766 + u"😀"_qs, a32766},
+        {a32766 + u"bc"_qs, a32766 + u"b"_qs},
+        // The library counts an escape's seven characters against the limit.
+        {QString(10, u'a') + QChar(0) + QString(32756, u'a'), QString(10, u'a') + QChar(0) + QString(32750, u'a')},
+    };
+    QStringList textos;
+    for (const auto &c : casos)
+        textos << c.texto;
+    MontaGrade(Memos(textos));
+    const QString xlsx = pasta.filePath(u"escapes.xlsx"_qs);
+    TExportacaoGrid::GravaPlanilha(f->view, xlsx, QString());
+    const QJsonArray linhas = RodaPythonLista(kLeitorTextosPlanilha, xlsx);
+    ASSERT_EQ(linhas.size(), qsizetype(std::size(casos)) + 1);
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonArray celula = linhas[qsizetype(i) + 1].toArray()[0].toArray();
+        EXPECT_EQ(celula[0].toString(), u"s"_qs);
+        const QString esperado = casos[i].lido.isNull() ? casos[i].texto : casos[i].lido;
+        const QString lido = celula[1].toString();
+        EXPECT_EQ(lido.size(), esperado.size());
+        EXPECT_TRUE(lido == esperado) << lido.left(60).toStdString();
+    }
+}
+
+// A NUL has no place in a CSV file (its readers stop at it): the export
+// fails with the column and line, and a file of that name stays as it was.
+TEST_F(ExportaGrade, CsvRefusesANulAndLeavesTheFileAsItWas)
+{
+    const QString nulo = u"a"_qs + QChar(0) + u"b"_qs;
+    for (const QStringList &textos : {QStringList{u"ok"_qs, nulo}, QStringList{u"Ω"_qs, nulo}}) {
+        SCOPED_TRACE(textos[0].toStdString());
+        MontaGrade(Memos(textos));
+        const QString csv = pasta.filePath(u"nulo.csv"_qs);
+        {
+            QFile antes(csv);
+            ASSERT_TRUE(antes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            antes.write("antes");
+        }
+        try {
+            TExportacaoGrid::GravaCSV(f->view, csv);
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception &e) {
+            EXPECT_EQ(e.Message(), u"Não foi possível gravar o arquivo ["_qs + csv +
+                                       u"]: o texto da coluna [TEXTO] na linha 3 tem um caractere nulo, que um "
+                                       u"arquivo CSV não guarda."_qs);
+        }
+        EXPECT_EQ(LeArquivo(csv), "antes");
+        EXPECT_EQ(Arquivos(), QStringList{u"nulo.csv"_qs});
+    }
 }
 
 TEST_F(ExportaGrade, AFileNoProgramOpensIsReportedWithItsPath)
