@@ -1,6 +1,7 @@
 #include "stock/MovimentoEstoque.h"
 
 #include "framework/BrevikUtilsMontaSQL.h"
+#include "platform/companion/ResiduoEstoque.h"
 #include "platform/data/DBFields.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
@@ -102,9 +103,7 @@ QString ExpressaoNula(const QString &Coluna)
 
 QString FiltroItem(int Empresa, int Revenda, int ItemEstoque)
 {
-    return QStringLiteral(" WHERE EMPRESA = ") + QString::number(Empresa) + kE
-           + QStringLiteral("REVENDA = ") + QString::number(Revenda) + kE
-           + QStringLiteral("ITEM_ESTOQUE = ") + QString::number(ItemEstoque);
+    return residuo::FiltroItem(Empresa, Revenda, ItemEstoque);
 }
 
 QString AtualizaItemRevenda(const QString &Clausulas, const QString &Filtro)
@@ -175,42 +174,18 @@ QString FormulaDisponivel(bool Alias)
 
 // ---- Residue rule
 
-QString ComandoLeituraResiduo(int Empresa, int Revenda, int ItemEstoque)
-{
-    return QStringLiteral("SELECT QTD_CONTABIL, VAL_ESTOQUE   FROM PEC_ITEM_REVENDA ")
-           + FiltroItem(Empresa, Revenda, ItemEstoque);
-}
-
-QString ComandoZeraResiduo(int Empresa, int Revenda, int ItemEstoque)
-{
-    return QStringLiteral("UPDATE PEC_ITEM_REVENDA    SET VAL_ESTOQUE = 0 ,       BASE_ICMS_RETIDO = 0 ,"
-                          "       VAL_ICMS_RETIDO  = 0 ,       VAL_ESTOQUE_SEM_ICMSRET = 0 ,"
-                          "       QTD_BOUTIQUE = 0,        QTD_CONTABIL = 0 ")
-           + FiltroItem(Empresa, Revenda, ItemEstoque);
-}
-
-QString ComandoValorMinimoResiduo(int Empresa, int Revenda, int ItemEstoque)
-{
-    return QStringLiteral("UPDATE PEC_ITEM_REVENDA    SET VAL_ESTOQUE = QTD_CONTABIL * 0.01,"
-                          "        VAL_ESTOQUE_SEM_ICMSRET = QTD_CONTABIL * 0.01 ")
-           + FiltroItem(Empresa, Revenda, ItemEstoque);
-}
-
 void AcertaResiduo(TSQLDataSet &sdsTrNF03, int Empresa, int Revenda, int ItemEstoque)
 {
     sdsTrNF03.Close();
-    sdsTrNF03.SetCommandText(ComandoLeituraResiduo(Empresa, Revenda, ItemEstoque));
+    sdsTrNF03.SetCommandText(residuo::ComandoLeitura(Empresa, Revenda, ItemEstoque));
     sdsTrNF03.Open();
     // A null or a missing row reads as 0, as the field's float value does.
-    const double quantidade = sdsTrNF03.FieldByName(QStringLiteral("QTD_CONTABIL"))->AsFloat();
-    const double valor = sdsTrNF03.FieldByName(QStringLiteral("VAL_ESTOQUE"))->AsFloat();
+    const QString comando = residuo::ComandoAcerto(
+        Empresa, Revenda, ItemEstoque,
+        sdsTrNF03.FieldByName(QStringLiteral("QTD_CONTABIL"))->AsFloat(),
+        sdsTrNF03.FieldByName(QStringLiteral("VAL_ESTOQUE"))->AsFloat());
     sdsTrNF03.Close();
-    QString comando;
-    if (quantidade < 0.01)
-        comando = ComandoZeraResiduo(Empresa, Revenda, ItemEstoque);
-    else if (valor < 0.01)
-        comando = ComandoValorMinimoResiduo(Empresa, Revenda, ItemEstoque);
-    else
+    if (comando.isEmpty())
         return;
     sdsTrNF03.SetCommandText(comando);
     sdsTrNF03.ExecSQL();

@@ -117,16 +117,12 @@ QString FormulaDisponivel(bool Alias = true);
 
 // Closes the pass of an invoice item on its PEC_ITEM_REVENDA row, through
 // the statement runner of the posting (its command text is left on the last
-// statement): a book quantity below 0.01 (a negative one included) leaves
-// quantity, boutique stock, values and retained ICMS at 0; otherwise a stock
-// value below 0.01 becomes one cent per unit; otherwise nothing changes. An
-// item without a row reads as quantity 0: the update then finds no row.
-// Errors reach the caller.
+// statement), with the statements of platform/companion/ResiduoEstoque.h: a
+// book quantity below 0.01 (a negative one included) leaves quantity,
+// boutique stock, values and retained ICMS at 0; otherwise a stock value
+// below 0.01 becomes one cent per unit; otherwise nothing changes. An item
+// without a row reads as quantity 0: the update then finds no row. Errors
+// reach the caller.
 void AcertaResiduo(TSQLDataSet &sdsTrNF03, int Empresa, int Revenda, int ItemEstoque);
-
-// The three statement texts of the residue rule.
-QString ComandoLeituraResiduo(int Empresa, int Revenda, int ItemEstoque);
-QString ComandoZeraResiduo(int Empresa, int Revenda, int ItemEstoque);
-QString ComandoValorMinimoResiduo(int Empresa, int Revenda, int ItemEstoque);
 
 } // namespace movimento

@@ -203,6 +203,20 @@ CREATE TABLE PEC_ITEM_REVENDA (
     PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE)
 );
 
+-- One FCI batch (import-content sheet) of an item: created by an entry, moved
+-- by the exits and returns of its code. No key: several batches may share a
+-- code, and an entry's batch is found by its stamp and code.
+CREATE TABLE PEC_ITEM_REVENDA_FCI (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    DTA_ENTRADA                    TIMESTAMP,
+    QTD_ENTRADA                    NUMERIC(15,4),
+    CODIGO_FCI                     VARCHAR(60),
+    PRC_IMPORTACAO_CI              NUMERIC(15,2),
+    QTD_SAIDA                      NUMERIC(15,4)
+);
+
 CREATE TABLE PEC_MODELO_REPOSICAO (
     CLASS_ABC                      VARCHAR(60),
     CLASS_XYZ                      VARCHAR(60),

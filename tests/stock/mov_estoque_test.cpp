@@ -5,6 +5,7 @@
 #include "stock/MovimentoEstoque.h"
 #include "support/SessaoFirebird.h"
 
+#include "platform/companion/ResiduoEstoque.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -285,7 +286,7 @@ TEST_F(MovimentoEstoqueTest, RegraDoResiduo)
     EXPECT_NO_THROW(AcertaResiduo(*sds, 1, 1, 100));
 
     // The statements as the posting writes them (the failure file shows them).
-    EXPECT_EQ(ComandoZeraResiduo(1, 2, 300),
+    EXPECT_EQ(residuo::ComandoZera(1, 2, 300),
               QStringLiteral("UPDATE PEC_ITEM_REVENDA    SET VAL_ESTOQUE = 0 ,       BASE_ICMS_RETIDO = 0 ,       "
                              "VAL_ICMS_RETIDO  = 0 ,       VAL_ESTOQUE_SEM_ICMSRET = 0 ,       QTD_BOUTIQUE = 0,"
                              "        QTD_CONTABIL = 0  WHERE EMPRESA = 1   AND REVENDA = 2   AND ITEM_ESTOQUE = 300"));
