@@ -11,26 +11,29 @@
 namespace {
 
 // A number as SQL reads it: optional sign, ASCII digits, optional "."
-// decimals, blanks around. The text is checked as it will be written: no
+// decimals, an optional exponent ("1E-5", which FloatToStr gives for tiny
+// values), blanks around. The text is checked as it will be written: no
 // trimming first, so a NUL or another control character (which would cut or
 // change the statement in the driver) never passes.
 bool EhNumeroSQL(const QString &valor)
 {
     // Anchored as a whole: "$" would also match before a final line feed.
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QStringLiteral(R"( *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+) *)")));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"( *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *)")));
     return re.match(valor).hasMatch();
 }
 
-// Values written into a statement without quotes must be numbers; anything
-// else would change the statement itself.
-const QString &ExigeNumero(const QString &valor)
+} // namespace
+
+const QString &ExigeNumeroSQL(const QString &Valor)
 {
-    if (!EhNumeroSQL(valor))
+    if (!EhNumeroSQL(Valor))
         throw rtl::EConvertError(
-            QStringLiteral("'%1' não é um número válido para o comando SQL").arg(valor));
-    return valor;
+            QStringLiteral("'%1' não é um número válido para o comando SQL").arg(Valor));
+    return Valor;
 }
+
+namespace {
 
 // The run time's comma text: items separated by commas or blanks, double
 // quotes group (a doubled quote inside stands for one), consecutive commas
@@ -99,10 +102,10 @@ QString ValorParaSQL(const QString &Valor, const QString &Tipo, const QString &B
         const qsizetype virgula = v.indexOf(QLatin1Char(','));
         if (virgula >= 0)
             v[virgula] = QLatin1Char('.');
-        return ExigeNumero(v) + QLatin1Char(',');
+        return ExigeNumeroSQL(v) + QLatin1Char(',');
     }
     if (tipo == QLatin1Char('N'))
-        return ExigeNumero(Valor) + QLatin1Char(',');
+        return ExigeNumeroSQL(Valor) + QLatin1Char(',');
     return QString();
 }
 
@@ -119,7 +122,7 @@ QString MontaListaIn(const QString &Campo, const QString &Lista, int Grupo, bool
     } else {
         valores = Lista.split(QLatin1Char(','));
         for (const QString &v : valores)
-            ExigeNumero(v);
+            ExigeNumeroSQL(v);
     }
     if (valores.size() == 1)
         return QStringLiteral("( ") + QStringLiteral(" (") + Campo + QStringLiteral(" = ") + valores[0]
@@ -157,7 +160,7 @@ QString MontaFiltroEmpresaRevenda(const QString &Lista, const QString &CampoEmpr
             empresa = QStringLiteral("-1");
         if (revenda.isEmpty())
             revenda = QStringLiteral("-1");
-        ExigeNumero(empresa);
+        ExigeNumeroSQL(empresa);
         if (revenda.contains(QLatin1Char('\''))) {
             // A dealership given quoted is written quoted: the surrounding
             // quotes go, inner ones are doubled.
@@ -168,7 +171,7 @@ QString MontaFiltroEmpresaRevenda(const QString &Lista, const QString &CampoEmpr
                 interno.chop(1);
             revenda = rtl::QuotedStr(interno);
         } else {
-            ExigeNumero(revenda);
+            ExigeNumeroSQL(revenda);
         }
         pares << Par{empresa, revenda};
     }
@@ -225,7 +228,7 @@ QString MontaFiltroChaves(const QStringList &Campos, const QString &Lista)
             const qsizetype ponto = item.indexOf(QLatin1Char('.'));
             const QString valor = ponto < 0 ? item : item.left(ponto);
             item = ponto < 0 ? QString() : item.mid(ponto + 1);
-            condicoes << campo + QStringLiteral(" = ") + ExigeNumero(valor);
+            condicoes << campo + QStringLiteral(" = ") + ExigeNumeroSQL(valor);
         }
         texto += condicoes.join(QStringLiteral(" and "));
     }

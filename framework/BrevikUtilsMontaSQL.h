@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+// The text itself when it reads as an SQL number (optional sign, digits, "."
+// decimals, an optional exponent such as "1E-5", blanks around), else
+// rtl::EConvertError "'<text>' não é um número válido para o comando SQL". An
+// empty text is refused the same way. For every value written into a
+// statement without quotes.
+const QString &ExigeNumeroSQL(const QString &Valor);
 // One value of an insert's values list, followed by ",": "NULL," for an empty
 // value; by the first letter of the kind: "A" quoted text, "D" a date text
 // (short date format) as DataPSql, "F" a decimal text in the Brazilian form

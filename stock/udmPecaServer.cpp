@@ -21,6 +21,8 @@ TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasCo
     setObjectName(QStringLiteral("dmPecaServer"));
     sdsAuxA = new TSQLDataSet(this);
     sdsAuxA->setObjectName(QStringLiteral("sdsAuxA"));
+    sdsFCI = new TSQLDataSet(this);
+    sdsFCI->setObjectName(QStringLiteral("sdsFCI"));
     SetaConexao();
     dmPecaServer = this;
 }

@@ -143,22 +143,24 @@ CREATE TABLE PEC_ITEM_RELACAO (
     PRIMARY KEY (EMPRESA, ITEM_PUBLICO)
 );
 
+-- The counters and values that the stock posting moves relatively ("X = X + q")
+-- or adds up without coalesce start at 0: a null would stay null.
 CREATE TABLE PEC_ITEM_REVENDA (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
     ITEM_ESTOQUE                   INTEGER NOT NULL,
-    BASE_ICMS_RETIDO               NUMERIC(15,2),
+    BASE_ICMS_RETIDO               NUMERIC(15,2) DEFAULT 0,
     CLASS_ABC                      VARCHAR(60),
     CLASS_XYZ                      VARCHAR(60),
     CODIGO_ITEM_ZUVADAR            VARCHAR(60),
     COD_ITEM_TRANSFERENCIA         INTEGER,
     CUS_ULT_COMPRA                 NUMERIC(15,2),
     CUS_ULT_ENTRADA                NUMERIC(15,2),
-    DEMANDA_BALCAO                 NUMERIC(15,4),
+    DEMANDA_BALCAO                 NUMERIC(15,4) DEFAULT 0,
     DEMANDA_MEDIA                  NUMERIC(15,4),
-    DEMANDA_MES                    NUMERIC(15,4),
-    DEMANDA_OFICINA                NUMERIC(15,4),
-    DEMANDA_TELEMARK               NUMERIC(15,4),
+    DEMANDA_MES                    NUMERIC(15,4) DEFAULT 0,
+    DEMANDA_OFICINA                NUMERIC(15,4) DEFAULT 0,
+    DEMANDA_TELEMARK               NUMERIC(15,4) DEFAULT 0,
     DSM_ENVIO_CORRECAO             CHAR(1),
     DTA_ESTOQUE_ALTERADO           DATE,
     DTA_PRIM_ENTRADA               DATE,
@@ -170,35 +172,49 @@ CREATE TABLE PEC_ITEM_REVENDA (
     LOCACAO_PRATELEIRA             VARCHAR(60),
     LOCACAO_RUA                    INTEGER,
     LOCACAO_ZONA                   VARCHAR(60),
-    OCORRENCIA_VENDAS              NUMERIC(15,4),
-    ORDEM_TRANSACAO                INTEGER,
-    QTD_ALOCADA                    NUMERIC(15,4),
-    QTD_BOUTIQUE                   NUMERIC(15,4),
-    QTD_COMPROMETIDA               NUMERIC(15,4),
-    QTD_CONFERENCIA                NUMERIC(15,4),
-    QTD_CONTABIL                   NUMERIC(15,4),
+    OCORRENCIA_VENDAS              NUMERIC(15,4) DEFAULT 0,
+    ORDEM_TRANSACAO                INTEGER DEFAULT 0,
+    QTD_ALOCADA                    NUMERIC(15,4) DEFAULT 0,
+    QTD_BOUTIQUE                   NUMERIC(15,4) DEFAULT 0,
+    QTD_COMPROMETIDA               NUMERIC(15,4) DEFAULT 0,
+    QTD_CONFERENCIA                NUMERIC(15,4) DEFAULT 0,
+    QTD_CONTABIL                   NUMERIC(15,4) DEFAULT 0,
     QTD_ENTREGA_FUTURA             NUMERIC(15,4),
-    QTD_FABRICACAO                 NUMERIC(15,4),
+    QTD_FABRICACAO                 NUMERIC(15,4) DEFAULT 0,
     QTD_FULFILLMENT                NUMERIC(15,4),
-    QTD_LITIGIO                    NUMERIC(15,4),
+    QTD_LITIGIO                    NUMERIC(15,4) DEFAULT 0,
     QTD_MOV_INTERNA                NUMERIC(15,4),
-    QTD_NEGOCIACAO                 NUMERIC(15,4),
-    QTD_NEGOCIACAO_BOUTIQUE        NUMERIC(15,4),
+    QTD_NEGOCIACAO                 NUMERIC(15,4) DEFAULT 0,
+    QTD_NEGOCIACAO_BOUTIQUE        NUMERIC(15,4) DEFAULT 0,
     QTD_NEGOCIACAO_FULFILLMEN      NUMERIC(15,4),
-    QTD_ORCADA                     NUMERIC(15,4),
+    QTD_ORCADA                     NUMERIC(15,4) DEFAULT 0,
     QTD_ORDEM                      NUMERIC(15,4),
-    QTD_PEDIDA                     NUMERIC(15,4),
+    QTD_PEDIDA                     NUMERIC(15,4) DEFAULT 0,
     QTD_PERTENCE_TERCEIROS         NUMERIC(15,4),
-    QTD_RES_OFICINA                NUMERIC(15,4),
-    QTD_TERCEIROS                  NUMERIC(15,4),
-    QTD_TRANSITO                   NUMERIC(15,4),
+    QTD_RES_OFICINA                NUMERIC(15,4) DEFAULT 0,
+    QTD_TERCEIROS                  NUMERIC(15,4) DEFAULT 0,
+    QTD_TRANSITO                   NUMERIC(15,4) DEFAULT 0,
     QTD_ULT_COMPRA                 NUMERIC(15,4),
     QTD_ULT_ENTRADA                NUMERIC(15,4),
     QTD_VENDA_FUTURA               NUMERIC(15,4),
-    VAL_ESTOQUE                    NUMERIC(15,2),
+    VAL_ESTOQUE                    NUMERIC(15,2) DEFAULT 0,
     VAL_ESTOQUE_SEM_ICMSRET        NUMERIC(15,2),
     VAL_ICMS_RETIDO                NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE)
+);
+
+-- One FCI batch (import-content sheet) of an item: created by an entry, moved
+-- by the exits and returns of its code. No key: several batches may share a
+-- code, and an entry's batch is found by its stamp and code.
+CREATE TABLE PEC_ITEM_REVENDA_FCI (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    DTA_ENTRADA                    TIMESTAMP,
+    QTD_ENTRADA                    NUMERIC(15,4),
+    CODIGO_FCI                     VARCHAR(60),
+    PRC_IMPORTACAO_CI              NUMERIC(15,2),
+    QTD_SAIDA                      NUMERIC(15,4)
 );
 
 CREATE TABLE PEC_MODELO_REPOSICAO (

@@ -18,6 +18,8 @@ TEST(UtilsSqlTexto, ValorParaSQL)
         {"", "A", "", "NULL,"},
         {"", "N", "", "NULL,"},
         {"42", "N", "", "42,"},
+        {"1E-5", "N", "", "1E-5,"},           // FloatToStr's form of tiny values
+        {"1,5E-7", "F", "", "1.5E-7,"},
         {"15/03/2024", "D", "INTERBASE", "CAST('2024-03-15' AS DATE),"},
         {"15/03/2024", "D", "ORACLE", "TO_DATE('2024-03-15', 'YYYY-MM-DD'),"},
         {"x", "Z", "", ""},
@@ -30,6 +32,9 @@ TEST(UtilsSqlTexto, ValorParaSQL)
     EXPECT_THROW(ValorParaSQL("1; delete from GER_EMPRESA", "N", ""), rtl::EConvertError);
     EXPECT_THROW(ValorParaSQL("1,5", "N", ""), rtl::EConvertError);
     EXPECT_THROW(ValorParaSQL("abc", "F", ""), rtl::EConvertError);
+    EXPECT_THROW(ValorParaSQL("1E", "N", ""), rtl::EConvertError);
+    EXPECT_THROW(ValorParaSQL("E5", "N", ""), rtl::EConvertError);
+    EXPECT_THROW(ValorParaSQL("1E5E5", "N", ""), rtl::EConvertError);
     EXPECT_THROW(ValorParaSQL("31/02/2024", "D", "INTERBASE"), rtl::EConvertError);
 
     // A number is written exactly as it was checked: blanks around it stay,
