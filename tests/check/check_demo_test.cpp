@@ -7,11 +7,17 @@
 #include "check_form_apoio.h"
 
 #include "check/Principal.h"
+#include "components/ExportacaoGrid.h"
+#include "components/ExportacaoGridImpressao.h"
+#include "components/cxGridDataModel.h"
 #include "framework/TerminaAplicacao.h"
 #include "platform/ui/ScriptedDialogService.h"
 
 #include <QDateEdit>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -194,4 +200,62 @@ TEST_F(CheckDemo, BothChecksOfEveryMonthListWhatTheListSays)
             }
         }
     }
+}
+
+// The print of the Custo result of the demo (company 1, dealership 1, 06/2025,
+// the main form's report options: portrait, AjustarAPagina): every caption
+// and every value fits its column at the print letters, the table is shrunk
+// to the page width, the texts are the grid's own, and the money columns show
+// two decimals on the screen and on paper alike.
+TEST_F(CheckDemo, ThePrintOfTheCostResultHoldsEveryValueAndCaptionWhole)
+{
+    Resultado(1, 1, QDate(2025, 6, 1), 1);
+    TcxDBGridPanelBrevik &barra = *frm->cxdbgrdpnlbrevik1;
+    ASSERT_TRUE(barra.AjustarAPagina);
+    QTemporaryDir pasta;
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(pasta.filePath(QStringLiteral("custo.pdf")));
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setFullPage(true);
+    impressora.setPageOrientation(barra.RelOrientacao == PSPaisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+    const TLayoutImpressao lay = LayoutImpressao(barra, impressora);
+    TcxGridDataModel *modelo = frm->gdrResultado->Model();
+    ASSERT_EQ(lay.colunas.size(), size_t(modelo->columnCount()));
+    ASSERT_EQ(lay.textos.size(), size_t(modelo->rowCount()));
+    ASSERT_GT(lay.textos.size(), 20u);
+    EXPECT_LE(lay.LarguraTabela() * lay.escala, lay.larguraUtil + 0.01);
+    EXPECT_LT(lay.escala, 1.0) << "ten columns do not fit a portrait page at full size";
+
+    const QFontMetricsF fm(lay.fonte, &impressora), fmTitulo(lay.fonteNegrito, &impressora);
+    const QRegularExpression dinheiro(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    QStringList titulos;
+    for (size_t c = 0; c < lay.colunas.size(); ++c) {
+        const TLayoutImpressao::Coluna &col = lay.colunas[c];
+        titulos << col.titulo;
+        EXPECT_LE(fmTitulo.horizontalAdvance(col.titulo) + 2 * lay.folga, col.largura) << col.titulo.toStdString();
+        const bool valor = col.titulo.contains(QStringLiteral("VALOR"));
+        for (size_t r = 0; r < lay.textos.size(); ++r) {
+            const QString texto = lay.textos[r].value(int(c));
+            EXPECT_EQ(texto, modelo->data(modelo->index(int(r), int(c)), Qt::DisplayRole).toString());
+            EXPECT_LE(fm.horizontalAdvance(texto) + 2 * lay.folga, col.largura)
+                << col.titulo.toStdString() << " " << texto.toStdString();
+            if (valor)
+                EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << col.titulo.toStdString() << " " << texto.toStdString();
+        }
+    }
+    EXPECT_EQ(titulos, (QStringList{"EMPRESA", "REVENDA", "ITEM_ESTOQUE_PUB", "ITEM_ESTOQUE", "QUANTIDADE_FINAL_MES",
+                                    "QTD_INICIAL_PROX", "DIF_QTD", "VALOR_INICIAL_PROX", "VALOR_FINAL_MES",
+                                    "DIF_VALOR"}));
+
+    // Drawn by that layout, the page holds the captions whole.
+    TExportacaoGrid::DesenhaRelatorio(barra, impressora);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impressora.outputFileName(), QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
+    for (const QString &t : titulos)
+        EXPECT_TRUE(pagina.contains(t)) << t.toStdString();
+    EXPECT_FALSE(pagina.contains(QChar(0x2026)));
 }
