@@ -505,7 +505,8 @@ void Generator::book(Dealer &d, int op, const QString &tipoTransacao, const std:
 void Generator::listMonth(Dealer &d, int m)
 {
     if (!d.posted.empty())
-        throw failure(QStringLiteral("Lançamento de estoque sem nota fiscal: item %1").arg(d.posted.front().first.item));
+        throw failure(
+            QStringLiteral("Lançamento de estoque sem nota fiscal: item %1").arg(d.posted.front().first.item));
     const QDate month = firstMonth().addMonths(m);
     auto at = [](const std::map<int, Stock> &books, int code) {
         const auto it = books.find(code);

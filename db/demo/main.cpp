@@ -78,7 +78,8 @@ void writeConfiguration(const QString &serverDir, const QString &dbPath, const Q
 QString centavos(qint64 valor)
 {
     const qint64 a = valor < 0 ? -valor : valor;
-    return QStringLiteral("%1%2,%3").arg(valor < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+    return (valor < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u','
+           + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 // The list of what each check shows, per dealership, month of the history

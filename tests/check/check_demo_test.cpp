@@ -241,8 +241,9 @@ TEST_F(CheckDemo, ThePrintOfTheCostResultHoldsEveryValueAndCaptionWhole)
             EXPECT_EQ(texto, modelo->data(modelo->index(int(r), int(c)), Qt::DisplayRole).toString());
             EXPECT_LE(fm.horizontalAdvance(texto) + 2 * lay.folga, col.largura)
                 << col.titulo.toStdString() << " " << texto.toStdString();
-            if (valor)
+            if (valor) {
                 EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << col.titulo.toStdString() << " " << texto.toStdString();
+            }
         }
     }
     EXPECT_EQ(titulos, (QStringList{"EMPRESA", "REVENDA", "ITEM_ESTOQUE_PUB", "ITEM_ESTOQUE", "QUANTIDADE_FINAL_MES",
@@ -252,7 +253,8 @@ TEST_F(CheckDemo, ThePrintOfTheCostResultHoldsEveryValueAndCaptionWhole)
     // Drawn by that layout, the page holds the captions whole.
     TExportacaoGrid::DesenhaRelatorio(barra, impressora);
     QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impressora.outputFileName(), QStringLiteral("-")});
+    texto.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), impressora.outputFileName(), QStringLiteral("-")});
     ASSERT_TRUE(texto.waitForFinished(60000));
     const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
     for (const QString &t : titulos)

@@ -116,10 +116,11 @@ TEST_F(LayoutImpressaoGrade, EveryTextFitsUnderEachOption)
         const TLayoutImpressao lay = LayoutImpressao(*barra, impressora);
         ConfereQueCabe(lay);
         EXPECT_EQ(lay.escala < 1.0, c.reduz) << lay.escala;
-        if (c.preenche)
+        if (c.preenche) {
             EXPECT_NEAR(lay.LarguraTabela() * lay.escala, lay.larguraUtil, 0.01);
-        else
+        } else {
             EXPECT_LT(lay.LarguraTabela(), lay.larguraUtil - 1);
+        }
         // The money columns as the grid shows them: two decimals, thousands grouped.
         EXPECT_EQ(lay.textos[3][1], QStringLiteral("10.316,40"));
         EXPECT_EQ(lay.textos[0][1], QStringLiteral("1.677,00"));
