@@ -83,7 +83,7 @@ void writeManifest(const QString &fileName, const std::vector<demo::Planted> &pl
     out << "# Divergências plantadas no banco de demonstração\n"
         << "# empresa;revenda;mês;verificação;item;item público;motivo\n";
     for (const demo::Planted &p : planted)
-        out << p.empresa << ';' << p.revenda << ';' << QStringLiteral("%1/%2").arg(p.mes, 2, 10, QLatin1Char('0')).arg(p.ano)
+        out << p.empresa << ';' << p.revenda << ';' << QString::number(p.mes).rightJustified(2, u'0') << '/' << p.ano
             << ';' << p.verificacao << ';' << p.itemEstoque << ';' << p.itemPublico << ';' << p.descricao << '\n';
 }
 
@@ -150,8 +150,7 @@ int main(int argc, char **argv)
         if (dbPath.size() > kMaxDatabasePath)
             throw std::runtime_error(
                 QStringLiteral("o caminho do banco (%1) passa de %2 caracteres, o limite de [DATABASE] em conexao.dat")
-                    .arg(dbPath)
-                    .arg(kMaxDatabasePath)
+                    .arg(dbPath, QString::number(kMaxDatabasePath))
                     .toStdString());
 
         if (QFileInfo::exists(dbPath) && !force) {
