@@ -298,8 +298,7 @@ void Generator::writeMasterData()
     for (const Dealer &d : m_dealers)
         exec(QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, PRECO_PUBLICO_ATUAL, PRECO_A_VISTA) "
                             "values (%1, %2, 1, 2)")
-                 .arg(d.empresa)
-                 .arg(d.revenda));
+                 .arg(QString::number(d.empresa), QString::number(d.revenda)));
 
     QSqlQuery tt(m_db);
     tt.prepare(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, "
@@ -331,9 +330,8 @@ void Generator::writeMasterData()
     for (int empresa : {1, 2})
         for (int g = 1; g <= 12; ++g)
             exec(QStringLiteral("insert into PEC_GRUPO (EMPRESA, GRUPO, MARCA, GRUPO_DA_MONTADORA) values (%1, %2, 'GM', '%3')")
-                     .arg(empresa)
-                     .arg(g)
-                     .arg(QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0'))));
+                     .arg(QString::number(empresa), QString::number(g),
+                          QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0'))));
 }
 
 void Generator::writeItems()
@@ -352,9 +350,8 @@ void Generator::writeItems()
             Item it;
             it.code = code;
             // A scrambled but unique manufacturer code per company.
-            it.pub = QStringLiteral("%1%2")
-                         .arg(empresa == 1 ? QStringLiteral("52") : QStringLiteral("94"))
-                         .arg((static_cast<qint64>(code) * 7919) % 10000000, 7, 10, QLatin1Char('0'));
+            it.pub = (empresa == 1 ? QStringLiteral("52") : QStringLiteral("94"))
+                     + QString::number((static_cast<qint64>(code) * 7919) % 10000000).rightJustified(7, u'0');
             const int peca = rnd(0, nPecas - 1);
             it.desc = QString::fromUtf8(kPecas[peca]) + QLatin1Char(' ') + QLatin1String(kModelos[rnd(0, nModelos - 1)]);
             it.grupo = peca % 12 + 1;

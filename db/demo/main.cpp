@@ -193,8 +193,7 @@ int main(int argc, char **argv)
         if (dbPath.size() > kMaxDatabasePath)
             throw std::runtime_error(
                 QStringLiteral("o caminho do banco (%1) passa de %2 caracteres, o limite de [DATABASE] em conexao.dat")
-                    .arg(dbPath)
-                    .arg(kMaxDatabasePath)
+                    .arg(dbPath, QString::number(kMaxDatabasePath))
                     .toStdString());
 
         if (QFileInfo::exists(dbPath) && !force) {
