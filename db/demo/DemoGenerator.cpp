@@ -557,10 +557,9 @@ void Generator::listMonth(Dealer &d, int m)
             }
             if (motivos.isEmpty())
                 throw failure(QStringLiteral("Divergência sem causa: %1.%2 %3 %4 item %5")
-                                  .arg(d.empresa)
-                                  .arg(d.revenda)
-                                  .arg(month.toString(QStringLiteral("MM/yyyy")), r.verificacao)
-                                  .arg(r.itemEstoque));
+                                  .arg(QString::number(d.empresa), QString::number(d.revenda),
+                                       month.toString(QStringLiteral("MM/yyyy")), r.verificacao,
+                                       QString::number(r.itemEstoque)));
             r.descricao = motivos.join(QStringLiteral(" / "));
         }
         std::stable_sort(rows->begin(), rows->end(), [](const Listed &a, const Listed &b) {
@@ -574,10 +573,9 @@ void Generator::listMonth(Dealer &d, int m)
         const std::vector<Listed> &rows = p.verificacao == QLatin1String(kCusto) ? custo : quantidades;
         if (std::none_of(rows.begin(), rows.end(), [&](const Listed &r) { return r.itemEstoque == p.itemEstoque; }))
             throw failure(QStringLiteral("Divergência plantada que a verificação não lista: %1.%2 %3 %4 item %5")
-                              .arg(d.empresa)
-                              .arg(d.revenda)
-                              .arg(month.toString(QStringLiteral("MM/yyyy")), p.verificacao)
-                              .arg(p.itemEstoque));
+                              .arg(QString::number(d.empresa), QString::number(d.revenda),
+                                   month.toString(QStringLiteral("MM/yyyy")), p.verificacao,
+                                   QString::number(p.itemEstoque)));
     }
     d.costCauses.clear();
 }
