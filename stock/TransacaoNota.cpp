@@ -9,6 +9,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/udmGeralServer.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/udmPecaServer.h"
 
@@ -82,6 +83,16 @@ int TTransacaoNota::Executa()
         LeAtendimento();
         CopiaVendedoresDevolucao();
         LeItens();
+        if (Args.Acao == QLatin1String("E") && AtualizaItemPendente)
+            EstornaPecasPendentes();
+        if (AtendimentoBoutique)
+            GravaCapaBoutique();
+        PercorreItens();
+        EncerraNota();
+        RecalculaReservasItens();
+        if (Tipo == QLatin1Char('E') && Args.Acao == QLatin1String("N") && AtualizaItemPendente)
+            ChegadaPecasPendentes();
+        EstornaDemandaSemanal();
         Finaliza();
         return 0;
     } catch (const ERecusaItem &e) {
@@ -532,6 +543,62 @@ void TTransacaoNota::CopiaItens(TClientDataSet &Destino)
 }
 
 // ---------------------------------------------------------------------------
+// 9. Boutique document
+// ---------------------------------------------------------------------------
+void TTransacaoNota::GravaCapaBoutique()
+{
+    // The general client module's forwarder sits above this layer: the
+    // server module draws the number, inside the caller's transaction.
+    if (!dmGeralServer)
+        throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
+    TAplicacao &apl = AplicacaoObrigatoria();
+    const int numero = dmGeralServer->BuscaProximoNumeroTran(
+        Modulo.sdsConsultaLoc->SQLConnection(), apl.Empresa(), apl.Revenda(),
+        QStringLiteral("PEC_BOUTIQUE_CAPA"), QStringLiteral("DOCUMENTO"), 1);
+    if (numero < 1)
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível obter o número do documento da boutique."));
+    DocumentoBoutique = QString::number(numero);
+    const QString contato = QString::number(Contato);
+    if (Args.Acao == QLatin1String("C"))
+        Modulo.GravaBoutiqueCapa(QStringLiteral("CANCELAMENTO DE NOTA BOUTIQUE - CONTATO: ") + contato,
+                                 Modulo.sdsConsultaLoc, DocumentoBoutique, QStringLiteral("E"));
+    else
+        Modulo.GravaBoutiqueCapa(QStringLiteral("VENDA DA BOUTIQUE - CONTATO: ") + contato,
+                                 Modulo.sdsConsultaLoc, DocumentoBoutique, QStringLiteral("S"));
+}
+
+// ---------------------------------------------------------------------------
+// 10. Item loop
+// ---------------------------------------------------------------------------
+void TTransacaoNota::PercorreItens()
+{
+    TClientDataSet *cds = Modulo.cdsTrNF02;
+    for (cds->First(); !cds->Eof(); cds->Next())
+        PostaLinha();
+}
+
+void TTransacaoNota::PostaLinha()
+{
+    TClientDataSet *cds = Modulo.cdsTrNF02;
+    // Read before the steps: they may map the item code, never the row.
+    const int item = cds->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
+    const QString pedido = cds->FieldByName(QStringLiteral("PEDIDO"))->AsString().trimmed();
+    ValorizaItem();
+    if (QStringLiteral("ADINT").contains(Subtipo)) {
+        PostaItemNormal();
+        PostaTransferenciaRecompraItem();
+        LiberaReservasItem();
+    }
+    PostaSubtiposItem();
+    if (Tipo == QLatin1Char('E'))
+        PostaEntradaItem();
+    AcertaResiduoItem();
+    ItemAnterior = item;
+    PedidoAnterior = pedido;
+}
+
+// ---------------------------------------------------------------------------
 // 15. End of the call
 // ---------------------------------------------------------------------------
 void TTransacaoNota::Finaliza()
@@ -548,18 +615,51 @@ void TTransacaoNota::Finaliza()
 // ---------------------------------------------------------------------------
 // Steps that other parts of the stock posting fill
 // ---------------------------------------------------------------------------
-void TTransacaoNota::EstornaPecasPendentes() {}
-void TTransacaoNota::GravaCapaBoutique() {}
-void TTransacaoNota::PercorreItens() {}
-void TTransacaoNota::EncerraNota() {}
-void TTransacaoNota::RecalculaReservasItens() {}
-void TTransacaoNota::ChegadaPecasPendentes() {}
-void TTransacaoNota::EstornaDemandaSemanal() {}
-void TTransacaoNota::PostaLinha() {}
-void TTransacaoNota::ValorizaItem() {}
-void TTransacaoNota::PostaItemNormal() {}
-void TTransacaoNota::PostaTransferenciaRecompraItem() {}
-void TTransacaoNota::LiberaReservasItem() {}
-void TTransacaoNota::PostaSubtiposItem() {}
-void TTransacaoNota::PostaEntradaItem() {}
-void TTransacaoNota::AcertaResiduoItem() {}
+void TTransacaoNota::EstornaPecasPendentes()
+{
+    // Reopens the pending parts the deleted invoice had delivered.
+}
+void TTransacaoNota::EncerraNota()
+{
+    // Closes (STATUS 'F'), cancels or deletes the invoice and its counter-sale and contact rows.
+}
+void TTransacaoNota::RecalculaReservasItens()
+{
+    // Recomputes the reservations and closes each item left on the invoice.
+}
+void TTransacaoNota::ChegadaPecasPendentes()
+{
+    // Hands the parts of the entry to the pending requests waiting for them.
+}
+void TTransacaoNota::EstornaDemandaSemanal()
+{
+    // Takes the weekly demand of a cancelled exit back.
+}
+void TTransacaoNota::ValorizaItem()
+{
+    // Sets the row values (Linha), the cost totals and the row's side postings.
+}
+void TTransacaoNota::PostaItemNormal()
+{
+    // Moves the row's stock counters, after the stock sufficiency check.
+}
+void TTransacaoNota::PostaTransferenciaRecompraItem()
+{
+    // Posts the row's transfer in transit, repurchase return or back order.
+}
+void TTransacaoNota::LiberaReservasItem()
+{
+    // Releases the row's reservations; automatic pricing and last purchase.
+}
+void TTransacaoNota::PostaSubtiposItem()
+{
+    // Posts what the row's subtype adds, its item dates and its demand.
+}
+void TTransacaoNota::PostaEntradaItem()
+{
+    // Receives the row's purchase order and the pending parts it brings.
+}
+void TTransacaoNota::AcertaResiduoItem()
+{
+    // Zeroes the residue the row leaves on the item's stock counters.
+}

@@ -4,7 +4,8 @@
 // on a private Firebird database with the session's connection module and
 // its server twin, the general server module, and a parts server module
 // whose failure file goes to a private folder. Transaciona runs a whole
-// call; Transacao gives one whose phases the test runs one by one.
+// call; Transacao gives one whose phases the test runs one by one. The
+// general server module is the process's (dmGeralServer) for the numbering.
 #include "server/val_fixture.h"
 
 #include "platform/rtl/DateTime.h"
@@ -25,12 +26,16 @@ protected:
         conexao->CriaServidor();
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
         aplicacao.SetUsuario(7);
+        // The general server module the postings draw their numbers from.
+        geralAnterior = dmGeralServer;
+        dmGeralServer = servidor.get();
         modulo = std::make_unique<TdmPecaServer>(nullptr);
         modulo->sPbPastaIntegraPecas = pasta.path();
     }
     void TearDown() override
     {
         modulo.reset();
+        dmGeralServer = geralAnterior;
         ValidacaoNotaFirebird::TearDown();
     }
 
@@ -97,4 +102,7 @@ protected:
 
     QTemporaryDir pasta;
     std::unique_ptr<TdmPecaServer> modulo;
+
+private:
+    TdmGeralServer *geralAnterior = nullptr;
 };
