@@ -399,6 +399,16 @@ TEST_F(TransacaoNota, SemCabecalhoResponde3PeloCaminhoDeFalha)
     EXPECT_TRUE(arquivo.contains(QStringLiteral("FMC.NUMERO_NOTA_FISCAL = 1002")));
     EXPECT_TRUE(arquivo.endsWith(QStringLiteral("\r\n")));
 
+    // A quote in the series or the type stays inside its literal: no invoice
+    // is found, none other is posted.
+    TArgumentosTransacaoNota aspas = Argumentos();
+    aspas.SerieNotaFiscal = QStringLiteral("1' or '1'='1");
+    aspas.TipoTransacao = QStringLiteral("E0'1");
+    EXPECT_EQ(Transaciona(aspas), 3);
+    EXPECT_TRUE(modulo->sPbMensagemErro.startsWith(QStringLiteral("Nota fiscal 1001/1' or '1'='1/E0'1/1 ")));
+    EXPECT_TRUE(IntegraPecas().contains(QStringLiteral("'1'' or ''1''=''1'")));
+    EXPECT_EQ(Escritos(), 0);
+
     // The invoice's type without its FAT_TIPO_TRANSACAO row: the same.
     db.exec(QStringLiteral("delete from FAT_TIPO_TRANSACAO"));
     EXPECT_EQ(Transaciona(), 3);
