@@ -24,6 +24,7 @@ TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasCo
     sdsAuxA->setObjectName(QStringLiteral("sdsAuxA"));
     sdsFCI = new TSQLDataSet(this);
     sdsFCI->setObjectName(QStringLiteral("sdsFCI"));
+    CriaDataSetsTransacao();
     SetaConexao();
     dmPecaServer = this;
 }
