@@ -661,5 +661,5 @@ void TTransacaoNota::PostaEntradaItem()
 }
 void TTransacaoNota::AcertaResiduoItem()
 {
-    // Zeroes the residue the row leaves on the item's stock counters.
+    movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);
 }
