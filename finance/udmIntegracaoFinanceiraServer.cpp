@@ -293,6 +293,17 @@ void TdmIntegracaoFinanceiraServer::MarcaErro()
     ++FFalhas;
 }
 
+void TdmIntegracaoFinanceiraServer::MarcaErroExcecao(const QString &Rotina)
+{
+    RegistraLog(Rotina + QStringLiteral(" - "), MensagemExcecao(std::current_exception()));
+    MarcaErro();
+}
+
+void RegistraLogIntegracao(const QString &Titulo, const QString &Texto)
+{
+    RegistraLog(Titulo, Texto);
+}
+
 TJSONValue TdmIntegracaoFinanceiraServer::EnviaMensagem(TDBXCallback *cbPfMensagem,
                                                        const QString &Texto)
 {

@@ -102,6 +102,25 @@ public:
     // the answer is null.
     TJSONValue EnviaMensagem(TDBXCallback *cbPfMensagem, const QString &Texto);
 
+    // Writes the current exception with the routine's name to the module's
+    // text log and calls MarcaErro: the guard of a step whose failure must
+    // fail the run.
+    void MarcaErroExcecao(const QString &Rotina);
+
+    // ---- shared look-ups and date routines (IntegracaoFinanceiraConsultas.cpp) --
+    // Whether FAT_CLIENTE_PAGTO_ESPECIAL binds the client to the company's
+    // condition and that condition is special (CONDICAO_ESPECIAL 'S').
+    bool VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao);
+    // One month ahead: December to January of the next year, any day of
+    // January to 1 February, other months the same day of the next month or,
+    // when that month lacks the day (31 March), its last day.
+    rtl::TDateTime SomaMesNaData(rtl::TDateTime pData);
+    // DtaEntradaSaida for the first installment, else DtaEntradaSaida plus the
+    // QUANTIDADE_DIAS of the current row of cdsCondicaoDias (QtdDias is not
+    // read).
+    rtl::TDateTime RetornaDataSePrimeiraParcela(bool bPrimeiraParcela,
+                                                rtl::TDateTime DtaEntradaSaida, int QtdDias);
+
     // Any SQL dataset or client dataset of the module by name (case
     // ignored); null when there is none.
     TSQLDataSet *SqlDataSet(const QString &Nome) const;
@@ -202,6 +221,104 @@ public:
     bool bPvPCCRegimeCaixa = false;
     bool bPvEhFrenteCaixa = false;
     bool bClienteEspecial = false;
+    // Set by the title generation while it writes the invoice's last
+    // receivable condition: only that condition's last installment takes the
+    // invoice's PIS/COFINS/CSLL less what the earlier titles withheld.
+    bool bPvUltimaCondicaoReceber = false;
+
+protected:
+    // ---- loaders (IntegracaoFinanceiraCarga.cpp). They raise on a failing
+    // statement and never touch Erro. ----------------------------------------------
+    // The invoice header into cdsInformacaoNota (one row), restricted by the
+    // first letter of Tipo to invoices with such lines; the client's PIS,
+    // COFINS and CSLL incidence. True when the invoice was found.
+    bool CarregaInformacaoNota(int Empresa, int Revenda, int FatOperacao, const QString &Tipo);
+    // The invoice's payment conditions into cdsCondicoesNota (grouped or
+    // plain form) and sPvTituloSeparado; reads the current invoice row. True
+    // when a condition was found.
+    bool CarregaCondicoesNota(int Empresa, int Revenda, int FatOperacao, const QString &Tipo);
+    // The installment days of the current condition into cdsCondicaoDias
+    // (special-client installments when bClienteEspecial).
+    void CarregaCondicaoDias(int Empresa);
+    // The installment days of iPvCondicaoPolitica into cdsCondicaoDiasPolitica.
+    void CarregaCondicaoDiasPolitica(int Empresa);
+
+    // ---- look-ups (IntegracaoFinanceiraConsultas.cpp) ---------------------------
+    // FAT_CLIENTE.TITULO_PREVISAO of the client ("N" for an empty client or no
+    // row). A client text that is not a whole number raises naming it.
+    void BuscaTituloPrevisao(const QString &Cliente, QString &Resultado);
+    // FIN_ORIGEM.GERAR_PREVISAO_PAGAR of the origin ("N" for an empty or
+    // unknown origin); an origin that is not a whole number raises.
+    void BuscaGerarPrevisaoPagar(int Empresa, int Revenda, QString &Resultado,
+                                 const QString &Origem);
+    // A calendar row: business day only when TIPO_DA_DATA is 'N'; no row:
+    // every day but Saturday and Sunday.
+    bool EhDiaUtil(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+    // The bank's TAXA_COBRANCA when the department and the client are charged
+    // (COBRA_TAXA 'S'); 0 for bank 0 and otherwise.
+    double BuscaTaxaCobranca(int Empresa, int Revenda, int Departamento, int Cliente, int Banco);
+    // The origin as it stands when FIN_ORIGEM of the company and dealership
+    // has it, else "null" (an empty origin too); an origin that is not a
+    // whole number raises naming it.
+    void VerificaOrigem(int Empresa, int Revenda, QString &Resultado, const QString &Origem);
+    // sPvVeiculo := "  COD. VEICULO: <VEICULO>  CHASSI: <CHASSI>" of the
+    // invoice's first vehicle, empty when none. True when found.
+    bool MontaTextoVeiculo(int Empresa, int Revenda, int FatOperacao);
+
+    // ---- the title row's neighbours (IntegracaoFinanceiraTitulo.cpp) -------------
+    // The gatehouse release row of a title of a workshop ('O') or sales ('V')
+    // department; nothing for other departments. A failure sets Erro.
+    void GravaPortaria(int Empresa, int Revenda, int RevendaTitulo, double Valor,
+                       const QString &Situacao, const QString &TipoTitulo,
+                       const QString &NroAprovacao, const QString &Duplicata, int Departamento,
+                       int Cliente, int Operacao, double Titulo);
+    // The payer of the attendance's leasing (CDC-financed) vehicle proposal of
+    // this company and dealership; 0 when none applies.
+    int BuscaClienteLeasing(int Empresa, int Revenda, int Contato);
+    int BuscaClienteCDC(int Empresa, int Revenda, int Contato);
+    // The title's shares of the invoice's CSLL, PIS and COFINS: each amount
+    // times ValorTitulo / TotalNota, to the cent, halves away from zero; all 0
+    // for an invoice total of 0.
+    static void RateiaPCCTitulo(double TotalNota, double ValorTitulo, double ValorCSLL,
+                                double ValorPIS, double ValorCOFINS, double &TituloCSLL,
+                                double &TituloPIS, double &TituloCOFINS);
+    // Stamps CONTATO_SERVIU_BASE_PCC with the attendance on the client's
+    // receivables listed in TitulosSomados ("#"-parts "title-installment;").
+    // Its updates log their failures and go on; Erro is left as it was.
+    void MarcaContatoBasePCC(int Empresa, int Revenda, int Contato, int Cliente,
+                             const QString &TitulosSomados);
+    // A step not yet available here: MarcaErro and "mtError#$#Integração
+    // financeira ainda não disponível para <Descricao>." to the caller.
+    void RecusaEtapaPendente(const QString &Descricao, TDBXCallback *cbPfMensagem);
+
+    // ---- receivable titles (IntegracaoFinanceiraTituloReceber.cpp) ---------------
+    // One receivable title (CR) for the current invoice, condition and
+    // installment rows; Valor 0 takes the amount from the condition. Then the
+    // proposal-payment link and the gatehouse row. Failures set Erro.
+    void GravaTituloReceber(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                            double Valor, TDBXCallback *cbPfMensagem);
+    // Links ('N') or unlinks (other letters) the vehicle-proposal payment of a
+    // title. Not available yet: refuses exactly when it would act. Answers
+    // whether it added no failure.
+    bool VinculaPagamentoProposta(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                  QChar Modo, rtl::TDateTime Vencimento, double Valor,
+                                  const QString &BancoDados, const QString &Tipo,
+                                  const QString &Duplicata, int Condicao, int Cliente,
+                                  double Titulo, int Operacao, int Contato);
+    // Days to move a due date off a holiday or weekend. Not available yet:
+    // refuses when the current condition asks for it
+    // (DESCONSIDERA_VENCTO_FERFIMSEM 'S') and answers 0.
+    int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
+
+private:
+    // Steps of GravaTituloReceber.
+    struct TTituloReceber;
+    void ValorTituloReceber(TTituloReceber &t, double Valor);
+    rtl::TDateTime VencimentoTituloReceber(const TTituloReceber &t);
+    void ReferenciaRegimeCaixa(TTituloReceber &t, int Empresa, int Revenda);
+    void TributosTituloReceber(TTituloReceber &t);
+    QString InsercaoTituloReceber(const TTituloReceber &t, int Empresa, int Revenda,
+                                  int FatOperacao, const QString &BancoDados);
 
 private:
     void CriaComponentes();
@@ -251,6 +368,13 @@ double BuscaReferencia(const QString &Veiculo, const QString &Formula, int Empre
 // they are.
 QString PreencheRefCruzada(const QString &Comando, int RevendaRefCruzada, int RefCruzada);
 QString RemoveRefCruzada(const QString &Comando);
+
+// The decimal text of Valor padded on the left with "0" to at least Tamanho
+// characters (7, 2 -> "07"; 123, 2 -> "123").
+QString CompletaZeros(int Valor, int Tamanho);
+
+// The financial integration's text log (Log.txt of the log folder).
+void RegistraLogIntegracao(const QString &Titulo, const QString &Texto);
 
 // The server-session id handed to the companion libraries: this process has
 // one session, 0.

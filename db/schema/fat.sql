@@ -693,6 +693,20 @@ CREATE TABLE FAT_CONDICAO_PAGAMENTO (
     BLOQUEIA_CREDITO               CHAR(1),
     DES_CONDICAO                   VARCHAR(60),
     TIPO_PAGTO                     VARCHAR(2),
+    CARENCIA_ESPECIAL              INTEGER,
+    CONDICAO_ESPECIAL              CHAR(1),
+    DESCONSIDERA_VENCTO_FERFIMSEM  CHAR(1),
+    DEVOLUCAO_AUTOMATICA           CHAR(1),
+    DEVOLUCAO_AUTOMATICA_CARTAO    CHAR(1),
+    DIA_ESPECIFICO_ESPEC           INTEGER,
+    DIA_SEMANA_ESPECIAL            INTEGER,
+    DTA_BASE_PAGAMENTO             CHAR(1),
+    FINAME                         CHAR(1),
+    INTERV_DIAS_ESPECIAL           INTEGER,
+    NRO_DIAS_CONDICAO_FINAME       INTEGER,
+    QTDE_PARCELAS_ESPECIAL         INTEGER,
+    TIPO_CARTAO                    CHAR(1),
+    UTILIZA_TAXA_ACESSORIOS        CHAR(1),
     PRIMARY KEY (EMPRESA, CONDICAO)
 );
 
@@ -745,4 +759,84 @@ CREATE TABLE FAT_GRUPO_CLIENTE (
     LIMITE_CREDITO                 NUMERIC(15,2),
     SITUACAO_CREDITO               CHAR(1),
     PRIMARY KEY (GRUPO_CLIENTE)
+);
+
+-- Payment conditions of an invoice and what the financial integration reads
+-- around them: the condition's installment days, the special payment terms of
+-- a client, and the service and free-description lines of the invoice.
+CREATE TABLE FAT_CLIENTE_PAGTO_ESPECIAL (
+    EMPRESA                        INTEGER,
+    CLIENTE                        INTEGER,
+    CONDICAO                       INTEGER
+);
+
+CREATE TABLE FAT_CONDICAO_DIAS (
+    EMPRESA                        INTEGER,
+    CONDICAO                       INTEGER,
+    QUANTIDADE_DIAS                INTEGER,
+    PERAMORTIZA                    NUMERIC(9,4)
+);
+
+CREATE TABLE FAT_MOVIMENTO_DESC_LIVRE (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0),
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    CONTADOR                       INTEGER,
+    DESCRICAO                      VARCHAR(60),
+    HISTORICO_FATURA               VARCHAR(400)
+);
+
+CREATE TABLE FAT_MOVIMENTO_SERVICO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0),
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    CONTADOR                       INTEGER
+);
+
+CREATE TABLE FAT_OPERACAO_CONDICAO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    OPERACAO                       INTEGER,
+    CONTADOR                       INTEGER,
+    AGENCIA_CHEQUE                 VARCHAR(60),
+    BANCO                          INTEGER,
+    CAIXA                          INTEGER,
+    CLIENTE_TITULO                 INTEGER,
+    CODIGO_CMC7_CHEQUE             VARCHAR(60),
+    CONDICAO                       INTEGER,
+    CONTA_CORRENTE_CHEQUE          VARCHAR(60),
+    CONTRA_APRESENTACAO            VARCHAR(60),
+    DES_PAGAMENTO                  VARCHAR(60),
+    DTA_VENCIMENTO_CHEQUE          DATE,
+    FAT_NUMCONDICAO                INTEGER,
+    IDENTIFICACAO                  VARCHAR(60),
+    NRO_BANCO_CHEQUE               VARCHAR(60),
+    NRO_PAC                        VARCHAR(60),
+    NUMERO_AUTORIZACAO_CARTAO      VARCHAR(60),
+    NUMERO_CHEQUE                  VARCHAR(60),
+    NUMERO_LOTE_CARTAO             VARCHAR(60),
+    NUMERO_NSU                     VARCHAR(60),
+    NUMERO_PAGAMENTO               INTEGER,
+    NUMERO_PARCELAS_CARTAO         INTEGER,
+    ORIGEM                         INTEGER,
+    PRACA_COMPENSACAO              VARCHAR(60),
+    PROPRIETARIO_CHEQUE            VARCHAR(60),
+    REVENDA_ORIGEM                 INTEGER,
+    SIGLA_IDENTIFICADORA           VARCHAR(60),
+    TAXA_ADMINISTRADORA            NUMERIC(9,4),
+    TIPO_OPERACAO                  CHAR(1),
+    UF_COMPENSACAO                 CHAR(2),
+    VAL_ISS_RETIDO                 NUMERIC(15,2),
+    VAL_OPERACAO_CONDICAO          NUMERIC(15,2)
+);
+
+CREATE TABLE FAT_PARCELAS_PAGTO_ESPECIAL (
+    EMPRESA                        INTEGER,
+    CONDICAO                       INTEGER,
+    PARCELA                        INTEGER,
+    PER_AMORT_ESPECIAL             NUMERIC(9,4)
 );

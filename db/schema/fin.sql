@@ -164,6 +164,20 @@ CREATE TABLE FIN_PARAMETRO (
     SOMAR_VENDAS_OFICINA           CHAR(1),
     SOMAR_VENDAS_ORCAMENTOS        CHAR(1),
     UTILIZAR_LIMITE_GRUPO          CHAR(1),
+    DESCONTAR_TAXA_ADMIN_PAGTO     CHAR(1),
+    DESCONTAR_TAXA_ADMIN_PAGTO_TR  CHAR(1),
+    DESCONTA_ISS_1A_PARCELA        CHAR(1),
+    DUPLICATA_PREVISAO             VARCHAR(3),
+    INT_CONTABIL_DEV               CHAR(1),
+    LEVAR_DES_NF_DESPESA_TITULO    CHAR(1),
+    NAOGERAR_TITPAGAR_MENOR_DTPROC CHAR(1),
+    ORIGEM_CAIXABANCO              INTEGER,
+    TIPO_DEVOLUCAO_AUTOMATICA      INTEGER,
+    TITPAGAR_CONSIDERA_CALENDARIO  CHAR(1),
+    TITULO_PECA_SERVICO_SEPARADO   CHAR(1),
+    TITULO_UNICO_OS_GARANTIA       CHAR(1),
+    VLR_LIQUIDO_TITULOREC          CHAR(1),
+    VLR_LIQ_CONTRIRETIDAS          CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -205,4 +219,50 @@ CREATE TABLE FIN_DEVOLUCAO_CHEQUE (
     CLIENTE                        INTEGER,
     TIPO                           VARCHAR(2),
     VAL_DEVOLUCAO                  NUMERIC(15,2)
+);
+
+-- Banks and origins of the titles, and the cash-regime PIS/COFINS/CSLL
+-- reference of an attendance's installments (TITULOS_SOMADOS holds a list of
+-- titles, "#"-separated parts of "title-installment;").
+CREATE TABLE FIN_BANCO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    BANCO                          INTEGER,
+    AREDONDAR_NA_PRIMEIRA_PARCELA  CHAR(1),
+    DIAS_VENCTO_APOS_VENDA         INTEGER,
+    NUMERO_DIAS_CARTAO             INTEGER,
+    TAXA_ADMINISTRADORA            NUMERIC(9,4),
+    TAXA_ADMINISTRADORA_TR         NUMERIC(9,4),
+    TAXA_COBRANCA                  NUMERIC(15,2),
+    TIPO_ARREDONDAMENTO            CHAR(1),
+    VENCIMENTO_FIXO                CHAR(1)
+);
+
+CREATE TABLE FIN_ORIGEM (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ORIGEM                         INTEGER,
+    CONSIDERAR_VAL_CONTRIBUICAO    CHAR(1),
+    CONSIDERAR_VAL_FLOOR_PLAN      CHAR(1),
+    CONSIDERAR_VAL_HOLD_BACK       CHAR(1),
+    GERAR_PREVISAO_PAGAR           CHAR(1)
+);
+
+CREATE TABLE FIN_REF_REGIME_CAIXA (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    CONTATO                        INTEGER,
+    CLIENTE                        INTEGER,
+    NRO_OS                         INTEGER,
+    TIPO                           CHAR(1),
+    COND_PAGTO                     INTEGER,
+    PARCELA                        INTEGER,
+    TITULOS_SOMADOS                VARCHAR(2000),
+    VAL_BASE_CSLL                  NUMERIC(15,2),
+    VAL_BASE_PISCOFINS_ST          NUMERIC(15,2),
+    VAL_COFINS_ST                  NUMERIC(15,2),
+    VAL_CSLL                       NUMERIC(15,2),
+    VAL_PECAS                      NUMERIC(15,2),
+    VAL_PIS_ST                     NUMERIC(15,2),
+    VAL_SERVICOS                   NUMERIC(15,2)
 );

@@ -185,7 +185,8 @@ CREATE TABLE OFI_ORDEM_SERVICO (
     SERVICO_REVISAO                CHAR(1),
     SITUACAO_FRANQUIA              CHAR(1),
     SITUACAO_OS                    CHAR(1),
-    TIPO_SERVICO_OS                CHAR(1)
+    TIPO_SERVICO_OS                CHAR(1),
+    RG_GARANTIA                    VARCHAR(60)
 );
 
 CREATE TABLE OFI_PECA_OS_MAISTRIB (

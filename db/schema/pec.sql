@@ -446,3 +446,18 @@ CREATE TABLE EFD_MEDIA_MOVEL_PONDERADA (
     HISTORICO                      VARCHAR(400),
     PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE, DTA_OPERACAO)
 );
+
+-- E-commerce orders of an attendance and the Kovraio payment conditions (the
+-- receivable of a "BEES" order's gift payment goes to PEC_PARAMETRO's
+-- CLIENTE_PGTO_KOVRAIO).
+CREATE TABLE PEC_PAGTO_KOVRAIO (
+    CONDICAO                       INTEGER,
+    CONDICAO_KOVRAIO               VARCHAR(30)
+);
+
+CREATE TABLE PEC_PEDIDO_ECOMMERCE (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    CONTATO                        INTEGER,
+    CANAL                          VARCHAR(60)
+);

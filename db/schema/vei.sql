@@ -45,6 +45,7 @@ CREATE TABLE VEI_PARAMETRO (
     ORIGEM_TRAFEGO                 INTEGER,
     SUB_TIPO_CONTATO               INTEGER,
     TIPO_CONTATO                   INTEGER,
+    FATURAMENTO_CDC                CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -67,6 +68,7 @@ CREATE TABLE VEI_VEICULO (
     DEPARTAMENTO                   INTEGER,
     MODELO                         INTEGER,
     NOVO_USADO                     CHAR(1),
+    CATEGORIA_VEICULO              INTEGER,
     PRIMARY KEY (EMPRESA, VEICULO)
 );
 
@@ -74,4 +76,54 @@ CREATE TABLE VEI_MODELO (
     MODELO                         INTEGER NOT NULL,
     DES_MODELO                     VARCHAR(60),
     PRIMARY KEY (MODELO)
+);
+
+-- Vehicle proposals, their negotiations (FINANCEIRA: the finance company of
+-- a leasing or CDC sale) and their payments.
+CREATE TABLE VEI_NEGOCIACAO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PROPOSTA                       INTEGER NOT NULL,
+    NEGOCIACAO                     INTEGER NOT NULL,
+    FINANCEIRA                     INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO)
+);
+
+CREATE TABLE VEI_PAGAMENTO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PROPOSTA                       INTEGER NOT NULL,
+    NEGOCIACAO                     INTEGER NOT NULL,
+    NUMERO_PAGAMENTO               INTEGER NOT NULL,
+    AVALIACAO                      INTEGER,
+    CLIENTE                        INTEGER,
+    CONDICAO                       INTEGER,
+    DESCONTO_AGREGADO              CHAR(1),
+    DES_PAGAMENTO                  VARCHAR(60),
+    DTA_VENCIMENTO                 DATE,
+    DUPLICATA                      VARCHAR(3),
+    IDENTIFICACAO                  VARCHAR(60),
+    STATUS                         VARCHAR(2),
+    TIPO                           VARCHAR(2),
+    TITULO                         NUMERIC(15,0),
+    USADO_CP_CLIENTE               INTEGER,
+    USADO_CP_DUPLICATA             VARCHAR(3),
+    USADO_CP_EMPRESA               INTEGER,
+    USADO_CP_REVENDA               INTEGER,
+    USADO_CP_TIPO                  VARCHAR(2),
+    USADO_CP_TITULO                NUMERIC(15,0),
+    VAL_PAGAMENTO                  NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, NUMERO_PAGAMENTO)
+);
+
+CREATE TABLE VEI_PROPOSTA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    PROPOSTA                       INTEGER NOT NULL,
+    CONTATO                        INTEGER,
+    FATURAMENTO_CDC                CHAR(1),
+    FATURAMENTO_LEASING            CHAR(1),
+    NEGOCIACAO_FINAL               INTEGER,
+    VEICULO                        INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
 );
