@@ -612,6 +612,20 @@ void TfrmPrincipal::RecentraNaTela()
     move(quadro.topLeft());
 }
 
+namespace {
+
+// The money columns of the two statements: the value of the quantity check,
+// and the values and their difference of the cost check.
+bool EhColunaValor(const QString &campo)
+{
+    for (const char *nome : {"VALOR", "VALOR_INICIAL_PROX", "VALOR_FINAL_MES", "DIF_VALOR"})
+        if (campo.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TfrmPrincipal::MontaColunasResultado()
 {
     // The columns are rebuilt with no rows under the view; the rows are laid
@@ -620,6 +634,10 @@ void TfrmPrincipal::MontaColunasResultado()
     gdrResultado->SetDataSet(nullptr);
     gdrResultado->ClearItems();
     for (TField *campo : cdsPvConsulta->Fields()) {
+        // The values (money) show two decimals, on the screen, in the print
+        // and in the spreadsheet alike.
+        if (EhColunaValor(campo->FieldName()) && dynamic_cast<TNumericField *>(campo))
+            campo->SetDisplayFormat(QStringLiteral("#,##0.00"));
         TcxGridDBColumn *coluna = gdrResultado->CreateColumn(campo->FieldName());
         coluna->SetFieldName(campo->FieldName());
         coluna->SetCaption(campo->FieldName());

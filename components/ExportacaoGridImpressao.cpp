@@ -1,7 +1,9 @@
 // Print of the bar's grid: the report drawn on a printer (the preview, the
 // PDF and a real printer all take it) and the preview with its PDF button.
-// The drawing is TRelatorioGrade, one member per step; a large grid shows its
-// progress in a dialog whose button cancels the drawing.
+// The drawing is TRelatorioGrade, one member per step, on the page layout of
+// LayoutImpressao; a large grid shows its progress in a dialog whose button
+// cancels the drawing.
+#include "components/ExportacaoGridImpressao.h"
 #include "components/SlotProtegido.h"
 #include "components/ExportacaoGrid.h"
 
@@ -26,8 +28,8 @@
 #include <QProgressDialog>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 using namespace exportacao;
@@ -56,8 +58,88 @@ QFont FonteRelatorio(double pixels, bool negrito = false)
 }
 
 constexpr double kMmParaPontos = 72.0 / 25.4;
+constexpr double kMargem = 12.7 * kMmParaPontos;
+// Letters of the table (before its scale) and the space beside each text.
+constexpr double kLetraCorpo = 8;
+constexpr double kFolga = 2;
 // Rows from which the drawing shows its progress and can be cancelled.
 constexpr size_t kLinhasComProgresso = 2000;
+
+double LarguraUtil(const QPrinter &impressora)
+{
+    return impressora.paperRect(QPrinter::Point).width() - 2 * kMargem;
+}
+
+QString TextoCelula(const Fonte &f, const Linha &l, size_t c)
+{
+    return f.Texto(l, c).replace(u'\n', QStringLiteral("  "));
+}
+
+// The layout of the view's rows `f` on a page `util` points wide, texts
+// measured on `dispositivo` (see ExportacaoGridImpressao.h).
+TLayoutImpressao MontaLayout(const TcxDBGridPanelBrevik &barra, const Fonte &f, double util,
+                             QPaintDevice *dispositivo)
+{
+    TLayoutImpressao lay;
+    lay.larguraUtil = util;
+    lay.folga = kFolga;
+    lay.fonte = FonteRelatorio(kLetraCorpo);
+    lay.fonteNegrito = FonteRelatorio(kLetraCorpo, true);
+    const QFontMetricsF fm(lay.fonte, dispositivo), fmNegrito(lay.fonteNegrito, dispositivo);
+    // One point more than the text, for the rounding of the glyphs' positions.
+    auto precisa = [&](const QFontMetricsF &m, const QString &t) {
+        return t.isEmpty() ? 0.0 : m.horizontalAdvance(t) + 2 * kFolga + 1;
+    };
+
+    std::vector<double> natural(f.colunas.size(), 2 * kFolga + 1);
+    for (size_t c = 0; c < f.colunas.size(); ++c) {
+        TLayoutImpressao::Coluna col;
+        col.titulo = f.colunas[c].titulo;
+        col.numero = f.colunas[c].tipo == TipoCelula::Numero;
+        lay.colunas.push_back(col);
+        if (barra.ImprimirHeaders)
+            natural[c] = qMax(natural[c], precisa(fmNegrito, col.titulo));
+    }
+    lay.textos.reserve(f.linhas.size());
+    for (const Linha &l : f.linhas) {
+        QStringList textos;
+        if (!l.rodapeGrupo && l.registro < 0) {
+            textos << l.grupo;
+        } else {
+            const bool mede = !l.rodapeGrupo || barra.ImprimirGroupFooters;
+            for (size_t c = 0; c < f.colunas.size(); ++c) {
+                textos << TextoCelula(f, l, c);
+                if (mede)
+                    natural[c] = qMax(natural[c], precisa(fm, textos.back()));
+            }
+        }
+        lay.textos.push_back(std::move(textos));
+    }
+    if (barra.ImprimirFooters && !f.rodape.isEmpty()) {
+        for (size_t c = 0; c < f.colunas.size(); ++c) {
+            lay.rodape << QString(f.rodape.value(int(c))).replace(u'\n', QStringLiteral("  "));
+            natural[c] = qMax(natural[c], precisa(fm, lay.rodape.back()));
+        }
+    }
+
+    double total = 0;
+    for (size_t c = 0; c < f.colunas.size(); ++c) {
+        // The grid's width is in screen pixels (96 to the inch).
+        lay.colunas[c].largura =
+            barra.AjustarAPagina ? natural[c] : qMax(natural[c], qMax(8, f.colunas[c].largura) * 0.75);
+        total += lay.colunas[c].largura;
+    }
+    if (total <= 0)
+        return lay;
+    if (barra.AjustarAPagina && total < util) {
+        const double sobra = util - total;
+        for (TLayoutImpressao::Coluna &c : lay.colunas)
+            c.largura += sobra * c.largura / total;
+    } else if (total > util) {
+        lay.escala = util / total;
+    }
+    return lay;
+}
 
 // The report of one grid view on one printer. Everything is measured in
 // points from the paper's corner.
@@ -77,14 +159,17 @@ private:
     void NovaPagina();
     void CabeAte(double altura);
     void DesenhaTotais(const QStringList &textos);
-    void DesenhaRodapeGrupo(const Linha &l);
+    void DesenhaRodapeGrupo(const QStringList &textos);
     void DesenhaGrupo(const Linha &l);
-    void DesenhaLinha(const Linha &l);
+    void DesenhaLinha(const QStringList &textos);
     void DesenhaRodapeVisao();
     void DesenhaFiltro();
     void DesenhaNotas();
     bool MostraProgresso(size_t feitas);
-    void Celula(const QRectF &r, const QString &texto, Qt::Alignment alinha, const QColor &fundo = QColor());
+    // Table cells: `x` and `w` in the table's own units, on the row at m_y.
+    void Celula(double x, double w, double h, const QString &texto, Qt::Alignment alinha,
+                const QColor &fundo = QColor());
+    void NaLinha(double h, const std::function<void()> &desenha);
 
     TcxDBGridPanelBrevik &m_barra;
     QPrinter &m_impressora;
@@ -101,10 +186,11 @@ private:
     QImage m_logo;
     int m_pagina = 1;
 
-    // Body: the view's columns and rows, their widths and fonts.
+    // Body: the view's columns and rows, their layout and fonts; heights in
+    // the table's units (times m_lay.escala on the page).
     Fonte m_f;
-    std::vector<double> m_larguras;
-    QFont m_fonteCorpo, m_fonteNegrito;
+    TLayoutImpressao m_lay;
+    double m_larguraTabela = 0;
     std::unique_ptr<QFontMetricsF> m_fm;
     double m_alturaLinha = 0;
     QPen m_linhaGrade{QColor(0xa0, 0xa0, 0xa0), 0.5};
@@ -146,11 +232,11 @@ void TRelatorioGrade::Desenha()
     for (size_t i = 0; i < m_f.linhas.size(); ++i) {
         const Linha &l = m_f.linhas[i];
         if (l.rodapeGrupo)
-            DesenhaRodapeGrupo(l);
+            DesenhaRodapeGrupo(m_lay.textos[i]);
         else if (l.registro < 0)
             DesenhaGrupo(l);
         else
-            DesenhaLinha(l);
+            DesenhaLinha(m_lay.textos[i]);
         if (i % 200 == 0 && m_f.linhas.size() >= kLinhasComProgresso && MostraProgresso(i)) {
             m_p.end();
             rtl::Abort();
@@ -165,8 +251,8 @@ void TRelatorioGrade::Desenha()
 void TRelatorioGrade::MedePagina()
 {
     const QRectF papel = m_impressora.paperRect(QPrinter::Point);
-    m_margem = 12.7 * kMmParaPontos;
-    m_util = papel.width() - 2 * m_margem;
+    m_margem = kMargem;
+    m_util = LarguraUtil(m_impressora);
     // The page header starts 2500 thousandths of a millimetre below the edge.
     m_topoCabecalho = 2.5 * kMmParaPontos;
     m_fimCorpo = papel.height() - m_margem;
@@ -226,27 +312,12 @@ void TRelatorioGrade::DesenhaGrafico(TcxGridDBChartView *grafico)
     m_p.drawPixmap(QRectF(QPointF(m_margem, m_inicioCorpo), cabe), imagem, QRectF(imagem.rect()));
 }
 
-// Column widths: screen pixels to points; the automatic width fills the page;
-// a wider grid is narrowed to the page, and with the shrink option the
-// letters shrink with it.
+// The columns' widths and the table's scale (LayoutImpressao).
 void TRelatorioGrade::MedeColunas()
 {
-    double total = 0;
-    for (const Coluna &c : m_f.colunas) {
-        m_larguras.push_back(qMax(8, c.largura) * 0.75);
-        total += m_larguras.back();
-    }
-    double fatorFonte = 1.0;
-    if (total > 0 && (m_barra.AjustarAPagina || total > m_util)) {
-        const double fator = m_util / total;
-        if (m_barra.EncolherAPagina && !m_barra.AjustarAPagina && fator < 1.0)
-            fatorFonte = fator;
-        for (double &w : m_larguras)
-            w *= fator;
-    }
-    m_fonteCorpo = FonteRelatorio(8 * fatorFonte);
-    m_fonteNegrito = FonteRelatorio(8 * fatorFonte, true);
-    m_fm = std::make_unique<QFontMetricsF>(m_fonteCorpo);
+    m_lay = MontaLayout(m_barra, m_f, m_util, &m_impressora);
+    m_larguraTabela = m_lay.LarguraTabela();
+    m_fm = std::make_unique<QFontMetricsF>(m_lay.fonte, &m_impressora);
     m_alturaLinha = m_fm->lineSpacing() + 4;
     m_y = m_inicioCorpo;
     // Footer cells (group footers and the view's footer) in the footer colour.
@@ -254,30 +325,45 @@ void TRelatorioGrade::MedeColunas()
     m_corRodape = s && s->Color() != cx::clDefault ? cx::ParaQColor(s->Color()) : QColor(0xd4, 0xd0, 0xc8);
 }
 
-// One bordered cell with its text on one line, cut with an ellipsis.
-void TRelatorioGrade::Celula(const QRectF &r, const QString &texto, Qt::Alignment alinha, const QColor &fundo)
+// Draws a piece of the table `h` high (table units) at m_y, in the table's
+// coordinates: x from its left edge, y from the row's top, at its scale.
+void TRelatorioGrade::NaLinha(double h, const std::function<void()> &desenha)
 {
+    m_p.save();
+    m_p.translate(m_margem, m_y);
+    m_p.scale(m_lay.escala, m_lay.escala);
+    desenha();
+    m_p.restore();
+    m_y += h * m_lay.escala;
+}
+
+// One bordered cell with its text on one line; the layout made it wide
+// enough, the ellipsis is only a guard.
+void TRelatorioGrade::Celula(double x, double w, double h, const QString &texto, Qt::Alignment alinha,
+                             const QColor &fundo)
+{
+    const QRectF r(x, 0, w, h);
     if (fundo.isValid())
         m_p.fillRect(r, fundo);
     m_p.setPen(m_linhaGrade);
     m_p.drawRect(r);
     m_p.setPen(Qt::black);
-    m_p.drawText(r.adjusted(2, 0, -2, 0), alinha | Qt::AlignVCenter,
-                 m_fm->elidedText(texto, Qt::ElideRight, qMax(0.0, r.width() - 4)));
+    m_p.drawText(r.adjusted(m_lay.folga, 0, -m_lay.folga, 0), alinha | Qt::AlignVCenter,
+                 m_fm->elidedText(texto, Qt::ElideRight, qMax(0.0, w - 2 * m_lay.folga + 1)));
 }
 
 void TRelatorioGrade::DesenhaTitulos()
 {
     if (!m_barra.ImprimirHeaders)
         return;
-    m_p.setFont(m_fonteNegrito);
-    double x = m_margem;
-    for (size_t c = 0; c < m_f.colunas.size(); ++c) {
-        Celula(QRectF(x, m_y, m_larguras[c], m_alturaLinha), m_f.colunas[c].titulo, Qt::AlignLeft,
-               QColor(0xd4, 0xd0, 0xc8));
-        x += m_larguras[c];
-    }
-    m_y += m_alturaLinha;
+    NaLinha(m_alturaLinha, [&] {
+        m_p.setFont(m_lay.fonteNegrito);
+        double x = 0;
+        for (const TLayoutImpressao::Coluna &c : m_lay.colunas) {
+            Celula(x, c.largura, m_alturaLinha, c.titulo, Qt::AlignLeft, QColor(0xd4, 0xd0, 0xc8));
+            x += c.largura;
+        }
+    });
 }
 
 // The view's caption: the level's caption when one was given.
@@ -288,7 +374,7 @@ void TRelatorioGrade::DesenhaLegendaNivel()
     TcxGridLevel *nivel = m_grade->LevelOf(m_view);
     if (!nivel || nivel->Caption() == nivel->objectName())
         return;
-    m_p.setFont(m_fonteNegrito);
+    m_p.setFont(m_lay.fonteNegrito);
     m_p.setPen(Qt::black);
     m_p.drawText(QRectF(m_margem, m_y, m_util, m_alturaLinha), Qt::AlignLeft | Qt::AlignVCenter, nivel->Caption());
     m_y += m_alturaLinha;
@@ -304,35 +390,34 @@ void TRelatorioGrade::NovaPagina()
     DesenhaTitulos();
 }
 
-// A new page when `altura` more does not fit under the rows of this page.
+// A new page when `altura` more (table units) does not fit under the rows of
+// this page.
 void TRelatorioGrade::CabeAte(double altura)
 {
-    if (m_y + altura > m_fimCorpo && m_linhaNaPagina)
+    if (m_y + altura * m_lay.escala > m_fimCorpo && m_linhaNaPagina)
         NovaPagina();
 }
 
 void TRelatorioGrade::DesenhaTotais(const QStringList &textos)
 {
-    m_p.setFont(m_fonteCorpo);
-    double x = m_margem;
-    for (size_t c = 0; c < m_f.colunas.size(); ++c) {
-        const Qt::Alignment alinha = m_f.colunas[c].tipo == TipoCelula::Numero ? Qt::AlignRight : Qt::AlignLeft;
-        Celula(QRectF(x, m_y, m_larguras[c], m_alturaLinha), textos.value(int(c)).replace(u'\n', QStringLiteral("  ")),
-               alinha, m_corRodape);
-        x += m_larguras[c];
-    }
-    m_y += m_alturaLinha;
+    NaLinha(m_alturaLinha, [&] {
+        m_p.setFont(m_lay.fonte);
+        double x = 0;
+        for (size_t c = 0; c < m_lay.colunas.size(); ++c) {
+            const TLayoutImpressao::Coluna &col = m_lay.colunas[c];
+            Celula(x, col.largura, m_alturaLinha, textos.value(int(c)), col.numero ? Qt::AlignRight : Qt::AlignLeft,
+                   m_corRodape);
+            x += col.largura;
+        }
+    });
     m_linhaNaPagina = true;
 }
 
-void TRelatorioGrade::DesenhaRodapeGrupo(const Linha &l)
+void TRelatorioGrade::DesenhaRodapeGrupo(const QStringList &textos)
 {
     if (!m_barra.ImprimirGroupFooters)
         return;
     CabeAte(m_alturaLinha);
-    QStringList textos;
-    for (size_t c = 0; c < m_f.colunas.size(); ++c)
-        textos << m_f.Texto(l, c);
     DesenhaTotais(textos);
 }
 
@@ -341,58 +426,62 @@ void TRelatorioGrade::DesenhaGrupo(const Linha &l)
     if (m_barra.ImprimirUmGrupoPorPagina && l.nivel == 0 && m_linhaNaPagina)
         NovaPagina();
     CabeAte(m_alturaLinha);
-    const QRectF r(m_margem, m_y, std::accumulate(m_larguras.begin(), m_larguras.end(), 0.0), m_alturaLinha);
-    m_p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
-    m_p.setPen(m_linhaGrade);
-    m_p.drawRect(r);
-    m_p.setPen(Qt::black);
-    m_p.setFont(m_fonteNegrito);
-    m_p.drawText(r.adjusted(2 + 8 * l.nivel, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, l.grupo);
-    m_y += m_alturaLinha;
+    NaLinha(m_alturaLinha, [&] {
+        const QRectF r(0, 0, m_larguraTabela, m_alturaLinha);
+        m_p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
+        m_p.setPen(m_linhaGrade);
+        m_p.drawRect(r);
+        m_p.setPen(Qt::black);
+        m_p.setFont(m_lay.fonteNegrito);
+        m_p.drawText(r.adjusted(m_lay.folga + 8 * l.nivel, 0, -m_lay.folga, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     l.grupo);
+    });
     m_linhaNaPagina = true;
 }
 
 // A record row; with automatic height its texts wrap and the row grows.
-void TRelatorioGrade::DesenhaLinha(const Linha &l)
+void TRelatorioGrade::DesenhaLinha(const QStringList &textos)
 {
     const bool autoAltura = m_tabela && m_tabela->CellAutoHeight();
-    QStringList textos;
     double h = m_alturaLinha;
-    for (size_t c = 0; c < m_f.colunas.size(); ++c) {
-        textos << m_f.Texto(l, c);
-        if (autoAltura && !textos.back().isEmpty()) {
-            const QRectF caixa = m_fm->boundingRect(QRectF(0, 0, qMax(1.0, m_larguras[c] - 4), 1e6),
-                                                    Qt::TextWordWrap, textos.back());
-            h = qMax(h, caixa.height() + 4);
-        }
-    }
+    if (autoAltura)
+        for (size_t c = 0; c < m_lay.colunas.size(); ++c)
+            if (!textos[int(c)].isEmpty()) {
+                const QRectF caixa =
+                    m_fm->boundingRect(QRectF(0, 0, qMax(1.0, m_lay.colunas[c].largura - 2 * m_lay.folga), 1e6),
+                                       Qt::TextWordWrap, textos[int(c)]);
+                h = qMax(h, caixa.height() + 4);
+            }
     CabeAte(h);
-    m_p.setFont(m_fonteCorpo);
-    double x = m_margem;
-    for (size_t c = 0; c < m_f.colunas.size(); ++c) {
-        const QRectF r(x, m_y, m_larguras[c], h);
-        const Qt::Alignment alinha = m_f.colunas[c].tipo == TipoCelula::Numero ? Qt::AlignRight : Qt::AlignLeft;
-        if (autoAltura) {
-            m_p.setPen(m_linhaGrade);
-            m_p.drawRect(r);
-            m_p.setPen(Qt::black);
-            m_p.drawText(r.adjusted(2, 0, -2, 0), int(alinha | Qt::AlignVCenter) | Qt::TextWordWrap, textos[int(c)]);
-        } else {
-            Celula(r, textos[int(c)], alinha);
+    NaLinha(h, [&] {
+        m_p.setFont(m_lay.fonte);
+        double x = 0;
+        for (size_t c = 0; c < m_lay.colunas.size(); ++c) {
+            const TLayoutImpressao::Coluna &col = m_lay.colunas[c];
+            const Qt::Alignment alinha = col.numero ? Qt::AlignRight : Qt::AlignLeft;
+            if (autoAltura) {
+                const QRectF r(x, 0, col.largura, h);
+                m_p.setPen(m_linhaGrade);
+                m_p.drawRect(r);
+                m_p.setPen(Qt::black);
+                m_p.drawText(r.adjusted(m_lay.folga, 0, -m_lay.folga, 0),
+                             int(alinha | Qt::AlignVCenter) | Qt::TextWordWrap, textos[int(c)]);
+            } else {
+                Celula(x, col.largura, h, textos[int(c)], alinha);
+            }
+            x += col.largura;
         }
-        x += m_larguras[c];
-    }
-    m_y += h;
+    });
     m_linhaNaPagina = true;
 }
 
 // The view's footer once, after the last row (not repeated on every page).
 void TRelatorioGrade::DesenhaRodapeVisao()
 {
-    if (!m_barra.ImprimirFooters || m_f.rodape.isEmpty())
+    if (m_lay.rodape.isEmpty())
         return;
     CabeAte(m_alturaLinha);
-    DesenhaTotais(m_f.rodape);
+    DesenhaTotais(m_lay.rodape);
 }
 
 // The filter bar: the filter the rows are under, when there is one.
@@ -402,7 +491,7 @@ void TRelatorioGrade::DesenhaFiltro()
         return;
     if (m_y + m_alturaLinha > m_fimCorpo)
         NovaPagina();
-    m_p.setFont(m_fonteCorpo);
+    m_p.setFont(m_lay.fonte);
     m_p.setPen(Qt::black);
     m_p.drawText(QRectF(m_margem, m_y, m_util, m_alturaLinha), Qt::AlignLeft | Qt::AlignVCenter,
                  QStringLiteral("Filtro: ") + m_f.ds->Filter());
@@ -414,7 +503,7 @@ void TRelatorioGrade::DesenhaNotas()
 {
     if (m_barra.TextoFootNotes.isEmpty())
         return;
-    m_p.setFont(m_fonteCorpo);
+    m_p.setFont(m_lay.fonte);
     const QRectF caixa = m_fm->boundingRect(QRectF(0, 0, m_util, 1e6), Qt::TextWordWrap, m_barra.TextoFootNotes);
     if (m_y + 6 + caixa.height() > m_fimCorpo)
         NovaPagina();
@@ -478,6 +567,23 @@ void ImprimePDF(TcxDBGridPanelBrevik &barra, const QPrinter &modelo)
 }
 
 } // namespace
+
+double TLayoutImpressao::LarguraTabela() const
+{
+    double total = 0;
+    for (const Coluna &c : colunas)
+        total += c.largura;
+    return total;
+}
+
+TLayoutImpressao LayoutImpressao(TcxDBGridPanelBrevik &barra, QPrinter &impressora)
+{
+    TcxDBGridBrevik *grade = barra.cxDBGridBrevik();
+    TcxCustomGridView *view = grade ? grade->ActiveView() : nullptr;
+    if (!view || qobject_cast<TcxGridDBChartView *>(view))
+        return TLayoutImpressao();
+    return MontaLayout(barra, MontaFonte(view, true), LarguraUtil(impressora), &impressora);
+}
 
 void TExportacaoGrid::DesenhaRelatorio(TcxDBGridPanelBrevik &barra, QPrinter &impressora)
 {

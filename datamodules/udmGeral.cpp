@@ -1,6 +1,7 @@
 #include "datamodules/udmGeral.h"
 #include "framework/UAplicacaoWeb.h"
 
+#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "datamodules/udmGeralCallback.h"
 #include "framework/BrevikUtilsCallback.h"
 #include "framework/BrevikUtilsLog.h"
@@ -76,6 +77,8 @@ void TdmGeral::SetaConexao(QObject *)
     // 1. The twin; its own creation binds its data sets.
     FServidor = new TdmGeralServer(this);
     dmGeralServer = FServidor;
+    // The postings the twin's invoice consolidation hands an invoice to.
+    FServidor->SetPostagensNotaEntrada(std::make_shared<TPostagensNotaEntradaModulos>());
     // 2-3. Providers by the "cds"/"sds" rule, and the default BeforeOpen.
     VinculaClientes();
     // 4. Companion libraries.

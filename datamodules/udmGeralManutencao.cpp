@@ -231,9 +231,8 @@ QString TdmGeral::BuscaNFeEnviaPDF()
 {
     TClientDataSet *cdsAux = ClientDataSet(QStringLiteral("cdsAux"));
     cdsAux->Close();
-    cdsAux->SetCommandText(QStringLiteral("select NFE_ENVIA_PDF from GER_REVENDA where EMPRESA = %1 and REVENDA = %2")
-                               .arg(Aplicacao->Empresa())
-                               .arg(Aplicacao->Revenda()));
+    cdsAux->SetCommandText(rtl::Preenche(QStringLiteral("select NFE_ENVIA_PDF from GER_REVENDA where EMPRESA = %1 and REVENDA = %2"),
+                                         Aplicacao->Empresa(), Aplicacao->Revenda()));
     cdsAux->Open();
     const bool envia = !cdsAux->IsEmpty()
                     && cdsAux->FieldByName(QStringLiteral("NFE_ENVIA_PDF"))->AsString() == QLatin1String("S");

@@ -21,6 +21,7 @@
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Lancador.h"
@@ -171,7 +172,7 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
     pedido.Usuario = Aplicacao->Usuario();
     pedido.ValorTotal = valorTotal;
     pedido.Departamento =
-        contato > 0 ? dmConexao->ExecutaSQLInteger(kSqlDepartamento.arg(empresa).arg(revenda).arg(contato)) : 0;
+        contato > 0 ? dmConexao->ExecutaSQLInteger(rtl::Preenche(kSqlDepartamento, empresa, revenda, contato)) : 0;
 
     // The browser shows the address without the token's line breaks; it is
     // given so, and watched for so.
@@ -194,7 +195,7 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
         pago = dmGeral && dmGeral->CondicoesPosConnectPagamentoCompleto(empresa, revenda, contato, TipoAtendimento,
                                                                          TipoServicoOS);
     else
-        pago = dmConexao->ExecutaSQLInteger(kSqlItemPago.arg(empresa).arg(revenda).arg(contato)) > 0;
+        pago = dmConexao->ExecutaSQLInteger(rtl::Preenche(kSqlItemPago, empresa, revenda, contato)) > 0;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return pago;
 }

@@ -286,11 +286,9 @@ double TdmGeral::RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepa
     RentabilidadeMinAtacVarejPorUsuario(iPfUsuario, atacado, varejo);
     TClientDataSet *sds = ClientDataSet(QStringLiteral("sdsAAux"));
     sds->Close();
-    sds->SetCommandText(QStringLiteral("select MODALIDADE from GER_DEPARTAMENTO"
-                                       " where EMPRESA = %1 and REVENDA = %2 and DEPARTAMENTO = %3")
-                            .arg(Aplicacao->Empresa())
-                            .arg(Aplicacao->Revenda())
-                            .arg(iPfDepartamento));
+    sds->SetCommandText(rtl::Preenche(QStringLiteral("select MODALIDADE from GER_DEPARTAMENTO"
+                                                     " where EMPRESA = %1 and REVENDA = %2 and DEPARTAMENTO = %3"),
+                                      Aplicacao->Empresa(), Aplicacao->Revenda(), iPfDepartamento));
     const auto fecha = qScopeGuard([sds] { sds->Close(); });
     sds->Open();
     const bool atacadista = !sds->IsEmpty() && sds->FieldByName(QStringLiteral("MODALIDADE"))->AsString() == QStringLiteral("A");

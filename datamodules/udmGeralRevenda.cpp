@@ -224,10 +224,9 @@ void TdmGeral::cdsRevendaAfterPost(TDataSet *DataSet)
     const int empresa = DataSet->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
     const int revenda = DataSet->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
     if (DataSet->FieldByName(QStringLiteral("EMPRESA_REVENDA_MATRIZ"))->AsString() == QLatin1String("S"))
-        dmConexao->ExecutaDML(QStringLiteral("update GER_REVENDA set EMPRESA_REVENDA_MATRIZ = case when EMPRESA = %1"
-                                             " and REVENDA = %2 then 'S' else 'N' end")
-                                  .arg(empresa)
-                                  .arg(revenda));
+        dmConexao->ExecutaDML(rtl::Preenche(QStringLiteral("update GER_REVENDA set EMPRESA_REVENDA_MATRIZ = case when EMPRESA = %1"
+                                                           " and REVENDA = %2 then 'S' else 'N' end"),
+                                            empresa, revenda));
     QList<int> destinos;
     FuncoesGerais()->BuscaEmpresasDestino(empresa, destinos);
     for (int destino : destinos)
@@ -270,9 +269,9 @@ void TdmGeral::DesvinculaRevendaEIS()
         return;
     TClientDataSet *eis = ClientDataSet(QStringLiteral("cdsRevendaEIS"));
     eis->Close();
-    eis->SetCommandText(QStringLiteral("select * from EIS_REVENDA where EMPRESA_MERIDAN = %1 and REVENDA_MERIDAN = %2")
-                            .arg(cdsRevenda->FieldByName(QStringLiteral("EMPRESA"))->AsInteger())
-                            .arg(cdsRevenda->FieldByName(QStringLiteral("REVENDA"))->AsInteger()));
+    eis->SetCommandText(rtl::Preenche(QStringLiteral("select * from EIS_REVENDA where EMPRESA_MERIDAN = %1 and REVENDA_MERIDAN = %2"),
+                                      cdsRevenda->FieldByName(QStringLiteral("EMPRESA"))->AsInteger(),
+                                      cdsRevenda->FieldByName(QStringLiteral("REVENDA"))->AsInteger()));
     eis->Open();
     if (!eis->IsEmpty()) {
         eis->First();
@@ -291,9 +290,8 @@ void TdmGeral::GravaRevendaEIS()
     const QString empresaEIS = QString::number(FCodigosEIS.Empresa);
     TClientDataSet *eis = ClientDataSet(QStringLiteral("cdsRevendaEIS"));
     eis->Close();
-    eis->SetCommandText(QStringLiteral("select * from EIS_REVENDA where EMPRESA = %1 and REVENDA = %2")
-                            .arg(empresaEIS)
-                            .arg(FCodigosEIS.Revenda));
+    eis->SetCommandText(rtl::Preenche(QStringLiteral("select * from EIS_REVENDA where EMPRESA = %1 and REVENDA = %2"),
+                                      empresaEIS, FCodigosEIS.Revenda));
     eis->Open();
     if (!eis->IsEmpty()) {
         eis->Edit();

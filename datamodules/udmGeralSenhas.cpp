@@ -99,10 +99,10 @@ void TdmGeral::InicializaContagemSenha(int pfUsuario)
 void TdmGeral::GravaHistoricoSenha(int pfUsuario, const QString &pfSenha)
 {
     // A failed insert is written to GER_LOG_ERRO by the connection module.
-    dmConexao->ExecutaDML(QStringLiteral("insert into GER_USUARIO_HISTORICO (USUARIO, DTA_SENHA, SENHA) values (%1, %2, %3)")
-                              .arg(pfUsuario)
-                              .arg(DataHoraPSql(Aplicacao->BancoDados(), DataHoraBD(false, true)))
-                              .arg(rtl::QuotedStr(pfSenha)));
+    dmConexao->ExecutaDML(rtl::Preenche(QStringLiteral("insert into GER_USUARIO_HISTORICO (USUARIO, DTA_SENHA, SENHA) values (%1, %2, %3)"),
+                                        pfUsuario,
+                                        DataHoraPSql(Aplicacao->BancoDados(), DataHoraBD(false, true)),
+                                        rtl::QuotedStr(pfSenha)));
 }
 
 bool TdmGeral::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString &pfNovaSenha)
@@ -144,12 +144,8 @@ bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContat
     }
     // The request's company, dealership, contact and function, columns of `a`.
     const auto filtro = [&](const QString &a) {
-        return QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3 and %1CONTATO = %4 and %1FUNCAO = %5")
-            .arg(a)
-            .arg(iPfEmpresa)
-            .arg(iPfRevenda)
-            .arg(iPfContato)
-            .arg(iPfFuncao);
+        return rtl::Preenche(QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3 and %1CONTATO = %4 and %1FUNCAO = %5"),
+                             a, iPfEmpresa, iPfRevenda, iPfContato, iPfFuncao);
     };
     const auto pedido = Consulta(
         QStringLiteral("select GA.APROVADO, GA.VAL_SOLICITADO, GA.VAL_SOLICITADO_MO, GA.PER_SOLICITADO,"
@@ -176,13 +172,11 @@ bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContat
 bool TdmGeral::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int, double pValor)
 {
     const auto pedido = Consulta(
-        QStringLiteral("select GA.VAL_APROVADO, CP.CONDICAO, CP.DES_CONDICAO"
-                       " from GER_APROVACAO GA left join FAT_CONDICAO_PAGAMENTO CP"
-                       " on (CP.EMPRESA = GA.EMPRESA and CP.CONDICAO = GA.CONDICAO)"
-                       " where GA.EMPRESA = %1 and GA.REVENDA = %2 and GA.APROVACAO = %3")
-            .arg(pEmpresa)
-            .arg(pRevenda)
-            .arg(pAprovacao));
+        rtl::Preenche(QStringLiteral("select GA.VAL_APROVADO, CP.CONDICAO, CP.DES_CONDICAO"
+                                     " from GER_APROVACAO GA left join FAT_CONDICAO_PAGAMENTO CP"
+                                     " on (CP.EMPRESA = GA.EMPRESA and CP.CONDICAO = GA.CONDICAO)"
+                                     " where GA.EMPRESA = %1 and GA.REVENDA = %2 and GA.APROVACAO = %3"),
+                      pEmpresa, pRevenda, pAprovacao));
     QString aprovadoTexto;
     QString condicao;
     double aprovado = 0;
@@ -208,12 +202,8 @@ bool TdmGeral::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, i
 int TdmGeral::BuscaUsuarioAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Aprovacao)
 {
     const QString aprovador = dmConexao->ExecutaSQLString(
-        QStringLiteral("select USUARIO_APROV from GER_APROVACAO where EMPRESA = %1 and REVENDA = %2"
-                       " and CONTATO = %3 and FUNCAO = %4 and APROVACAO = %5")
-            .arg(Empresa)
-            .arg(Revenda)
-            .arg(Contato)
-            .arg(Funcao)
-            .arg(Aprovacao));
+        rtl::Preenche(QStringLiteral("select USUARIO_APROV from GER_APROVACAO where EMPRESA = %1 and REVENDA = %2"
+                                     " and CONTATO = %3 and FUNCAO = %4 and APROVACAO = %5"),
+                      Empresa, Revenda, Contato, Funcao, Aprovacao));
     return rtl::StrToInt(aprovador);
 }

@@ -1,6 +1,7 @@
 #include "framework/DlgFrontend.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -159,9 +160,8 @@ void TDlgFrontend::AtualizarInterrupcao(TDlgFrontInterruptType NovaInterrupcao)
 QString TDlgFrontend::BuscarMensagem(int iPfInd) const
 {
     if (iPfInd < 0 || iPfInd >= TotalMsgs() || !ListaDlgMsg[iPfInd])
-        throw rtl::Exception(QStringLiteral("Índice de mensagem inválido: %1 (%2 mensagens).")
-                                 .arg(iPfInd)
-                                 .arg(TotalMsgs()));
+        throw rtl::Exception(rtl::Preenche(QStringLiteral("Índice de mensagem inválido: %1 (%2 mensagens)."),
+                                           iPfInd, TotalMsgs()));
     return ListaDlgMsg[iPfInd]->TextoDeConfirmacao;
 }
 

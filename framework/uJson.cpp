@@ -106,7 +106,8 @@ QString FormataDataHoraJSON(TDateTime DataHora)
         return texto + QLatin1Char('Z');
     const int minutos = qAbs(deslocamento) / 60;
     return texto + (deslocamento < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        + QStringLiteral("%1:%2").arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+        + QString::number(minutos / 60).rightJustified(2, u'0') + QLatin1Char(':')
+        + QString::number(minutos % 60).rightJustified(2, u'0');
 }
 
 QString TextoJSON(const TJSONObject &Valor)

@@ -1,6 +1,7 @@
 #include "server/CreditoCliente.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 
 #include <QRegularExpression>
@@ -12,10 +13,9 @@ QString TClienteCredito::Filtro(const QString &alias) const
 {
     const QString coluna = alias.isEmpty() ? QStringLiteral("CLIENTE") : alias + QStringLiteral(".CLIENTE");
     if (UsaGrupo)
-        return QStringLiteral("%1 in (Select CLIENTE from FAT_CLIENTE where GRUPO_CLIENTE = %2)")
-            .arg(coluna)
-            .arg(Grupo);
-    return QStringLiteral("%1 = %2").arg(coluna).arg(Cliente);
+        return rtl::Preenche(QStringLiteral("%1 in (Select CLIENTE from FAT_CLIENTE where GRUPO_CLIENTE = %2)"),
+                             coluna, Grupo);
+    return rtl::Preenche(QStringLiteral("%1 = %2"), coluna, Cliente);
 }
 
 TClienteCredito LeClienteCredito(TSQLDataSet *sds, int cliente, bool usaGrupo)

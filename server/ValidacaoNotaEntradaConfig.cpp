@@ -58,10 +58,9 @@ void TValidacaoNotaEntrada::LeConfiguracoes()
 void TValidacaoNotaEntrada::LeTolerancia()
 {
     TConsultaAberta c(Modulo.sdsConsultaLoc,
-                      QStringLiteral("select TOLERA_ENTRADA from FAT_TOLERANCIA"
-                                     " where EMPRESA = %1 and REVENDA = %2")
-                          .arg(EmpresaSessao())
-                          .arg(RevendaSessao()));
+                      rtl::Preenche(QStringLiteral("select TOLERA_ENTRADA from FAT_TOLERANCIA"
+                                                   " where EMPRESA = %1 and REVENDA = %2"),
+                                    EmpresaSessao(), RevendaSessao()));
     if (!c.Vazia())
         dLcToleranciaEntrada = c.Valor("TOLERA_ENTRADA");
 }
@@ -122,24 +121,21 @@ void TValidacaoNotaEntrada::LeConsumidorFinal()
         bool achou = false;
         {
             TConsultaAberta c(Modulo.sdsConsultaLoc,
-                              QStringLiteral("select CONTATO from FAT_MOVIMENTO_CAPA"
-                                             " where EMPRESA = %1 and REVENDA = %2"
-                                             " and FATOPERACAO = %3")
-                                  .arg(EmpresaSessao())
-                                  .arg(RevendaSessao())
-                                  .arg(qint64(Cab("FATOPERACAO_ORIGINAL"))));
+                              rtl::Preenche(QStringLiteral("select CONTATO from FAT_MOVIMENTO_CAPA"
+                                                           " where EMPRESA = %1 and REVENDA = %2"
+                                                           " and FATOPERACAO = %3"),
+                                            EmpresaSessao(), RevendaSessao(),
+                                            qint64(Cab("FATOPERACAO_ORIGINAL"))));
             achou = !c.Vazia();
             if (achou)
                 contatoOriginal = c.Campo("CONTATO")->AsInteger();
         }
         if (achou) {
             TConsultaAberta c(Modulo.sdsConsultaLoc1,
-                              QStringLiteral("select CONSUMIDOR_FINAL from FAT_DADO_ADICIONAL"
-                                             " where EMPRESA = %1 and REVENDA = %2"
-                                             " and CONTATO = %3")
-                                  .arg(EmpresaSessao())
-                                  .arg(RevendaSessao())
-                                  .arg(contatoOriginal));
+                              rtl::Preenche(QStringLiteral("select CONSUMIDOR_FINAL from FAT_DADO_ADICIONAL"
+                                                           " where EMPRESA = %1 and REVENDA = %2"
+                                                           " and CONTATO = %3"),
+                                            EmpresaSessao(), RevendaSessao(), contatoOriginal));
             Modulo.sPvConsumidorFinal =
                 !c.Vazia() && EhS(c.Texto("CONSUMIDOR_FINAL")) ? QStringLiteral("S")
                                                                : QStringLiteral("N");
@@ -161,11 +157,10 @@ void TValidacaoNotaEntrada::LeTributacaoRevenda()
 {
     {
         TConsultaAberta c(Modulo.sdsConsultaLoc,
-                          QStringLiteral("select TRIBUTA_FRETE, TRIBUTA_SEGURO, TRIBUTA_ENCARGOS,"
-                                         " COD_TRIBUT_BCRED, NAOTIRA_ICMS_FRETEPF_ICMRET"
-                                         " from GER_REVENDA where EMPRESA = %1 and REVENDA = %2")
-                              .arg(EmpresaSessao())
-                              .arg(RevendaSessao()));
+                          rtl::Preenche(QStringLiteral("select TRIBUTA_FRETE, TRIBUTA_SEGURO, TRIBUTA_ENCARGOS,"
+                                                       " COD_TRIBUT_BCRED, NAOTIRA_ICMS_FRETEPF_ICMRET"
+                                                       " from GER_REVENDA where EMPRESA = %1 and REVENDA = %2"),
+                                        EmpresaSessao(), RevendaSessao()));
         if (!c.Vazia()) {
             iLcTributaFrete = c.Campo("TRIBUTA_FRETE")->AsInteger();
             iLcTributaSeguro = c.Campo("TRIBUTA_SEGURO")->AsInteger();
@@ -179,10 +174,9 @@ void TValidacaoNotaEntrada::LeTributacaoRevenda()
     }
     if (iLcCodTributBCRed != 0) {
         TConsultaAberta c(Modulo.sdsConsultaLoc1,
-                          QStringLiteral("select BCRED_ISEN_OUT from GER_CODIGO_TRIBUTACAO"
-                                         " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2")
-                              .arg(EmpresaSessao())
-                              .arg(iLcCodTributBCRed));
+                          rtl::Preenche(QStringLiteral("select BCRED_ISEN_OUT from GER_CODIGO_TRIBUTACAO"
+                                                       " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2"),
+                                        EmpresaSessao(), iLcCodTributBCRed));
         if (!c.Vazia())
             sLcBCRedIsenOut = c.Texto("BCRED_ISEN_OUT");
     }
@@ -206,12 +200,11 @@ void TValidacaoNotaEntrada::LeTributacaoRevenda()
 void TValidacaoNotaEntrada::LeParametrosPecas()
 {
     TConsultaAberta c(Modulo.sdsConsultaLoc,
-                      QStringLiteral("select BLOQ_ENT_S_ICMS_OU_ICMSRETIDO,"
-                                     " DIFERENCA_INFORMADO_CALCULADO, BLOQ_ITENS_INVENTARIADOS,"
-                                     " IMPORTAR_SOMENTE_VALOR_XML from PEC_PARAMETRO"
-                                     " where EMPRESA = %1 and REVENDA = %2")
-                          .arg(EmpresaSessao())
-                          .arg(RevendaSessao()));
+                      rtl::Preenche(QStringLiteral("select BLOQ_ENT_S_ICMS_OU_ICMSRETIDO,"
+                                                   " DIFERENCA_INFORMADO_CALCULADO, BLOQ_ITENS_INVENTARIADOS,"
+                                                   " IMPORTAR_SOMENTE_VALOR_XML from PEC_PARAMETRO"
+                                                   " where EMPRESA = %1 and REVENDA = %2"),
+                                    EmpresaSessao(), RevendaSessao()));
     if (c.Vazia())
         return;
     sLcBloqueiaDiferenca = c.Texto("BLOQ_ENT_S_ICMS_OU_ICMSRETIDO");
@@ -270,18 +263,16 @@ void TValidacaoNotaEntrada::LeParametrosXML()
     {
         TConsultaAberta c(
             Modulo.sdsConsultaLoc,
-            QStringLiteral("select coalesce(TOTAL_BASE_ICMS_XML, 0) as TOTAL_BASE_ICMS_XML,"
-                           " coalesce(TOTAL_VALOR_ICMS_XML, 0) as TOTAL_VALOR_ICMS_XML,"
-                           " TEM_BASE_ICMS_REDUZIDO, IMPORTA_MVA, IMPORTA_CST"
-                           " from FAT_PARAMETROS_IMPORTACAO_XML"
-                           " where EMPRESA = %1 and REVENDA = %2 and NUMERO_NOTA_FISCAL = %3"
-                           " and SERIE_NOTA_FISCAL = %4 and TIPO_TRANSACAO = %5 and CONTADOR = %6")
-                .arg(qint64(Cab("EMPRESA")))
-                .arg(qint64(Cab("REVENDA")))
-                .arg(QString::number(Cab("NUMERO_NOTA_FISCAL"), 'f', 0))
-                .arg(rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")))
-                .arg(rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")))
-                .arg(qint64(Cab("CONTADOR"))));
+            rtl::Preenche(QStringLiteral("select coalesce(TOTAL_BASE_ICMS_XML, 0) as TOTAL_BASE_ICMS_XML,"
+                                         " coalesce(TOTAL_VALOR_ICMS_XML, 0) as TOTAL_VALOR_ICMS_XML,"
+                                         " TEM_BASE_ICMS_REDUZIDO, IMPORTA_MVA, IMPORTA_CST"
+                                         " from FAT_PARAMETROS_IMPORTACAO_XML"
+                                         " where EMPRESA = %1 and REVENDA = %2 and NUMERO_NOTA_FISCAL = %3"
+                                         " and SERIE_NOTA_FISCAL = %4 and TIPO_TRANSACAO = %5 and CONTADOR = %6"),
+                          qint64(Cab("EMPRESA")), qint64(Cab("REVENDA")),
+                          QString::number(Cab("NUMERO_NOTA_FISCAL"), 'f', 0),
+                          rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")),
+                          rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")), qint64(Cab("CONTADOR"))));
         if (!c.Vazia()) {
             totalBase = c.Valor("TOTAL_BASE_ICMS_XML");
             totalValor = c.Valor("TOTAL_VALOR_ICMS_XML");
@@ -312,10 +303,9 @@ void TValidacaoNotaEntrada::LeRegimePisCofins()
 {
     {
         TConsultaAberta c(Modulo.sdsConsultaLoc,
-                          QStringLiteral("select IPI_BASE_PIS, LUCRO_PRESUMIDO, PCT_PIS, PCT_COFINS"
-                                         " from GER_REVENDA where EMPRESA = %1 and REVENDA = %2")
-                              .arg(EmpresaSessao())
-                              .arg(RevendaSessao()));
+                          rtl::Preenche(QStringLiteral("select IPI_BASE_PIS, LUCRO_PRESUMIDO, PCT_PIS, PCT_COFINS"
+                                                       " from GER_REVENDA where EMPRESA = %1 and REVENDA = %2"),
+                                        EmpresaSessao(), RevendaSessao()));
         if (!c.Vazia()) {
             bLcIPIBasePis = EhS(c.Texto("IPI_BASE_PIS")) && !bLcEntradaIndustrializacao;
             bLcLucroPresumido = EhS(c.Texto("LUCRO_PRESUMIDO"));

@@ -175,11 +175,9 @@ void TValidacaoNotaEntrada::EncerraValidacao(DataPacket &poNota, bool &pNotaEntr
 bool TdmGeralServer::ExisteTituloFatFabrica(int Empresa, int Revenda, int Operacao)
 {
     TConsultaAberta c(SqlDataSet(QStringLiteral("sdsAux")),
-                      QStringLiteral("select TITULO   from FIN_TITULO  where EMPRESA  = %1"
-                                     "   and REVENDA  = %2   and OPERACAO = %3"
-                                     "   and SITUACAO_FAT_FABRICA = 'A' ")
-                          .arg(Empresa)
-                          .arg(Revenda)
-                          .arg(Operacao));
+                      rtl::Preenche(QStringLiteral("select TITULO   from FIN_TITULO  where EMPRESA  = %1"
+                                                   "   and REVENDA  = %2   and OPERACAO = %3"
+                                                   "   and SITUACAO_FAT_FABRICA = 'A' "),
+                                    Empresa, Revenda, Operacao));
     return !c.Vazia();
 }

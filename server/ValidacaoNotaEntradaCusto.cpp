@@ -11,6 +11,7 @@
 #include "framework/UAplicacao.h"
 #include "platform/data/DBClient.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Strings.h"
 #include "server/ArredondamentoFiscal.h"
 #include "server/udmGeralServer.h"
 #include "server/udmGeralServerFiscalApoio.h"
@@ -230,13 +231,11 @@ void TValidacaoNotaEntrada::GravaDemaisCamposItem(const RItemLista &r)
         const double quantidade = Item("QUANTIDADE");
         LePrimeiraLinha(
             Modulo.SqlDataSet(QStringLiteral("sdsAAux")),
-            QStringLiteral(" SELECT QTD_CONTABIL, VAL_ICMS_RETIDO, BASE_ICMS_RETIDO "
-                           " FROM PEC_ITEM_REVENDA  WHERE EMPRESA = %1   AND REVENDA = %2"
-                           "   AND ITEM_ESTOQUE = %3   AND VAL_ICMS_RETIDO IS NOT NULL "
-                           "   AND VAL_ICMS_RETIDO > 0    AND QTD_CONTABIL > 0 ")
-                .arg(EmpresaSessao())
-                .arg(RevendaSessao())
-                .arg(int(Item("ITEM_ESTOQUE"))),
+            rtl::Preenche(QStringLiteral(" SELECT QTD_CONTABIL, VAL_ICMS_RETIDO, BASE_ICMS_RETIDO "
+                                         " FROM PEC_ITEM_REVENDA  WHERE EMPRESA = %1   AND REVENDA = %2"
+                                         "   AND ITEM_ESTOQUE = %3   AND VAL_ICMS_RETIDO IS NOT NULL "
+                                         "   AND VAL_ICMS_RETIDO > 0    AND QTD_CONTABIL > 0 "),
+                          EmpresaSessao(), RevendaSessao(), int(Item("ITEM_ESTOQUE"))),
             [&](TSQLDataSet *sds) {
                 const double contabil = sds->FieldByName(QStringLiteral("QTD_CONTABIL"))->AsFloat();
                 poe("VAL_ICMS_RETIDO_UNITARIO_AUX",

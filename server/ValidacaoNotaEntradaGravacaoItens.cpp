@@ -7,6 +7,7 @@
 
 #include "framework/UAplicacao.h"
 #include "platform/data/DBClient.h"
+#include "platform/rtl/Strings.h"
 #include "server/ArredondamentoFiscal.h"
 #include "server/udmGeralServer.h"
 #include "server/udmGeralServerFiscalApoio.h"
@@ -46,12 +47,10 @@ void TValidacaoNotaEntrada::GravaItens()
         simplesRemessa = false;
         if (sLcMarcarItensConfere == QLatin1String("S")) {
             TConsultaAberta c(Modulo.sdsConsultaLoc1,
-                              QStringLiteral("Select SIMPLES_REMESSA_FCA  from FAT_CODFISCAL_OPERACAO FCO "
-                                             " where FCO.EMPRESA = %1  and FCO.REVENDA = %2  and "
-                                             "FCO.CODFISCAL_OPERACAO = %3")
-                                  .arg(EmpresaSessao())
-                                  .arg(RevendaSessao())
-                                  .arg(int(Item("CODFISCAL_OPERACAO"))));
+                              rtl::Preenche(QStringLiteral("Select SIMPLES_REMESSA_FCA  from FAT_CODFISCAL_OPERACAO FCO "
+                                                           " where FCO.EMPRESA = %1  and FCO.REVENDA = %2  and "
+                                                           "FCO.CODFISCAL_OPERACAO = %3"),
+                                            EmpresaSessao(), RevendaSessao(), int(Item("CODFISCAL_OPERACAO"))));
             if (!c.Vazia())
                 simplesRemessa = EhS(c.Texto("SIMPLES_REMESSA_FCA"));
         }
@@ -62,11 +61,10 @@ void TValidacaoNotaEntrada::GravaItens()
             conferencia = QStringLiteral("N");
         if (!ItemTexto("PEDIDO").isEmpty()) {
             TConsultaAberta c(Modulo.sdsConsultaLoc1,
-                              QStringLiteral("SELECT CONTROLE_RECEBIMENTO_COMPRA  FROM PEC_PARAMETRO "
-                                             "WHERE EMPRESA = %1 AND REVENDA = %2 AND "
-                                             "CONTROLE_RECEBIMENTO_COMPRA = 'S' ")
-                                  .arg(EmpresaSessao())
-                                  .arg(RevendaSessao()));
+                              rtl::Preenche(QStringLiteral("SELECT CONTROLE_RECEBIMENTO_COMPRA  FROM PEC_PARAMETRO "
+                                                           "WHERE EMPRESA = %1 AND REVENDA = %2 AND "
+                                                           "CONTROLE_RECEBIMENTO_COMPRA = 'S' "),
+                                            EmpresaSessao(), RevendaSessao()));
             if (!c.Vazia())
                 conferencia = QStringLiteral("S");
         }

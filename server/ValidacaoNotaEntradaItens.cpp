@@ -111,16 +111,14 @@ void TValidacaoNotaEntrada::LeConfiguracaoCFOP(const QString &CFOPItem)
     InfoItem = RInfoItem{};
     TConsultaAberta c(
         Modulo.sdsConsultaLoc,
-        QStringLiteral("select ALIQUOTA_ICMS, ARREDONDA_ICMS, SOMA_ICMS_RETIDO, ICMS_RETIDO,"
-                       " CALCULAICMS_NAOGRAVA_NANF, CALCULAR_ICMS_ST_BRUTO, ICMS_RETIDO_SUBST,"
-                       " CALC_ICMS_DIFER_NT201305, ALIQ_DIFERIMENTO_ICMS, ANTECIPACAO,"
-                       " GRAVAR_ICMS_OPER_PROP, PCT_FECOP, CALCULA_ICMS_ANTECIPADO,"
-                       " CALC_BC_ICMS_CARGATRIB, CALCULA_ST_CARGATRIB"
-                       " from FAT_CODFISCAL_OPERACAO"
-                       " where EMPRESA = %1 and REVENDA = %2 and CODFISCAL_OPERACAO = %3")
-            .arg(EmpresaSessao())
-            .arg(RevendaSessao())
-            .arg(CFOPItem));
+        rtl::Preenche(QStringLiteral("select ALIQUOTA_ICMS, ARREDONDA_ICMS, SOMA_ICMS_RETIDO, ICMS_RETIDO,"
+                                     " CALCULAICMS_NAOGRAVA_NANF, CALCULAR_ICMS_ST_BRUTO, ICMS_RETIDO_SUBST,"
+                                     " CALC_ICMS_DIFER_NT201305, ALIQ_DIFERIMENTO_ICMS, ANTECIPACAO,"
+                                     " GRAVAR_ICMS_OPER_PROP, PCT_FECOP, CALCULA_ICMS_ANTECIPADO,"
+                                     " CALC_BC_ICMS_CARGATRIB, CALCULA_ST_CARGATRIB"
+                                     " from FAT_CODFISCAL_OPERACAO"
+                                     " where EMPRESA = %1 and REVENDA = %2 and CODFISCAL_OPERACAO = %3"),
+                      EmpresaSessao(), RevendaSessao(), CFOPItem));
     // A CFOP without a row reads as zeros and blanks, as its columns would.
     const bool tem = !c.Vazia();
     auto num = [&](const char *n) { return tem ? c.Valor(n) : 0.0; };
@@ -176,13 +174,12 @@ void TValidacaoNotaEntrada::LeItemEstoque(TDadosEstoque &Dados)
     bool achou = false;
     {
         TConsultaAberta c(Modulo.sdsConsultaLoc,
-                          QStringLiteral("select R.ITEM_ESTOQUE, R.ITEM_PUBLICO, E.ITEM_ESTOQUE_PUB,"
-                                         " E.BLOQUEAR_COMPRA from PEC_ITEM_RELACAO R"
-                                         " inner join PEC_ITEM_ESTOQUE E on E.EMPRESA = R.EMPRESA"
-                                         " and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE"
-                                         " where R.EMPRESA = %1 and R.ITEM_PUBLICO = %2")
-                              .arg(EmpresaSessao())
-                              .arg(itemNota));
+                          rtl::Preenche(QStringLiteral("select R.ITEM_ESTOQUE, R.ITEM_PUBLICO, E.ITEM_ESTOQUE_PUB,"
+                                                       " E.BLOQUEAR_COMPRA from PEC_ITEM_RELACAO R"
+                                                       " inner join PEC_ITEM_ESTOQUE E on E.EMPRESA = R.EMPRESA"
+                                                       " and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE"
+                                                       " where R.EMPRESA = %1 and R.ITEM_PUBLICO = %2"),
+                                        EmpresaSessao(), itemNota));
         achou = !c.Vazia();
         if (achou) {
             Dados.ItemEstoque = c.Campo("ITEM_ESTOQUE")->AsInteger();
@@ -205,16 +202,14 @@ void TValidacaoNotaEntrada::LeItemEstoque(TDadosEstoque &Dados)
                                 "[Bloqueado para Entrada]"));
     if (bLcBloqueiaInventariados) {
         TConsultaAberta c(Modulo.sdsConsultaLoc,
-                          QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_INVENTARIO"
-                                         " where EMPRESA = %1 and REVENDA = %2 and ITEM_ESTOQUE = %3"
-                                         " and SITUACAO not in ('X', 'F')"
-                                         " union"
-                                         " select ITEM_ESTOQUE from PEC_ITEM_INVENTARIO"
-                                         " where EMPRESA = %1 and REVENDA = %2 and ITEM_ESTOQUE = %3"
-                                         " and SITUACAO = 'F' and QTDE_AJUSTE <> 0")
-                              .arg(EmpresaSessao())
-                              .arg(RevendaSessao())
-                              .arg(Dados.ItemEstoque));
+                          rtl::Preenche(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_INVENTARIO"
+                                                       " where EMPRESA = %1 and REVENDA = %2 and ITEM_ESTOQUE = %3"
+                                                       " and SITUACAO not in ('X', 'F')"
+                                                       " union"
+                                                       " select ITEM_ESTOQUE from PEC_ITEM_INVENTARIO"
+                                                       " where EMPRESA = %1 and REVENDA = %2 and ITEM_ESTOQUE = %3"
+                                                       " and SITUACAO = 'F' and QTDE_AJUSTE <> 0"),
+                                        EmpresaSessao(), RevendaSessao(), Dados.ItemEstoque));
         if (!c.Vazia())
             Recusa(QStringLiteral("mtError#$#O item [") + codigoPublico
                    + QStringLiteral("] não pode ser movimentado, pois encontra-se em processo de "
@@ -231,15 +226,14 @@ void TValidacaoNotaEntrada::LeItemEstoque(TDadosEstoque &Dados)
 
     {
         TConsultaAberta c(Modulo.sdsConsultaLoc,
-                          QStringLiteral("select E.ITEM_ESTOQUE, E.CODIGO_TRIBUTACAO_E, E.BASE_PIS,"
-                                         " E.BASE_COFINS, E.PCT_PIS_IMPORTA, E.PCT_COFINS_IMPORTA,"
-                                         " E.POSICAO_FISCAL, E.ITEM_ESTOQUE_PUB"
-                                         " from PEC_ITEM_ESTOQUE E"
-                                         " inner join PEC_ITEM_RELACAO R on R.EMPRESA = E.EMPRESA"
-                                         " and R.ITEM_ESTOQUE = E.ITEM_ESTOQUE"
-                                         " where E.EMPRESA = %1 and R.ITEM_PUBLICO = %2")
-                              .arg(EmpresaSessao())
-                              .arg(Dados.ItemEstoque));
+                          rtl::Preenche(QStringLiteral("select E.ITEM_ESTOQUE, E.CODIGO_TRIBUTACAO_E, E.BASE_PIS,"
+                                                       " E.BASE_COFINS, E.PCT_PIS_IMPORTA, E.PCT_COFINS_IMPORTA,"
+                                                       " E.POSICAO_FISCAL, E.ITEM_ESTOQUE_PUB"
+                                                       " from PEC_ITEM_ESTOQUE E"
+                                                       " inner join PEC_ITEM_RELACAO R on R.EMPRESA = E.EMPRESA"
+                                                       " and R.ITEM_ESTOQUE = E.ITEM_ESTOQUE"
+                                                       " where E.EMPRESA = %1 and R.ITEM_PUBLICO = %2"),
+                                        EmpresaSessao(), Dados.ItemEstoque));
         if (!c.Vazia()) {
             Dados.ItemEstoqueAtual = c.Campo("ITEM_ESTOQUE")->AsInteger();
             Dados.CodigoTributacaoE = c.Campo("CODIGO_TRIBUTACAO_E")->AsInteger();
@@ -273,12 +267,11 @@ void TValidacaoNotaEntrada::LeItemEstoque(TDadosEstoque &Dados)
 void TValidacaoNotaEntrada::LeCodigoTributacao(TDadosEstoque &Dados)
 {
     auto consulta = [this](int codigo) {
-        return QStringLiteral("select OPERACAO_FISCAL, BCRED_ISEN_OUT, BASE_ICM, SUBSTITUICAO,"
-                              " PCT_BASE_ICMS_RETIDO, REDUZ_IPI_COM_BASEICMSTST"
-                              " from GER_CODIGO_TRIBUTACAO"
-                              " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2")
-            .arg(EmpresaSessao())
-            .arg(codigo);
+        return rtl::Preenche(QStringLiteral("select OPERACAO_FISCAL, BCRED_ISEN_OUT, BASE_ICM, SUBSTITUICAO,"
+                                            " PCT_BASE_ICMS_RETIDO, REDUZ_IPI_COM_BASEICMSTST"
+                                            " from GER_CODIGO_TRIBUTACAO"
+                                            " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2"),
+                             EmpresaSessao(), codigo);
     };
     // The base percentages: the tax code's, or those of the XML's reduced
     // base for an untaxed code outside CST mode "T".

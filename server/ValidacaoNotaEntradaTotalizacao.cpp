@@ -54,14 +54,12 @@ const char *const kColunasCopiadas[] = {
 // as numbers; texts are quoted.
 QString TValidacaoNotaEntrada::FiltroNotaSessao() const
 {
-    return QStringLiteral(" WHERE EMPRESA = %1   AND REVENDA = %2   AND TIPO_TRANSACAO = %3"
-                          "   AND NUMERO_NOTA_FISCAL = %4   AND SERIE_NOTA_FISCAL = %5"
-                          "   AND CONTADOR = %6")
-        .arg(EmpresaSessao())
-        .arg(RevendaSessao())
-        .arg(rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")),
-             DigitosSQL(CabTexto("NUMERO_NOTA_FISCAL")),
-             rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")), DigitosSQL(CabTexto("CONTADOR")));
+    return rtl::Preenche(QStringLiteral(" WHERE EMPRESA = %1   AND REVENDA = %2   AND TIPO_TRANSACAO = %3"
+                                        "   AND NUMERO_NOTA_FISCAL = %4   AND SERIE_NOTA_FISCAL = %5"
+                                        "   AND CONTADOR = %6"),
+                         EmpresaSessao(), RevendaSessao(), rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")),
+                         DigitosSQL(CabTexto("NUMERO_NOTA_FISCAL")),
+                         rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")), DigitosSQL(CabTexto("CONTADOR")));
 }
 
 QString TValidacaoNotaEntrada::MontaSQLSomaItens() const

@@ -375,8 +375,8 @@ void TCalculoMediaMovel::MontaSqlMovimentos(bool Historico, int ItemSql, QString
                            "  left join PEC_ESTOQUEINICIAL PEI on PEI.EMPRESA = FMI.EMPRESA"
                            "   and PEI.REVENDA = FMI.REVENDA"
                            "   and PEI.ITEM_ESTOQUE = FMI.ITEM_ESTOQUE")
-          + QStringLiteral("   and PEI.ANO = %1   and PEI.MES = %2").arg(Ano(DataIni)).arg(Mes(DataIni))
-          + QStringLiteral(" where FMC.EMPRESA = %1   and FMC.REVENDA = %2").arg(Empresa).arg(Revenda)
+          + rtl::Preenche(QStringLiteral("   and PEI.ANO = %1   and PEI.MES = %2"), Ano(DataIni), Mes(DataIni))
+          + rtl::Preenche(QStringLiteral(" where FMC.EMPRESA = %1   and FMC.REVENDA = %2"), Empresa, Revenda)
           + QStringLiteral("   and FMC.STATUS = 'F'   and FMI.QUANTIDADE > 0");
     if (ItemSql > 0)
         SQL += QStringLiteral("   and FMI.ITEM_ESTOQUE = %1").arg(ItemSql);

@@ -89,7 +89,7 @@ bool Envia(TDBXCallback *cb, const char *tipo, const QString &texto)
 
 QString CondicaoParametro(int Empresa, int Revenda)
 {
-    return QStringLiteral(" where EMPRESA = %1 and   REVENDA = %2").arg(Empresa).arg(Revenda);
+    return rtl::Preenche(QStringLiteral(" where EMPRESA = %1 and   REVENDA = %2"), Empresa, Revenda);
 }
 
 // The kind wording of the question of events A, I and C: the first kind
@@ -216,17 +216,17 @@ void TdmFuncoesGeraisServer::EmpresaDoContato(int Contato, int Cliente, int &Emp
 {
     if (Contato <= 0)
         return;
-    const QString proprio = QStringLiteral(
-        "select CONTATO from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3 and CLIENTE = %4")
-                                .arg(Empresa).arg(Revenda).arg(Contato).arg(Cliente);
+    const QString proprio = rtl::Preenche(QStringLiteral(
+                      "select CONTATO from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3 and CLIENTE = %4"),
+                                          Empresa, Revenda, Contato, Cliente);
     if (!TConsultaAberta(sdsConsulta, proprio).Vazia())
         return;
     // A contact of the customer opened in another company or dealership:
     // the message belongs there, with that dealership's parameters.
     LePrimeiraLinha(sdsConsulta,
-                    QStringLiteral("select EMPRESA, REVENDA from CAC_CONTATO where CONTATO = %1 and CLIENTE = %2"
-                                   " order by DTA_CONTATO desc")
-                        .arg(Contato).arg(Cliente),
+                    rtl::Preenche(QStringLiteral("select EMPRESA, REVENDA from CAC_CONTATO where CONTATO = %1 and CLIENTE = %2"
+                                                 " order by DTA_CONTATO desc"),
+                                  Contato, Cliente),
                     [&](TSQLDataSet *s) {
                         Empresa = s->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
                         Revenda = s->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
@@ -250,12 +250,12 @@ void TdmFuncoesGeraisServer::SubstituiMarcadores(TDadosMensagemSMS &d, QString &
     if (d.Evento == QLatin1String("T")) {
         QString modelo, consultor;
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select U.NOME, M.DES_MODELO from VEI_AGENDA_ENTREGA A"
-                                       " left join GER_USUARIO U on U.USUARIO = A.USUARIO_ENTREGA"
-                                       " left join VEI_VEICULO V on V.EMPRESA = A.EMPRESA and V.VEICULO = A.VEICULO"
-                                       " left join VEI_MODELO M on M.MODELO = V.MODELO"
-                                       " where A.EMPRESA = %1 and A.REVENDA = %2 and A.PROPOSTA = %3")
-                            .arg(d.EmpresaProposta).arg(d.RevendaProposta).arg(d.Proposta),
+                        rtl::Preenche(QStringLiteral("select U.NOME, M.DES_MODELO from VEI_AGENDA_ENTREGA A"
+                                                     " left join GER_USUARIO U on U.USUARIO = A.USUARIO_ENTREGA"
+                                                     " left join VEI_VEICULO V on V.EMPRESA = A.EMPRESA and V.VEICULO = A.VEICULO"
+                                                     " left join VEI_MODELO M on M.MODELO = V.MODELO"
+                                                     " where A.EMPRESA = %1 and A.REVENDA = %2 and A.PROPOSTA = %3"),
+                                      d.EmpresaProposta, d.RevendaProposta, d.Proposta),
                         [&](TSQLDataSet *s) {
                             modelo = PrimeiraPalavra(s->FieldByName(QStringLiteral("DES_MODELO"))->AsString());
                             consultor = PrimeiraPalavra(s->FieldByName(QStringLiteral("NOME"))->AsString());
@@ -267,11 +267,11 @@ void TdmFuncoesGeraisServer::SubstituiMarcadores(TDadosMensagemSMS &d, QString &
 
     QString chassi;
     LePrimeiraLinha(sdsConsulta,
-                    QStringLiteral("select V.NOME, A.CHASSI from OFI_ATENDIMENTO A"
-                                   " left join FAT_VENDEDOR V on V.EMPRESA = A.EMPRESA and V.REVENDA = A.REVENDA"
-                                   " and V.VENDEDOR = A.VENDEDOR_AGENDADO"
-                                   " where A.EMPRESA = %1 and A.REVENDA = %2 and A.CONTATO = %3")
-                        .arg(d.Empresa).arg(d.Revenda).arg(d.Contato),
+                    rtl::Preenche(QStringLiteral("select V.NOME, A.CHASSI from OFI_ATENDIMENTO A"
+                                                 " left join FAT_VENDEDOR V on V.EMPRESA = A.EMPRESA and V.REVENDA = A.REVENDA"
+                                                 " and V.VENDEDOR = A.VENDEDOR_AGENDADO"
+                                                 " where A.EMPRESA = %1 and A.REVENDA = %2 and A.CONTATO = %3"),
+                                  d.Empresa, d.Revenda, d.Contato),
                     [&](TSQLDataSet *s) {
                         chassi = s->FieldByName(QStringLiteral("CHASSI"))->AsString().trimmed();
                         TField *nome = s->FieldByName(QStringLiteral("NOME"));
@@ -285,13 +285,13 @@ void TdmFuncoesGeraisServer::SubstituiMarcadores(TDadosMensagemSMS &d, QString &
         troca("<NOME CLIENTE>", nome);
         troca("<PRIMEIRO NOME CLIENTE>", PrimeiraPalavra(nome));
         QString modelo;
-        QString sql = QStringLiteral(
-                          "select M.DES_MODELO from OFI_FICHA_SEGUIMENTO S"
-                          " join OFI_FICHA_PROPRIETARIO P on P.CHASSI = S.CHASSI"
-                          " join VEI_MODELO M on M.MODELO = S.MODELO"
-                          " where P.REVENDA = %1 and P.EMPRESA = %2 and P.CLIENTE = %3"
-                          " and P.PROPRIETARIO_ATUAL = 'S'")
-                          .arg(d.Revenda).arg(d.Empresa).arg(d.Cliente);
+        QString sql = rtl::Preenche(QStringLiteral(
+                                        "select M.DES_MODELO from OFI_FICHA_SEGUIMENTO S"
+                                        " join OFI_FICHA_PROPRIETARIO P on P.CHASSI = S.CHASSI"
+                                        " join VEI_MODELO M on M.MODELO = S.MODELO"
+                                        " where P.REVENDA = %1 and P.EMPRESA = %2 and P.CLIENTE = %3"
+                                        " and P.PROPRIETARIO_ATUAL = 'S'"),
+                                    d.Revenda, d.Empresa, d.Cliente);
         if (!chassi.isEmpty())
             sql += QStringLiteral(" and P.CHASSI = ") + rtl::QuotedStr(chassi);
         LePrimeiraLinha(sdsConsulta, sql, [&](TSQLDataSet *s) {
@@ -334,9 +334,10 @@ bool TdmFuncoesGeraisServer::GeraMensagemSMS(int Cliente, int PaisCelular, int D
 
     if (TipoSMS == QLatin1String("C")) {
         // One conclusion message per work order.
-        const QString sql = QStringLiteral(
-            "select CONTATO from CAC_CONTATO where ORIGEM = 'A' and EMPRESA = %1 and REVENDA = %2"
-            " and NRO_OS = %3 and TIPO_SMS = 'C'").arg(d.Empresa).arg(d.Revenda).arg(NroOS);
+        const QString sql = rtl::Preenche(QStringLiteral(
+                          "select CONTATO from CAC_CONTATO where ORIGEM = 'A' and EMPRESA = %1 and REVENDA = %2"
+                          " and NRO_OS = %3 and TIPO_SMS = 'C'"),
+                                          d.Empresa, d.Revenda, NroOS);
         if (!TConsultaAberta(sdsConsulta, sql).Vazia())
             return false;
     }
@@ -377,8 +378,8 @@ bool TdmFuncoesGeraisServer::GeraMensagemSMS(int Cliente, int PaisCelular, int D
         mensagem = Valor;
     } else {
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select TEXTO  from CAC_TEXTO_CARTA where EMPRESA = %1   and TEXTO_CARTA = %2")
-                            .arg(d.Empresa).arg(p.Carta),
+                        rtl::Preenche(QStringLiteral("select TEXTO  from CAC_TEXTO_CARTA where EMPRESA = %1   and TEXTO_CARTA = %2"),
+                                      d.Empresa, p.Carta),
                         [&](TSQLDataSet *s) { mensagem = s->FieldByName(QStringLiteral("TEXTO"))->AsString(); });
         if (mensagem.trimmed().isEmpty()) {
             Envia(cbPfMensagem, "mtWarning",
@@ -441,13 +442,13 @@ bool TdmFuncoesGeraisServer::GravaContatoSMS(const QString &Mensagem, const QStr
     int departamento = 0;
     const bool achou = LePrimeiraLinha(
         sdsConsulta,
-        QStringLiteral("select DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and USUARIO = %3")
-            .arg(empresa).arg(revenda).arg(UsuarioSessao()),
+        rtl::Preenche(QStringLiteral("select DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and USUARIO = %3"),
+                      empresa, revenda, UsuarioSessao()),
         [&](TSQLDataSet *s) { departamento = s->FieldByName(QStringLiteral("DEPARTAMENTO"))->AsInteger(); });
     if (!achou && Contato > 0)
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select DEPARTAMENTO from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3")
-                            .arg(empresa).arg(revenda).arg(Contato),
+                        rtl::Preenche(QStringLiteral("select DEPARTAMENTO from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3"),
+                                      empresa, revenda, Contato),
                         [&](TSQLDataSet *s) { departamento = s->FieldByName(QStringLiteral("DEPARTAMENTO"))->AsInteger(); });
 
     // Drawn on the shared connection, so the number belongs to the caller's

@@ -31,7 +31,7 @@ std::unique_ptr<TSQLDataSet> NovaConsulta(QObject *dono)
 QString ChaveRevenda(const char *alias, int Empresa, int Revenda)
 {
     const QString p = alias ? QString::fromLatin1(alias) + QLatin1Char('.') : QString();
-    return QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3").arg(p).arg(Empresa).arg(Revenda);
+    return rtl::Preenche(QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3"), p, Empresa, Revenda);
 }
 
 } // namespace
@@ -42,11 +42,10 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
     TSQLDataSet *sdsAux = SqlDataSet(QStringLiteral("sdsAux"));
     const QString chave = ChaveRevenda(nullptr, Empresa, Revenda);
     const QString comandoCliente =
-        Nro_os > 0 ? QStringLiteral("Select CLIENTE from CAC_CONTATO where %1 and CONTATO = %2").arg(chave).arg(Contato)
-                   : QStringLiteral("Select CLIENTE_ATENDIMENTO CLIENTE from PEC_PECA_BALCAO where %1"
-                                    " and ATENDE_BALCAO = %2")
-                         .arg(chave)
-                         .arg(Contato);
+        Nro_os > 0 ? rtl::Preenche(QStringLiteral("Select CLIENTE from CAC_CONTATO where %1 and CONTATO = %2"), chave, Contato)
+                   : rtl::Preenche(QStringLiteral("Select CLIENTE_ATENDIMENTO CLIENTE from PEC_PECA_BALCAO where %1"
+                                                  " and ATENDE_BALCAO = %2"),
+                                   chave, Contato);
     int clienteAtendimento = 0;
     LePrimeiraLinha(sdsAux, comandoCliente,
                     [&](TSQLDataSet *sds) { clienteAtendimento = sds->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(); });
@@ -56,11 +55,10 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
     const QString origem =
         Nro_os > 0 ? QStringLiteral("OFI_FORMA_PAGAMENTO_OS OFP") : QStringLiteral("OFI_FORMA_PAGAMENTO OFP");
     const QString filtro =
-        Nro_os > 0 ? QStringLiteral("%1 and OFP.NRO_OS = %2 and OFP.TIPO_SERVICO_OS = %3")
-                         .arg(ChaveRevenda("OFP", Empresa, Revenda))
-                         .arg(Nro_os)
-                         .arg(rtl::QuotedStr(Tipo_Servico_os))
-                   : QStringLiteral("%1 and OFP.CONTATO = %2").arg(ChaveRevenda("OFP", Empresa, Revenda)).arg(Contato);
+        Nro_os > 0 ? rtl::Preenche(QStringLiteral("%1 and OFP.NRO_OS = %2 and OFP.TIPO_SERVICO_OS = %3"),
+                                   ChaveRevenda("OFP", Empresa, Revenda), Nro_os,
+                                   rtl::QuotedStr(Tipo_Servico_os))
+                   : rtl::Preenche(QStringLiteral("%1 and OFP.CONTATO = %2"), ChaveRevenda("OFP", Empresa, Revenda), Contato);
     const QString comandoAVista =
         QStringLiteral("Select OFP.CONDICAO from %1 left outer join FAT_CONDICAO_PAGAMENTO FCP"
                        " on FCP.EMPRESA = OFP.EMPRESA and FCP.CONDICAO = OFP.CONDICAO"

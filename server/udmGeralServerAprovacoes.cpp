@@ -118,9 +118,8 @@ bool TdmGeralServer::PermiteAlterarPorTipoDocumento(const QString &sPfTipoDocume
         try {
             sdsConsultaLoc->Close();
             sdsConsultaLoc->SetCommandText(
-                QStringLiteral("SELECT COUNT(FUNCAO) FUNCAO FROM GER_FUNCAO_USUARIO WHERE FUNCAO IN (%1) AND USUARIO = %2")
-                    .arg(QLatin1String(funcoes))
-                    .arg(iPfUsuario));
+                rtl::Preenche(QStringLiteral("SELECT COUNT(FUNCAO) FUNCAO FROM GER_FUNCAO_USUARIO WHERE FUNCAO IN (%1) AND USUARIO = %2"),
+                              QLatin1String(funcoes), iPfUsuario));
             int quantidade = 0;
             {
                 const auto fecha = qScopeGuard([this] { sdsConsultaLoc->Close(); });
@@ -159,8 +158,8 @@ int TdmGeralServer::BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato
                                            int Condicao, double Valor_aprovacao)
 {
     const QString chave = QStringLiteral("EMPRESA = %1 and %5REVENDA = %2 and %5CONTATO = %3 and %5FUNCAO = %4");
-    QString filtro = QStringLiteral("GA.") + chave.arg(Empresa).arg(Revenda).arg(Contato).arg(Funcao).arg(QStringLiteral("GA."));
-    QString filtroUltimo = chave.arg(Empresa).arg(Revenda).arg(Contato).arg(Funcao).arg(QString());
+    QString filtro = QStringLiteral("GA.") + rtl::Preenche(chave, Empresa, Revenda, Contato, Funcao, QStringLiteral("GA."));
+    QString filtroUltimo = rtl::Preenche(chave, Empresa, Revenda, Contato, Funcao, QString());
     if (Condicao > -1) {
         filtro += QStringLiteral(" and GA.CONDICAO = %1").arg(Condicao);
         filtroUltimo += QStringLiteral(" and CONDICAO = %1").arg(Condicao);

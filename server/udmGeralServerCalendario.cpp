@@ -40,7 +40,7 @@ QString DataSql(rtl::TDateTime d)
 
 QString ChaveRevenda(int Empresa, int Revenda)
 {
-    return QStringLiteral("EMPRESA = %1 and REVENDA = %2").arg(Empresa).arg(Revenda);
+    return rtl::Preenche(QStringLiteral("EMPRESA = %1 and REVENDA = %2"), Empresa, Revenda);
 }
 
 // Weight of a calendar date in the business-day counts: "1" and "2" are half
@@ -99,12 +99,10 @@ double TdmGeralServer::DiasUteisMes(int Empresa, int Revenda, int Mes, int Ano,
     if (consulta.Vazia()) {
         if (cbPfMensagem) {
             const QString texto =
-                QStringLiteral("mtError#$#[Erro 2043] Emp/Rev/Mes/Ano [%1] [%2] [%3] não possui "
-                               "calendário definido.\r\nDefinir em Configuração > Cadastros > "
-                               "Calendário.")
-                    .arg(EmpRevMensagem)
-                    .arg(Mes)
-                    .arg(Ano);
+                rtl::Preenche(QStringLiteral("mtError#$#[Erro 2043] Emp/Rev/Mes/Ano [%1] [%2] [%3] não possui "
+                                             "calendário definido.\r\nDefinir em Configuração > Cadastros > "
+                                             "Calendário."),
+                              EmpRevMensagem, Mes, Ano);
             cbPfMensagem->Execute(TJSONValue(texto.toStdString()));
         }
         return 0;
@@ -127,7 +125,7 @@ double TdmGeralServer::DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int An
                                        TDBXCallback *cbPfMensagem)
 {
     return DiasUteisMes(Empresa, Revenda, Mes, Ano,
-                        QStringLiteral("%1.%2").arg(Empresa).arg(Revenda), cbPfMensagem);
+                        rtl::Preenche(QStringLiteral("%1.%2"), Empresa, Revenda), cbPfMensagem);
 }
 
 double TdmGeralServer::DiasUteisB(const QString &pDataIni, const QString &pDataFim)

@@ -89,13 +89,12 @@ int TdmGeralServer::ContatosAbertosUsuarioDia(int Usuario, const QString &Origem
         origens += QStringLiteral(", ") + rtl::QuotedStr(Origem);
     const rtl::TDateTime dia = rtl::DateOf(Data);
     const QString sql =
-        QStringLiteral(" select count(*) as QTD_CONTATO   from CAC_CONTATO   where EMPRESA = %1"
-                       "    and REVENDA = %2    and ORIGEM in (%3)    and USUARIO_ENCAMINHADO = %4"
-                       "    and coalesce(DTA_NOVO_CONTATO,DTA_CONTATO) between %5 and %6"
-                       "    and SITUACAO <> 'F'")
-            .arg(EmpresaSessao()).arg(RevendaSessao()).arg(origens).arg(Usuario)
-            .arg(DataHoraPSql(BancoSessao(), dia),
-                 DataHoraPSql(BancoSessao(), dia + rtl::EncodeTime(23, 59, 59, 0)));
+        rtl::Preenche(QStringLiteral(" select count(*) as QTD_CONTATO   from CAC_CONTATO   where EMPRESA = %1"
+                                     "    and REVENDA = %2    and ORIGEM in (%3)    and USUARIO_ENCAMINHADO = %4"
+                                     "    and coalesce(DTA_NOVO_CONTATO,DTA_CONTATO) between %5 and %6"
+                                     "    and SITUACAO <> 'F'"),
+                      EmpresaSessao(), RevendaSessao(), origens, Usuario, DataHoraPSql(BancoSessao(), dia),
+                      DataHoraPSql(BancoSessao(), dia + rtl::EncodeTime(23, 59, 59, 0)));
     TConsultaAberta c(sdsConsultaLoc, sql);
     return c.Vazia() ? 0 : c.Campo("QTD_CONTATO")->AsInteger();
 }
@@ -103,9 +102,9 @@ int TdmGeralServer::ContatosAbertosUsuarioDia(int Usuario, const QString &Origem
 rtl::TDateTime TdmGeralServer::ProximoDiaUtil(rtl::TDateTime Data)
 {
     const QString sql =
-        QStringLiteral("select DTA_CALENDARIO from GER_CALENDARIO where EMPRESA = %1 and REVENDA = %2"
-                       " and DTA_CALENDARIO > %3 and TIPO_DA_DATA = 'N' order by 1 ")
-            .arg(EmpresaSessao()).arg(RevendaSessao()).arg(DataPSql(BancoSessao(), rtl::DateOf(Data)));
+        rtl::Preenche(QStringLiteral("select DTA_CALENDARIO from GER_CALENDARIO where EMPRESA = %1 and REVENDA = %2"
+                                     " and DTA_CALENDARIO > %3 and TIPO_DA_DATA = 'N' order by 1 "),
+                      EmpresaSessao(), RevendaSessao(), DataPSql(BancoSessao(), rtl::DateOf(Data)));
     rtl::TDateTime proximo = 0;
     if (!LePrimeiraLinha(sdsConsultaLoc, sql, [&](TSQLDataSet *s) {
             proximo = rtl::DateOf(s->Fields()[0]->AsDateTime());
@@ -137,10 +136,10 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
             RecusaComMensagem(cbPfMensagem, QStringLiteral("Lista de questionários inválida: ") + pQuestionarioResp);
         const rtl::TDateTime agora = Aplicacao->DataHora(false, true);
         const QString sql =
-            QStringLiteral(" Select RESPOSTA from CAC_RESPOSTA   where CLIENTE = %1    and QUESTIONARIO in (%2)"
-                           "    and DTA_RESPOSTA between %3 and %4    and MOTIVO is null")
-                .arg(Cliente).arg(pQuestionarioResp.simplified())
-                .arg(DataHoraPSql(banco, agora - pPeriodoRespostaQues), DataHoraPSql(banco, agora));
+            rtl::Preenche(QStringLiteral(" Select RESPOSTA from CAC_RESPOSTA   where CLIENTE = %1    and QUESTIONARIO in (%2)"
+                                         "    and DTA_RESPOSTA between %3 and %4    and MOTIVO is null"),
+                          Cliente, pQuestionarioResp.simplified(),
+                          DataHoraPSql(banco, agora - pPeriodoRespostaQues), DataHoraPSql(banco, agora));
         if (!TConsultaAberta(sdsConsultaLoc, sql).Vazia())
             rtl::Abort();  // answered in the period: no new contact
     }
@@ -150,14 +149,14 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
     if (pTipoRevisaoServico != 0) {
         usuario = -1;
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select coalesce(USUARIO,-1) as USUARIO from FAT_VENDEDOR"
-                                       " where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3")
-                            .arg(EmpresaSessao()).arg(RevendaSessao()).arg(Vendedor),
+                        rtl::Preenche(QStringLiteral("select coalesce(USUARIO,-1) as USUARIO from FAT_VENDEDOR"
+                                                     " where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3"),
+                                      EmpresaSessao(), RevendaSessao(), Vendedor),
                         [&](TSQLDataSet *s) { usuario = s->Fields()[0]->AsInteger(); });
         if (usuario >= 1)
             LePrimeiraLinha(sdsConsultaLoc,
-                            QStringLiteral("select DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and USUARIO = %3")
-                                .arg(Empresa).arg(Revenda).arg(usuario),
+                            rtl::Preenche(QStringLiteral("select DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and USUARIO = %3"),
+                                          Empresa, Revenda, usuario),
                             [&](TSQLDataSet *s) { departamento = s->Fields()[0]->AsInteger(); });
         if (departamento == 0) {
             QString login;
@@ -165,14 +164,14 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
                             QStringLiteral("select LOGIN from GER_USUARIO where USUARIO = %1").arg(usuario),
                             [&](TSQLDataSet *s) { login = s->Fields()[0]->AsString().trimmed(); });
             RecusaComMensagem(cbPfMensagem,
-                              QStringLiteral("O vendedor vinculado ao usuário %1 não está cadastrado na revenda %2.%3!\r"
-                                             "Inclua o cadastro de um vendedor para este usuário para continuar o encaminhamento.")
-                                  .arg(login).arg(Empresa).arg(Revenda));
+                              rtl::Preenche(QStringLiteral("O vendedor vinculado ao usuário %1 não está cadastrado na revenda %2.%3!\r"
+                                                           "Inclua o cadastro de um vendedor para este usuário para continuar o encaminhamento."),
+                                            login, Empresa, Revenda));
         }
     } else {
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select USUARIO, DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3")
-                            .arg(Empresa).arg(Revenda).arg(Vendedor),
+                        rtl::Preenche(QStringLiteral("select USUARIO, DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3"),
+                                      Empresa, Revenda, Vendedor),
                         [&](TSQLDataSet *s) {
                             usuario = s->Fields()[0]->AsInteger();
                             departamento = s->Fields()[1]->AsInteger();
@@ -180,8 +179,9 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
     }
 
     LePrimeiraLinha(sdsConsultaLoc,
-                    QStringLiteral("select TIPO, DES_CAMPANHA, DTA_VALIDADE_INI, DTA_VALIDADE_FIM from CAC_CAMPANHA"
-                                   " where EMPRESA = %1 and CAMPANHA = %2").arg(Empresa).arg(Campanha),
+                    rtl::Preenche(QStringLiteral("select TIPO, DES_CAMPANHA, DTA_VALIDADE_INI, DTA_VALIDADE_FIM from CAC_CAMPANHA"
+                                                 " where EMPRESA = %1 and CAMPANHA = %2"),
+                                  Empresa, Campanha),
                     [&](TSQLDataSet *s) {
                         origem = s->FieldByName(QStringLiteral("TIPO"))->AsString().trimmed();
                         descricao = s->FieldByName(QStringLiteral("DES_CAMPANHA"))->AsString();
@@ -199,11 +199,10 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
     int tipo = pTipoContato, subTipo = pSubTipoContato, forma = pFormaContato, trafego = pOrigemTrafego;
     if (const TPadraoOrigem *padrao = PadraoOrigem(origem)) {
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select %1, %2, %3, %4 from %5 where EMPRESA = %6 and REVENDA = %7")
-                            .arg(QLatin1String(padrao->Forma), QLatin1String(padrao->Tipo),
-                                 QLatin1String(padrao->SubTipo), QLatin1String(padrao->Trafego),
-                                 QLatin1String(padrao->Tabela))
-                            .arg(Empresa).arg(Revenda),
+                        rtl::Preenche(QStringLiteral("select %1, %2, %3, %4 from %5 where EMPRESA = %6 and REVENDA = %7"),
+                                      QLatin1String(padrao->Forma), QLatin1String(padrao->Tipo),
+                                      QLatin1String(padrao->SubTipo), QLatin1String(padrao->Trafego),
+                                      QLatin1String(padrao->Tabela), Empresa, Revenda),
                         [&](TSQLDataSet *s) {
                             if (forma == 0)
                                 forma = s->Fields()[0]->AsInteger();
@@ -222,8 +221,8 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
     if (Vendedor > 0) {
         int usuarioCota = 0, cota = 0;
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select USUARIO, NRO_CONTATOS from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3")
-                            .arg(Empresa).arg(Revenda).arg(Vendedor),
+                        rtl::Preenche(QStringLiteral("select USUARIO, NRO_CONTATOS from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3"),
+                                      Empresa, Revenda, Vendedor),
                         [&](TSQLDataSet *s) {
                             usuarioCota = s->Fields()[0]->AsInteger();
                             cota = s->Fields()[1]->AsInteger();
@@ -267,8 +266,8 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
 
 bool TdmGeralServer::ParametroCRMLigado(const char *Coluna)
 {
-    TConsultaAberta c(sdsConsultaLoc, QStringLiteral("select %1 from CAC_PARAMETRO where EMPRESA = %2 and REVENDA = %3")
-                                          .arg(QLatin1String(Coluna)).arg(EmpresaSessao()).arg(RevendaSessao()));
+    TConsultaAberta c(sdsConsultaLoc, rtl::Preenche(QStringLiteral("select %1 from CAC_PARAMETRO where EMPRESA = %2 and REVENDA = %3"),
+                                                    QLatin1String(Coluna), EmpresaSessao(), RevendaSessao()));
     return !c.Vazia() && c.Texto(Coluna) == QLatin1String("S");
 }
 

@@ -12,6 +12,7 @@
 #include "platform/data/DBClient.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/CursorEspera.h"
 #include "server/ConsultaAberta.h"
 #include "server/CreditoCliente.h"
@@ -178,13 +179,12 @@ struct TVerificacaoB
         bool usaGrupo = false;
         LePrimeiraLinha(
             s.sds,
-            QStringLiteral("SELECT CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER,"
-                           " UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, SOMAR_VENDAS_NAOREALIZADAS,"
-                           " SOMAR_VENDAS_BALCAO, SOMAR_VENDAS_OFICINA, SOMAR_VENDAS_ORCAMENTOS,"
-                           " SOMAR_TODO_ATENDIMENTO, CONS_AD_RECEB_COMPRA_PRAZO FROM FIN_PARAMETRO"
-                           " WHERE EMPRESA = %1 AND REVENDA = %2")
-                .arg(empresa)
-                .arg(revenda),
+            rtl::Preenche(QStringLiteral("SELECT CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER,"
+                                         " UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, SOMAR_VENDAS_NAOREALIZADAS,"
+                                         " SOMAR_VENDAS_BALCAO, SOMAR_VENDAS_OFICINA, SOMAR_VENDAS_ORCAMENTOS,"
+                                         " SOMAR_TODO_ATENDIMENTO, CONS_AD_RECEB_COMPRA_PRAZO FROM FIN_PARAMETRO"
+                                         " WHERE EMPRESA = %1 AND REVENDA = %2"),
+                          empresa, revenda),
             [&](TSQLDataSet *q) {
                 QString lista;
                 const char *const tipos[][2] = {{"CONS_LIMITECRED_CARTAO", "'CT',"},
@@ -440,10 +440,9 @@ double TdmGeralServer::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pc
 
     QString balcao = QStringLiteral("N"), oficina = balcao, orcamentos = balcao, todo = balcao;
     LePrimeiraLinha(sdsAux,
-                    QStringLiteral("select SOMAR_VENDAS_BALCAO, SOMAR_VENDAS_OFICINA, SOMAR_VENDAS_ORCAMENTOS,"
-                                   " SOMAR_TODO_ATENDIMENTO from FIN_PARAMETRO where EMPRESA = %1 and REVENDA = %2")
-                        .arg(empresa)
-                        .arg(revenda),
+                    rtl::Preenche(QStringLiteral("select SOMAR_VENDAS_BALCAO, SOMAR_VENDAS_OFICINA, SOMAR_VENDAS_ORCAMENTOS,"
+                                                 " SOMAR_TODO_ATENDIMENTO from FIN_PARAMETRO where EMPRESA = %1 and REVENDA = %2"),
+                                  empresa, revenda),
                     [&](TSQLDataSet *q) {
                         balcao = Sim(q, "SOMAR_VENDAS_BALCAO");
                         oficina = Sim(q, "SOMAR_VENDAS_OFICINA");
@@ -453,9 +452,8 @@ double TdmGeralServer::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pc
     bool autoBusca = false;
     if (Aplicacao->Marca() == u"FORD")
         LePrimeiraLinha(sdsAux,
-                        QStringLiteral("select INTEGRA_AUTO_BUSCA from FOR_PARAMETRO where EMPRESA = %1 and REVENDA = %2")
-                            .arg(empresa)
-                            .arg(revenda),
+                        rtl::Preenche(QStringLiteral("select INTEGRA_AUTO_BUSCA from FOR_PARAMETRO where EMPRESA = %1 and REVENDA = %2"),
+                                      empresa, revenda),
                         [&](TSQLDataSet *q) { autoBusca = Sim(q, "INTEGRA_AUTO_BUSCA") == u"S"; });
 
     TNaoFaturados n;

@@ -65,9 +65,8 @@ int TdmGeralServer::Desconto_Individual(int Item_Estoque, double Pct_Desconto, d
     const int empresa = EmpresaSessao(), revenda = RevendaSessao();
     bool consisteLote = false;
     LePrimeiraLinha(sdsConsulta,
-                    QStringLiteral("select * from PEC_PARAMETRO where EMPRESA = %1 and REVENDA = %2")
-                        .arg(empresa)
-                        .arg(revenda),
+                    rtl::Preenche(QStringLiteral("select * from PEC_PARAMETRO where EMPRESA = %1 and REVENDA = %2"),
+                                  empresa, revenda),
                     [&](TSQLDataSet *c) {
                         TField *f = c->FindField(QStringLiteral("CONSISTE_DESC_LOTE"));
                         consisteLote = f && f->AsString().trimmed() == QLatin1String("S");
@@ -79,30 +78,26 @@ int TdmGeralServer::Desconto_Individual(int Item_Estoque, double Pct_Desconto, d
     TPrecosItem p;
     const QString sqlPrecos =
         consisteLote
-            ? QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, PLE.DESCONTO_MAXIMO as MAXIMO "
-                             "from PEC_ITEM_ESTOQUE PIE inner join PEC_LOTE_ECONOMICO PLE on "
-                             "(PLE.EMPRESA = PIE.EMPRESA and PLE.COD_LOTE = PIE.LOTE_ECONOMICO) "
-                             "where PIE.EMPRESA = %1 and PIE.ITEM_ESTOQUE = %2")
-                  .arg(empresa)
-                  .arg(Item_Estoque)
-            : QStringLiteral("select PIR.VAL_ESTOQUE, PIR.QTD_CONTABIL, PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, "
-                             "PGD.PCT_DESCONTO_VENDA as MAXIMO from PEC_ITEM_ESTOQUE PIE "
-                             "inner join PEC_ITEM_REVENDA PIR on (PIR.EMPRESA = PIE.EMPRESA "
-                             "and PIR.REVENDA = %2 and PIR.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE) "
-                             "left join PEC_GRUPO_DESCONTO PGD on (PGD.EMPRESA = PIE.EMPRESA "
-                             "and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO) "
-                             "where PIE.EMPRESA = %1 and PIE.ITEM_ESTOQUE = %3")
-                  .arg(empresa)
-                  .arg(revenda)
-                  .arg(Item_Estoque);
+            ? rtl::Preenche(QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, PLE.DESCONTO_MAXIMO as MAXIMO "
+                                           "from PEC_ITEM_ESTOQUE PIE inner join PEC_LOTE_ECONOMICO PLE on "
+                                           "(PLE.EMPRESA = PIE.EMPRESA and PLE.COD_LOTE = PIE.LOTE_ECONOMICO) "
+                                           "where PIE.EMPRESA = %1 and PIE.ITEM_ESTOQUE = %2"),
+                            empresa, Item_Estoque)
+            : rtl::Preenche(QStringLiteral("select PIR.VAL_ESTOQUE, PIR.QTD_CONTABIL, PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, "
+                                           "PGD.PCT_DESCONTO_VENDA as MAXIMO from PEC_ITEM_ESTOQUE PIE "
+                                           "inner join PEC_ITEM_REVENDA PIR on (PIR.EMPRESA = PIE.EMPRESA "
+                                           "and PIR.REVENDA = %2 and PIR.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE) "
+                                           "left join PEC_GRUPO_DESCONTO PGD on (PGD.EMPRESA = PIE.EMPRESA "
+                                           "and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO) "
+                                           "where PIE.EMPRESA = %1 and PIE.ITEM_ESTOQUE = %3"),
+                            empresa, revenda, Item_Estoque);
     if (!LePrimeiraLinha(sdsConsulta, sqlPrecos, [&](TSQLDataSet *c) { LePrecos(c, p, !consisteLote); }))
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, PGD.PCT_DESCONTO_VENDA as MAXIMO "
-                                       "from PEC_ITEM_ESTOQUE PIE left join PEC_GRUPO_DESCONTO PGD on "
-                                       "(PGD.EMPRESA = PIE.EMPRESA and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO) "
-                                       "where PIE.EMPRESA = %1 and PIE.ITEM_ESTOQUE = %2")
-                            .arg(empresa)
-                            .arg(Item_Estoque),
+                        rtl::Preenche(QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, PGD.PCT_DESCONTO_VENDA as MAXIMO "
+                                                     "from PEC_ITEM_ESTOQUE PIE left join PEC_GRUPO_DESCONTO PGD on "
+                                                     "(PGD.EMPRESA = PIE.EMPRESA and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO) "
+                                                     "where PIE.EMPRESA = %1 and PIE.ITEM_ESTOQUE = %2"),
+                                      empresa, Item_Estoque),
                         [&](TSQLDataSet *c) { LePrecos(c, p, false); });
 
     const double base = Vlr_Peca > 0 ? Vlr_Peca : (bpvUsaPrecoMarkUp && p.Markup > 0 ? p.Markup : p.Publico);
@@ -125,10 +120,9 @@ int TdmGeralServer::Desconto_Individual(int Item_Estoque, double Pct_Desconto, d
     if (VerificarPermissaoItem) {
         QString regra;
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select ACRESCIMO_DESCONTO from PEC_ITEM_ESTOQUE where EMPRESA = %1 "
-                                       "and ITEM_ESTOQUE = %2")
-                            .arg(empresa)
-                            .arg(Item_Estoque),
+                        rtl::Preenche(QStringLiteral("select ACRESCIMO_DESCONTO from PEC_ITEM_ESTOQUE where EMPRESA = %1 "
+                                                     "and ITEM_ESTOQUE = %2"),
+                                      empresa, Item_Estoque),
                         [&](TSQLDataSet *c) {
                             regra = c->FieldByName(QStringLiteral("ACRESCIMO_DESCONTO"))->AsString().trimmed();
                         });
@@ -188,12 +182,10 @@ int TdmGeralServer::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno
         sPvPromocoes.clear();
         const QString literal = DataPSql(Aplicacao ? Aplicacao->BancoDados() : QString(), dia);
         TConsultaAberta c(sdsConsulta,
-                          QStringLiteral("select PROMOCAO, DEPARTAMENTOS_VALIDADE from PEC_PROMOCAO "
-                                         "where EMPRESA = %1 and REVENDA = %2 and DTA_INICIO <= %3 "
-                                         "and DTA_FIM >= %3 order by PROMOCAO")
-                              .arg(PEmpresa)
-                              .arg(PRevenda)
-                              .arg(literal));
+                          rtl::Preenche(QStringLiteral("select PROMOCAO, DEPARTAMENTOS_VALIDADE from PEC_PROMOCAO "
+                                                       "where EMPRESA = %1 and REVENDA = %2 and DTA_INICIO <= %3 "
+                                                       "and DTA_FIM >= %3 order by PROMOCAO"),
+                                        PEmpresa, PRevenda, literal));
         TSQLDataSet *sds = sdsConsulta;
         for (sds->First(); !sds->Eof(); sds->Next()) {
             if (!departamento.isEmpty() && !EncontrouCampo(c.Texto("DEPARTAMENTOS_VALIDADE"), departamento))
@@ -209,12 +201,9 @@ int TdmGeralServer::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno
             continue;
         bool achou = false;
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select PRECO_PROMOCAO from PEC_ITEM_PROMOCAO where EMPRESA = %1 "
-                                       "and REVENDA = %2 and PROMOCAO = %3 and ITEM_ESTOQUE = %4")
-                            .arg(PEmpresa)
-                            .arg(PRevenda)
-                            .arg(promocao)
-                            .arg(CodigoInterno),
+                        rtl::Preenche(QStringLiteral("select PRECO_PROMOCAO from PEC_ITEM_PROMOCAO where EMPRESA = %1 "
+                                                     "and REVENDA = %2 and PROMOCAO = %3 and ITEM_ESTOQUE = %4"),
+                                      PEmpresa, PRevenda, promocao, CodigoInterno),
                         [&](TSQLDataSet *c) {
                             PrecoPromocao = c->FieldByName(QStringLiteral("PRECO_PROMOCAO"))->AsFloat();
                             achou = true;
@@ -229,10 +218,9 @@ int TdmGeralServer::ItemSubstituido(int codempresa, int coditem)
 {
     int publico = 0, estoque = 0;
     if (!LePrimeiraLinha(sdsConsulta,
-                         QStringLiteral("select ITEM_PUBLICO, ITEM_ESTOQUE from PEC_ITEM_RELACAO "
-                                        "where EMPRESA = %1 and ITEM_PUBLICO = %2")
-                             .arg(codempresa)
-                             .arg(coditem),
+                         rtl::Preenche(QStringLiteral("select ITEM_PUBLICO, ITEM_ESTOQUE from PEC_ITEM_RELACAO "
+                                                      "where EMPRESA = %1 and ITEM_PUBLICO = %2"),
+                                       codempresa, coditem),
                          [&](TSQLDataSet *c) {
                              publico = c->FieldByName(QStringLiteral("ITEM_PUBLICO"))->AsInteger();
                              estoque = c->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
@@ -256,12 +244,10 @@ int TdmGeralServer::ImpressoraRomaneio(int Item_Estoque)
     TLocacao l;
     bool temLocacao = false;
     LePrimeiraLinha(sdsConsulta,
-                    QStringLiteral("select LOCACAO_ZONA, LOCACAO_PRATELEIRA, LOCACAO_RUA, LOCACAO_NUMERO, "
-                                   "LOCACAO_ESTANTE from PEC_ITEM_REVENDA where EMPRESA = %1 and REVENDA = %2 "
-                                   "and ITEM_ESTOQUE = %3")
-                        .arg(EmpresaSessao())
-                        .arg(RevendaSessao())
-                        .arg(Item_Estoque),
+                    rtl::Preenche(QStringLiteral("select LOCACAO_ZONA, LOCACAO_PRATELEIRA, LOCACAO_RUA, LOCACAO_NUMERO, "
+                                                 "LOCACAO_ESTANTE from PEC_ITEM_REVENDA where EMPRESA = %1 and REVENDA = %2 "
+                                                 "and ITEM_ESTOQUE = %3"),
+                                  EmpresaSessao(), RevendaSessao(), Item_Estoque),
                     [&](TSQLDataSet *c) {
                         temLocacao = true;
                         l.Zona = c->FieldByName(QStringLiteral("LOCACAO_ZONA"))->AsString().trimmed();
@@ -274,10 +260,9 @@ int TdmGeralServer::ImpressoraRomaneio(int Item_Estoque)
         return resultado;
 
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select * from PEC_CONFIG_IMP where EMPRESA = %1 and REVENDA = %2 "
-                                     "order by CONFIGURACAO")
-                          .arg(EmpresaSessao())
-                          .arg(RevendaSessao()));
+                      rtl::Preenche(QStringLiteral("select * from PEC_CONFIG_IMP where EMPRESA = %1 and REVENDA = %2 "
+                                                   "order by CONFIGURACAO"),
+                                    EmpresaSessao(), RevendaSessao()));
     TSQLDataSet *sds = sdsConsulta;
     for (sds->First(); !sds->Eof(); sds->Next()) {
         const bool dentro = TextoEntre(l.Zona, c.Campo("ZONA_INI"), c.Campo("ZONA_FIM"))

@@ -133,12 +133,12 @@ int TdmGeralServer::BuscaUltimoVendedorCliente(int Cliente, const QString &SelVe
     }
 
     if (EncaminharUltimo && (vendedor == 0 || Prioridade == 0)) {
-        QString sql = QStringLiteral(
-                          "Select FVE.VENDEDOR, coalesce(FVE.ATIVO,'S') ATIVO   from CAC_CONTATO CCO, FAT_VENDEDOR FVE"
-                          " where CCO.EMPRESA = %1   and CCO.REVENDA = %2   and CCO.CLIENTE = %3"
-                          "   and FVE.EMPRESA = CCO.EMPRESA   and FVE.REVENDA = CCO.REVENDA"
-                          "   and FVE.USUARIO = CCO.USUARIO_ENCAMINHADO_ORIGINAL")
-                          .arg(EmpresaSessao()).arg(RevendaSessao()).arg(Cliente);
+        QString sql = rtl::Preenche(QStringLiteral(
+                                        "Select FVE.VENDEDOR, coalesce(FVE.ATIVO,'S') ATIVO   from CAC_CONTATO CCO, FAT_VENDEDOR FVE"
+                                        " where CCO.EMPRESA = %1   and CCO.REVENDA = %2   and CCO.CLIENTE = %3"
+                                        "   and FVE.EMPRESA = CCO.EMPRESA   and FVE.REVENDA = CCO.REVENDA"
+                                        "   and FVE.USUARIO = CCO.USUARIO_ENCAMINHADO_ORIGINAL"),
+                                    EmpresaSessao(), RevendaSessao(), Cliente);
         if (TipoEncaminhamento == 0)
             sql += QStringLiteral("   and FVE.FUNCAO = 'O'");
         else if (TipoEncaminhamento == 1)
@@ -163,8 +163,8 @@ rtl::TDateTime TdmGeralServer::BuscaDataLivreVendedor(int Vendedor, TClientDataS
 {
     int usuario = 0, cota = 0;
     LePrimeiraLinha(sdsConsultaLoc1,
-                    QStringLiteral("select USUARIO, NRO_CONTATOS from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3")
-                        .arg(EmpresaSessao()).arg(RevendaSessao()).arg(Vendedor),
+                    rtl::Preenche(QStringLiteral("select USUARIO, NRO_CONTATOS from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2 and VENDEDOR = %3"),
+                                  EmpresaSessao(), RevendaSessao(), Vendedor),
                     [&](TSQLDataSet *s) {
                         usuario = std::max(0, s->Fields()[0]->AsInteger());
                         cota = std::max(0, s->Fields()[1]->AsInteger());
@@ -177,12 +177,12 @@ rtl::TDateTime TdmGeralServer::BuscaDataLivreVendedor(int Vendedor, TClientDataS
     // holds none.
     const rtl::TDateTime inicio = rtl::DateOf(DataInicial);
     const QString dia = DiaDoMomentoSql(TipoSessao(), QStringLiteral("DTA_CONTATO"));
-    const QString sql = QStringLiteral("select %1 as PERIODO, count(CONTATO) as QTDE from CAC_CONTATO"
-                                       " where DTA_CONTATO between %2 and %3 and USUARIO_ENCAMINHADO = %4"
-                                       " group by %1 order by 1")
-                            .arg(dia, DataHoraPSql(BancoSessao(), inicio),
-                                 DataHoraPSql(BancoSessao(), inicio + kDiasCalendario + rtl::EncodeTime(23, 59, 59, 0)))
-                            .arg(usuario);
+    const QString sql = rtl::Preenche(QStringLiteral("select %1 as PERIODO, count(CONTATO) as QTDE from CAC_CONTATO"
+                                                     " where DTA_CONTATO between %2 and %3 and USUARIO_ENCAMINHADO = %4"
+                                                     " group by %1 order by 1"),
+                                      dia, DataHoraPSql(BancoSessao(), inicio),
+                                      DataHoraPSql(BancoSessao(), inicio + kDiasCalendario + rtl::EncodeTime(23, 59, 59, 0)),
+                                      usuario);
     QHash<int, int> porDia;
     {
         TConsultaAberta c(sdsConsultaLoc1, sql);
@@ -224,11 +224,10 @@ void TdmGeralServer::DistribuiContatos(
         calendario->CreateDataSet();
         calendario->SetIndexName(QStringLiteral("IDX_DATA"));
         TConsultaAberta c(sdsConsultaLoc1,
-                          QStringLiteral("select DTA_CALENDARIO from GER_CALENDARIO where EMPRESA = %1 and REVENDA = %2"
-                                         " and DTA_CALENDARIO between %3 and %4 and TIPO_DA_DATA = 'N' order by DTA_CALENDARIO")
-                              .arg(empresaSessao).arg(revendaSessao)
-                              .arg(DataPSql(BancoSessao(), dataInicial),
-                                   DataPSql(BancoSessao(), dataInicial + kDiasCalendario)));
+                          rtl::Preenche(QStringLiteral("select DTA_CALENDARIO from GER_CALENDARIO where EMPRESA = %1 and REVENDA = %2"
+                                                       " and DTA_CALENDARIO between %3 and %4 and TIPO_DA_DATA = 'N' order by DTA_CALENDARIO"),
+                                        empresaSessao, revendaSessao, DataPSql(BancoSessao(), dataInicial),
+                                        DataPSql(BancoSessao(), dataInicial + kDiasCalendario)));
         for (; !sdsConsultaLoc1->Eof(); sdsConsultaLoc1->Next())
             calendario->AppendRecord({sdsConsultaLoc1->Fields()[0]->AsDateTime()});
     }
@@ -265,15 +264,15 @@ void TdmGeralServer::DistribuiContatos(
         }
 
         if (pckbVerificarContatoAberto) {
-            QString sql = QStringLiteral("Select CONTATO from CAC_CONTATO where EMPRESA  = %1 and REVENDA = %2"
-                                         " and CLIENTE = %3 and ORIGEM = %4")
-                              .arg(empresaSessao).arg(revendaSessao).arg(cliente).arg(rtl::QuotedStr(psLcOrigem));
+            QString sql = rtl::Preenche(QStringLiteral("Select CONTATO from CAC_CONTATO where EMPRESA  = %1 and REVENDA = %2"
+                                                       " and CLIENTE = %3 and ORIGEM = %4"),
+                                        empresaSessao, revendaSessao, cliente, rtl::QuotedStr(psLcOrigem));
             if (revisao)
-                sql += QStringLiteral(" and TIPO_REVISAO_SERVICO = %1 and CHASSI = %2").arg(tipoRevisao).arg(rtl::QuotedStr(chassi));
+                sql += rtl::Preenche(QStringLiteral(" and TIPO_REVISAO_SERVICO = %1 and CHASSI = %2"), tipoRevisao, rtl::QuotedStr(chassi));
             else
-                sql += QStringLiteral(" and SITUACAO = 'A' and TIPO_CONTATO = %1 and SUB_TIPO_CONTATO = %2"
-                                      " and FORMA_CONTATO = %3 and ORIGEM_TRAFEGO = %4")
-                           .arg(piLcTipoContato).arg(piLcSubTipoContato).arg(piLcFormaContato).arg(piLcOrigemTrafego);
+                sql += rtl::Preenche(QStringLiteral(" and SITUACAO = 'A' and TIPO_CONTATO = %1 and SUB_TIPO_CONTATO = %2"
+                                                    " and FORMA_CONTATO = %3 and ORIGEM_TRAFEGO = %4"),
+                                     piLcTipoContato, piLcSubTipoContato, piLcFormaContato, piLcOrigemTrafego);
             if (!TConsultaAberta(sdsConsultaLoc1, sql).Vazia())
                 continue;  // already has one: skipped without taking a turn
         }

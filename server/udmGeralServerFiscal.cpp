@@ -108,11 +108,9 @@ double TdmGeralServer::BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda)
     const int empresa = pEmpresa == -1 ? EmpresaSessao() : pEmpresa;
     const int revenda = pRevenda == -1 ? RevendaSessao() : pRevenda;
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select ALIQUOTA_ICMS from FAT_CODFISCAL_OPERACAO "
-                                     "where EMPRESA = %1 and REVENDA = %2 and CODFISCAL_OPERACAO = %3")
-                          .arg(empresa)
-                          .arg(revenda)
-                          .arg(PCfop));
+                      rtl::Preenche(QStringLiteral("select ALIQUOTA_ICMS from FAT_CODFISCAL_OPERACAO "
+                                                   "where EMPRESA = %1 and REVENDA = %2 and CODFISCAL_OPERACAO = %3"),
+                                    empresa, revenda, PCfop));
     return c.Vazia() ? 0 : c.Valor("ALIQUOTA_ICMS");
 }
 
@@ -122,12 +120,10 @@ void TdmGeralServer::BuscaAliquotaICMSDiferimento(int PCfop, int PEmpresa, int P
     PAliqICMS = 0;
     PAliqDiferimento = 0;
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select ALIQUOTA_ICMS, CALC_ICMS_DIFER_NT201305, "
-                                     "ALIQ_DIFERIMENTO_ICMS from FAT_CODFISCAL_OPERACAO "
-                                     "where EMPRESA = %1 and REVENDA = %2 and CODFISCAL_OPERACAO = %3")
-                          .arg(PEmpresa)
-                          .arg(PRevenda)
-                          .arg(PCfop));
+                      rtl::Preenche(QStringLiteral("select ALIQUOTA_ICMS, CALC_ICMS_DIFER_NT201305, "
+                                                   "ALIQ_DIFERIMENTO_ICMS from FAT_CODFISCAL_OPERACAO "
+                                                   "where EMPRESA = %1 and REVENDA = %2 and CODFISCAL_OPERACAO = %3"),
+                                    PEmpresa, PRevenda, PCfop));
     if (c.Vazia())
         return;
     PAliqICMS = c.Valor("ALIQUOTA_ICMS");
@@ -139,11 +135,9 @@ double TdmGeralServer::BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, i
                                                    const QString &PUFFornecedor)
 {
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select ALIQ_FCP_ST from FAT_CFOP_UF where EMPRESA = %1 "
-                                     "and REVENDA = %2 and CODFISCAL_OPERACAO = %3 and UF = ")
-                              .arg(pEmpresa)
-                              .arg(pRevenda)
-                              .arg(PCFOP)
+                      rtl::Preenche(QStringLiteral("select ALIQ_FCP_ST from FAT_CFOP_UF where EMPRESA = %1 "
+                                                   "and REVENDA = %2 and CODFISCAL_OPERACAO = %3 and UF = "),
+                                    pEmpresa, pRevenda, PCFOP)
                           + rtl::QuotedStr(PUFFornecedor));
     return c.Vazia() ? 0 : c.Valor("ALIQ_FCP_ST");
 }
@@ -162,11 +156,10 @@ double TdmGeralServer::CalculaICMSFSEE(const QString &PArredonda, const QString 
     PICMS_Reduzido = 0;
     PSubstituicao = false;
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select BASE_ICM, OPERACAO_FISCAL, SUBSTITUICAO, BCRED_ISEN_OUT "
-                                     "from GER_CODIGO_TRIBUTACAO where EMPRESA = %1 "
-                                     "and CODIGO_TRIBUTACAO = %2")
-                          .arg(EmpresaSessao())
-                          .arg(PCodtributacao));
+                      rtl::Preenche(QStringLiteral("select BASE_ICM, OPERACAO_FISCAL, SUBSTITUICAO, BCRED_ISEN_OUT "
+                                                   "from GER_CODIGO_TRIBUTACAO where EMPRESA = %1 "
+                                                   "and CODIGO_TRIBUTACAO = %2"),
+                                    EmpresaSessao(), PCodtributacao));
     if (c.Vazia())
         return 0;
     PSubstituicao = c.Texto("SUBSTITUICAO") == QLatin1String("S");

@@ -45,18 +45,15 @@ void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QStr
         return;
 
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS, "
-                                     "CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB where EMPRESA = %1 "
-                                     "and REVENDA = %2 and %3 between NCM_INICIAL and NCM_FINAL "
-                                     "and TIPO_TRANSACAO = ")
-                              .arg(Empresa)
-                              .arg(Revenda)
-                              .arg(DigitosSQL(NCM))
+                      rtl::Preenche(QStringLiteral("select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS, "
+                                                   "CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB where EMPRESA = %1 "
+                                                   "and REVENDA = %2 and %3 between NCM_INICIAL and NCM_FINAL "
+                                                   "and TIPO_TRANSACAO = "),
+                                    Empresa, Revenda, DigitosSQL(NCM))
                           + rtl::QuotedStr(TipoTransacao) + QStringLiteral(" and UF = ")
                           + rtl::QuotedStr(estado)
-                          + QStringLiteral(" and CATEGORIA = %1 and COD_TRIBUTACAO_ORI = %2")
-                                .arg(categoria)
-                                .arg(Tributacao));
+                          + rtl::Preenche(QStringLiteral(" and CATEGORIA = %1 and COD_TRIBUTACAO_ORI = %2"),
+                                          categoria, Tributacao));
     const bool achou = !c.Vazia();
     PctPISRefNCM = achou ? c.Valor("PCT_PIS") : 0;
     PctCOFINSRefNCM = achou ? c.Valor("PCT_COFINS") : 0;
@@ -103,13 +100,10 @@ double TdmGeralServer::RetornaPctAcrescCargaTributaria(int PEmpresa, int PRevend
     if (estado.isEmpty())
         estado = PUF;
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select max(PCT_ACRES_CARGATRIB) as PCT from FAT_REF_CODIGO_FISCAL "
-                                     "where EMPRESA = %1 and REVENDA = %2 and CATEGORIA = %3 "
-                                     "and CODIGO_TRIBUTACAO = %4 and TIPO_TRANSACAO = ")
-                              .arg(PEmpresa)
-                              .arg(PRevenda)
-                              .arg(categoria)
-                              .arg(PCodTributacao)
+                      rtl::Preenche(QStringLiteral("select max(PCT_ACRES_CARGATRIB) as PCT from FAT_REF_CODIGO_FISCAL "
+                                                   "where EMPRESA = %1 and REVENDA = %2 and CATEGORIA = %3 "
+                                                   "and CODIGO_TRIBUTACAO = %4 and TIPO_TRANSACAO = "),
+                                    PEmpresa, PRevenda, categoria, PCodTributacao)
                           + rtl::QuotedStr(PTipoTransacao) + QStringLiteral(" and UF = ")
                           + rtl::QuotedStr(estado));
     return c.Vazia() ? 0 : c.Valor("PCT");

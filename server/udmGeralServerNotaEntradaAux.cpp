@@ -125,10 +125,8 @@ QString ClientesMesmoDocumento(TSQLDataSet *sds, const QString &cliente)
 
 bool TdmGeralServer::BloqueiaCondicaoZerada(int pContato)
 {
-    TConsultaAberta consulta(sdsConsultaLoc, QString::fromLatin1(kSQLCondicaoZerada)
-                                                 .arg(EmpresaSessao())
-                                                 .arg(RevendaSessao())
-                                                 .arg(pContato));
+    TConsultaAberta consulta(sdsConsultaLoc, rtl::Preenche(QString::fromLatin1(kSQLCondicaoZerada),
+                                                           EmpresaSessao(), RevendaSessao(), pContato));
     return consulta.Vazia();
 }
 

@@ -186,11 +186,9 @@ QString TdmGeralServer::BuscaSerieNota(int CodFormulario, TDBXCallback *cbPfMens
         serie = sdsConsultaLoc->Fields()[0]->AsString();
     else
         Avisa(cbPfMensagem,
-              QStringLiteral("mtError#$#[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n "
-                             "código do formulário [%1], Empresa [%2], Revenda [%3]")
-                  .arg(CodFormulario)
-                  .arg(EmpresaSessao())
-                  .arg(RevendaSessao()));
+              rtl::Preenche(QStringLiteral("mtError#$#[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n "
+                                           "código do formulário [%1], Empresa [%2], Revenda [%3]"),
+                            CodFormulario, EmpresaSessao(), RevendaSessao()));
     sdsConsultaLoc->Close();
     return serie;
 }

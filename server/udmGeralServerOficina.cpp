@@ -96,21 +96,17 @@ bool TdmGeralServer::GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, 
     auto sds = ConsultaPropria();
     TConsultaAberta peca(
         sds.get(),
-        QStringLiteral(
-            "select PS.KIT, PS.ITEM_ESTOQUE, PS.QUANTIDADE, PS.VAL_DESCONTO, PS.PER_DESCONTO, "
-            "PS.VAL_UNITARIO, PS.TIPO_DESCONTO, PS.INDTOT, S.TIPO_SERVICO, A.VENDEDOR "
-            "from OFI_PECA_SOLICITADA PS "
-            "join OFI_SOLICITACAO S on (S.EMPRESA = PS.EMPRESA and S.REVENDA = PS.REVENDA "
-            "and S.CONTATO = PS.CONTATO and S.NRO_SOLICITACAO = PS.NRO_SOLICITACAO) "
-            "join OFI_ATENDIMENTO A on (A.EMPRESA = PS.EMPRESA and A.REVENDA = PS.REVENDA "
-            "and A.CONTATO = PS.CONTATO) "
-            "where PS.EMPRESA = %1 and PS.REVENDA = %2 and PS.CONTATO = %3 "
-            "and PS.NRO_SOLICITACAO = %4 and PS.NRO_LANCAMENTO = %5")
-            .arg(Empresa)
-            .arg(Revenda)
-            .arg(Contato)
-            .arg(Nro_Solicitacao)
-            .arg(Nro_Lancamento));
+        rtl::Preenche(QStringLiteral(
+                          "select PS.KIT, PS.ITEM_ESTOQUE, PS.QUANTIDADE, PS.VAL_DESCONTO, PS.PER_DESCONTO, "
+                          "PS.VAL_UNITARIO, PS.TIPO_DESCONTO, PS.INDTOT, S.TIPO_SERVICO, A.VENDEDOR "
+                          "from OFI_PECA_SOLICITADA PS "
+                          "join OFI_SOLICITACAO S on (S.EMPRESA = PS.EMPRESA and S.REVENDA = PS.REVENDA "
+                          "and S.CONTATO = PS.CONTATO and S.NRO_SOLICITACAO = PS.NRO_SOLICITACAO) "
+                          "join OFI_ATENDIMENTO A on (A.EMPRESA = PS.EMPRESA and A.REVENDA = PS.REVENDA "
+                          "and A.CONTATO = PS.CONTATO) "
+                          "where PS.EMPRESA = %1 and PS.REVENDA = %2 and PS.CONTATO = %3 "
+                          "and PS.NRO_SOLICITACAO = %4 and PS.NRO_LANCAMENTO = %5"),
+                      Empresa, Revenda, Contato, Nro_Solicitacao, Nro_Lancamento));
     if (peca.Vazia())
         return false;
 
@@ -119,17 +115,11 @@ bool TdmGeralServer::GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, 
     const double quantidade = peca.Valor("QUANTIDADE");
     const int indTot = peca.Campo("INDTOT")->IsNull() ? 1 : peca.Campo("INDTOT")->AsInteger();
     const QString valores =
-        QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9, ")
-            .arg(Empresa)
-            .arg(Revenda)
-            .arg(Nro_OS)
-            .arg(BuscaProximoNumero(Empresa, Revenda, QStringLiteral("OFI_PECA_OS"),
-                                    QString::number(Nro_OS), cbPfMensagem, 1))
-            .arg(Contato)
-            .arg(Nro_Solicitacao)
-            .arg(Nro_Lancamento)
-            .arg(kit < 1 ? QStringLiteral("Null") : QString::number(kit))
-            .arg(item)
+        rtl::Preenche(QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9, "),
+                      Empresa, Revenda, Nro_OS,
+                      BuscaProximoNumero(Empresa, Revenda, QStringLiteral("OFI_PECA_OS"), QString::number(Nro_OS), cbPfMensagem, 1),
+                      Contato, Nro_Solicitacao, Nro_Lancamento,
+                      kit < 1 ? QStringLiteral("Null") : QString::number(kit), item)
         + QStringLiteral("%1, %2, %3, %4, %5, %6, 1, '1', 'A', %7, %8")
               .arg(InteiroOuNulo(peca.Campo("VENDEDOR")), rtl::QuotedStr(peca.Texto("TIPO_SERVICO")),
                    NumeroSQL(quantidade), NumeroSQL(peca.Valor("VAL_DESCONTO")),
@@ -157,10 +147,8 @@ bool TdmGeralServer::GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, 
 std::unique_ptr<TClientDataSet> TdmGeralServer::RetornaVinculosPecaOSMaisTrib(
     int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento)
 {
-    QString filtro = QStringLiteral("P.EMPRESA = %1 and P.REVENDA = %2 and P.CONTATO = %3")
-                         .arg(Empresa)
-                         .arg(Revenda)
-                         .arg(Contato);
+    QString filtro = rtl::Preenche(QStringLiteral("P.EMPRESA = %1 and P.REVENDA = %2 and P.CONTATO = %3"),
+                                   Empresa, Revenda, Contato);
     if (NroSolicitacao > 0)
         filtro += QStringLiteral(" and P.NRO_SOLICITACAO = %1").arg(NroSolicitacao);
     if (NroLancamento > 0)
@@ -194,12 +182,9 @@ std::unique_ptr<TClientDataSet> TdmGeralServer::RetornaVinculosPecaOSMaisTrib(
 void TdmGeralServer::ExcluiPecaOSMaisTrib(int Empresa, int Revenda, int Contato, int NroSolicitacao,
                                           int NroLancamento)
 {
-    QString comando = QStringLiteral("delete from OFI_PECA_OS_MAISTRIB where EMPRESA = %1 and "
-                                     "REVENDA = %2 and CONTATO = %3 and NRO_SOLICITACAO = %4")
-                          .arg(Empresa)
-                          .arg(Revenda)
-                          .arg(Contato)
-                          .arg(NroSolicitacao);
+    QString comando = rtl::Preenche(QStringLiteral("delete from OFI_PECA_OS_MAISTRIB where EMPRESA = %1 and "
+                                                   "REVENDA = %2 and CONTATO = %3 and NRO_SOLICITACAO = %4"),
+                                    Empresa, Revenda, Contato, NroSolicitacao);
     if (NroLancamento > 0)
         comando += QStringLiteral(" and NRO_LANCAMENTO = %1").arg(NroLancamento);
     auto dml = ConsultaPropria();
@@ -216,15 +201,14 @@ void TdmGeralServer::AtualizaSaldoDuasTributacoes(const QString &Sinal, const QS
     if (!Bitributacao())
         return;
     const QString comando =
-        QStringLiteral("update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = QTDE_SALDO %1 %2 "
-                       "where EMPRESA = %3 and REVENDA = %4 and NUMERO_NOTA_FISCAL = %5 "
-                       "and SERIE_NOTA_FISCAL = %6 and TIPO_TRANSACAO = %7 and CONTADOR = %8 "
-                       "and ITEM_ESTOQUE = %9 and ORDEM_ITEM_NF = %10")
-            .arg(Sinal, QuantidadeSaldoSQL(Quantidade), QString::number(Empresa),
-                 QString::number(Revenda), QString::number(NumeroNotaFiscal),
-                 rtl::QuotedStr(SerieNotaFiscal), rtl::QuotedStr(TipoTransacao),
-                 QString::number(Contador), QString::number(ItemEstoque))
-            .arg(OrdemItemNf);
+        rtl::Preenche(QStringLiteral("update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = QTDE_SALDO %1 %2 "
+                                     "where EMPRESA = %3 and REVENDA = %4 and NUMERO_NOTA_FISCAL = %5 "
+                                     "and SERIE_NOTA_FISCAL = %6 and TIPO_TRANSACAO = %7 and CONTADOR = %8 "
+                                     "and ITEM_ESTOQUE = %9 and ORDEM_ITEM_NF = %10"),
+                      Sinal, QuantidadeSaldoSQL(Quantidade), QString::number(Empresa), QString::number(Revenda),
+                      QString::number(NumeroNotaFiscal), rtl::QuotedStr(SerieNotaFiscal),
+                      rtl::QuotedStr(TipoTransacao), QString::number(Contador), QString::number(ItemEstoque),
+                      OrdemItemNf);
     GravaLogBitributacao(Titulo, comando);
     auto dml = ConsultaPropria();
     dml->SetCommandText(comando);
@@ -312,23 +296,17 @@ bool TdmGeralServer::Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Reven
         auto sds = ConsultaPropria();
         TConsultaAberta consulta(
             sds.get(),
-            QStringLiteral(
-                "select PS.QTD_ALOCADA, M.EMPRESA_NOTA_FISCAL_E, M.REVENDA_NOTA_FISCAL_E, "
-                "M.NUMERO_NOTA_FISCAL_E, M.SERIE_NOTA_FISCAL_E, M.TIPO_TRANSACAO_E, M.CONTADOR_E, "
-                "M.ORDEM_ITEM_NF_E from OFI_PECA_SOLICITADA PS "
-                "join OFI_ORCAMENTO_MAISTRIB M on (M.EMPRESA = PS.EMPRESA and M.REVENDA = PS.REVENDA "
-                "and M.CONTATO = PS.CONTATO and M.NRO_SOLICITACAO = PS.NRO_SOLICITACAO "
-                "and M.NRO_LANCAMENTO = PS.NRO_LANCAMENTO and M.ITEM_ESTOQUE = PS.ITEM_ESTOQUE) "
-                "where PS.EMPRESA = %1 and PS.REVENDA = %2 and PS.CONTATO = %3 "
-                "and M.NRO_ORCAMENTO = %4 and PS.NRO_SOLICITACAO = %5 and PS.NRO_LANCAMENTO = %6 "
-                "and PS.ITEM_ESTOQUE = %7")
-                .arg(Empresa)
-                .arg(Revenda)
-                .arg(Contato)
-                .arg(NroOrcamento)
-                .arg(NroSolicitacao)
-                .arg(NroLancamento)
-                .arg(ItemEstoque));
+            rtl::Preenche(QStringLiteral(
+                              "select PS.QTD_ALOCADA, M.EMPRESA_NOTA_FISCAL_E, M.REVENDA_NOTA_FISCAL_E, "
+                              "M.NUMERO_NOTA_FISCAL_E, M.SERIE_NOTA_FISCAL_E, M.TIPO_TRANSACAO_E, M.CONTADOR_E, "
+                              "M.ORDEM_ITEM_NF_E from OFI_PECA_SOLICITADA PS "
+                              "join OFI_ORCAMENTO_MAISTRIB M on (M.EMPRESA = PS.EMPRESA and M.REVENDA = PS.REVENDA "
+                              "and M.CONTATO = PS.CONTATO and M.NRO_SOLICITACAO = PS.NRO_SOLICITACAO "
+                              "and M.NRO_LANCAMENTO = PS.NRO_LANCAMENTO and M.ITEM_ESTOQUE = PS.ITEM_ESTOQUE) "
+                              "where PS.EMPRESA = %1 and PS.REVENDA = %2 and PS.CONTATO = %3 "
+                              "and M.NRO_ORCAMENTO = %4 and PS.NRO_SOLICITACAO = %5 and PS.NRO_LANCAMENTO = %6 "
+                              "and PS.ITEM_ESTOQUE = %7"),
+                          Empresa, Revenda, Contato, NroOrcamento, NroSolicitacao, NroLancamento, ItemEstoque));
         if (consulta.Vazia())
             return true;
         // Whole units only: 2.5 allocated moves 2.
@@ -361,12 +339,9 @@ bool TdmGeralServer::PossuiAtendimentoAberto(int Empresa, int Revenda, int Vende
                                              const QString &Tipo, QString &contatos, int Cliente)
 {
     QString comando =
-        QStringLiteral("select A.CONTATO from OFI_ATENDIMENTO A where A.EMPRESA = %1 and A.REVENDA = %2 "
-                       "and A.ORIGEM = %3 and A.SITUACAO in (0, 1) and A.VENDEDOR = %4")
-            .arg(Empresa)
-            .arg(Revenda)
-            .arg(rtl::QuotedStr(Tipo))
-            .arg(Vendedor);
+        rtl::Preenche(QStringLiteral("select A.CONTATO from OFI_ATENDIMENTO A where A.EMPRESA = %1 and A.REVENDA = %2 "
+                                     "and A.ORIGEM = %3 and A.SITUACAO in (0, 1) and A.VENDEDOR = %4"),
+                      Empresa, Revenda, rtl::QuotedStr(Tipo), Vendedor);
     if (Cliente > 0)
         comando += QStringLiteral(" and A.CLIENTE_EMISSAO_NF = %1").arg(Cliente);
     const rtl::TDateTime processamento = Aplicacao ? Aplicacao->DataProcessamento() : 0;
@@ -394,10 +369,9 @@ bool TdmGeralServer::EncerrarOSPorSolicitacaoScania()
         bool encerra = false;
         auto sds = ConsultaPropria();
         LePrimeiraLinha(sds.get(),
-                        QStringLiteral("select ENCERRAR_OS_POR_SOLICITACAO from OFI_PARAMETRO "
-                                       "where EMPRESA = %1 and REVENDA = %2")
-                            .arg(Aplicacao->Empresa())
-                            .arg(Aplicacao->Revenda()),
+                        rtl::Preenche(QStringLiteral("select ENCERRAR_OS_POR_SOLICITACAO from OFI_PARAMETRO "
+                                                     "where EMPRESA = %1 and REVENDA = %2"),
+                                      Aplicacao->Empresa(), Aplicacao->Revenda()),
                         [&encerra](TSQLDataSet *s) {
                             encerra = s->FieldByName(QStringLiteral("ENCERRAR_OS_POR_SOLICITACAO"))
                                           ->AsString()

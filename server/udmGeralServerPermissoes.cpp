@@ -6,6 +6,7 @@
 
 #include "framework/BrevikUtilsLog.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 
 #include <QScopeGuard>
 
@@ -14,9 +15,8 @@ bool TdmGeralServer::PermissaoFuncao(int PUsuario, int PFuncao)
     if (PUsuario == 0)
         return true;
     sdsConsultaLoc->Close();
-    sdsConsultaLoc->SetCommandText(QStringLiteral("select USUARIO from GER_FUNCAO_USUARIO where USUARIO = %1 and FUNCAO = %2")
-                                       .arg(PUsuario)
-                                       .arg(PFuncao));
+    sdsConsultaLoc->SetCommandText(rtl::Preenche(QStringLiteral("select USUARIO from GER_FUNCAO_USUARIO where USUARIO = %1 and FUNCAO = %2"),
+                                                 PUsuario, PFuncao));
     const auto fecha = qScopeGuard([this] { sdsConsultaLoc->Close(); });
     sdsConsultaLoc->Open();
     return !sdsConsultaLoc->IsEmpty();

@@ -83,7 +83,7 @@ void TdmGeralServer::FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, 
     sds.SetSQLConnection(Conexao ? Conexao : ConexaoCompartilhada());
     sds.SetGetMetadata(false);
     sds.SetParamCheck(false);
-    const QString chave = QStringLiteral(" where EMPRESA = %1   and REVENDA = %2   and CONTATO = ").arg(Empresa).arg(Revenda);
+    const QString chave = rtl::Preenche(QStringLiteral(" where EMPRESA = %1   and REVENDA = %2   and CONTATO = "), Empresa, Revenda);
 
     int posVenda = 0;
     LePrimeiraLinha(&sds, QStringLiteral("select CONTATO_POSVENDA from CAC_CONTATO") + chave + QString::number(Contato),
@@ -94,11 +94,11 @@ void TdmGeralServer::FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, 
     if (TipoPesquisa > 0) {
         bool outraPesquisa = false;
         LePrimeiraLinha(&sds,
-                        QStringLiteral("select P.TIPO_PESQUISA from CAC_CONTATO C join CAC_AGENDA_PESQUISA P"
-                                       " on P.EMPRESA = C.EMPRESA and P.REVENDA = C.REVENDA"
-                                       " and P.AGENDA_PESQUISA = C.AGENDA_PESQUISA"
-                                       " where C.EMPRESA = %1 and C.REVENDA = %2 and C.CONTATO = %3")
-                            .arg(Empresa).arg(Revenda).arg(posVenda),
+                        rtl::Preenche(QStringLiteral("select P.TIPO_PESQUISA from CAC_CONTATO C join CAC_AGENDA_PESQUISA P"
+                                                     " on P.EMPRESA = C.EMPRESA and P.REVENDA = C.REVENDA"
+                                                     " and P.AGENDA_PESQUISA = C.AGENDA_PESQUISA"
+                                                     " where C.EMPRESA = %1 and C.REVENDA = %2 and C.CONTATO = %3"),
+                                      Empresa, Revenda, posVenda),
                         [&](TSQLDataSet *s) { outraPesquisa = s->Fields()[0]->AsInteger() != TipoPesquisa; });
         if (outraPesquisa)
             return;
@@ -125,9 +125,9 @@ void TdmGeralServer::FechaContatoLigacaoTel(int Empresa, int Revenda, int Client
 {
     FAtendeLigacao = false;
     const QString banco = BancoSessao();
-    QString sql = QStringLiteral("select CONTATO, FORMA_CONTATO from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2"
-                                 " and CLIENTE = %3 and TELEFONE_1 = %4")
-                      .arg(Empresa).arg(Revenda).arg(Cliente).arg(Telefone);
+    QString sql = rtl::Preenche(QStringLiteral("select CONTATO, FORMA_CONTATO from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2"
+                                               " and CLIENTE = %3 and TELEFONE_1 = %4"),
+                                Empresa, Revenda, Cliente, Telefone);
     if (DDD != 0)
         sql += QStringLiteral(" and DDD_1 = %1").arg(DDD);
     sql += QStringLiteral(" and ORIGEM = 'T' order by CONTATO desc");
@@ -138,8 +138,8 @@ void TdmGeralServer::FechaContatoLigacaoTel(int Empresa, int Revenda, int Client
         }))
         return;
 
-    const QString chave = QStringLiteral(" where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3")
-                              .arg(Empresa).arg(Revenda).arg(ligacao);
+    const QString chave = rtl::Preenche(QStringLiteral(" where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3"),
+                                        Empresa, Revenda, ligacao);
     auto executa = [this](const QString &comando) {
         sdsConsultaLoc->Close();
         sdsConsultaLoc->SetCommandText(comando);
@@ -188,8 +188,8 @@ int TdmGeralServer::BuscaStatusLeads(int Status, const QString &DtaContato)
 
     int inicio = 0, fim = 0;
     LePrimeiraLinha(sdsConsultaLoc,
-                    QStringLiteral("select HORA_ALERTA_INI, HORA_ALERTA_FIM from CAC_PARAMETRO where EMPRESA = %1 and REVENDA = %2")
-                        .arg(EmpresaSessao()).arg(RevendaSessao()),
+                    rtl::Preenche(QStringLiteral("select HORA_ALERTA_INI, HORA_ALERTA_FIM from CAC_PARAMETRO where EMPRESA = %1 and REVENDA = %2"),
+                                  EmpresaSessao(), RevendaSessao()),
                     [&](TSQLDataSet *s) {
                         inicio = s->Fields()[0]->AsInteger();
                         fim = s->Fields()[1]->AsInteger();
@@ -208,7 +208,7 @@ void TdmGeralServer::AtualizaParametros(int &pClienteOSGarantiaFabrica, int &iDi
                                         QString &pDataToleranciaPre, QString &pDataToleranciaLem,
                                         TDBXCallback *cbPfMensagem)
 {
-    const QString revenda = QStringLiteral("EMPRESA = %1 and REVENDA = %2").arg(EmpresaSessao()).arg(RevendaSessao());
+    const QString revenda = rtl::Preenche(QStringLiteral("EMPRESA = %1 and REVENDA = %2"), EmpresaSessao(), RevendaSessao());
     int fabricante = 0;
     LePrimeiraLinha(sdsConsultaLoc,
                     QStringLiteral(" select FABRICANTE from OFI_PARAMETRO    where %1     and OS_GARANTIA_FABRICA = 'S'").arg(revenda),

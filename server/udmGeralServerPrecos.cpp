@@ -124,12 +124,9 @@ QString TdmGeralServer::SqlPrecoCusto(const QString &BancoDados, int Empresa, in
     const QString media = TipoBancoDeTexto(BancoDados) == TTipoBanco::Firebird
                               ? QStringLiteral("CAST((VAL_ESTOQUE / QTD_CONTABIL) AS NUMERIC(13,2))")
                               : QStringLiteral("ROUND((VAL_ESTOQUE / QTD_CONTABIL), 2)");
-    return QStringLiteral("select %1 as PRECO_CUSTO from PEC_ITEM_REVENDA where EMPRESA = %2 "
-                          "and REVENDA = %3 and ITEM_ESTOQUE = %4 and QTD_CONTABIL > 0")
-        .arg(media)
-        .arg(Empresa)
-        .arg(Revenda)
-        .arg(ItemEstoque);
+    return rtl::Preenche(QStringLiteral("select %1 as PRECO_CUSTO from PEC_ITEM_REVENDA where EMPRESA = %2 "
+                                        "and REVENDA = %3 and ITEM_ESTOQUE = %4 and QTD_CONTABIL > 0"),
+                         media, Empresa, Revenda, ItemEstoque);
 }
 
 double TdmGeralServer::CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque,
@@ -187,10 +184,9 @@ double TdmGeralServer::CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoq
     if (aplicaAcrescimo == kSim || aplicaAcrescimoPisCofins == kSim) {
         int codigo = 0;
         LePrimeiraLinha(sdsConsulta,
-                        QStringLiteral("select CODIGO_TRIBUTACAO_E, CODIGO_TRIBUTACAO_S, BASE_PIS, BASE_COFINS "
-                                       "from PEC_ITEM_ESTOQUE where EMPRESA = %1 and ITEM_ESTOQUE = %2")
-                            .arg(Empresa)
-                            .arg(ItemEstoque),
+                        rtl::Preenche(QStringLiteral("select CODIGO_TRIBUTACAO_E, CODIGO_TRIBUTACAO_S, BASE_PIS, BASE_COFINS "
+                                                     "from PEC_ITEM_ESTOQUE where EMPRESA = %1 and ITEM_ESTOQUE = %2"),
+                                      Empresa, ItemEstoque),
                         [&](TSQLDataSet *c) {
                             codigo = c->FieldByName(tipo == QLatin1String("E")
                                                         ? QStringLiteral("CODIGO_TRIBUTACAO_E")
@@ -204,10 +200,9 @@ double TdmGeralServer::CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoq
         if (aplicaAcrescimo == kSim) {
             QString operacaoFiscal;
             LePrimeiraLinha(sdsConsulta,
-                            QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO "
-                                           "where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2")
-                                .arg(Empresa)
-                                .arg(codOperacao),
+                            rtl::Preenche(QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO "
+                                                         "where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2"),
+                                          Empresa, codOperacao),
                             [&](TSQLDataSet *c) {
                                 operacaoFiscal = c->FieldByName(QStringLiteral("OPERACAO_FISCAL"))->AsString().trimmed();
                             });
@@ -251,7 +246,7 @@ void TdmGeralServer::CarregaCacheFidelidade(int PEmpresa, int PRevenda)
     cdsPvItemEstoque = CarregaTabela(this, sds, cdsPvItemEstoque, QStringLiteral("cdsPvItemEstoque"),
                                      kColunasItem.arg(PEmpresa), QStringLiteral("ITEM_ESTOQUE"));
     cdsPvForParametro = CarregaTabela(this, sds, cdsPvForParametro, QStringLiteral("cdsPvForParametro"),
-                                      kColunasFord.arg(PEmpresa).arg(PRevenda), QString());
+                                      rtl::Preenche(kColunasFord, PEmpresa, PRevenda), QString());
     cdsPvGrupoDesconto = CarregaTabela(this, sds, cdsPvGrupoDesconto, QStringLiteral("cdsPvGrupoDesconto"),
                                        kColunasGrupo.arg(PEmpresa), QStringLiteral("GRUPO_DESCONTO"));
 }
@@ -303,7 +298,7 @@ double TdmGeralServer::CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Co
         LePrimeiraLinha(sdsConsulta, kColunasGrupo.arg(PEmpresa) + QStringLiteral(" and GRUPO_DESCONTO = ")
                                          + rtl::QuotedStr(grupo),
                         [&](TSQLDataSet *c) { LeGrupo(c, d); });
-    LePrimeiraLinha(sdsConsulta, kColunasFord.arg(PEmpresa).arg(PRevenda),
+    LePrimeiraLinha(sdsConsulta, rtl::Preenche(kColunasFord, PEmpresa, PRevenda),
                     [&](TSQLDataSet *c) { LeParametroFord(c, d); });
     return CustoFidelidade(d, Perc_Lote);
 }
@@ -351,10 +346,9 @@ void TdmGeralServer::DefinirUtilizaPrecoMarkup(int Departamento)
     const int empresa = EmpresaSessao(), revenda = RevendaSessao();
     QString usa, departamentos;
     LePrimeiraLinha(sdsConsulta,
-                    QStringLiteral("select USA_PRECO_MARKUP, DEPTOS_USAM_PRECO_MARCKUP from PEC_PARAMETRO "
-                                   "where EMPRESA = %1 and REVENDA = %2")
-                        .arg(empresa)
-                        .arg(revenda),
+                    rtl::Preenche(QStringLiteral("select USA_PRECO_MARKUP, DEPTOS_USAM_PRECO_MARCKUP from PEC_PARAMETRO "
+                                                 "where EMPRESA = %1 and REVENDA = %2"),
+                                  empresa, revenda),
                     [&](TSQLDataSet *c) {
                         usa = c->FieldByName(QStringLiteral("USA_PRECO_MARKUP"))->AsString().trimmed();
                         departamentos = c->FieldByName(QStringLiteral("DEPTOS_USAM_PRECO_MARCKUP"))->AsString().trimmed();
@@ -371,11 +365,8 @@ void TdmGeralServer::DefinirUtilizaPrecoMarkup(int Departamento)
         return;
     }
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select DEPARTAMENTO from GER_DEPARTAMENTO where EMPRESA = %1 and REVENDA = %2 "
-                                     "and DEPARTAMENTO = %3 and DEPARTAMENTO in (%4)")
-                          .arg(empresa)
-                          .arg(revenda)
-                          .arg(Departamento)
-                          .arg(numeros.join(QStringLiteral(", "))));
+                      rtl::Preenche(QStringLiteral("select DEPARTAMENTO from GER_DEPARTAMENTO where EMPRESA = %1 and REVENDA = %2 "
+                                                   "and DEPARTAMENTO = %3 and DEPARTAMENTO in (%4)"),
+                                    empresa, revenda, Departamento, numeros.join(QStringLiteral(", "))));
     bpvUsaPrecoMarkUp = !c.Vazia();
 }

@@ -77,39 +77,34 @@ void TdmGeralServer::CalculaImpostoNFAjuste(
 
 QString TdmGeralServer::RetornaCodigoCST(int PEmpresa, int PCodTributacao)
 {
-    TConsultaAberta c(sdsConsulta, QStringLiteral("select CODIGO_CST from GER_CODIGO_TRIBUTACAO"
-                                                  " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2")
-                                       .arg(PEmpresa)
-                                       .arg(PCodTributacao));
+    TConsultaAberta c(sdsConsulta, rtl::Preenche(QStringLiteral("select CODIGO_CST from GER_CODIGO_TRIBUTACAO"
+                                                                " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2"),
+                                                 PEmpresa, PCodTributacao));
     return c.Vazia() ? QString() : c.Texto("CODIGO_CST");
 }
 
 QString TdmGeralServer::RetornaSubstituicao(int PEmpresa, int PCodTributacao)
 {
-    TConsultaAberta c(sdsConsulta, QStringLiteral("select SUBSTITUICAO from GER_CODIGO_TRIBUTACAO"
-                                                  " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2")
-                                       .arg(PEmpresa)
-                                       .arg(PCodTributacao));
+    TConsultaAberta c(sdsConsulta, rtl::Preenche(QStringLiteral("select SUBSTITUICAO from GER_CODIGO_TRIBUTACAO"
+                                                                " where EMPRESA = %1 and CODIGO_TRIBUTACAO = %2"),
+                                                 PEmpresa, PCodTributacao));
     return c.Vazia() ? QString() : c.Texto("SUBSTITUICAO");
 }
 
 bool TdmGeralServer::ItemTributaIPI(int PEmpresa, int CodigoInterno)
 {
-    TConsultaAberta c(sdsConsulta, QStringLiteral("select IPI_VENDA from PEC_ITEM_ESTOQUE"
-                                                  " where EMPRESA = %1 and ITEM_ESTOQUE = %2")
-                                       .arg(PEmpresa)
-                                       .arg(CodigoInterno));
+    TConsultaAberta c(sdsConsulta, rtl::Preenche(QStringLiteral("select IPI_VENDA from PEC_ITEM_ESTOQUE"
+                                                                " where EMPRESA = %1 and ITEM_ESTOQUE = %2"),
+                                                 PEmpresa, CodigoInterno));
     return !c.Vazia() && c.Texto("IPI_VENDA") == QLatin1String("S");
 }
 
 bool TdmGeralServer::ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato)
 {
     TConsultaAberta c(sdsConsulta,
-                      QStringLiteral("select INDICADOR_PRESENCA from FAT_DADO_ADICIONAL"
-                                     " where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3")
-                          .arg(PEmpresa)
-                          .arg(PRevenda)
-                          .arg(PContato));
+                      rtl::Preenche(QStringLiteral("select INDICADOR_PRESENCA from FAT_DADO_ADICIONAL"
+                                                   " where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3"),
+                                    PEmpresa, PRevenda, PContato));
     return !c.Vazia() && !c.Campo("INDICADOR_PRESENCA")->IsNull();
 }
 
@@ -124,27 +119,23 @@ QString PresencaPadrao(TSQLDataSet *sds, int PContato)
 {
     QString tipo;
     {
-        TConsultaAberta c(sds, QStringLiteral("select D.IDENTIFICACAO from CAC_CONTATO C"
-                                              " inner join GER_DEPARTAMENTO D on D.EMPRESA = C.EMPRESA"
-                                              " and D.REVENDA = C.REVENDA"
-                                              " and D.DEPARTAMENTO = C.DEPARTAMENTO"
-                                              " where C.EMPRESA = %1 and C.REVENDA = %2"
-                                              " and C.CONTATO = %3")
-                                   .arg(EmpresaSessao())
-                                   .arg(RevendaSessao())
-                                   .arg(PContato));
+        TConsultaAberta c(sds, rtl::Preenche(QStringLiteral("select D.IDENTIFICACAO from CAC_CONTATO C"
+                                                            " inner join GER_DEPARTAMENTO D on D.EMPRESA = C.EMPRESA"
+                                                            " and D.REVENDA = C.REVENDA"
+                                                            " and D.DEPARTAMENTO = C.DEPARTAMENTO"
+                                                            " where C.EMPRESA = %1 and C.REVENDA = %2"
+                                                            " and C.CONTATO = %3"),
+                                             EmpresaSessao(), RevendaSessao(), PContato));
         tipo = c.Vazia() ? QString() : c.Texto("IDENTIFICACAO");
     }
     const QString tabela = tipo == QLatin1String("V")   ? QStringLiteral("VEI_PARAMETRO")
                            : tipo == QLatin1String("O") ? QStringLiteral("OFI_PARAMETRO")
                                                         : QStringLiteral("PEC_PARAMETRO");
-    TConsultaAberta c(sds, QStringLiteral("select F.INDICADOR_PRESENCA from %1 P"
-                                          " inner join CAC_FORMA_CONTATO F on F.EMPRESA = P.EMPRESA"
-                                          " and F.FORMA_CONTATO = P.FORMA_CONTATO"
-                                          " where P.EMPRESA = %2 and P.REVENDA = %3")
-                               .arg(tabela)
-                               .arg(EmpresaSessao())
-                               .arg(RevendaSessao()));
+    TConsultaAberta c(sds, rtl::Preenche(QStringLiteral("select F.INDICADOR_PRESENCA from %1 P"
+                                                        " inner join CAC_FORMA_CONTATO F on F.EMPRESA = P.EMPRESA"
+                                                        " and F.FORMA_CONTATO = P.FORMA_CONTATO"
+                                                        " where P.EMPRESA = %2 and P.REVENDA = %3"),
+                                         tabela, EmpresaSessao(), RevendaSessao()));
     return c.Vazia() ? QString() : c.Texto("INDICADOR_PRESENCA");
 }
 
@@ -172,10 +163,9 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
         return;
     {
         TConsultaAberta c(sdsConsulta,
-                          QStringLiteral("select USAR_PER_ACRESCIMO_PARTILHA from GER_REVENDA"
-                                         " where EMPRESA = %1 and REVENDA = %2")
-                              .arg(EmpresaSessao())
-                              .arg(RevendaSessao()));
+                          rtl::Preenche(QStringLiteral("select USAR_PER_ACRESCIMO_PARTILHA from GER_REVENDA"
+                                                       " where EMPRESA = %1 and REVENDA = %2"),
+                                        EmpresaSessao(), RevendaSessao()));
         bPvUsarPctAcrescPartilha = !c.Vazia()
                                    && c.Texto("USAR_PER_ACRESCIMO_PARTILHA") == QLatin1String("S");
     }
@@ -196,7 +186,7 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
                            " and C.REVENDA = A.REVENDA and C.CONTATO = A.CONTATO"
                            " left join FAT_CLIENTE FC on FC.CLIENTE = C.CLIENTE"
                            " left join FAT_CATEGORIA_CLIENTE CAT on CAT.CATEGORIA = FC.CATEGORIA")
-                + contato.arg(QStringLiteral("A")).arg(PEmpresa).arg(PRevenda).arg(PContato));
+                + rtl::Preenche(contato, QStringLiteral("A"), PEmpresa, PRevenda, PContato));
         if (!c.Vazia()) {
             PEhZonaFrancaManaus = c.Texto("EH_ZONA_FRANCA_MANAUS") == QLatin1String("S");
             const QString daNota = c.Texto("CONSUMIDOR_FINAL");
@@ -224,7 +214,7 @@ void TdmGeralServer::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PC
                        " and F.FORMA_CONTATO = C.FORMA_CONTATO"
                        " left join FAT_CLIENTE FC on FC.CLIENTE = C.CLIENTE"
                        " inner join FAT_CATEGORIA_CLIENTE CAT on CAT.CATEGORIA = FC.CATEGORIA")
-            + contato.arg(QStringLiteral("C")).arg(PEmpresa).arg(PRevenda).arg(PContato));
+            + rtl::Preenche(contato, QStringLiteral("C"), PEmpresa, PRevenda, PContato));
     if (!c.Vazia()) {
         PEhZonaFrancaManaus = c.Texto("EH_ZONA_FRANCA_MANAUS") == QLatin1String("S");
         const QString daCategoria = c.Texto("CONSUMIDOR_FINAL_CAT");
@@ -277,15 +267,11 @@ QString CodigoBeneficio(TSQLDataSet *sds, const char *coluna, int pEmpresa, int 
     const TDestino d = DestinoECategoria(sds, pCliente, pUF, PIndicadorPresenca);
     const QString col = QString::fromLatin1(coluna);
     if (d.TemCliente) {
-        TConsultaAberta c(sds, QStringLiteral("select %1 from FAT_REF_CODIGO_FISCAL"
-                                              " where EMPRESA = %2 and REVENDA = %3"
-                                              " and CATEGORIA = %4 and CODIGO_TRIBUTACAO = %5"
-                                              " and TIPO_TRANSACAO = ")
-                                       .arg(col)
-                                       .arg(pEmpresa)
-                                       .arg(pRevenda)
-                                       .arg(d.Categoria)
-                                       .arg(PCodTributacao)
+        TConsultaAberta c(sds, rtl::Preenche(QStringLiteral("select %1 from FAT_REF_CODIGO_FISCAL"
+                                                            " where EMPRESA = %2 and REVENDA = %3"
+                                                            " and CATEGORIA = %4 and CODIGO_TRIBUTACAO = %5"
+                                                            " and TIPO_TRANSACAO = "),
+                                             col, pEmpresa, pRevenda, d.Categoria, PCodTributacao)
                                    + rtl::QuotedStr(pTipoTransacao) + QStringLiteral(" and UF = ")
                                    + rtl::QuotedStr(d.UF));
         if (!c.Vazia() && !c.Campo(coluna)->IsNull())
@@ -293,19 +279,15 @@ QString CodigoBeneficio(TSQLDataSet *sds, const char *coluna, int pEmpresa, int 
     }
     if (PNCM.isEmpty())
         return QString();
-    TConsultaAberta c(sds, QStringLiteral("select %1 from FAT_REF_NCM_COD_TRIB"
-                                          " where EMPRESA = %2 and REVENDA = %3"
-                                          " and %4 between NCM_INICIAL and NCM_FINAL"
-                                          " and TIPO_TRANSACAO = ")
-                                   .arg(col)
-                                   .arg(pEmpresa)
-                                   .arg(pRevenda)
-                                   .arg(DigitosSQL(PNCM))
+    TConsultaAberta c(sds, rtl::Preenche(QStringLiteral("select %1 from FAT_REF_NCM_COD_TRIB"
+                                                        " where EMPRESA = %2 and REVENDA = %3"
+                                                        " and %4 between NCM_INICIAL and NCM_FINAL"
+                                                        " and TIPO_TRANSACAO = "),
+                                         col, pEmpresa, pRevenda, DigitosSQL(PNCM))
                                + rtl::QuotedStr(pTipoTransacao) + QStringLiteral(" and UF = ")
                                + rtl::QuotedStr(d.UF)
-                               + QStringLiteral(" and CATEGORIA = %1 and COD_TRIBUTACAO_DEST = %2")
-                                     .arg(d.Categoria)
-                                     .arg(PCodTributacao));
+                               + rtl::Preenche(QStringLiteral(" and CATEGORIA = %1 and COD_TRIBUTACAO_DEST = %2"),
+                                               d.Categoria, PCodTributacao));
     return c.Vazia() ? QString() : c.Texto(coluna);
 }
 

@@ -170,10 +170,9 @@ void TdmGeralServer::MontaSql(int PEmpresa, int PRevenda, const QString &PCodigo
         "and FMC.OPERACAO_ORIGINAL_TRANS is not null))) ");
     // DTA_ENTRADA_SAIDA holds the time of entry: the bound is the last moment
     // of the day, so a purchase entered later on that day still counts.
-    sql += QStringLiteral("where FMC.EMPRESA = %1 and FMC.REVENDA = %2 and FMC.STATUS = 'F' "
-                          "and FMC.DTA_ENTRADA_SAIDA <= ")
-               .arg(PEmpresa)
-               .arg(PRevenda)
+    sql += rtl::Preenche(QStringLiteral("where FMC.EMPRESA = %1 and FMC.REVENDA = %2 and FMC.STATUS = 'F' "
+                                        "and FMC.DTA_ENTRADA_SAIDA <= "),
+                         PEmpresa, PRevenda)
            + DialetoBanco(banco).FimDoDiaPSql(rtl::DateTimeToQDate(PDataEntSai));
     if (PTipoSql == QLatin1String("R"))
         sql += QStringLiteral(" and FMC.DTA_PROCESSAMENTO < ") + DataHoraPSql(banco, PDataProcessamento);

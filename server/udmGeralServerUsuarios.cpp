@@ -41,20 +41,18 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
     try {
         sdsConsultaLoc->Close();
         sdsConsultaLoc->SetCommandText(
-            QStringLiteral("update ger_usuario set IP = %1, DTA_DIGITACAO_SENHA_ERRADA = NULL, "
-                           "NRO_DIGITACAO_SENHA_ERRADA = NULL where usuario = %2")
-                .arg(rtl::QuotedStr(pIP))
-                .arg(pUsuario));
+            rtl::Preenche(QStringLiteral("update ger_usuario set IP = %1, DTA_DIGITACAO_SENHA_ERRADA = NULL, "
+                                         "NRO_DIGITACAO_SENHA_ERRADA = NULL where usuario = %2"),
+                          rtl::QuotedStr(pIP), pUsuario));
         sdsConsultaLoc->ExecSQL();
 
-        const QString empresaRevenda = QStringLiteral("empresa = %1 and revenda = %2").arg(pEmpresa).arg(pRevenda);
+        const QString empresaRevenda = rtl::Preenche(QStringLiteral("empresa = %1 and revenda = %2"), pEmpresa, pRevenda);
         LePrimeiraLinha(sdsConsultaLoc,
                         QStringLiteral("select ramal_telefonico from ger_usuario where usuario = %1").arg(pUsuario),
                         [](TSQLDataSet *s) { Aplicacao->SetRamalUsuario(s->FieldByName(QStringLiteral("ramal_telefonico"))->AsString()); });
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select vendedor, departamento from fat_vendedor where %1 and usuario = %2")
-                            .arg(empresaRevenda)
-                            .arg(pUsuario),
+                        rtl::Preenche(QStringLiteral("select vendedor, departamento from fat_vendedor where %1 and usuario = %2"),
+                                      empresaRevenda, pUsuario),
                         [](TSQLDataSet *s) {
                             Aplicacao->SetVendedorUsuario(s->FieldByName(QStringLiteral("vendedor"))->AsInteger());
                             Aplicacao->SetDepartamentoUsuario(s->FieldByName(QStringLiteral("departamento"))->AsInteger());
@@ -62,14 +60,12 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
         // The department of the session: the one just read, or the previous
         // one when the user is no salesperson here.
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select modalidade from ger_departamento where %1 and departamento = %2")
-                            .arg(empresaRevenda)
-                            .arg(Aplicacao->DepartamentoUsuario()),
+                        rtl::Preenche(QStringLiteral("select modalidade from ger_departamento where %1 and departamento = %2"),
+                                      empresaRevenda, Aplicacao->DepartamentoUsuario()),
                         [](TSQLDataSet *s) { Aplicacao->SetModalidade(s->FieldByName(QStringLiteral("modalidade"))->AsString()); });
         LePrimeiraLinha(sdsConsultaLoc,
-                        QStringLiteral("select mecanico from ofi_mecanico where %1 and usuario = %2")
-                            .arg(empresaRevenda)
-                            .arg(pUsuario),
+                        rtl::Preenche(QStringLiteral("select mecanico from ofi_mecanico where %1 and usuario = %2"),
+                                      empresaRevenda, pUsuario),
                         [](TSQLDataSet *s) { Aplicacao->SetMecanicoUsuario(s->FieldByName(QStringLiteral("mecanico"))->AsInteger()); });
         LePrimeiraLinha(sdsConsultaLoc,
                         QStringLiteral("select TIPO_MARCA from GER_REVENDA where %1").arg(empresaRevenda),
@@ -94,10 +90,8 @@ int TdmGeralServer::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuari
     Departamento = 0;
     int vendedor = 0;
     LePrimeiraLinha(SqlDataSet(QStringLiteral("sdsAAux")),
-                    QStringLiteral("SELECT VENDEDOR, DEPARTAMENTO FROM FAT_VENDEDOR WHERE EMPRESA = %1 AND REVENDA = %2 AND USUARIO = %3")
-                        .arg(Empresa)
-                        .arg(Revenda)
-                        .arg(Usuario),
+                    rtl::Preenche(QStringLiteral("SELECT VENDEDOR, DEPARTAMENTO FROM FAT_VENDEDOR WHERE EMPRESA = %1 AND REVENDA = %2 AND USUARIO = %3"),
+                                  Empresa, Revenda, Usuario),
                     [&](TSQLDataSet *s) {
                         vendedor = s->FieldByName(QStringLiteral("VENDEDOR"))->AsInteger();
                         Departamento = s->FieldByName(QStringLiteral("DEPARTAMENTO"))->AsInteger();
@@ -109,10 +103,8 @@ int TdmGeralServer::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vended
 {
     int usuario = 0;
     LePrimeiraLinha(SqlDataSet(QStringLiteral("sdsAAux")),
-                    QStringLiteral("SELECT USUARIO FROM FAT_VENDEDOR WHERE EMPRESA = %1 AND REVENDA = %2 AND VENDEDOR = %3")
-                        .arg(Empresa)
-                        .arg(Revenda)
-                        .arg(Vendedor),
+                    rtl::Preenche(QStringLiteral("SELECT USUARIO FROM FAT_VENDEDOR WHERE EMPRESA = %1 AND REVENDA = %2 AND VENDEDOR = %3"),
+                                  Empresa, Revenda, Vendedor),
                     [&](TSQLDataSet *s) { usuario = s->FieldByName(QStringLiteral("USUARIO"))->AsInteger(); });
     return usuario;
 }

@@ -8,6 +8,7 @@
 #include "server/udmGeralServerFiscalApoio.h"
 
 #include "platform/data/DBClient.h"
+#include "platform/rtl/Strings.h"
 
 using namespace fiscal;
 
@@ -120,12 +121,11 @@ void TdmGeralServer::CalculaRebateItem()
     TSQLDataSet *sdsBAux = SqlDataSet(QStringLiteral("sdsBAux"));
     TConsultaAberta grupo(
         sdsBAux,
-        QStringLiteral("select G.PER_REBATE from PEC_ITEM_ESTOQUE E"
-                       " inner join PEC_GRUPO G on G.EMPRESA = E.EMPRESA and G.GRUPO = E.GRUPO"
-                       " and G.MARCA = E.MARCA"
-                       " where E.EMPRESA = %1 and E.ITEM_ESTOQUE = %2")
-            .arg(EmpresaSessao())
-            .arg(cdsItens->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger()));
+        rtl::Preenche(QStringLiteral("select G.PER_REBATE from PEC_ITEM_ESTOQUE E"
+                                     " inner join PEC_GRUPO G on G.EMPRESA = E.EMPRESA and G.GRUPO = E.GRUPO"
+                                     " and G.MARCA = E.MARCA"
+                                     " where E.EMPRESA = %1 and E.ITEM_ESTOQUE = %2"),
+                      EmpresaSessao(), cdsItens->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger()));
     if (grupo.Vazia())
         return;
     // Single precision on purpose: the rebate is stored as that product.

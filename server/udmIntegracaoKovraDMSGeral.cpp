@@ -73,7 +73,7 @@ struct TVerificacaoA
     QString Chave(const char *alias = "") const
     {
         const QString a = QLatin1String(alias);
-        return QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3").arg(a).arg(Empresa).arg(Revenda);
+        return rtl::Preenche(QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3"), a, Empresa, Revenda);
     }
     bool Existe(const QString &sql) { return !TConsultaAberta(sds, sql).Vazia(); }
     double Soma(const QString &sql) { return TConsultaAberta(sds, sql).Valor("VALOR"); }
@@ -93,11 +93,11 @@ struct TVerificacaoA
 void TVerificacaoA::LeDepartamento()
 {
     LePrimeiraLinha(sds,
-                    QStringLiteral("select D.IDENTIFICACAO from GER_DEPARTAMENTO D, OFI_ATENDIMENTO O"
-                                   " where O.EMPRESA = %1 and O.REVENDA = %2 and O.CONTATO = %3"
-                                   " and D.EMPRESA = O.EMPRESA and D.REVENDA = O.REVENDA"
-                                   " and D.DEPARTAMENTO = O.DEPARTAMENTO")
-                        .arg(Empresa).arg(Revenda).arg(Contato),
+                    rtl::Preenche(QStringLiteral("select D.IDENTIFICACAO from GER_DEPARTAMENTO D, OFI_ATENDIMENTO O"
+                                                 " where O.EMPRESA = %1 and O.REVENDA = %2 and O.CONTATO = %3"
+                                                 " and D.EMPRESA = O.EMPRESA and D.REVENDA = O.REVENDA"
+                                                 " and D.DEPARTAMENTO = O.DEPARTAMENTO"),
+                                  Empresa, Revenda, Contato),
                     [&](TSQLDataSet *q) {
                         Departamento = q->FieldByName(QStringLiteral("IDENTIFICACAO"))->AsString().trimmed();
                     });
@@ -107,18 +107,18 @@ bool TVerificacaoA::AprovacaoConcedida()
 {
     QString sql;
     if (Nro_OS > 0)
-        sql = QStringLiteral("Select APR.APROVADO from GER_APROVACAO APR, OFI_ORDEM_SERVICO OS"
-                             " where OS.EMPRESA = %1 and OS.REVENDA = %2 and OS.NRO_OS = %3"
-                             " and APR.EMPRESA = OS.EMPRESA and APR.REVENDA = OS.REVENDA"
-                             " and APR.CONTATO = OS.CONTATO"
-                             " and APR.APROVACAO = (select MAX(APROVACAO) from GER_APROVACAO"
-                             " where EMPRESA = %1 and REVENDA = %2 and CONTATO = OS.CONTATO)")
-                  .arg(Empresa).arg(Revenda).arg(Nro_OS);
+        sql = rtl::Preenche(QStringLiteral("Select APR.APROVADO from GER_APROVACAO APR, OFI_ORDEM_SERVICO OS"
+                                           " where OS.EMPRESA = %1 and OS.REVENDA = %2 and OS.NRO_OS = %3"
+                                           " and APR.EMPRESA = OS.EMPRESA and APR.REVENDA = OS.REVENDA"
+                                           " and APR.CONTATO = OS.CONTATO"
+                                           " and APR.APROVACAO = (select MAX(APROVACAO) from GER_APROVACAO"
+                                           " where EMPRESA = %1 and REVENDA = %2 and CONTATO = OS.CONTATO)"),
+                            Empresa, Revenda, Nro_OS);
     else
-        sql = QStringLiteral("Select APROVADO from GER_APROVACAO where EMPRESA = %1 and REVENDA = %2"
-                             " and APROVACAO = (select MAX(APROVACAO) from GER_APROVACAO"
-                             " where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3)")
-                  .arg(Empresa).arg(Revenda).arg(Contato);
+        sql = rtl::Preenche(QStringLiteral("Select APROVADO from GER_APROVACAO where EMPRESA = %1 and REVENDA = %2"
+                                           " and APROVACAO = (select MAX(APROVACAO) from GER_APROVACAO"
+                                           " where EMPRESA = %1 and REVENDA = %2 and CONTATO = %3)"),
+                            Empresa, Revenda, Contato);
     bool concedida = false;
     LePrimeiraLinha(sds, sql, [&](TSQLDataSet *q) {
         concedida = q->FieldByName(QStringLiteral("APROVADO"))->AsString().trimmed() == u"S";
@@ -189,17 +189,17 @@ void TVerificacaoA::LeRegistroCredito()
 
 void TVerificacaoA::LePrazo()
 {
-    Prazo = Existe(QStringLiteral("Select FP.CONDICAO, CP.TIPO_PAGTO from OFI_FORMA_PAGAMENTO FP,"
-                                  " FAT_CONDICAO_PAGAMENTO CP where FP.EMPRESA = %1 and FP.REVENDA = %2"
-                                  " and FP.CONTATO = %3 and FP.CONTADOR = %4 and CP.EMPRESA = FP.EMPRESA"
-                                  " and CP.CONDICAO = FP.CONDICAO and CP.TIPO_PAGTO in ('P', 'F', 'N')")
-                       .arg(Empresa).arg(Revenda).arg(Contato).arg(Contador))
-            || Existe(QStringLiteral("Select FP.CONDICAO, CP.TIPO_PAGTO from OFI_FORMA_PAGAMENTO_OS FP,"
-                                     " FAT_CONDICAO_PAGAMENTO CP where FP.EMPRESA = %1 and FP.REVENDA = %2"
-                                     " and FP.NRO_OS = %3 and FP.TIPO_SERVICO_OS = %4"
-                                     " and CP.EMPRESA = FP.EMPRESA and CP.CONDICAO = FP.CONDICAO"
-                                     " and CP.TIPO_PAGTO in ('P', 'F', 'N')")
-                          .arg(Empresa).arg(Revenda).arg(Nro_OS).arg(TipoServicoOS));
+    Prazo = Existe(rtl::Preenche(QStringLiteral("Select FP.CONDICAO, CP.TIPO_PAGTO from OFI_FORMA_PAGAMENTO FP,"
+                                                " FAT_CONDICAO_PAGAMENTO CP where FP.EMPRESA = %1 and FP.REVENDA = %2"
+                                                " and FP.CONTATO = %3 and FP.CONTADOR = %4 and CP.EMPRESA = FP.EMPRESA"
+                                                " and CP.CONDICAO = FP.CONDICAO and CP.TIPO_PAGTO in ('P', 'F', 'N')"),
+                                 Empresa, Revenda, Contato, Contador))
+            || Existe(rtl::Preenche(QStringLiteral("Select FP.CONDICAO, CP.TIPO_PAGTO from OFI_FORMA_PAGAMENTO_OS FP,"
+                                                   " FAT_CONDICAO_PAGAMENTO CP where FP.EMPRESA = %1 and FP.REVENDA = %2"
+                                                   " and FP.NRO_OS = %3 and FP.TIPO_SERVICO_OS = %4"
+                                                   " and CP.EMPRESA = FP.EMPRESA and CP.CONDICAO = FP.CONDICAO"
+                                                   " and CP.TIPO_PAGTO in ('P', 'F', 'N')"),
+                                    Empresa, Revenda, Nro_OS, TipoServicoOS));
 }
 
 bool TVerificacaoA::ExcedeLimiteMensal(const QString &pParcelas)
@@ -240,12 +240,12 @@ bool TVerificacaoA::ExcedeLimiteMensal(const QString &pParcelas)
 bool TVerificacaoA::ExcedeLimiteTotal()
 {
     const double pendente =
-        Soma(QStringLiteral("select SUM(VALOR) VALOR from OFI_FORMA_PAGAMENTO where %1 and CONTATO = %2"
-                            " and CONTADOR = %3 and ORIGEM = 'P'")
-                 .arg(Chave()).arg(Contato).arg(Contador))
-        + Soma(QStringLiteral("select SUM(VALOR) VALOR from OFI_FORMA_PAGAMENTO_OS where %1 and NRO_OS = %2"
-                              " and TIPO_SERVICO_OS = %3 and ORIGEM = 'G'")
-                   .arg(Chave()).arg(Nro_OS).arg(TipoServicoOS));
+        Soma(rtl::Preenche(QStringLiteral("select SUM(VALOR) VALOR from OFI_FORMA_PAGAMENTO where %1 and CONTATO = %2"
+                                          " and CONTADOR = %3 and ORIGEM = 'P'"),
+                           Chave(), Contato, Contador))
+        + Soma(rtl::Preenche(QStringLiteral("select SUM(VALOR) VALOR from OFI_FORMA_PAGAMENTO_OS where %1 and NRO_OS = %2"
+                                            " and TIPO_SERVICO_OS = %3 and ORIGEM = 'G'"),
+                             Chave(), Nro_OS, TipoServicoOS));
     const double vTitulos =
         Soma(QStringLiteral("select SUM(FTI.VAL_TITULO) VALOR from FIN_TITULO FTI where %1"
                             " and FTI.STATUS <> 'CA' and FTI.TIPO %2 and %3")

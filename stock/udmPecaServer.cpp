@@ -2,6 +2,7 @@
 
 #include "framework/udmConexao.h"
 #include "platform/data/SqlExpr.h"
+#include "platform/rtl/Strings.h"
 
 TdmPecaServer *dmPecaServer = nullptr;
 
@@ -23,6 +24,7 @@ TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasCo
     sdsAuxA->setObjectName(QStringLiteral("sdsAuxA"));
     sdsFCI = new TSQLDataSet(this);
     sdsFCI->setObjectName(QStringLiteral("sdsFCI"));
+    CriaDataSetsTransacao();
     SetaConexao();
     dmPecaServer = this;
 }
@@ -44,14 +46,13 @@ bool TdmPecaServer::BuscaPercentualPoliticaOrigem(int Empresa, int Revenda, cons
     Percentual = 0;
     TFechaAoSair fecha{sdsAuxA};
     sdsAuxA->Close();
-    sdsAuxA->SetCommandText(QStringLiteral("select UTILIZA_POLITICA_ORIGEM_PC_IT,\r"
-                                           "       PER_ORIGEM_NACIONAL_PC_IT,\r"
-                                           "       PER_ORIGEM_IMPORTADO_PC_IT\r"
-                                           "  from PEC_PARAMETRO\r"
-                                           " where EMPRESA = %1\r"
-                                           "   and REVENDA = %2")
-                                .arg(Empresa)
-                                .arg(Revenda));
+    sdsAuxA->SetCommandText(rtl::Preenche(QStringLiteral("select UTILIZA_POLITICA_ORIGEM_PC_IT,\r"
+                                                         "       PER_ORIGEM_NACIONAL_PC_IT,\r"
+                                                         "       PER_ORIGEM_IMPORTADO_PC_IT\r"
+                                                         "  from PEC_PARAMETRO\r"
+                                                         " where EMPRESA = %1\r"
+                                                         "   and REVENDA = %2"),
+                                          Empresa, Revenda));
     sdsAuxA->Open();
     if (sdsAuxA->IsEmpty()
         || sdsAuxA->FieldByName(QStringLiteral("UTILIZA_POLITICA_ORIGEM_PC_IT"))->AsString() != QLatin1String("S"))

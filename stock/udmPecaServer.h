@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class TDBXCallback;
+
 class TdmPecaServer : public TModuloServidor
 {
     Q_OBJECT
@@ -65,6 +67,55 @@ public:
                       const QString &QuantidadeFCI, const QString &DataEntrada);
 
     TSQLDataSet *sdsFCI = nullptr;  // statements of the FCI batches
+
+    // ---- invoice stock transaction (TransacaoNota.h/.cpp) --------------------
+    // Posts one invoice to the parts stock (Acao "N"), cancels it ("C") or
+    // deletes it ("E"), inside the caller's transaction: 0 done; 1 or 2 an
+    // item refused by the stock sufficiency check; 3 an exception. The
+    // reason of a failure is left in sPbMensagemErro (emptied at the start).
+    int TransacionaNota(TSQLConnection *Conexao, int Empresa, int Revenda,
+                        double NumeroNotaFiscal, const QString &SerieNotaFiscal,
+                        const QString &TipoTransacao, int Contador, const QString &BancoDados,
+                        const QString &Acao, const QString &DataHoraOperacao,
+                        TDBXCallback *cbPfMensagem, const QString &Origem,
+                        bool AtualizaPertenceTerceiros);
+
+    // Writes Texto and CR LF as the whole of "integrapecas.txt" (windows-1252)
+    // in sPbPastaIntegraPecas, or the current folder when that is empty;
+    // raises when the file cannot be written.
+    void GravaArquivoIntegraPecas(const QString &Texto);
+    // Whether the invoice belongs to the Cummins VOVOZO ordering process.
+    bool NotaProcessoVovozo(const QString &Empresa, const QString &Revenda,
+                            const QString &NumeroNotaFiscal);
+    // The boutique stock document mirroring an invoice of a boutique
+    // attendance: its header and one line.
+    void GravaBoutiqueCapa(const QString &Observacao, TSQLDataSet *Dataset,
+                           const QString &Documento, const QString &EntradaSaida);
+    void GravaBoutiqueItem(TSQLDataSet *Dataset, const QString &Documento,
+                           const QString &ItemEstoque, const QString &Quantidade,
+                           const QString &Sequencia);
+    // Links the pending workshop requests without an order to the order an
+    // entry brings in, oldest first, until Quantidade is used up.
+    void VinculaPendenciasPedido(int ItemEstoque, const QString &Pedido, double Quantidade);
+
+    TSQLDataSet *sdsTrNF01 = nullptr;       // invoice header
+    TSQLDataSet *sdsTrNF02 = nullptr;       // item query, then header-level statements
+    TSQLDataSet *sdsTrNF03 = nullptr;       // statement runner and single-row look-ups
+    TSQLDataSet *sdsTrNF04 = nullptr;       // second statement runner
+    TSQLDataSet *sdsAuxMensagem = nullptr;  // scratch look-ups
+    TSQLDataSet *sdsAux2Mensagem = nullptr;
+    TSQLDataSet *sdsConsultaLoc = nullptr;  // on the module's own connection
+    TSQLDataSet *sdsAAux = nullptr;         // attendance contact look-ups
+    TSQLDataSet *sdsBAux = nullptr;
+    TClientDataSet *cdsTrNF02 = nullptr;    // the items the loop walks
+    // The message of the last call's failure; empty after a success.
+    QString sPbMensagemErro;
+    // Folder of "integrapecas.txt"; empty: the current folder.
+    QString sPbPastaIntegraPecas;
+
+private:
+    // The data sets above, made by the constructor before the binding.
+    void CriaDataSetsTransacao();
 };
 
 // The process's module, while one exists.

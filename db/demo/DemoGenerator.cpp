@@ -103,6 +103,17 @@ const int kMesesCustoExtra[] = {3, 8, 12, 21};
 const int kReservados = 60;
 const int kItemOrfao = 900001;           // in the dealership's stock, missing from the catalogue
 
+const TipoTransacao &tipoDe(const QString &codigo)
+{
+    for (const TipoTransacao &t : kTipos)
+        if (codigo == QLatin1String(t.codigo))
+            return t;
+    throw failure(QStringLiteral("Tipo de transação desconhecido: %1").arg(codigo));
+}
+
+const char kQuantidades[] = "Quantidades";
+const char kCusto[] = "Custo";
+
 } // namespace
 
 void createDatabase(const QString &path, const QString &schemaDir, const QString &isql)
@@ -287,8 +298,7 @@ void Generator::writeMasterData()
     for (const Dealer &d : m_dealers)
         exec(QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, PRECO_PUBLICO_ATUAL, PRECO_A_VISTA) "
                             "values (%1, %2, 1, 2)")
-                 .arg(d.empresa)
-                 .arg(d.revenda));
+                 .arg(QString::number(d.empresa), QString::number(d.revenda)));
 
     QSqlQuery tt(m_db);
     tt.prepare(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO, "
@@ -320,9 +330,8 @@ void Generator::writeMasterData()
     for (int empresa : {1, 2})
         for (int g = 1; g <= 12; ++g)
             exec(QStringLiteral("insert into PEC_GRUPO (EMPRESA, GRUPO, MARCA, GRUPO_DA_MONTADORA) values (%1, %2, 'GM', '%3')")
-                     .arg(empresa)
-                     .arg(g)
-                     .arg(QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0'))));
+                     .arg(QString::number(empresa), QString::number(g),
+                          QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0'))));
 }
 
 void Generator::writeItems()
@@ -341,9 +350,8 @@ void Generator::writeItems()
             Item it;
             it.code = code;
             // A scrambled but unique manufacturer code per company.
-            it.pub = QStringLiteral("%1%2")
-                         .arg(empresa == 1 ? QStringLiteral("52") : QStringLiteral("94"))
-                         .arg((static_cast<qint64>(code) * 7919) % 10000000, 7, 10, QLatin1Char('0'));
+            it.pub = (empresa == 1 ? QStringLiteral("52") : QStringLiteral("94"))
+                     + QString::number((static_cast<qint64>(code) * 7919) % 10000000).rightJustified(7, u'0');
             const int peca = rnd(0, nPecas - 1);
             it.desc = QString::fromUtf8(kPecas[peca]) + QLatin1Char(' ') + QLatin1String(kModelos[rnd(0, nModelos - 1)]);
             it.grupo = peca % 12 + 1;
@@ -426,6 +434,150 @@ void Generator::post(Dealer &d, const Line &l, int sign)
     Stock &s = d.stock[l.item];
     s.q += sign * l.qty;
     s.v += sign * l.cost;
+    d.posted.emplace_back(l, sign);
+}
+
+// Books the lines of an invoice as each check's statement counts them:
+// uncancelled, not calculated, and
+// - quantity check: neither parts of others ('P') nor simple remittances
+//   ('S'), nor any invoice whose original operation is a simple remittance;
+// - cost check: exits but 'P' and 'S'; entries only when they are returns
+//   ('D') whose original operation exists and is no simple remittance.
+// A line the cost check counts otherwise than the stock posting did (its
+// post() just before) leaves its cause on the item.
+void Generator::book(Dealer &d, int op, const QString &tipoTransacao, const std::vector<Line> &lines, int originalOp,
+                     bool cancelled)
+{
+    const TipoTransacao &t = tipoDe(tipoTransacao);
+    d.subtypeOfOp[op] = t.subtipo;
+    const auto original = d.subtypeOfOp.find(originalOp);
+    const bool existe = original != d.subtypeOfOp.end();
+    const bool deRemessa = existe && original->second == 'S';
+    const bool proprio = t.subtipo != 'P' && t.subtipo != 'S';
+    const bool contaQuantidade = proprio && !deRemessa;
+    const bool contaCusto = t.tipo == 'E' ? (t.subtipo == 'D' && existe && !deRemessa) : proprio;
+    const int sign = t.tipo == 'E' ? +1 : -1;
+    for (const Line &l : lines) {
+        bool lancada = false;
+        for (auto it = d.posted.begin(); it != d.posted.end(); ++it) {
+            if (it->second == sign && it->first.item == l.item && it->first.qty == l.qty && it->first.cost == l.cost) {
+                d.posted.erase(it);
+                lancada = true;
+                break;
+            }
+        }
+        if (cancelled || l.calculated) {
+            if (lancada)
+                throw failure(QStringLiteral("Linha cancelada ou calculada lançada no estoque: item %1").arg(l.item));
+            continue;
+        }
+        if (contaQuantidade) {
+            Stock &s = d.quantityMoves[l.item];
+            s.q += sign * l.qty;
+            s.v += sign * l.cost;
+        }
+        if (contaCusto) {
+            Stock &s = d.costMoves[l.item];
+            s.q += sign * l.qty;
+            s.v += sign * l.cost;
+        }
+        if (lancada == contaCusto)
+            continue;
+        const QString tipo = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(t.descricao), tipoTransacao);
+        QString causa;
+        if (lancada)
+            causa = tipo + (t.tipo == 'E' ? QStringLiteral(": entrada que a verificação de custo não soma")
+                                          : QStringLiteral(": saída que a verificação de custo não subtrai"));
+        else if (deRemessa)
+            causa = tipo + QStringLiteral(" de mercadoria em simples remessa: saída que a verificação de custo "
+                                          "subtrai sem ter saído do estoque");
+        else
+            causa = tipo + QStringLiteral(": movimento que a verificação de custo conta sem ter mexido no estoque");
+        d.costCauses[l.item].insert(causa);
+    }
+}
+
+// What the two checks of month m list for the dealership: at this point the
+// stock is next month's opening balance, closing adjustments included.
+void Generator::listMonth(Dealer &d, int m)
+{
+    if (!d.posted.empty())
+        throw failure(
+            QStringLiteral("Lançamento de estoque sem nota fiscal: item %1").arg(d.posted.front().first.item));
+    const QDate month = firstMonth().addMonths(m);
+    auto at = [](const std::map<int, Stock> &books, int code) {
+        const auto it = books.find(code);
+        return it == books.end() ? Stock{} : it->second;
+    };
+    // Items of the dealership's stock that are in the catalogue.
+    std::set<int> codes;
+    for (const std::map<int, Stock> *books : {&d.opening, &d.stock, &d.quantityMoves, &d.costMoves})
+        for (const auto &[code, s] : *books)
+            if (code >= 1 && code <= m_opt.itemsPerCompany)
+                codes.insert(code);
+
+    auto row = [&](const char *verificacao, int code, const Stock &s) {
+        Listed r;
+        r.empresa = d.empresa;
+        r.revenda = d.revenda;
+        r.ano = month.year();
+        r.mes = month.month();
+        r.verificacao = QLatin1String(verificacao);
+        r.itemEstoque = code;
+        r.itemPublico = item(d, code).pub;
+        r.quantidade = s.q;
+        r.valor = s.v;
+        return r;
+    };
+    std::vector<Listed> quantidades, custo;
+    for (int code : codes) {
+        const Stock o = at(d.opening, code), prox = at(d.stock, code);
+        const Stock qm = at(d.quantityMoves, code), cm = at(d.costMoves, code);
+        const Stock q{o.q + qm.q, o.v + qm.v};
+        if ((q.q > 0 && q.v <= 0) || (q.v > 0 && q.q <= 0) || q.v < 0 || q.q < 0)
+            quantidades.push_back(row(kQuantidades, code, q));
+        const Stock c{o.q + cm.q, o.v + cm.v};
+        if (prox.q != c.q || prox.v != c.v)
+            custo.push_back(row(kCusto, code, Stock{prox.q - c.q, prox.v - c.v}));
+    }
+
+    for (std::vector<Listed> *rows : {&quantidades, &custo}) {
+        for (Listed &r : *rows) {
+            QStringList motivos;
+            for (const Planted &p : m_planted)
+                if (p.empresa == d.empresa && p.revenda == d.revenda && p.ano == r.ano && p.mes == r.mes
+                    && p.verificacao == r.verificacao && p.itemEstoque == r.itemEstoque)
+                    motivos << p.descricao;
+            r.plantada = !motivos.isEmpty();
+            if (!r.plantada && r.verificacao == QLatin1String(kCusto)) {
+                const auto causas = d.costCauses.find(r.itemEstoque);
+                if (causas != d.costCauses.end())
+                    for (const QString &c : causas->second)
+                        motivos << c;
+            }
+            if (motivos.isEmpty())
+                throw failure(QStringLiteral("Divergência sem causa: %1.%2 %3 %4 item %5")
+                                  .arg(QString::number(d.empresa), QString::number(d.revenda),
+                                       month.toString(QStringLiteral("MM/yyyy")), r.verificacao,
+                                       QString::number(r.itemEstoque)));
+            r.descricao = motivos.join(QStringLiteral(" / "));
+        }
+        std::stable_sort(rows->begin(), rows->end(), [](const Listed &a, const Listed &b) {
+            return a.plantada != b.plantada ? a.plantada : a.itemEstoque < b.itemEstoque;
+        });
+        m_listed.insert(m_listed.end(), rows->begin(), rows->end());
+    }
+    for (const Planted &p : m_planted) {
+        if (p.empresa != d.empresa || p.revenda != d.revenda || p.ano != month.year() || p.mes != month.month())
+            continue;
+        const std::vector<Listed> &rows = p.verificacao == QLatin1String(kCusto) ? custo : quantidades;
+        if (std::none_of(rows.begin(), rows.end(), [&](const Listed &r) { return r.itemEstoque == p.itemEstoque; }))
+            throw failure(QStringLiteral("Divergência plantada que a verificação não lista: %1.%2 %3 %4 item %5")
+                              .arg(QString::number(d.empresa), QString::number(d.revenda),
+                                   month.toString(QStringLiteral("MM/yyyy")), p.verificacao,
+                                   QString::number(p.itemEstoque)));
+    }
+    d.costCauses.clear();
 }
 
 // The note's key, the first six columns of the header and of each item:
@@ -445,6 +597,7 @@ int Generator::invoice(Dealer &d, const QString &tipoTransacao, const QDate &dat
 {
     const int op = d.nextOp++;
     const int nota = d.nextNota++;
+    book(d, op, tipoTransacao, lines, originalOp, cancelled);
     qint64 total = 0, custo = 0;
     for (const Line &l : lines) {
         total += l.total;
@@ -485,6 +638,11 @@ int Generator::invoice(Dealer &d, const QString &tipoTransacao, const QDate &dat
 
 void Generator::writeOpenings(Dealer &d, int m)
 {
+    if (m > 0)
+        listMonth(d, m - 1);
+    d.opening = d.stock;
+    d.quantityMoves.clear();
+    d.costMoves.clear();
     const QDate month = firstMonth().addMonths(m);
     QSqlQuery &q = *m_insInicial;
     for (const auto &[code, s] : d.stock) {

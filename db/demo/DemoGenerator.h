@@ -5,7 +5,10 @@
 // remittances, cancelled invoices, calculated lines) and the monthly opening
 // balances that the stock postings of those invoices produce. On top of the
 // consistent history a few scripted events plant discrepancies of every kind
-// the stock-composition check looks for; they are listed in the manifest.
+// the stock-composition check looks for. The generator also keeps the books
+// both checks read, line by line as their statements count them, so that it
+// can say per month what each check will list: the planted rows, and the rows
+// the cost check shows because it does not count every entry (see Listed).
 #pragma once
 
 #include <QDate>
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 class QSqlQuery;
@@ -41,6 +45,26 @@ struct Planted {
     QString descricao;
 };
 
+// One row a check will list for a month, from the generator's own books.
+// The cost check counts, among a month's entries, only customer returns of a
+// sale (subtype 'D' pointing to an original operation that is no simple
+// remittance): a purchase, a transfer in, an adjustment up or a warranty
+// return moves the stock and next month's opening without being added, and a
+// sale of remitted goods is subtracted without having left the stock.
+struct Listed {
+    int empresa = 0;
+    int revenda = 0;
+    int ano = 0;
+    int mes = 0;
+    QString verificacao;   // "Quantidades" or "Custo"
+    int itemEstoque = 0;
+    QString itemPublico;
+    qint64 quantidade = 0; // units: QUANTIDADE (Quantidades) or DIF_QTD (Custo)
+    qint64 valor = 0;      // cents: VALOR (Quantidades) or DIF_VALOR (Custo)
+    bool plantada = false;
+    QString descricao;     // why it is listed
+};
+
 class Generator
 {
 public:
@@ -51,6 +75,11 @@ public:
     void run();
 
     const std::vector<Planted> &planted() const { return m_planted; }
+    // What the checks list, per dealership, month (of the history) and check:
+    // the planted rows first, then the others, each group by item. Throws
+    // std::runtime_error from run() when a planted row would not be listed or
+    // a listed row has no cause in the books.
+    const std::vector<Listed> &listed() const { return m_listed; }
     // Rows written per table, for the summary.
     const std::map<QString, int> &counts() const { return m_counts; }
 
@@ -98,6 +127,13 @@ private:
         std::vector<SaleRef> purchasesPrev, purchasesCur;
         std::vector<Line> warrantyOut;                 // sent for warranty, back next month
         int anySaleOp = 0;
+
+        // The books of the checks for the current month.
+        std::map<int, char> subtypeOfOp;               // transaction subtype of each operation
+        std::vector<std::pair<Line, int>> posted;      // posted lines waiting for their invoice (and sign)
+        std::map<int, Stock> opening;                  // this month's opening balance
+        std::map<int, Stock> quantityMoves, costMoves; // the month's lines as each check counts them
+        std::map<int, std::set<QString>> costCauses;   // lines the cost check counts otherwise than the stock
     };
 
     void exec(const QString &sql);
@@ -109,6 +145,9 @@ private:
     void scriptedEvents(Dealer &d, int m);
     void transfers(int m);
     void writeOpenings(Dealer &d, int m);
+    void book(Dealer &d, int op, const QString &tipoTransacao, const std::vector<Line> &lines, int originalOp,
+              bool cancelled);
+    void listMonth(Dealer &d, int m);
     void closingAdjustments(Dealer &d, int m);
     void finish();
 
@@ -131,6 +170,7 @@ private:
     std::map<int, std::vector<Item>> m_items;  // per company, index = code - 1
     std::vector<Dealer> m_dealers;
     std::vector<Planted> m_planted;
+    std::vector<Listed> m_listed;
     std::map<QString, int> m_counts;
     QSqlQuery *m_insCapa = nullptr;
     QSqlQuery *m_insItem = nullptr;

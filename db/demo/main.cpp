@@ -4,7 +4,7 @@
 //   dms_make_demo [--force | --reuse] [--program-dir DIR] [--items N] <server folder>
 //
 // The server folder receives the database ("demo.fdb"), "conexao.dat" and a
-// list of the planted discrepancies ("divergencias-demo.txt"); "meridan.ini"
+// list of what each check lists, month by month ("divergencias-demo.txt"); "meridan.ini"
 // (one line: the server folder) goes beside the program. An existing database
 // is never overwritten unless --force is given; --reuse keeps it and only
 // rewrites the configuration files.
@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -74,17 +75,59 @@ void writeConfiguration(const QString &serverDir, const QString &dbPath, const Q
     }
 }
 
-void writeManifest(const QString &fileName, const std::vector<demo::Planted> &planted)
+QString centavos(qint64 valor)
+{
+    const qint64 a = valor < 0 ? -valor : valor;
+    return (valor < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u','
+           + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The list of what each check shows, per dealership, month of the history
+// and check: a comment line with the count, then one line per row the
+// program lists.
+void writeManifest(const QString &fileName, const std::vector<demo::Listed> &listed)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("não foi possível gravar %1").arg(fileName).toStdString());
     QTextStream out(&f);
-    out << "# Divergências plantadas no banco de demonstração\n"
-        << "# empresa;revenda;mês;verificação;item;item público;motivo\n";
-    for (const demo::Planted &p : planted)
-        out << p.empresa << ';' << p.revenda << ';' << QStringLiteral("%1/%2").arg(p.mes, 2, 10, QLatin1Char('0')).arg(p.ano)
-            << ';' << p.verificacao << ';' << p.itemEstoque << ';' << p.itemPublico << ';' << p.descricao << '\n';
+    out << "# O que cada verificação lista no banco de demonstração, por revenda, mês e verificação:\n"
+        << "# primeiro as divergências plantadas, depois as que a verificação de custo mostra por causa do\n"
+        << "# movimento do mês (entradas que ela não soma: compras, transferências, ajustes, retornos de\n"
+        << "# garantia; e vendas de mercadoria em simples remessa, que ela subtrai).\n"
+        << "# Quantidades: quantidade e valor calculados (QUANTIDADE, VALOR); Custo: DIF_QTD e DIF_VALOR.\n"
+        << "# empresa;revenda;mês;verificação;item;item público;quantidade;valor;origem;motivo\n";
+    std::vector<std::pair<int, int>> revendas;
+    for (const demo::Listed &l : listed)
+        if (std::find(revendas.begin(), revendas.end(), std::pair{l.empresa, l.revenda}) == revendas.end())
+            revendas.emplace_back(l.empresa, l.revenda);
+    for (const auto &[empresa, revenda] : revendas) {
+        for (int m = 0; m < demo::Generator::months(); ++m) {
+            const QDate month = demo::Generator::firstMonth().addMonths(m);
+            const QString mes = month.toString(QStringLiteral("MM/yyyy"));
+            for (const char *verificacao : {"Quantidades", "Custo"}) {
+                std::vector<const demo::Listed *> linhas;
+                int plantadas = 0;
+                for (const demo::Listed &l : listed)
+                    if (l.empresa == empresa && l.revenda == revenda && l.ano == month.year() && l.mes == month.month()
+                        && l.verificacao == QLatin1String(verificacao)) {
+                        linhas.push_back(&l);
+                        plantadas += l.plantada ? 1 : 0;
+                    }
+                out << "# " << empresa << '.' << revenda << ' ' << mes << ' ' << verificacao << ": ";
+                if (linhas.empty())
+                    out << "nenhuma linha (\"Não há divergências no período informado!\")\n";
+                else
+                    out << linhas.size() << (linhas.size() == 1 ? " linha, " : " linhas, ") << plantadas
+                        << (plantadas == 1 ? " plantada" : " plantadas") << '\n';
+                for (const demo::Listed *l : linhas)
+                    out << l->empresa << ';' << l->revenda << ';' << mes << ';' << l->verificacao << ';'
+                        << l->itemEstoque << ';' << l->itemPublico << ';' << l->quantidade << ';'
+                        << centavos(l->valor) << ';' << (l->plantada ? "plantada" : "movimento do mês") << ';'
+                        << l->descricao << '\n';
+            }
+        }
+    }
 }
 
 } // namespace
@@ -150,8 +193,7 @@ int main(int argc, char **argv)
         if (dbPath.size() > kMaxDatabasePath)
             throw std::runtime_error(
                 QStringLiteral("o caminho do banco (%1) passa de %2 caracteres, o limite de [DATABASE] em conexao.dat")
-                    .arg(dbPath)
-                    .arg(kMaxDatabasePath)
+                    .arg(dbPath, QString::number(kMaxDatabasePath))
                     .toStdString());
 
         if (QFileInfo::exists(dbPath) && !force) {
@@ -173,6 +215,7 @@ int main(int argc, char **argv)
         QFile::remove(temp);
         demo::createDatabase(temp, schemaDir, isql);
         std::vector<demo::Planted> planted;
+        std::vector<demo::Listed> listed;
         std::map<QString, int> counts;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("demo"));
@@ -185,6 +228,7 @@ int main(int argc, char **argv)
             demo::Generator gen(db, options);
             gen.run();
             planted = gen.planted();
+            listed = gen.listed();
             counts = gen.counts();
             db.close();
         }
@@ -195,13 +239,14 @@ int main(int argc, char **argv)
             throw std::runtime_error(QStringLiteral("não foi possível renomear %1").arg(temp).toStdString());
 
         writeConfiguration(serverDir, dbPath, programDir);
-        writeManifest(serverDir + QStringLiteral("/divergencias-demo.txt"), planted);
+        writeManifest(serverDir + QStringLiteral("/divergencias-demo.txt"), listed);
 
         std::printf("Banco de demonstração criado em %.1f s: %s\n", double(timer.elapsed()) / 1000.0, qPrintable(dbPath));
         for (const auto &[table, n] : counts)
             std::printf("  %-22s %8d linhas\n", qPrintable(table), n);
-        std::printf("Divergências plantadas: %d (lista em %s/divergencias-demo.txt)\n", int(planted.size()),
-                    qPrintable(serverDir));
+        std::printf("Divergências plantadas: %d; linhas que as verificações listam nos %d meses: %d (lista em "
+                    "%s/divergencias-demo.txt)\n",
+                    int(planted.size()), demo::Generator::months(), int(listed.size()), qPrintable(serverDir));
         if (!programDir.isEmpty())
             std::printf("meridan.ini gravado em %s\n", qPrintable(programDir));
     } catch (const std::exception &e) {

@@ -3,6 +3,14 @@
 -- CUM_PARTNET and CUM_VOVOZO_PEDIDO_ITENS are alternative back-order tables
 -- with the same columns.
 
+CREATE TABLE CUM_PARAMETRO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    QTD_CONTROLE_SALDO_ITENS       NUMERIC(15,4),
+    QTD_CTRL_SALDO_ITENS_VOVOZO    NUMERIC(15,4),
+    PRIMARY KEY (EMPRESA, REVENDA)
+);
+
 CREATE TABLE CUM_PARTNET (
     CONTADOR_SAIDA                 INTEGER,
     CONTATO_ROMANEIO               INTEGER,

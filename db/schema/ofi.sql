@@ -4,6 +4,18 @@
 -- its table; to add a table, add a CREATE TABLE block in name order (indexes
 -- stay at the end of the file).
 
+CREATE TABLE OFI_FICHA_MOVIMENTO (
+    CHASSI                         VARCHAR(20) NOT NULL,
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0) NOT NULL,
+    SERIE_NOTA_FISCAL              VARCHAR(5) NOT NULL,
+    TIPO_TRANSACAO                 VARCHAR(5) NOT NULL,
+    CONTADOR                       INTEGER NOT NULL,
+    NRO_OS                         INTEGER NOT NULL,
+    PRIMARY KEY (CHASSI, EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, NRO_OS)
+);
+
 CREATE TABLE OFI_FICHA_SEGUIMENTO (
     ANO_MODELO                     INTEGER,
     CHASSI                         VARCHAR(20),

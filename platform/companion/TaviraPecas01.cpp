@@ -1,6 +1,7 @@
 #include "platform/companion/TaviraPecas01.h"
 
 #include "platform/data/SqlExpr.h"
+#include "platform/rtl/Strings.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -43,12 +44,10 @@ double TTaviraPecas01Padrao::MovimentaItemCon(TSQLConnection *Conexao, int Empre
             return 0.0;
         QSqlQuery q(con->Database());
         // Integers only: the statement is written with digits.
-        const QString sql = QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA"
-                                           " where EMPRESA = %1 and REVENDA = %2"
-                                           " and ITEM_ESTOQUE = %3")
-                                .arg(Empresa)
-                                .arg(Revenda)
-                                .arg(ItemEstoque);
+        const QString sql = rtl::Preenche(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA"
+                                                         " where EMPRESA = %1 and REVENDA = %2"
+                                                         " and ITEM_ESTOQUE = %3"),
+                                          Empresa, Revenda, ItemEstoque);
         if (!q.exec(sql) || !q.next())
             return 0.0;
         return q.value(0).isNull() ? 0.0 : q.value(0).toDouble();

@@ -68,6 +68,26 @@ QString AnsiQuotedStr(const QString &s, QChar quote);
 // not start with quote is returned unchanged.
 QString AnsiDequotedStr(const QString &s, QChar quote);
 
+// Fills the placeholders %1, %2... of `modelo` with `valores` in one pass, as
+// one multi-argument QString::arg() does, so that a "%1" inside a value (an
+// invoice series, an IP, a quoted text) stays as it is. Chained arg() calls
+// would hand the next argument the lowest "%N" left in the text, one inside an
+// earlier value included. Each value is written as QString::arg() writes it
+// (numbers in full, in the C locale). SQL and messages that carry values are
+// built with this or by concatenation, never by chained arg() calls.
+inline const QString &TextoArgumento(const QString &valor) { return valor; }
+template <typename T>
+QString TextoArgumento(const T &valor)
+{
+    return QStringLiteral("%1").arg(valor);
+}
+template <typename... T>
+QString Preenche(const QString &modelo, const T &...valores)
+{
+    static_assert(sizeof...(T) > 0, "Preenche fills at least one placeholder");
+    return modelo.arg(TextoArgumento(valores)...);
+}
+
 QString StringOfChar(QChar ch, int count);
 QString DupeString(const QString &s, int count);
 QString ReverseString(const QString &s);

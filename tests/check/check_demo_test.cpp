@@ -1,16 +1,23 @@
 // The demo database, as its command builds it (with a smaller catalogue),
 // opened by the main form through the configuration files the generator
 // writes: the quantity check of each dealership in 03/2025 lists exactly the
-// discrepancies the manifest says were planted, and the cost check of a
-// planted month lists its planted item.
+// discrepancies the list says were planted, the cost check of a planted month
+// lists its planted item, and both checks of every month of the history list
+// row for row, with the same figures, what the generator's list says.
 #include "check_form_apoio.h"
 
 #include "check/Principal.h"
+#include "components/ExportacaoGrid.h"
+#include "components/ExportacaoGridImpressao.h"
+#include "components/cxGridDataModel.h"
 #include "framework/TerminaAplicacao.h"
 #include "platform/ui/ScriptedDialogService.h"
 
 #include <QDateEdit>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,18 +27,27 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace {
 
-struct Plantada
+// One line of divergencias-demo.txt.
+struct LinhaLista
 {
     int empresa, revenda;
     QDate mes;
     QString verificacao;
     int item;
+    double quantidade, valor;
+    bool plantada;
 };
+
+// What the result grid shows of one row: quantity and value (Quantidades) or
+// the differences DIF_QTD and DIF_VALOR (Custo).
+using Linhas = std::map<int, std::pair<double, double>>;
 
 class CheckDemo : public TesteFormPrincipal
 {
@@ -49,16 +65,17 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         for (const QString &linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(';'));
-            if (linha.startsWith(QLatin1Char('#')) || c.size() != 7)
+            if (linha.startsWith(QLatin1Char('#')) || c.size() != 10)
                 continue;
-            plantadas.push_back({c[0].toInt(), c[1].toInt(),
+            linhasLista.push_back({c[0].toInt(), c[1].toInt(),
                                  QDate::fromString(QStringLiteral("01/") + c[2], QStringLiteral("dd/MM/yyyy")), c[3],
-                                 c[4].toInt()});
+                                 c[4].toInt(), c[6].toDouble(), QString(c[7]).replace(u',', u'.').toDouble(),
+                                 c[8] == QLatin1String("plantada")});
         }
     }
     static void TearDownTestSuite()
     {
-        plantadas.clear();
+        linhasLista.clear();
         delete dir;
         dir = nullptr;
     }
@@ -74,27 +91,38 @@ protected:
     // The items the form lists for one check (none when it says there are none).
     std::set<int> Itens(int empresa, int revenda, const QDate &mes, int tipo)
     {
+        std::set<int> itens;
+        for (const auto &[item, valores] : Resultado(empresa, revenda, mes, tipo))
+            itens.insert(item);
+        return itens;
+    }
+    // The rows the form lists for one check, by item.
+    Linhas Resultado(int empresa, int revenda, const QDate &mes, int tipo)
+    {
         dialogs->Clear();
         frm->findChild<QTabWidget *>(QStringLiteral("pgcGeral"))
             ->setCurrentWidget(frm->findChild<QWidget *>(QStringLiteral("tstSelecao")));
         Executa(QString::number(empresa), QString::number(revenda), mes, tipo);
-        std::set<int> itens;
+        Linhas linhas;
         if (!dialogs->Calls().empty()) {
             EXPECT_EQ(dialogs->Messages(), QStringList{QStringLiteral("Não há divergências no período informado!")});
-            return itens;
+            return linhas;
         }
         TDataSet *ds = frm->gdrResultado->DataSet();
+        const int item = ds->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->Index();
+        const int qtd = ds->FieldByName(QLatin1String(tipo == 1 ? "DIF_QTD" : "QUANTIDADE"))->Index();
+        const int valor = ds->FieldByName(QLatin1String(tipo == 1 ? "DIF_VALOR" : "VALOR"))->Index();
         for (int i = 0; i < ds->RecordCount(); ++i)
-            itens.insert(ds->ValueAt(i, ds->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->Index()).toInt());
-        return itens;
+            linhas[ds->ValueAt(i, item).toInt()] = {ds->ValueAt(i, qtd).toDouble(), ds->ValueAt(i, valor).toDouble()};
+        return linhas;
     }
 
     static QTemporaryDir *dir;
-    static std::vector<Plantada> plantadas;
+    static std::vector<LinhaLista> linhasLista;
 };
 
 QTemporaryDir *CheckDemo::dir = nullptr;
-std::vector<Plantada> CheckDemo::plantadas;
+std::vector<LinhaLista> CheckDemo::linhasLista;
 
 } // namespace
 
@@ -103,7 +131,7 @@ TEST_F(CheckDemo, QuantityCheckOfMarch2025ListsThePlantedItems)
     const QDate marco(2025, 3, 1);
     for (const auto &[empresa, revenda] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 1}}) {
         std::set<int> esperados;
-        for (const Plantada &p : plantadas)
+        for (const LinhaLista &p : linhasLista)
             if (p.verificacao == QLatin1String("Quantidades") && p.empresa == empresa && p.revenda == revenda
                 && p.mes == marco)
                 esperados.insert(p.item);
@@ -115,8 +143,8 @@ TEST_F(CheckDemo, QuantityCheckOfMarch2025ListsThePlantedItems)
 TEST_F(CheckDemo, CostCheckListsEachPlantedItem)
 {
     int vistos = 0;
-    for (const Plantada &p : plantadas) {
-        if (p.verificacao != QLatin1String("Custo"))
+    for (const LinhaLista &p : linhasLista) {
+        if (p.verificacao != QLatin1String("Custo") || !p.plantada)
             continue;
         EXPECT_EQ(Itens(p.empresa, p.revenda, p.mes, 1).count(p.item), 1u)
             << p.empresa << "." << p.revenda << " " << p.mes.toString(QStringLiteral("MM/yyyy")).toStdString() << " "
@@ -124,4 +152,112 @@ TEST_F(CheckDemo, CostCheckListsEachPlantedItem)
         ++vistos;
     }
     EXPECT_GT(vistos, 0);
+}
+
+// Every month of the history, both checks of every dealership: the program
+// lists exactly the rows of the generator's list, with its figures. The cost
+// check lists more than the planted rows (the month's purchases and the other
+// entries it does not add), and the list says so.
+TEST_F(CheckDemo, BothChecksOfEveryMonthListWhatTheListSays)
+{
+    std::map<std::tuple<int, int, QDate, int>, Linhas> lista;
+    for (const LinhaLista &p : linhasLista)
+        lista[{p.empresa, p.revenda, p.mes, p.verificacao == QLatin1String("Custo") ? 1 : 0}][p.item] = {p.quantidade,
+                                                                                                         p.valor};
+    size_t custoNaoPlantadas = 0;
+    for (const LinhaLista &p : linhasLista)
+        custoNaoPlantadas += p.verificacao == QLatin1String("Custo") && !p.plantada ? 1 : 0;
+    EXPECT_GT(custoNaoPlantadas, 0u);
+
+    for (const auto &[empresa, revenda] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 1}}) {
+        for (int m = 0; m < 24; ++m) {
+            const QDate mes = QDate(2024, 1, 1).addMonths(m);
+            for (int tipo : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << empresa << "." << revenda << " "
+                                                << mes.toString(QStringLiteral("MM/yyyy")).toStdString()
+                                                << (tipo == 1 ? " Custo" : " Quantidades"));
+                const Linhas programa = Resultado(empresa, revenda, mes, tipo);
+                const auto esperado = lista.find({empresa, revenda, mes, tipo});
+                const Linhas vazio;
+                const Linhas &doArquivo = esperado == lista.end() ? vazio : esperado->second;
+                std::set<int> soPrograma, soLista;
+                for (const auto &[item, v] : programa)
+                    if (!doArquivo.count(item))
+                        soPrograma.insert(item);
+                for (const auto &[item, v] : doArquivo) {
+                    const auto it = programa.find(item);
+                    if (it == programa.end()) {
+                        soLista.insert(item);
+                        continue;
+                    }
+                    EXPECT_NEAR(it->second.first, v.first, 0.00005) << item;
+                    EXPECT_NEAR(it->second.second, v.second, 0.005) << item;
+                }
+                EXPECT_TRUE(soPrograma.empty()) << "only the program lists " << soPrograma.size() << ", e.g. "
+                                                << (soPrograma.empty() ? 0 : *soPrograma.begin());
+                EXPECT_TRUE(soLista.empty()) << "only the list has " << soLista.size() << ", e.g. "
+                                             << (soLista.empty() ? 0 : *soLista.begin());
+            }
+        }
+    }
+}
+
+// The print of the Custo result of the demo (company 1, dealership 1, 06/2025,
+// the main form's report options: portrait, AjustarAPagina): every caption
+// and every value fits its column at the print letters, the table is shrunk
+// to the page width, the texts are the grid's own, and the money columns show
+// two decimals on the screen and on paper alike.
+TEST_F(CheckDemo, ThePrintOfTheCostResultHoldsEveryValueAndCaptionWhole)
+{
+    Resultado(1, 1, QDate(2025, 6, 1), 1);
+    TcxDBGridPanelBrevik &barra = *frm->cxdbgrdpnlbrevik1;
+    ASSERT_TRUE(barra.AjustarAPagina);
+    QTemporaryDir pasta;
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(pasta.filePath(QStringLiteral("custo.pdf")));
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setFullPage(true);
+    impressora.setPageOrientation(barra.RelOrientacao == PSPaisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+    const TLayoutImpressao lay = LayoutImpressao(barra, impressora);
+    TcxGridDataModel *modelo = frm->gdrResultado->Model();
+    ASSERT_EQ(lay.colunas.size(), size_t(modelo->columnCount()));
+    ASSERT_EQ(lay.textos.size(), size_t(modelo->rowCount()));
+    ASSERT_GT(lay.textos.size(), 20u);
+    EXPECT_LE(lay.LarguraTabela() * lay.escala, lay.larguraUtil + 0.01);
+    EXPECT_LT(lay.escala, 1.0) << "ten columns do not fit a portrait page at full size";
+
+    const QFontMetricsF fm(lay.fonte, &impressora), fmTitulo(lay.fonteNegrito, &impressora);
+    const QRegularExpression dinheiro(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    QStringList titulos;
+    for (size_t c = 0; c < lay.colunas.size(); ++c) {
+        const TLayoutImpressao::Coluna &col = lay.colunas[c];
+        titulos << col.titulo;
+        EXPECT_LE(fmTitulo.horizontalAdvance(col.titulo) + 2 * lay.folga, col.largura) << col.titulo.toStdString();
+        const bool valor = col.titulo.contains(QStringLiteral("VALOR"));
+        for (size_t r = 0; r < lay.textos.size(); ++r) {
+            const QString texto = lay.textos[r].value(int(c));
+            EXPECT_EQ(texto, modelo->data(modelo->index(int(r), int(c)), Qt::DisplayRole).toString());
+            EXPECT_LE(fm.horizontalAdvance(texto) + 2 * lay.folga, col.largura)
+                << col.titulo.toStdString() << " " << texto.toStdString();
+            if (valor) {
+                EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << col.titulo.toStdString() << " " << texto.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(titulos, (QStringList{"EMPRESA", "REVENDA", "ITEM_ESTOQUE_PUB", "ITEM_ESTOQUE", "QUANTIDADE_FINAL_MES",
+                                    "QTD_INICIAL_PROX", "DIF_QTD", "VALOR_INICIAL_PROX", "VALOR_FINAL_MES",
+                                    "DIF_VALOR"}));
+
+    // Drawn by that layout, the page holds the captions whole.
+    TExportacaoGrid::DesenhaRelatorio(barra, impressora);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), impressora.outputFileName(), QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
+    for (const QString &t : titulos)
+        EXPECT_TRUE(pagina.contains(t)) << t.toStdString();
+    EXPECT_FALSE(pagina.contains(QChar(0x2026)));
 }

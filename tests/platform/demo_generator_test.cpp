@@ -170,10 +170,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
             const QStringList c = line.split(QLatin1Char(';'));
-            if (line.startsWith(QLatin1Char('#')) || c.size() != 7)
+            // The list holds what the checks show; the planted rows are marked.
+            if (line.startsWith(QLatin1Char('#')) || c.size() != 10 || c[8] != QLatin1String("plantada"))
                 continue;
             planted.push_back({c[0].toInt(), c[1].toInt(), QDate::fromString(QStringLiteral("01/") + c[2], QStringLiteral("dd/MM/yyyy")),
-                               c[3], c[4].toInt(), c[6]});
+                               c[3], c[4].toInt(), c[9]});
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("demo-test"));
         db.setDatabaseName(server() + QStringLiteral("/demo.fdb"));

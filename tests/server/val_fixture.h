@@ -122,6 +122,8 @@ public:
     QList<int> SemRelacao;
     // Any further statement, run last.
     QStringList Extras;
+    // The invoice's series (the key's text part that callers type).
+    QString Serie = QStringLiteral("1");
 
     // Adds an item of that value and stock item (101, 102... by default).
     Colunas &AdicionaItem(double valor, int item = 0)
@@ -187,7 +189,7 @@ public:
     }
 
     // The key packet the caller sends as poNota (another number: no header).
-    static DataPacket PacoteChave(int numero = kNumero)
+    static DataPacket PacoteChave(int numero = kNumero, const QString &serie = QStringLiteral("1"))
     {
         TClientDataSet cds;
         cds.FieldDefs().Add(QStringLiteral("EMPRESA"), ftInteger);
@@ -197,8 +199,7 @@ public:
         cds.FieldDefs().Add(QStringLiteral("TIPO_TRANSACAO"), ftString, 5);
         cds.FieldDefs().Add(QStringLiteral("CONTADOR"), ftInteger);
         cds.CreateDataSet();
-        cds.AppendRecord({kEmpresa, kRevenda, double(numero), QStringLiteral("1"),
-                          QStringLiteral("E01"), 1});
+        cds.AppendRecord({kEmpresa, kRevenda, double(numero), serie, QStringLiteral("E01"), 1});
         return cds.Data();
     }
 
@@ -215,10 +216,10 @@ public:
     }
 
 private:
-    static Colunas Chave()
+    Colunas Chave() const
     {
         return {{"EMPRESA", "1"}, {"REVENDA", "1"}, {"NUMERO_NOTA_FISCAL", QString::number(kNumero)},
-                {"SERIE_NOTA_FISCAL", Txt("1")}, {"TIPO_TRANSACAO", Txt("E01")}, {"CONTADOR", "1"}};
+                {"SERIE_NOTA_FISCAL", Txt(Serie)}, {"TIPO_TRANSACAO", Txt("E01")}, {"CONTADOR", "1"}};
     }
     static Colunas Com(Colunas base, const Colunas &mais)
     {
@@ -244,7 +245,7 @@ protected:
 
     bool Valida(DataPacket *nota = nullptr, DataPacket di = {})
     {
-        DataPacket chave = NotaEntradaFixture::PacoteChave();
+        DataPacket chave = NotaEntradaFixture::PacoteChave(NotaEntradaFixture::kNumero, this->nota.Serie);
         DataPacket &poNota = nota ? *nota : chave;
         const TArgumentosValidacaoNota &a = args;
         return servidor->ValidaItensNotaEntrada(
@@ -266,7 +267,7 @@ protected:
     std::unique_ptr<TValidacaoNotaEntrada> Configurada()
     {
         auto v = NovaValidacao();
-        v->AbreCabecalho(NotaEntradaFixture::PacoteChave());
+        v->AbreCabecalho(NotaEntradaFixture::PacoteChave(NotaEntradaFixture::kNumero, nota.Serie));
         v->LeConfiguracoes();
         return v;
     }

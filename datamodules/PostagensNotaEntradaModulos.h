@@ -1,0 +1,53 @@
+#pragma once
+// TPostagensNotaEntradaModulos: the postings the consolidation of an incoming
+// invoice calls (server/PostagensNotaEntrada.h), over the posting modules of
+// this program. TdmGeral installs one on its server twin when it creates it.
+//
+// The parts stock posting runs on a TdmPecaServer of its own (not the parts
+// selection's module of TdmGeralBD). The workshop posting of an attendance of
+// type "R" and the financial integration are not available yet: both refuse,
+// so no invoice is reported consolidated without them. None of the three
+// opens, commits or rolls back a transaction: the consolidation does.
+#include "server/PostagensNotaEntrada.h"
+
+#include <QString>
+
+#include <memory>
+
+class TdmPecaServer;
+
+class TPostagensNotaEntradaModulos : public IPostagensNotaEntrada
+{
+public:
+    TPostagensNotaEntradaModulos();
+    ~TPostagensNotaEntradaModulos() override;
+
+    int TransacionaNota(TSQLConnection *Conexao, int Empresa, int Revenda, double NumeroNotaFiscal,
+                        const QString &SerieNotaFiscal, const QString &TipoTransacao, int Contador,
+                        const QString &BancoDados, const QString &Acao,
+                        const QString &DataHoraOperacao, TDBXCallback *cbPfMensagem,
+                        const QString &Origem, bool AtualizaPertenceTerceiros) override;
+    // The error text of the last posting made through this object (stock or
+    // workshop), never an earlier one's.
+    QString MensagemErroEstoque() const override { return FMensagemErro; }
+    // Refuses with Mensagem "A transação de estoque das notas de atendimento
+    // externo ainda não está disponível.".
+    bool TransacionaNotaOficina(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato,
+                                double NumeroNota, int Contador, const QString &SerieNota,
+                                const QString &TipoTransacao, const QString &Operacao,
+                                const QString &BancoDados, const QString &DataHora,
+                                QString &Mensagem, const QString &Modo) override;
+    // Refuses, sending "mtError#$#A integração financeira ainda não está
+    // disponível: a nota não foi consolidada." through cbPfMensagem.
+    bool IntegraFinanceiro(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
+                           const QString &BancoDados, const QString &NotaFatura,
+                           const QString &TipoIntegracao, const QString &DataProcessamento,
+                           TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
+                           const QString &TestaCaixaAberto, int AOperacaoAnterior) override;
+
+    TdmPecaServer *PecaServer() const { return FPecaServer.get(); }
+
+private:
+    std::unique_ptr<TdmPecaServer> FPecaServer;
+    QString FMensagemErro;
+};

@@ -1,0 +1,270 @@
+#pragma once
+// TTransacaoNota: one call of TdmPecaServer::TransacionaNota, the posting of
+// an invoice's parts to the dealership's stock (Acao "N"), or its reversal
+// (Acao "C" cancels, "E" deletes). The call's state lives here and its
+// phases are members, in the order they run; Executa runs them all inside
+// the one failure frame of the call. The module's data sets, which the
+// phases share, stay on TdmPecaServer.
+//
+// Results: 0 posted; 1 or 2 an item refused by the stock sufficiency check
+// (ERecusaItem); 3 an exception, whose message is left in the module's
+// sPbMensagemErro and whose working statements go to "integrapecas.txt".
+// Nothing here commits or rolls back: the caller owns the transaction.
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class TClientDataSet;
+class TDBXCallback;
+class TSQLConnection;
+class TSQLDataSet;
+class TdmPecaServer;
+
+// The arguments of TdmPecaServer::TransacionaNota, in its order.
+struct TArgumentosTransacaoNota
+{
+    TSQLConnection *Conexao = nullptr;
+    int Empresa = 0;
+    int Revenda = 0;
+    double NumeroNotaFiscal = 0;
+    QString SerieNotaFiscal;
+    QString TipoTransacao;
+    int Contador = 0;
+    QString BancoDados;
+    QString Acao;
+    QString DataHoraOperacao;
+    TDBXCallback *cbPfMensagem = nullptr;  // nothing is sent through it
+    QString Origem;
+    bool AtualizaPertenceTerceiros = false;
+};
+
+// The stock sufficiency check's refusal of an item: ends the call with its
+// result (1: the stock does not allow the cancellation or deletion; 2: the
+// quantity would become negative) and its message, without the failure
+// file.
+class ERecusaItem : public rtl::Exception
+{
+public:
+    ERecusaItem(int Resultado, const QString &Mensagem)
+        : rtl::Exception(Mensagem), FResultado(Resultado)
+    {
+    }
+    int Resultado() const { return FResultado; }
+
+private:
+    int FResultado;
+};
+
+// The values of the current item row that the postings of the row write
+// (set by the valuation at the head of each row). Texts are SQL numbers,
+// "." as the decimal separator.
+struct TLinhaTransacao
+{
+    int ItemEstoque = 0;             // item code, mapped from a public code
+    int ItemEstoqueTransf = 0;       // transfer item code, mapped the same way
+    double Quantidade = 0;
+    QString TextoQuantidade;         // QUANTIDADE's text, "," -> "."
+    QString TextoQuantidadeOriginal; // QUANTIDADE's text as the field gives it
+    QString TextoValorLiquido;       // VAL_TOTAL_NOTA_ITEM - VAL_DESCONTO
+    QString TextoBaseICMSRetido;
+    QString TextoValorICMSRetido;
+    QString TextoQuantidadeConferencia;
+    bool PecaPendenteEncontrada = false;
+    QString TextoQuantidadeComprometida;
+    double ValorEstoqueSaidaTotal = 0;  // stock value of an exit that empties the stock
+    QString TextoCusto;
+    QString TextoCustoSemICMSRetido;
+    QString TextoCustoUnitario;
+    double PrecoUnitarioLiquido = 0;
+    QString TextoPrecoUnitarioLiquido;
+    QString TextoValorAquisicao;
+    // The requested workshop part of a Renault warranty order.
+    int TipoPedidoRenault = 0;
+    QString SemEstoque;
+    int ContatoPedido = 0;
+    int NroSolicitacao = 0;
+    int NroLancamento = 0;
+    double QuantidadeSolicitada = 0;
+    double ValDescontoSolicitado = 0;
+    double PerDescontoSolicitado = 0;
+    double ValUnitarioSolicitado = 0;
+    QString TipoDesconto;
+    int IndTot = 1;
+    int NroOSPedido = 0;
+    int VendedorAtendimento = 0;
+    QString TipoServico;
+};
+
+class TTransacaoNota
+{
+public:
+    TTransacaoNota(TdmPecaServer &Modulo, const TArgumentosTransacaoNota &Args);
+    virtual ~TTransacaoNota();
+    TTransacaoNota(const TTransacaoNota &) = delete;
+    TTransacaoNota &operator=(const TTransacaoNota &) = delete;
+
+    // The whole call: the arguments checked, the phases in order inside the
+    // failure frame; the result, with the module's sPbMensagemErro set.
+    int Executa();
+
+    // Refuses what no phase can run with (rtl::EConvertError /
+    // rtl::Exception): an Acao other than "N", "C", "E", no connection, an
+    // operation time that is not a date-time. Runs no statement.
+    void ValidaArgumentos();
+
+    // ---- phases, in the order Executa runs them --------------------------
+    void Prepara();                    // 1. times, user, lists, data sets bound
+    void LeParametros();               // 2. repurchase, back-order and parameter switches
+    void LeCabecalho();                // 3. invoice header and its derived values
+    void LeOperacaoDevolvida();        // 4. kind and subtype of a returned invoice
+    void LeAtendimento();              // 5. boutique, OS chassis and number, contact origin
+    void CopiaVendedoresDevolucao();   // 6. vendors of a return
+    void LeItens();                    // 7. item query into cdsTrNF02 and the second copy
+    // 8. Takes back the pending workshop and counter parts the invoice had
+    // delivered (Acao "E" with the update-pending-items switch).
+    virtual void EstornaPecasPendentes();
+    void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
+    void PercorreItens();              // 10. the item loop
+    // 11. Closes, cancels or deletes the invoice, with the counter-sale and
+    // contact closing of a posting.
+    virtual void EncerraNota();
+    // 12. Recomputes the reservations and closes every item still on the
+    // invoice; zeroes the cost of a remittance owned by others; adjusts the
+    // stock of the deleted items.
+    virtual void RecalculaReservasItens();
+    // 13. Hands the arrived parts to the pending requests (an entry posted
+    // with the update-pending-items switch).
+    virtual void ChegadaPecasPendentes();
+    // 14. Takes back the weekly demand of a cancelled exit.
+    virtual void EstornaDemandaSemanal();
+    void Finaliza();                   // 15. data sets closed, copies released
+
+    // ---- the steps of one row of the item loop, in their order -----------
+    // Item code, month demand, Renault order, public code, stock value of an
+    // exit that empties the stock, the row's texts and costs, FCI batch,
+    // boutique item, future delivery and sale, Cummins order quantity.
+    virtual void ValorizaItem();
+    // Ordinary posting of the row's counters, with the stock sufficiency
+    // check (subtypes A, D, I, N, T).
+    virtual void PostaItemNormal();
+    // Transfers in transit, repurchase returns and back orders of the row.
+    virtual void PostaTransferenciaRecompraItem();
+    // Releases the row's reservations; automatic pricing and last purchase.
+    virtual void LiberaReservasItem();
+    // Postings of the row's subtype, item dates and demand.
+    virtual void PostaSubtiposItem();
+    // Purchase-order receipt, price divergence and arrival notices of an
+    // entry row.
+    virtual void PostaEntradaItem();
+    // Zeroes the residue a row leaves on the item's stock counters.
+    virtual void AcertaResiduoItem();
+
+    // Copies the rows of the open sdsTrNF02 into Destino: its field
+    // definitions rebuilt from the query's (not required), the values by
+    // field name; Destino is left on its first row. The query stays open.
+    void CopiaItens(TClientDataSet &Destino);
+
+    // The contacts and OS numbers behind an attendance, as ", " lists.
+    virtual void BuscaContatosOS(int Empresa, int Revenda, int Contato, QString &Contatos,
+                                 QString &NrosOS);
+
+    // ---- SQL pieces ------------------------------------------------------
+    // "EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = ..." for the
+    // invoice of the call; `alias` prefixes every column ("FMC."), `colunaTipo`
+    // names the type column when it must be qualified apart.
+    QString ChaveNota(const QString &alias = QString(), const QString &colunaTipo = QString()) const;
+    // The invoice number as the statements carry it.
+    QString NumeroNotaSQL() const;
+
+    // ---- arguments and call state ------------------------------------------
+    TdmPecaServer &Modulo;
+    const TArgumentosTransacaoNota Args;
+
+    // Phase 1.
+    rtl::TDateTime DataHoraOperacao = 0;
+    QString DataOperacaoSQL;       // DataPSql of the operation time
+    QString DataHoraOperacaoSQL;   // DataHoraPSql of the operation time
+    int UsuarioSessao = 0;
+    rtl::TDateTime DataHoraSessao = 0;  // base of the FCI batch time stamps
+    bool SerieAjuste = false;      // SerieNotaFiscal "AJMI"
+    // Item codes of every row of a deletion, in loop order, duplicates
+    // included; and the items whose month demand this call has examined.
+    QList<int> ItensExclusao;
+    QList<int> ItensDemanda;
+    QString DocumentoBoutique;
+
+    // Phase 2.
+    bool RecompraGM = false;
+    bool RecompraMBB = false;
+    bool ProcessoVovozo = false;
+    bool SaidaBackOrder = false;
+    QString ColunaRecompra = QStringLiteral("QTD_CONFERENCIA");
+    bool ComprometeItemPendente = false;
+    QString DuplaTributacao;          // "S", "N", or "" without PEC_PARAMETRO
+    QString ValorUltimaAquisicao = QStringLiteral("N");
+    QString ICMSRetidoUltimaAquisicao = QStringLiteral("N");
+    QString FreteUltimaAquisicao = QStringLiteral("N");
+    bool AtualizaItemPendente = false;
+    QString NovaGarantia = QStringLiteral("N");
+
+    // Phase 3.
+    int UsuarioNota = 0;
+    int OperacaoDevolvida = 0;        // FATOPERACAO_ORIGINAL
+    int RevendaDestino = 0;
+    int EmpresaOrigemTransf = 0;
+    int RevendaOrigemTransf = 0;
+    int OperacaoOrigemTransf = 0;
+    QString TipoOS;
+    int Cliente = 0;
+    rtl::TDateTime DataMovimento = 0;
+    QString DataMovimentoSQL;
+    QString DataDocumentoSQL;
+    bool EntregaFutura = false;
+    bool VendaFutura = false;
+    QString AtualizaDemanda;
+    bool FechaMovInterno = false;
+    bool TemDepartamento = false;
+    int Departamento = 0;
+    QString IdentificacaoDepartamento;
+    QChar Tipo = QLatin1Char(' ');     // 'E' entry, 'S' exit
+    QChar Subtipo = QLatin1Char(' ');
+    QString NotaOrdem;
+    int Contato = 0;                   // the attendance
+    QString SinalMovimento;            // " + " or " - "
+    QString SinalContador;             // the other one
+
+    // Phase 4.
+    QString TipoDevolvida;
+    QString SubtipoDevolvida;
+
+    // Phase 5.
+    bool AtendimentoBoutique = false;
+    QString ContatosAtendimento;       // for an IN list
+    QString NrosOSAtendimento;
+    QString ChassiOS;
+    int NroOS = 0;
+    QString OrigemContato;
+
+    // Phase 7: the second copy of the items, for the pending-part passes.
+    std::unique_ptr<TClientDataSet> cdsTrNF02Pendentes;
+
+    // Set by the postings of the loop and read after it.
+    TLinhaTransacao Linha;
+    double TotalCusto = 0;              // TOT_CUSTO_MEDIO
+    double TotalCustoSemICMSRetido = 0; // TOT_CUSTO_MEDIO_SEM_ICMSRET
+    bool PertenceTerceiros = false;
+    QString PedidoUltimaEntrada;
+    int ItemAnterior = 0;     // ITEM_ESTOQUE of the previous row, as read
+    QString PedidoAnterior;   // its PEDIDO, as read (empty for none)
+
+protected:
+    // The item-loop body for the current row of cdsTrNF02.
+    void PostaLinha();
+    // The failure path of an exception: result 3, the message, the file.
+    int Falha(const QString &Mensagem);
+};

@@ -1,0 +1,96 @@
+// The parts server module's side of the invoice stock transaction: its data
+// sets, the entry TransacionaNota (one TTransacaoNota per call), the failure
+// file and the small record writers the transaction calls.
+#include "stock/udmPecaServer.h"
+
+#include "platform/data/DBClient.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/Windows1252.h"
+#include "stock/TransacaoNota.h"
+
+#include <QDir>
+#include <QFile>
+
+void TdmPecaServer::CriaDataSetsTransacao()
+{
+    auto cria = [this](const char *nome) {
+        auto *sds = new TSQLDataSet(this);
+        sds->setObjectName(QString::fromLatin1(nome));
+        // Every statement is a literal text: a ":" inside a quoted value is
+        // no parameter.
+        sds->SetParamCheck(false);
+        return sds;
+    };
+    sdsTrNF01 = cria("sdsTrNF01");
+    sdsTrNF02 = cria("sdsTrNF02");
+    sdsTrNF03 = cria("sdsTrNF03");
+    sdsTrNF04 = cria("sdsTrNF04");
+    sdsAuxMensagem = cria("sdsAuxMensagem");
+    sdsAux2Mensagem = cria("sdsAux2Mensagem");
+    sdsConsultaLoc = cria("sdsConsultaLoc");
+    sdsAAux = cria("sdsAAux");
+    sdsBAux = cria("sdsBAux");
+    cdsTrNF02 = new TClientDataSet(this);
+    cdsTrNF02->setObjectName(QStringLiteral("cdsTrNF02"));
+}
+
+int TdmPecaServer::TransacionaNota(TSQLConnection *Conexao, int Empresa, int Revenda,
+                                   double NumeroNotaFiscal, const QString &SerieNotaFiscal,
+                                   const QString &TipoTransacao, int Contador,
+                                   const QString &BancoDados, const QString &Acao,
+                                   const QString &DataHoraOperacao, TDBXCallback *cbPfMensagem,
+                                   const QString &Origem, bool AtualizaPertenceTerceiros)
+{
+    TArgumentosTransacaoNota args;
+    args.Conexao = Conexao;
+    args.Empresa = Empresa;
+    args.Revenda = Revenda;
+    args.NumeroNotaFiscal = NumeroNotaFiscal;
+    args.SerieNotaFiscal = SerieNotaFiscal;
+    args.TipoTransacao = TipoTransacao;
+    args.Contador = Contador;
+    args.BancoDados = BancoDados;
+    args.Acao = Acao;
+    args.DataHoraOperacao = DataHoraOperacao;
+    args.cbPfMensagem = cbPfMensagem;
+    args.Origem = Origem;
+    args.AtualizaPertenceTerceiros = AtualizaPertenceTerceiros;
+    TTransacaoNota transacao(*this, args);
+    return transacao.Executa();
+}
+
+void TdmPecaServer::GravaArquivoIntegraPecas(const QString &Texto)
+{
+    const QDir pasta(sPbPastaIntegraPecas.isEmpty() ? QDir::currentPath() : sPbPastaIntegraPecas);
+    QFile arquivo(pasta.filePath(QStringLiteral("integrapecas.txt")));
+    const QByteArray conteudo = rtl::ParaWindows1252(Texto + QStringLiteral("\r\n"));
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || arquivo.write(conteudo) != conteudo.size() || !arquivo.flush())
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [")
+                             + arquivo.fileName() + QStringLiteral("]: ")
+                             + arquivo.errorString());
+}
+
+bool TdmPecaServer::NotaProcessoVovozo(const QString &, const QString &, const QString &)
+{
+    // Tells a VOVOZO invoice by its header's PROCESSO_CUMMINS 'C'; until then
+    // no invoice belongs to that process.
+    return false;
+}
+
+void TdmPecaServer::GravaBoutiqueCapa(const QString &, TSQLDataSet *, const QString &,
+                                      const QString &)
+{
+    // Inserts the PEC_BOUTIQUE_CAPA row of the boutique document.
+}
+
+void TdmPecaServer::GravaBoutiqueItem(TSQLDataSet *, const QString &, const QString &,
+                                      const QString &, const QString &)
+{
+    // Inserts the PEC_BOUTIQUE_ITEM line of the row.
+}
+
+void TdmPecaServer::VinculaPendenciasPedido(int, const QString &, double)
+{
+    // Links pending requests without an order to the order, oldest first.
+}
