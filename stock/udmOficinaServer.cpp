@@ -137,8 +137,8 @@ private:
     bool Retorno() const { return A.Acao == QLatin1String("D"); }
     bool Remessa() const { return A.Acao == QLatin1String("S"); }
 
-    // Everything that could make a statement wrong is checked here, before
-    // any runs: the connection, the session, the operation's date and the
+    // The arguments every statement depends on are checked here, before any
+    // runs: the connection, the session, the operation's date and the
     // invoice number.
     void Prepara()
     {
