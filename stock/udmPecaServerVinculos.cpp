@@ -218,6 +218,12 @@ void TTransacaoNota::BuscaContatosOS(int Empresa, int Revenda, int Contato, QStr
 {
     Contatos.clear();
     NrosOS.clear();
+    // These look-ups stay on the module's own connection; a module made
+    // before the shared connection existed has none, and the call's
+    // connection is that same shared one.
+    for (TSQLDataSet *sds : {Modulo.sdsAAux, Modulo.sdsBAux})
+        if (!sds->SQLConnection())
+            sds->SetSQLConnection(Args.Conexao);
     const QString filtro = QStringLiteral("  where EMPRESA = ") + QString::number(Empresa)
                            + QStringLiteral("    and REVENDA = ") + QString::number(Revenda);
     const QString contato = QString::number(Contato);

@@ -448,3 +448,28 @@ TEST_F(Vinculos, TransacaoAchaOChassiDaOSPelosContatos)
                   QStringList{QLatin1String(c.ficha)});
     }
 }
+
+TEST_F(Vinculos, ModuloCriadoAntesDaConexaoBuscaOsContatosNaDaChamada)
+{
+    // As the general modules' postings are made: before the session's
+    // connection module exists.
+    TdmConexao *sessao = dmConexao;
+    dmConexao = nullptr;
+    TdmPecaServer solto(nullptr);
+    dmConexao = sessao;
+    solto.sPbPastaIntegraPecas = pasta.path();
+
+    nota.Cabecalho["CONTATO"] = "70";
+    nota.AdicionaItem(10);
+    nota.Extras << "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CHASSI) values (1, 1, 60, 'CH60')"
+                << "insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, CONTATO, NRO_OS, CONTATO_NFREVISAO_HONDA) "
+                   "values (1, 1, 60, 20, 70)";
+    nota.Grava(db);
+    const TArgumentosTransacaoNota a = Argumentos();
+    EXPECT_EQ(solto.TransacionaNota(a.Conexao, a.Empresa, a.Revenda, a.NumeroNotaFiscal, a.SerieNotaFiscal,
+                                    a.TipoTransacao, a.Contador, a.BancoDados, a.Acao, a.DataHoraOperacao,
+                                    a.cbPfMensagem, a.Origem, a.AtualizaPertenceTerceiros),
+              0)
+        << solto.sPbMensagemErro.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select CHASSI, NRO_OS from OFI_FICHA_MOVIMENTO")), QStringList{"CH60|20"});
+}
