@@ -120,7 +120,8 @@ void TdmPecaServer::VinculaPendenciasPedido(int ItemEstoque, const QString &Pedi
 
     double restante = Quantidade;
     for (const TPendencia &p : pendencias) {
-        if (restante <= 0)
+        // Written so that a quantity that is not a number links nothing.
+        if (!(restante > 0))
             break;
         const QString comando =
             QStringLiteral("update OFI_PECA_PENDENTE    set PEDIDO = ") + rtl::QuotedStr(Pedido)
