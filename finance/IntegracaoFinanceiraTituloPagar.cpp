@@ -106,47 +106,58 @@ void TdmIntegracaoFinanceiraServer::GravaTituloPagar(int Empresa, int Revenda, i
         }
 
         QString comando = InsercaoTituloPagar(t, Empresa, Revenda, FatOperacao, BancoDados);
-        if (Contabiliza) {
-            int revendaRef = 0;
-            QString textoRef;
-            const int ref = BuscaRefCruzada(Empresa, Revenda, -1, t.Banco.value_or(-1),
-                                            t.Origem.value_or(-1), QStringLiteral("CP"),
-                                            QStringLiteral("LC"), QStringLiteral("S"), revendaRef,
-                                            textoRef, cbPfMensagem, true, QStringLiteral("P"));
-            if (ref < 0) {
-                RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
-                                      QStringLiteral("referência cruzada não obtida para o título ") +
-                                          t.NumeroNota() + QLatin1Char('-') + t.Duplicata);
-                MarcaErro();
-                return;
-            }
-            comando = PreencheRefCruzada(comando, revendaRef, ref);
-        } else {
+        if (!Contabiliza)
             comando = RemoveRefCruzada(comando);
-        }
-
+        else if (!RefCruzadaTituloPagar(t, Empresa, Revenda, comando, cbPfMensagem))
+            return;
         const bool inserido = ExecutaProtegido(comando);
         VinculaTituloPagarProposta(Empresa, Revenda);
         // A posting of a title that was not written would stand alone in the
         // accounting: only an inserted title is posted.
-        if (inserido && Contabiliza) {
-            const int operacao = t.N("OPERACAO")->AsInteger();
-            TField *entrada = t.N("DTA_ENTRADA_SAIDA");
-            const QString data = entrada->IsNull() ? QStringLiteral("0")
-                                                   : rtl::DateToStr(entrada->AsDateTime());
-            if (!LancaContabilidade(QStringLiteral("L"), sdsIntegraFinanceiro->SQLConnection(), Empresa,
-                                    Revenda, operacao, operacao, t.N("USUARIO")->AsInteger(),
-                                    cbPfMensagem, QStringLiteral("null"), data, 0, t.Duplicata, 0,
-                                    t.NumeroNota())) {
-                RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
-                                      QStringLiteral("lançamento contábil recusado para o título ") +
-                                          t.NumeroNota() + QLatin1Char('-') + t.Duplicata);
-                MarcaErro();
-            }
-        }
+        if (inserido && Contabiliza)
+            LancaTituloPagar(t, Empresa, Revenda, cbPfMensagem);
     } catch (...) {
         MarcaErroExcecao(QStringLiteral("GravaTituloPagar"));
     }
+}
+
+// Step 14: the cross reference of the title fills the statement's
+// placeholders; false (Erro set) when the library gives none.
+bool TdmIntegracaoFinanceiraServer::RefCruzadaTituloPagar(const TTituloPagar &t, int Empresa,
+                                                          int Revenda, QString &Comando,
+                                                          TDBXCallback *cbPfMensagem)
+{
+    int revendaRef = 0;
+    QString textoRef;
+    const int ref = BuscaRefCruzada(Empresa, Revenda, -1, t.Banco.value_or(-1), t.Origem.value_or(-1),
+                                    QStringLiteral("CP"), QStringLiteral("LC"), QStringLiteral("S"),
+                                    revendaRef, textoRef, cbPfMensagem, true, QStringLiteral("P"));
+    if (ref < 0) {
+        RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
+                              QStringLiteral("referência cruzada não obtida para o título ") +
+                                  t.NumeroNota() + QLatin1Char('-') + t.Duplicata);
+        MarcaErro();
+        return false;
+    }
+    Comando = PreencheRefCruzada(Comando, revendaRef, ref);
+    return true;
+}
+
+// Step 16's accounting posting of the inserted title; a refusal sets Erro.
+void TdmIntegracaoFinanceiraServer::LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
+                                                     TDBXCallback *cbPfMensagem)
+{
+    const int operacao = t.N("OPERACAO")->AsInteger();
+    TField *entrada = t.N("DTA_ENTRADA_SAIDA");
+    const QString data = entrada->IsNull() ? QStringLiteral("0") : rtl::DateToStr(entrada->AsDateTime());
+    if (LancaContabilidade(QStringLiteral("L"), sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda,
+                           operacao, operacao, t.N("USUARIO")->AsInteger(), cbPfMensagem,
+                           QStringLiteral("null"), data, 0, t.Duplicata, 0, t.NumeroNota()))
+        return;
+    RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
+                          QStringLiteral("lançamento contábil recusado para o título ") +
+                              t.NumeroNota() + QLatin1Char('-') + t.Duplicata);
+    MarcaErro();
 }
 
 // Step 6's client: the condition's title client, else the billing client,

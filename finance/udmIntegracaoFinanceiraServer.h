@@ -359,6 +359,10 @@ private:
     void ValorTituloPagar(TTituloPagar &t, double Valor);
     QString InsercaoTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, int FatOperacao,
                                 const QString &BancoDados);
+    bool RefCruzadaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, QString &Comando,
+                               TDBXCallback *cbPfMensagem);
+    void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
+                          TDBXCallback *cbPfMensagem);
 
 private:
     void CriaComponentes();
