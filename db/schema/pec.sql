@@ -118,6 +118,7 @@ CREATE TABLE PEC_ITEM_PEDIDO (
     REVENDA                        INTEGER NOT NULL,
     PEDIDO                         INTEGER NOT NULL,
     ITEM_ESTOQUE                   INTEGER NOT NULL,
+    CONTATO                        INTEGER,
     DTA_BAIXA                      DATE,
     NRO_OS                         INTEGER,
     PERC_DESC_LOTE_ECONOMICO       NUMERIC(9,4),
@@ -282,6 +283,15 @@ CREATE TABLE PEC_PECAS_KIT (
     ITEM_ESTOQUE                   INTEGER,
     KIT                            INTEGER,
     QUANTIDADE                     NUMERIC(15,4)
+);
+
+-- A purchase order; TIPO 'G' is a warranty order.
+CREATE TABLE PEC_PEDIDO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    PEDIDO                         INTEGER,
+    TIPO                           VARCHAR(2),
+    USUARIO                        INTEGER
 );
 
 CREATE TABLE PEC_POLT_DEPTO_ABC (
