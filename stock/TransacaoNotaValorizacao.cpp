@@ -545,10 +545,11 @@ void TValorizacaoItem::MovimentaEncomendas()
     if (t.Args.Acao != QLatin1String("C"))
         MovimentaEncomenda(QStringLiteral("QTD_ORDEM"), t.SinalMovimento);
     else
-        ExecutaComando(m.sdsTrNF03, QStringLiteral(" update   CUM_NF_ORDEM_ITEM     set STATUS = 'C' where EMPRESA = ")
-                                        + QString::number(apl.Empresa())
-                                        + QStringLiteral(" and REVENDA = ") + QString::number(apl.Revenda())
-                                        + QStringLiteral(" and CONTATO = ") + QString::number(t.Contato));
+        ExecutaComando(m.sdsTrNF03,
+                       QStringLiteral(" update   CUM_NF_ORDEM_ITEM     set STATUS = 'C' where EMPRESA = ")
+                           + QString::number(apl.Empresa()) + QStringLiteral(" and REVENDA = ")
+                           + QString::number(apl.Revenda()) + QStringLiteral(" and CONTATO = ")
+                           + QString::number(t.Contato));
 }
 
 // The counter moved by the row's quantity; a decrease larger than the
