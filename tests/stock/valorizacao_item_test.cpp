@@ -2,8 +2,8 @@
 // calls: the item code behind a public code, the month demand, the stock
 // value of an exit that empties the stock, the texts and costs the postings
 // write, conference and commitment, FCI stamps, the future-delivery, future-
-// sale and Cummins order counters, the Renault warranty request and the
-// deletion list. A test double keeps a copy of the row values after each
+// sale and Cummins order counters, the Renault warranty request, the
+// boutique line, the Volvo pending-request links and the deletion list. A test double keeps a copy of the row values after each
 // row's valuation.
 #include "estoque_fixture.h"
 
@@ -674,4 +674,59 @@ TEST_F(ValorizacaoItem, PedidoQueNaoEhDeGarantiaNaoLeASolicitacao)
     EXPECT_EQ(Executa(), 0);
     EXPECT_EQ(t->Linha1().TipoPedidoRenault, 0);
     EXPECT_EQ(Conta("select count(*) from FAT_MOVIMENTO_ITEM where TIPO_PEDIDO_RENAULT is not null"), 0);
+}
+
+// ---- Boutique item and Volvo pending requests
+
+TEST_F(ValorizacaoItem, AtendimentoBoutiqueGravaALinhaComOSinalDoMovimento)
+{
+    struct Caso
+    {
+        const char *tipo;
+        const char *acao;
+        double quantidade;
+    };
+    nota.Cabecalho["CONTATO"] = "5";
+    nota.AdicionaItem(10, 9101)["QUANTIDADE"] = "2";
+    nota.SemRelacao << 9101;
+    nota.Estoque[101] = {};
+    nota.Extras << "insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 9101, 101)"
+                << "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CONTATO_BOUTIQUE) "
+                   "values (1, 1, 5, 'S')";
+    nota.Grava(db);
+    for (const Caso &c : {Caso{"S", "N", -2}, Caso{"S", "C", 2}, Caso{"E", "N", 2}}) {
+        SCOPED_TRACE(std::string(c.tipo) + c.acao);
+        db.exec("delete from PEC_BOUTIQUE_ITEM");
+        db.exec(QStringLiteral("update FAT_TIPO_TRANSACAO set TIPO = ") + Txt(QLatin1String(c.tipo)));
+        EXPECT_EQ(Executa(QLatin1String(c.acao)), 0);
+        EXPECT_EQ(Conta("select count(*) from PEC_BOUTIQUE_ITEM"), 1);
+        EXPECT_EQ(db.scalar("select DOCUMENTO from PEC_BOUTIQUE_ITEM").toString(), t->DocumentoBoutique);
+        EXPECT_EQ(db.scalar("select ITEM_ESTOQUE from PEC_BOUTIQUE_ITEM").toInt(), 101);
+        EXPECT_EQ(db.scalar("select SEQUENCIA from PEC_BOUTIQUE_ITEM").toInt(), 1);
+        EXPECT_DOUBLE_EQ(db.scalar("select QUANTIDADE from PEC_BOUTIQUE_ITEM").toDouble(), c.quantidade);
+    }
+}
+
+TEST_F(ValorizacaoItem, PedidoDeRevendaVolvoQVinculaAsPendencias)
+{
+    struct Caso
+    {
+        const char *marca;
+        const char *tipoMarca;
+        bool vincula;
+    };
+    nota.AdicionaItem(10, 101)["PEDIDO"] = "5";
+    nota.Extras << "insert into PEC_PECA_ORDEM_COMPRA (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE) "
+                   "values (1, 1, 7, 101)";
+    nota.Grava(db);
+    for (const Caso &c : {Caso{"VOLV", "Q", true}, Caso{"VOLV", "C", false}, Caso{"FORD", "Q", false}}) {
+        SCOPED_TRACE(std::string(c.marca) + "/" + c.tipoMarca);
+        aplicacao.SetMarca(QLatin1String(c.marca));
+        aplicacao.SetTipoMarca(QLatin1String(c.tipoMarca));
+        db.exec("delete from OFI_PECA_PENDENTE");
+        db.exec("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                "STATUS_PROVIDENCIA, QUANTIDADE, DTA_INCLUSAO) values (1, 1, 7, 101, 1, '3', 1, '2026-03-01')");
+        EXPECT_EQ(Executa(), 0);
+        EXPECT_EQ(Conta("select count(*) from OFI_PECA_PENDENTE where PEDIDO = 5"), c.vincula ? 1 : 0);
+    }
 }
