@@ -136,7 +136,7 @@ private:
     int revendaPedido = 0;
 };
 
-// ---- 1. Start of the row
+// ---- Start of the row
 
 void TValorizacaoItem::IniciaLinha()
 {
@@ -167,7 +167,7 @@ void TValorizacaoItem::IniciaLinha()
         t.ItensExclusao.append(itemLido);
 }
 
-// ---- 2. Month demand
+// ---- Month demand
 
 void TValorizacaoItem::ZeraDemandaMes()
 {
@@ -224,7 +224,7 @@ void TValorizacaoItem::ZeraDemandaMes()
                        + QString::number(itemLido));
 }
 
-// ---- 3. Renault warranty order
+// ---- Renault warranty order
 
 void TValorizacaoItem::LePedidoGarantia()
 {
@@ -324,7 +324,7 @@ void TValorizacaoItem::LeSolicitacaoGarantia()
         l.TipoServico = QStringLiteral("GF");
 }
 
-// ---- 5. Public item codes
+// ---- Public item codes
 
 void TValorizacaoItem::MapeiaItens()
 {
@@ -333,7 +333,7 @@ void TValorizacaoItem::MapeiaItens()
         l.ItemEstoqueTransf = t.MapeiaItemPublico(l.ItemEstoqueTransf);
 }
 
-// ---- 6. An exit that empties the stock
+// ---- An exit that empties the stock
 
 void TValorizacaoItem::ValorEstoqueSaidaTotal()
 {
@@ -365,7 +365,7 @@ void TValorizacaoItem::ValorEstoqueSaidaTotal()
                                     + QStringLiteral("   AND ORDEM = ") + QString::number(ordem));
 }
 
-// ---- 7, 8. Quantity, net value and retained ICMS
+// ---- Quantity, net value and retained ICMS
 
 void TValorizacaoItem::TextosQuantidade()
 {
@@ -392,7 +392,7 @@ void TValorizacaoItem::TextosICMSRetido()
     }
 }
 
-// ---- 9, 10. FCI batches and boutique item
+// ---- FCI batches and boutique item
 
 void TValorizacaoItem::MovimentaLoteFCI()
 {
@@ -421,7 +421,7 @@ void TValorizacaoItem::GravaItemBoutique()
                         t.SinalMovimento + l.TextoQuantidade, QString::number(ordem));
 }
 
-// ---- 11 to 13. Conference, Volvo pending parts, commitment
+// ---- Conference, Volvo pending parts, commitment
 
 void TValorizacaoItem::TextoConferencia()
 {
@@ -481,7 +481,7 @@ void TValorizacaoItem::ProcuraPecaPendente()
     m.sdsAuxMensagem->Close();
 }
 
-// ---- 14 to 17. Costs and prices
+// ---- Costs and prices
 
 void TValorizacaoItem::SomaCustos()
 {
@@ -531,7 +531,7 @@ void TValorizacaoItem::CalculaPrecos()
     l.TextoValorAquisicao = movimento::NumeroCalculado(aquisicao);
 }
 
-// ---- 18 to 20. Future delivery, future sale, Cummins orders
+// ---- Future delivery, future sale, Cummins orders
 
 void TValorizacaoItem::MovimentaEncomendas()
 {
