@@ -4,16 +4,19 @@
 // this program. TdmGeral installs one on its server twin when it creates it.
 //
 // The parts stock posting runs on a TdmPecaServer of its own (not the parts
-// selection's module of TdmGeralBD). The workshop posting of an attendance of
-// type "R" and the financial integration are not available yet: both refuse,
-// so no invoice is reported consolidated without them. None of the three
-// opens, commits or rolls back a transaction: the consolidation does.
+// selection's module of TdmGeralBD); the financial integration on a
+// TdmIntegracaoFinanceiraServer of its own, whose finance library is set up
+// once, when this object is made. The workshop posting of an attendance of
+// type "R" is not available yet: it refuses, so no invoice is reported
+// consolidated without it. None of the three opens, commits or rolls back a
+// transaction: the consolidation does.
 #include "server/PostagensNotaEntrada.h"
 
 #include <QString>
 
 #include <memory>
 
+class TdmIntegracaoFinanceiraServer;
 class TdmPecaServer;
 
 class TPostagensNotaEntradaModulos : public IPostagensNotaEntrada
@@ -37,8 +40,9 @@ public:
                                 const QString &TipoTransacao, const QString &Operacao,
                                 const QString &BancoDados, const QString &DataHora,
                                 QString &Mensagem, const QString &Modo) override;
-    // Refuses, sending "mtError#$#A integração financeira ainda não está
-    // disponível: a nota não foi consolidada." through cbPfMensagem.
+    // The financial module's IntegraFinanceiro. When its finance library
+    // refused to start, answers false and sends "mtError#$#Biblioteca
+    // TaviraFinanceiro01 não inicializada (versão <versão>)." instead.
     bool IntegraFinanceiro(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
                            const QString &BancoDados, const QString &NotaFatura,
                            const QString &TipoIntegracao, const QString &DataProcessamento,
@@ -46,8 +50,12 @@ public:
                            const QString &TestaCaixaAberto, int AOperacaoAnterior) override;
 
     TdmPecaServer *PecaServer() const { return FPecaServer.get(); }
+    TdmIntegracaoFinanceiraServer *FinanceiroServer() const { return FFinanceiroServer.get(); }
 
 private:
     std::unique_ptr<TdmPecaServer> FPecaServer;
     QString FMensagemErro;
+    std::unique_ptr<TdmIntegracaoFinanceiraServer> FFinanceiroServer;
+    bool FFinanceiroIniciado = false;
+    QString FVersaoFinanceiro;
 };
