@@ -3,10 +3,12 @@
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "framework/BrevikUtilsCallback.h"
 #include "platform/rtl/Exceptions.h"
+#include "stock/udmOficinaServer.h"
 #include "stock/udmPecaServer.h"
 
 TPostagensNotaEntradaModulos::TPostagensNotaEntradaModulos()
-    : FPecaServer(std::make_unique<TdmPecaServer>(nullptr))
+    : FPecaServer(std::make_unique<TdmPecaServer>(nullptr)),
+      FOficinaServer(std::make_unique<TdmOficinaServer>(nullptr))
 {
     // The finance library is set up once, for a back-office client (no
     // front cash). A library that throws counts as one that refused: the
@@ -38,16 +40,17 @@ int TPostagensNotaEntradaModulos::TransacionaNota(
     return resultado;
 }
 
-bool TPostagensNotaEntradaModulos::TransacionaNotaOficina(TSQLConnection *, int, int, int, double,
-                                                          int, const QString &, const QString &,
-                                                          const QString &, const QString &,
-                                                          const QString &, QString &Mensagem,
-                                                          const QString &)
+bool TPostagensNotaEntradaModulos::TransacionaNotaOficina(
+    TSQLConnection *Conexao, int Empresa, int Revenda, int Contato, double NumeroNota, int Contador,
+    const QString &SerieNota, const QString &TipoTransacao, const QString &Operacao,
+    const QString &BancoDados, const QString &DataHora, QString &Mensagem, const QString &Modo)
 {
-    Mensagem = QStringLiteral(
-        "A transação de estoque das notas de atendimento externo ainda não está disponível.");
+    FMensagemErro.clear();
+    const bool resultado = FOficinaServer->TransacionaNotaOficina(
+        Conexao, Empresa, Revenda, Contato, NumeroNota, Contador, SerieNota, TipoTransacao,
+        Operacao, BancoDados, DataHora, Mensagem, Modo);
     FMensagemErro = Mensagem;
-    return false;
+    return resultado;
 }
 
 bool TPostagensNotaEntradaModulos::IntegraFinanceiro(

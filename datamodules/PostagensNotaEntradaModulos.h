@@ -4,12 +4,11 @@
 // this program. TdmGeral installs one on its server twin when it creates it.
 //
 // The parts stock posting runs on a TdmPecaServer of its own (not the parts
-// selection's module of TdmGeralBD); the financial integration on a
-// TdmIntegracaoFinanceiraServer of its own, whose finance library is set up
-// once, when this object is made. The workshop posting of an attendance of
-// type "R" is not available yet: it refuses, so no invoice is reported
-// consolidated without it. None of the three opens, commits or rolls back a
-// transaction: the consolidation does.
+// selection's module of TdmGeralBD), the workshop posting of an attendance of
+// type "R" on a TdmOficinaServer of its own, and the financial integration on
+// a TdmIntegracaoFinanceiraServer of its own, whose finance library is set up
+// once, when this object is made. None of the three opens, commits or rolls
+// back a transaction: the consolidation does.
 #include "server/PostagensNotaEntrada.h"
 
 #include <QString>
@@ -17,6 +16,7 @@
 #include <memory>
 
 class TdmIntegracaoFinanceiraServer;
+class TdmOficinaServer;
 class TdmPecaServer;
 
 class TPostagensNotaEntradaModulos : public IPostagensNotaEntrada
@@ -33,8 +33,11 @@ public:
     // The error text of the last posting made through this object (stock or
     // workshop), never an earlier one's.
     QString MensagemErroEstoque() const override { return FMensagemErro; }
-    // Refuses with Mensagem "A transação de estoque das notas de atendimento
-    // externo ainda não está disponível.".
+    // TdmOficinaServer::TransacionaNotaOficina with Operacao as its action,
+    // Mensagem as its error text and Modo as its origin. The error text of
+    // this object is then that posting's Mensagem; an exception of the
+    // posting (a date that is not one, a failing read) reaches the caller
+    // with the text empty.
     bool TransacionaNotaOficina(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato,
                                 double NumeroNota, int Contador, const QString &SerieNota,
                                 const QString &TipoTransacao, const QString &Operacao,
@@ -51,9 +54,11 @@ public:
 
     TdmPecaServer *PecaServer() const { return FPecaServer.get(); }
     TdmIntegracaoFinanceiraServer *FinanceiroServer() const { return FFinanceiroServer.get(); }
+    TdmOficinaServer *OficinaServer() const { return FOficinaServer.get(); }
 
 private:
     std::unique_ptr<TdmPecaServer> FPecaServer;
+    std::unique_ptr<TdmOficinaServer> FOficinaServer;
     QString FMensagemErro;
     std::unique_ptr<TdmIntegracaoFinanceiraServer> FFinanceiroServer;
     bool FFinanceiroIniciado = false;

@@ -9,6 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "server/ConsultaAberta.h"
 
+#include <QScopedValueRollback>
+
 #include <initializer_list>
 
 namespace {
@@ -18,19 +20,13 @@ QString N(int Valor) { return QString::number(Valor); }
 } // namespace
 
 // The end of every run, whichever way it leaves (an exception of a loader
-// included): the run's datasets closed, the trade-in change cleared and the
-// run's callback dropped.
+// included): the run's datasets closed and the trade-in change cleared.
 class TdmIntegracaoFinanceiraServer::TFimExecucao
 {
 public:
-    TFimExecucao(TdmIntegracaoFinanceiraServer &Modulo, TDBXCallback *cbPfMensagem)
-        : m_modulo(Modulo)
-    {
-        m_modulo.cbPvExecucao = cbPfMensagem;
-    }
+    explicit TFimExecucao(TdmIntegracaoFinanceiraServer &Modulo) : m_modulo(Modulo) {}
     ~TFimExecucao()
     {
-        m_modulo.cbPvExecucao = nullptr;
         m_modulo.ValorAdTroco = 0;
         try {
             m_modulo.FechaExecucao();
@@ -60,7 +56,9 @@ bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
     // would refuse an invoice with nothing to integrate; cleared by a step,
     // it would report an earlier failure of this run as success.
     Erro = false;
-    TFimExecucao fim(*this, cbPfMensagem);
+    TFimExecucao fim(*this);
+    // The steps that take no callback of their own answer through the run's.
+    const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
 
     sdsAuxiliarB->Close();
     NotaFiscalFatura = NotaFatura.isEmpty() ? QChar() : NotaFatura.at(0);

@@ -42,7 +42,7 @@ void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QStri
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int, int)
 {
     const int falhas = FalhasRegistradas();
-    RecusaEtapaPendente(QStringLiteral("os adiantamentos da proposta"), cbPvExecucao);
+    RecusaEtapaPendente(QStringLiteral("os adiantamentos da proposta"), FcbEtapa);
     return FalhasRegistradas() == falhas;
 }
 
@@ -67,14 +67,14 @@ void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int, int, int, const QS
 {
     if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
         RecusaEtapaPendente(QStringLiteral("o índice de compra e o vencimento do veículo"),
-                            cbPvExecucao);
+                            FcbEtapa);
 }
 
 void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int, int, int, const QString &)
 {
     if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
         RecusaEtapaPendente(QStringLiteral("o índice de compra e o vencimento do veículo"),
-                            cbPvExecucao);
+                            FcbEtapa);
 }
 
 void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int Revenda,
@@ -86,7 +86,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int 
                        " FP.REVENDA and VPR.CONTATO = ") +
         N(Contato) + QLatin1Char(')');
     if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda, condicao))
-        RecusaEtapaPendente(QStringLiteral("a garantia bancária"), cbPvExecucao);
+        RecusaEtapaPendente(QStringLiteral("a garantia bancária"), FcbEtapa);
 }
 
 bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,

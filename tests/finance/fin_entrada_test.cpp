@@ -36,7 +36,6 @@ const QString kSemCadastro = QString::fromUtf8(
 class ModuloEntrada : public ModuloTitulos
 {
 public:
-    using TdmIntegracaoFinanceiraServer::cbPvExecucao;
     using TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL;
     using TdmIntegracaoFinanceiraServer::PegaInformacaoFormula;
 };
@@ -288,7 +287,6 @@ TEST_F(EntradaFinanceira, ConjuntosFechadosEmQualquerSaida)
     EXPECT_ANY_THROW(Integra());
     EXPECT_EQ(abertos(), QStringList());
     EXPECT_EQ(modulo->ValorAdTroco, 0);
-    EXPECT_EQ(entrada->cbPvExecucao, nullptr);
 }
 
 } // namespace
