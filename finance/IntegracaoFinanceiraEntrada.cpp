@@ -68,6 +68,9 @@ bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
     ValorTotalNota = 0;
     ValorAdTroco = 0;
     bClienteEspecial = false;
+    // The invoice (FATURA) number the receivable writer draws for a run's
+    // first title: one run's number never goes to the next invoice.
+    sPvFatura.clear();
 
     const QChar modoPedido = TipoIntegracao.isEmpty() ? QChar() : TipoIntegracao.at(0);
     const bool modoConhecido = modoPedido == QLatin1Char('C') || modoPedido == QLatin1Char('N')

@@ -112,6 +112,15 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
     EXPECT_EQ(Conta("select count(*) from FIN_TITULO"), 0);
 }
 
+TEST_F(EntradaFinanceira, CadaExecucaoComecaSemAFaturaDaAnterior)
+{
+    modulo->sPvFatura = "4711";
+    modulo->ValorTotalNota = 99;
+    Integra();
+    EXPECT_EQ(modulo->sPvFatura, QString());
+    EXPECT_EQ(modulo->ValorTotalNota, 0);
+}
+
 TEST_F(EntradaFinanceira, SemCondicaoNadaAIntegrarMesmoDepoisDeUmaFalha)
 {
     EXPECT_FALSE(Integra());
