@@ -294,7 +294,8 @@ bool TEnderecoEmail::Valido() const
 {
     const QString e = Endereco.trimmed();
     const qsizetype arroba = e.indexOf(QLatin1Char('@'));
-    return arroba > 0 && arroba == e.lastIndexOf(QLatin1Char('@')) && arroba < e.size() - 1 &&
+    // 254 characters: the longest path SMTP carries (RFC 5321), less its brackets.
+    return arroba > 0 && arroba == e.lastIndexOf(QLatin1Char('@')) && arroba < e.size() - 1 && e.size() <= 254 &&
            EnderecoLimpo(e) == e;
 }
 

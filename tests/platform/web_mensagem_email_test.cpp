@@ -182,12 +182,15 @@ TEST(WebMensagemEmail, ListasSeparadasPorVirgulaOuPontoEVirgula)
 
 TEST(WebMensagemEmail, EnderecoValidoParaOEnvelope)
 {
-    const struct { const char *endereco; bool valido; } casos[] = {
+    const QString dominio = QStringLiteral("@x.com.br");
+    const struct { QString endereco; bool valido; } casos[] = {
         {"ana@x.com.br", true}, {" ana@x.com.br ", true}, {"ana", false}, {"@x.com.br", false},
-        {"ana@", false}, {"a@b@c", false}, {"ana silva@x.com.br", false}, {"", false},
+        {"ana@", false}, {"a@b@c", false}, {"ana silva@x.com.br", false}, {"a<b@x.com.br", false}, {"", false},
+        {QString(254 - dominio.size(), QLatin1Char('a')) + dominio, true},
+        {QString(255 - dominio.size(), QLatin1Char('a')) + dominio, false},
     };
     for (const auto &c : casos)
-        EXPECT_EQ((net::TEnderecoEmail{QString(), c.endereco}.Valido()), c.valido) << c.endereco;
+        EXPECT_EQ((net::TEnderecoEmail{QString(), c.endereco}.Valido()), c.valido) << c.endereco.toStdString();
 }
 
 TEST(WebMensagemEmail, CabecalhosLongosDobradosEmLinhasAceitas)
