@@ -135,38 +135,6 @@ struct TLimpaCabecalhos
     ~TLimpaCabecalhos() { ListaCabecalhos.clear(); }
 };
 
-QString Token(const QString &Base, const QString &Usuario, const QString &Senha, const TCabecalhos &Cabecalhos);
-
-} // namespace
-
-void ValidaEnderecoAutenticado(const QString &Base)
-{
-    if (Base.trimmed().isEmpty())
-        throw rtl::Exception(QStringLiteral("Endereço da API do DMS não configurado."));
-    const QUrl url(Base);
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-        url.host().isEmpty())
-        throw rtl::Exception(QStringLiteral("O endereço deve usar https: ") + Base);
-}
-
-QString RequisicaoREST(const QString &Url, const QString &Metodo, const QString &Corpo, bool AjustaCodificacao,
-                       const QString &TipoConteudo, QByteArray *StreamRetorno)
-{
-    return Requisicao(Url, Metodo, Corpo, AjustaCodificacao, TipoConteudo, StreamRetorno, ListaCabecalhos, false);
-}
-
-QString RequisicaoRESTMultipart(const QString &Url, const net::TFormularioMultipart &Formulario)
-{
-    return PostaFormulario(Url, Formulario, ListaCabecalhos, false);
-}
-
-QString ObtemToken(const QString &Base, const QString &Usuario, const QString &Senha)
-{
-    return Token(Base, Usuario, Senha, ListaCabecalhos);
-}
-
-namespace {
-
 // The token from a form post to Base + "/token" with these extra headers.
 QString Token(const QString &Base, const QString &Usuario, const QString &Senha, const TCabecalhos &Cabecalhos)
 {
@@ -209,6 +177,32 @@ QString Token(const QString &Base, const QString &Usuario, const QString &Senha,
 }
 
 } // namespace
+
+void ValidaEnderecoAutenticado(const QString &Base)
+{
+    if (Base.trimmed().isEmpty())
+        throw rtl::Exception(QStringLiteral("Endereço da API do DMS não configurado."));
+    const QUrl url(Base);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty())
+        throw rtl::Exception(QStringLiteral("O endereço deve usar https: ") + Base);
+}
+
+QString RequisicaoREST(const QString &Url, const QString &Metodo, const QString &Corpo, bool AjustaCodificacao,
+                       const QString &TipoConteudo, QByteArray *StreamRetorno)
+{
+    return Requisicao(Url, Metodo, Corpo, AjustaCodificacao, TipoConteudo, StreamRetorno, ListaCabecalhos, false);
+}
+
+QString RequisicaoRESTMultipart(const QString &Url, const net::TFormularioMultipart &Formulario)
+{
+    return PostaFormulario(Url, Formulario, ListaCabecalhos, false);
+}
+
+QString ObtemToken(const QString &Base, const QString &Usuario, const QString &Senha)
+{
+    return Token(Base, Usuario, Senha, ListaCabecalhos);
+}
 
 QString RequisicaoRESTAutenticada(const QString &Base, const QString &Recurso, const QString &Metodo,
                                   const QString &Corpo, const QString &Usuario, const QString &Senha, int CodUser,
