@@ -294,7 +294,12 @@ bool TEnderecoEmail::Valido() const
 {
     const QString e = Endereco.trimmed();
     const qsizetype arroba = e.indexOf(QLatin1Char('@'));
-    // 254 characters: the longest path SMTP carries (RFC 5321), less its brackets.
+    // Letters outside ASCII would need the SMTPUTF8 extension, which this
+    // client does not speak; 254 characters is the longest path SMTP carries
+    // (RFC 5321), less its brackets.
+    for (const QChar c : e)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
     return arroba > 0 && arroba == e.lastIndexOf(QLatin1Char('@')) && arroba < e.size() - 1 && e.size() <= 254 &&
            EnderecoLimpo(e) == e;
 }

@@ -39,8 +39,8 @@ struct TEnderecoEmail
     // angle brackets or commas, so that it can change no command or header.
     QString Envelope() const;
     // An address the envelope can carry as typed: a local part, one "@" and a
-    // domain, at most 254 characters, and nothing Envelope() would have to
-    // remove.
+    // domain, in at most 254 printable ASCII characters, with nothing
+    // Envelope() would have to remove.
     bool Valido() const;
 };
 

@@ -186,6 +186,7 @@ TEST(WebMensagemEmail, EnderecoValidoParaOEnvelope)
     const struct { QString endereco; bool valido; } casos[] = {
         {"ana@x.com.br", true}, {" ana@x.com.br ", true}, {"ana", false}, {"@x.com.br", false},
         {"ana@", false}, {"a@b@c", false}, {"ana silva@x.com.br", false}, {"a<b@x.com.br", false}, {"", false},
+        {"joão@x.com.br", false}, {"ana@açaí.com.br", false}, {"ana\t@x.com.br", false},
         {QString(254 - dominio.size(), QLatin1Char('a')) + dominio, true},
         {QString(255 - dominio.size(), QLatin1Char('a')) + dominio, false},
     };
