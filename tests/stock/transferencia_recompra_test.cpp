@@ -204,6 +204,43 @@ TEST_F(TransferenciaRecompra, EntradaTiraDeTransitoSeASaidaDeOrigemNaoFoiCancela
     EXPECT_EQ(Transito(1, 101), 0);
 }
 
+// The module's own call, with the real row valuation: the transfer code of
+// the entry row is a public code, mapped to its stock item.
+TEST_F(TransferenciaRecompra, ChamadaDoModuloMovimentaOTransitoDosDoisLados)
+{
+    Tipo("S", "T");
+    nota.Extras << QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, CLIENTE) values (1, 2, 500)");
+    nota.Estoque[3002] = {{"ITEM_ESTOQUE_PUB", Txt("X7")}};
+    NotaEntradaFixture::Colunas &linha = nota.AdicionaItem(10, 101);
+    linha["QUANTIDADE"] = "4";
+    linha["VAL_CUSTO_MEDIO"] = "40";
+    linha["ITEM_ESTOQUE_RECEB_TRANSF"] = "9302";
+    nota.Extras << QStringLiteral("insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) "
+                                  "values (1, 9302, 3002)");
+    ItemRevenda(2, 101, "COD_ITEM_TRANSFERENCIA", Txt("X7"));
+    ItemRevenda(2, 3002, "QTD_TRANSITO", "1");
+    ItemRevenda(1, 101, "QTD_CONTABIL, VAL_ESTOQUE, QTD_TRANSITO", "10, 100, 6");
+    ItemRevenda(1, 3002, "QTD_TRANSITO", "6");
+    nota.Grava(db);
+
+    EXPECT_EQ(Transaciona(), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(Transito(2, 3002), 5);
+    EXPECT_EQ(Transito(2, 101), 0);
+    EXPECT_EQ(Transito(1, 101), 6);
+
+    // The same invoice received at dealership 1 from an exit of dealership 2.
+    db.load({QStringLiteral("update FAT_TIPO_TRANSACAO set TIPO = 'E'"),
+             QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = 'A', EMPRESA_ORIGINAL_TRANS = 1, "
+                            "REVENDA_ORIGINAL_TRANS = 2, OPERACAO_ORIGINAL_TRANS = 900"),
+             QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                            "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, OPERACAO, STATUS) "
+                            "values (1, 2, 555, '1', 'S01', 1, 900, 'F')")});
+    EXPECT_EQ(Transaciona(), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(Transito(1, 3002), 2);
+    EXPECT_EQ(Transito(1, 101), 6);
+    EXPECT_EQ(Transito(2, 3002), 5);
+}
+
 // ---- GM and MBB repurchases -----------------------------------------------------
 
 TEST_F(TransferenciaRecompra, RecompraGMEMBBPorAcaoOrigemESubtipo)
