@@ -164,7 +164,7 @@ CREATE TABLE PEC_ITEM_REVENDA (
     CLASS_ABC                      VARCHAR(60),
     CLASS_XYZ                      VARCHAR(60),
     CODIGO_ITEM_ZUVADAR            VARCHAR(60),
-    COD_ITEM_TRANSFERENCIA         INTEGER,
+    COD_ITEM_TRANSFERENCIA         VARCHAR(60),
     CUS_ULT_COMPRA                 NUMERIC(15,2),
     CUS_ULT_ENTRADA                NUMERIC(15,2),
     DEMANDA_BALCAO                 NUMERIC(15,4) DEFAULT 0,
