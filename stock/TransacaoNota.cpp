@@ -639,10 +639,6 @@ void TTransacaoNota::ValorizaItem()
 {
     // Sets the row values (Linha), the cost totals and the row's side postings.
 }
-void TTransacaoNota::PostaItemNormal()
-{
-    // Moves the row's stock counters, after the stock sufficiency check.
-}
 void TTransacaoNota::PostaTransferenciaRecompraItem()
 {
     // Posts the row's transfer in transit, repurchase return or back order.
