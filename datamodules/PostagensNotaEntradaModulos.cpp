@@ -1,10 +1,12 @@
 #include "datamodules/PostagensNotaEntradaModulos.h"
 
 #include "framework/BrevikUtilsCallback.h"
+#include "stock/udmOficinaServer.h"
 #include "stock/udmPecaServer.h"
 
 TPostagensNotaEntradaModulos::TPostagensNotaEntradaModulos()
-    : FPecaServer(std::make_unique<TdmPecaServer>(nullptr))
+    : FPecaServer(std::make_unique<TdmPecaServer>(nullptr)),
+      FOficinaServer(std::make_unique<TdmOficinaServer>(nullptr))
 {
 }
 
@@ -24,16 +26,17 @@ int TPostagensNotaEntradaModulos::TransacionaNota(
     return resultado;
 }
 
-bool TPostagensNotaEntradaModulos::TransacionaNotaOficina(TSQLConnection *, int, int, int, double,
-                                                          int, const QString &, const QString &,
-                                                          const QString &, const QString &,
-                                                          const QString &, QString &Mensagem,
-                                                          const QString &)
+bool TPostagensNotaEntradaModulos::TransacionaNotaOficina(
+    TSQLConnection *Conexao, int Empresa, int Revenda, int Contato, double NumeroNota, int Contador,
+    const QString &SerieNota, const QString &TipoTransacao, const QString &Operacao,
+    const QString &BancoDados, const QString &DataHora, QString &Mensagem, const QString &Modo)
 {
-    Mensagem = QStringLiteral(
-        "A transação de estoque das notas de atendimento externo ainda não está disponível.");
+    FMensagemErro.clear();
+    const bool resultado = FOficinaServer->TransacionaNotaOficina(
+        Conexao, Empresa, Revenda, Contato, NumeroNota, Contador, SerieNota, TipoTransacao,
+        Operacao, BancoDados, DataHora, Mensagem, Modo);
     FMensagemErro = Mensagem;
-    return false;
+    return resultado;
 }
 
 bool TPostagensNotaEntradaModulos::IntegraFinanceiro(TSQLConnection *, int, int, int,

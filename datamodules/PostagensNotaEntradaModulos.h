@@ -4,16 +4,18 @@
 // this program. TdmGeral installs one on its server twin when it creates it.
 //
 // The parts stock posting runs on a TdmPecaServer of its own (not the parts
-// selection's module of TdmGeralBD). The workshop posting of an attendance of
-// type "R" and the financial integration are not available yet: both refuse,
-// so no invoice is reported consolidated without them. None of the three
-// opens, commits or rolls back a transaction: the consolidation does.
+// selection's module of TdmGeralBD), the workshop posting of an attendance of
+// type "R" on a TdmOficinaServer of its own. The financial integration is not
+// available yet: it refuses, so no invoice is reported consolidated without
+// it. None of the three opens, commits or rolls back a transaction: the
+// consolidation does.
 #include "server/PostagensNotaEntrada.h"
 
 #include <QString>
 
 #include <memory>
 
+class TdmOficinaServer;
 class TdmPecaServer;
 
 class TPostagensNotaEntradaModulos : public IPostagensNotaEntrada
@@ -30,8 +32,11 @@ public:
     // The error text of the last posting made through this object (stock or
     // workshop), never an earlier one's.
     QString MensagemErroEstoque() const override { return FMensagemErro; }
-    // Refuses with Mensagem "A transação de estoque das notas de atendimento
-    // externo ainda não está disponível.".
+    // TdmOficinaServer::TransacionaNotaOficina with Operacao as its action,
+    // Mensagem as its error text and Modo as its origin. The error text of
+    // this object is then that posting's Mensagem; an exception of the
+    // posting (a date that is not one, a failing read) reaches the caller
+    // with the text empty.
     bool TransacionaNotaOficina(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato,
                                 double NumeroNota, int Contador, const QString &SerieNota,
                                 const QString &TipoTransacao, const QString &Operacao,
@@ -46,8 +51,10 @@ public:
                            const QString &TestaCaixaAberto, int AOperacaoAnterior) override;
 
     TdmPecaServer *PecaServer() const { return FPecaServer.get(); }
+    TdmOficinaServer *OficinaServer() const { return FOficinaServer.get(); }
 
 private:
     std::unique_ptr<TdmPecaServer> FPecaServer;
+    std::unique_ptr<TdmOficinaServer> FOficinaServer;
     QString FMensagemErro;
 };

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class TSQLConnection;
 class TDBXCallback;
@@ -311,14 +312,23 @@ protected:
     int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
 
 private:
-    // Steps of GravaTituloReceber.
+    // Steps of GravaTituloReceber (IntegracaoFinanceiraTituloReceber.cpp).
     struct TTituloReceber;
+    void ConfiguracaoTituloReceber(TTituloReceber &t, int Empresa, int Revenda);
+    bool NumeroTituloReceber(TTituloReceber &t, int Empresa, int Revenda);
+    void ClienteTituloReceber(TTituloReceber &t, int Leasing, int Cdc);
+    bool ParcelaLivre(TTituloReceber &t, int Empresa, int Revenda);
+    void VeiculoTituloReceber(TTituloReceber &t, int Empresa, int Revenda, int FatOperacao);
+    std::optional<rtl::TDateTime> VencimentoTituloReceber(const TTituloReceber &t,
+                                                          const QString &BancoDados);
     void ValorTituloReceber(TTituloReceber &t, double Valor);
-    rtl::TDateTime VencimentoTituloReceber(const TTituloReceber &t);
     void ReferenciaRegimeCaixa(TTituloReceber &t, int Empresa, int Revenda);
     void TributosTituloReceber(TTituloReceber &t);
     QString InsercaoTituloReceber(const TTituloReceber &t, int Empresa, int Revenda,
                                   int FatOperacao, const QString &BancoDados);
+    // The caller's callback while a writer runs, for the steps it calls that
+    // take none of their own.
+    TDBXCallback *FcbEtapa = nullptr;
 
 private:
     void CriaComponentes();

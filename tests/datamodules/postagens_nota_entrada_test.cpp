@@ -1,7 +1,7 @@
 // The postings the general modules install for the incoming-invoice
-// consolidation: the stock posting on a parts module of their own, the
-// refusing workshop posting and financial integration, the error text of the
-// last posting only, and the consolidation's outcome with them.
+// consolidation: the stock and workshop postings on modules of their own, the
+// refusing financial integration, the error text of the last posting only,
+// and the consolidation's outcome with them.
 #include "datamodules/PostagensNotaEntradaModulos.h"
 #include "gen_fixture.h"
 #include "server/val_fixture.h"
@@ -17,8 +17,6 @@ namespace {
 
 const char *const kFinanceiro =
     "mtError#$#A integração financeira ainda não está disponível: a nota não foi consolidada.";
-const char *const kOficina =
-    "A transação de estoque das notas de atendimento externo ainda não está disponível.";
 
 class PostagensModulos : public ValidacaoNotaFirebird
 {
@@ -87,14 +85,14 @@ TEST_F(PostagensModulos, TitulosDoFaturamentoDaFabricaDispensamAIntegracao)
     EXPECT_EQ(Status(), QStringLiteral("F"));
 }
 
-TEST_F(PostagensModulos, AtendimentoExternoRecusadoPelaOficina)
+TEST_F(PostagensModulos, AtendimentoExternoPostadoPelaOficinaParaNaIntegracao)
 {
     Atendimento("R");
     nota.Grava(db);
     Valida();
     EXPECT_TRUE(erro);
-    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#") + QString::fromUtf8(kOficina),
-                                    QStringLiteral("mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.")}));
+    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kFinanceiro),
+                                    QStringLiteral("mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.")}));
     EXPECT_EQ(Status(), QStringLiteral("A"));
 }
 
@@ -114,14 +112,19 @@ TEST_F(PostagensModulos, FalhaDoEstoqueMostraSeuTextoENaoOutro)
     EXPECT_EQ(Erros()[1], QStringLiteral("mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota."));
     EXPECT_EQ(Status(), QStringLiteral("A"));
 
-    // ... then the same invoice goes to the workshop posting, which fails too:
-    // only the workshop's reason is shown.
-    db.exec(QStringLiteral("update OFI_ATENDIMENTO set TIPO_ATENDIMENTO = 'R'"));
+    // ... then the same invoice goes to the workshop posting, which fails too
+    // (its contact cannot be closed) and gives no reason: the stock posting's
+    // is not shown again.
+    db.load({QStringLiteral("update OFI_ATENDIMENTO set TIPO_ATENDIMENTO = 'R'"),
+             QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM) values (1, 1, 5, 'E')"),
+             QStringLiteral("create exception E_CONTATO_TESTE 'contato recusado pelo teste'"),
+             QStringLiteral("create trigger T_CONTATO_TESTE for CAC_CONTATO before update as "
+                            "begin exception E_CONTATO_TESTE; end")});
     callback.Recebidas.clear();
     erro = false;
     Valida();
-    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#") + QString::fromUtf8(kOficina),
-                                    QStringLiteral("mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.")}));
+    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.")}));
+    EXPECT_EQ(Status(), QStringLiteral("A"));
 }
 
 TEST_F(PostagensModulos, MensagemEhADaUltimaPostagem)
@@ -132,11 +135,14 @@ TEST_F(PostagensModulos, MensagemEhADaUltimaPostagem)
                                          "02/03/2026 10:00:00", &callback, "null", true),
               3);
     EXPECT_EQ(postagens->MensagemErroEstoque(), QStringLiteral("Ação [X] inválida na transação da nota fiscal."));
-    QString mensagem;
-    EXPECT_FALSE(postagens->TransacionaNotaOficina(c, 1, 1, 5, 1001, 1, "1", "E01", "D", "INTERBASE",
-                                                   "02/03/2026 10:00:00", mensagem, QString()));
-    EXPECT_EQ(mensagem, QString::fromUtf8(kOficina));
-    EXPECT_EQ(postagens->MensagemErroEstoque(), QString::fromUtf8(kOficina));
+    QString mensagem = QStringLiteral("anterior");
+    EXPECT_TRUE(postagens->TransacionaNotaOficina(c, 1, 1, 5, 1001, 1, "1", "E01", "D", "INTERBASE",
+                                                  "02/03/2026 10:00:00", mensagem, QString()));
+    EXPECT_EQ(mensagem, QString());
+    EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
+    EXPECT_EQ(postagens->TransacionaNota(c, 1, 1, 1001, "1", "E01", 1, "INTERBASE", "X",
+                                         "02/03/2026 10:00:00", &callback, "null", true),
+              3);
     EXPECT_EQ(postagens->TransacionaNota(c, 1, 1, 1001, "1", "E01", 1, "INTERBASE", "N",
                                          "02/03/2026 10:00:00", &callback, "null", true),
               0);
@@ -158,4 +164,5 @@ TEST_F(GenInicio, ModulosGeraisInstalamAsPostagensDaNotaDeEntrada)
     // A parts module of its own, not the parts selection's.
     ASSERT_NE(postagens->PecaServer(), nullptr);
     EXPECT_NE(postagens->PecaServer(), geralBD->PecaServer());
+    EXPECT_NE(postagens->OficinaServer(), nullptr);
 }
