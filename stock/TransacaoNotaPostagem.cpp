@@ -122,7 +122,9 @@ void TPostagemNormal::LiberaPedido()
 // ---- Stock sufficiency check
 
 // Every cancellation or deletion that takes stock out again, and every
-// ordinary return that sends goods out, must find them free.
+// ordinary return that sends goods out, must find them free. An item without
+// a stock row at the dealership has nothing free; the refusal still names it
+// by its public code.
 void TPostagemNormal::VerificaEstoque()
 {
     if (entra)
@@ -141,11 +143,11 @@ void TPostagemNormal::VerificaEstoque()
             + QStringLiteral(" + ") + movimento::NumeroCampo(linha.TextoQuantidadeComprometida)
             + QStringLiteral(")       QTDE_DISPONIVEL,        PIR.BASE_ICMS_RETIDO "
                              "  FROM PEC_ITEM_ESTOQUE PIE"
-                             " INNER JOIN PEC_ITEM_REVENDA PIR ON PIR.EMPRESA = PIE.EMPRESA"
-                             "                                AND PIR.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE"
-                             " WHERE PIR.EMPRESA = ")
-            + QString::number(t.Args.Empresa) + QStringLiteral("   AND PIR.REVENDA = ")
-            + QString::number(t.Args.Revenda) + QStringLiteral("   AND PIR.ITEM_ESTOQUE = ")
+                             "  LEFT JOIN PEC_ITEM_REVENDA PIR ON PIR.EMPRESA = PIE.EMPRESA"
+                             "                               AND PIR.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE"
+                             "                               AND PIR.REVENDA = ")
+            + QString::number(t.Args.Revenda) + QStringLiteral(" WHERE PIE.EMPRESA = ")
+            + QString::number(t.Args.Empresa) + QStringLiteral("   AND PIE.ITEM_ESTOQUE = ")
             + QString::number(linha.ItemEstoque),
         [&](TSQLDataSet *c) {
             publico = c->FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB"))->AsString().trimmed();

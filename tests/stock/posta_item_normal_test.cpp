@@ -216,6 +216,7 @@ TEST_F(PostaItemNormal, VerificacaoDeEstoqueAoTirarEstoqueDeNovo)
         {"peça de garantia com balcão", "C", "E", "N", "10", {{"QTD_CONTABIL", "4"}}, 0, "N", false, 0, 9, true},
         {"reserva negativa", "C", "E", "N", "10", {{"QTD_CONTABIL", "14"}, {"QTD_ALOCADA", "-1"}}, 2},
         {"negativa e garantia 480", "C", "E", "N", "10", {{"QTD_ALOCADA", "-1"}}, 2, "N", false, 480},
+        {"sem linha de estoque", "C", "E", "N", "10", {}, 1},
     };
     nota.Cabecalho["CONTATO"] = "5";
     Linha101("10");
@@ -238,6 +239,8 @@ TEST_F(PostaItemNormal, VerificacaoDeEstoqueAoTirarEstoqueDeNovo)
         peca.TipoPedidoRenault = c.tipoPedidoRenault;
         peca.ContatoPedido = c.contatoPeca;
         Estoque(c.estoque);
+        if (c.estoque.size() == 0)
+            db.exec(QStringLiteral("delete from PEC_ITEM_REVENDA"));
         const double antes = Valor("QTD_CONTABIL");
         QFile::remove(CaminhoIntegraPecas());
 
