@@ -627,10 +627,6 @@ void TTransacaoNota::EstornaDemandaSemanal()
 {
     // Takes the weekly demand of a cancelled exit back.
 }
-void TTransacaoNota::ValorizaItem()
-{
-    // Sets the row values (Linha), the cost totals and the row's side postings.
-}
 void TTransacaoNota::PostaTransferenciaRecompraItem()
 {
     // Posts the row's transfer in transit, repurchase return or back order.

@@ -25,6 +25,10 @@ protected:
     {
         ValidacaoNotaFirebird::SetUp();
         conexao->CriaServidor();
+        // The process's general server module, as TdmGeral makes it: the stock
+        // posting reads the database date and draws numbers through it.
+        geralAnterior = dmGeralServer;
+        dmGeralServer = servidor.get();
         postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
         servidor->SetPostagensNotaEntrada(postagens);
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
@@ -34,6 +38,11 @@ protected:
         nota.Cabecalho["OPERACAO"] = "77";
         nota.Cabecalho["FATOPERACAO"] = "88";
         nota.AdicionaItem(1000);
+    }
+    void TearDown() override
+    {
+        dmGeralServer = geralAnterior;
+        ValidacaoNotaFirebird::TearDown();
     }
     QString Status()
     {
@@ -55,6 +64,7 @@ protected:
     }
 
     QTemporaryDir pasta;
+    TdmGeralServer *geralAnterior = nullptr;
     std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
         std::make_shared<TPostagensNotaEntradaModulos>();
 };
