@@ -626,10 +626,6 @@ void TTransacaoNota::EstornaDemandaSemanal()
 {
     // Takes the weekly demand of a cancelled exit back.
 }
-void TTransacaoNota::PostaItemNormal()
-{
-    // Moves the row's stock counters, after the stock sufficiency check.
-}
 void TTransacaoNota::LiberaReservasItem()
 {
     // Releases the row's reservations; automatic pricing and last purchase.
