@@ -330,6 +330,40 @@ private:
     // take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
 
+    // ---- payable titles (IntegracaoFinanceiraTituloPagar.cpp) ---------------------
+protected:
+    // One payable title (CP) of an entry invoice for the current invoice,
+    // condition and installment rows; Valor 0 takes the amount from the
+    // condition. With Contabiliza the cross reference fills the statement's
+    // placeholders (-1: no row) and an inserted title is posted to the
+    // accounting; without it the placeholders go. Then the link of the
+    // proposal payment the invoice names. Failures set Erro.
+    void GravaTituloPagar(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                          double Valor, TDBXCallback *cbPfMensagem, bool Contabiliza);
+    // Records on the proposal payment the invoice names which payable paid
+    // it. Not available yet: refuses exactly when the invoice names one
+    // (VEIPAGTO_NUMERO_PAGAMENTO set), through the writer's callback.
+    void VinculaTituloPagarProposta(int Empresa, int Revenda);
+
+private:
+    struct TTituloPagar;
+    void ClienteTituloPagar(TTituloPagar &t);
+    bool ExisteParcelaPagar(const TTituloPagar &t, int Empresa, int Revenda,
+                            const QString &Duplicata);
+    bool ParcelaLivrePagar(TTituloPagar &t, int Empresa, int Revenda);
+    void ParametrosTituloPagar(TTituloPagar &t, int Empresa, int Revenda);
+    void PrevisaoTituloPagar(TTituloPagar &t, int Empresa, int Revenda);
+    bool VencimentoTituloPagar(TTituloPagar &t, int Empresa, int Revenda,
+                               const QString &BancoDados);
+    void HistoricoTituloPagar(TTituloPagar &t, int Empresa, int Revenda, int FatOperacao);
+    void ValorTituloPagar(TTituloPagar &t, double Valor);
+    QString InsercaoTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, int FatOperacao,
+                                const QString &BancoDados);
+    bool RefCruzadaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, QString &Comando,
+                               TDBXCallback *cbPfMensagem);
+    void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
+                          TDBXCallback *cbPfMensagem);
+
 private:
     void CriaComponentes();
     int FFalhas = 0;

@@ -379,14 +379,6 @@ void TTransacaoNota::LeOperacaoDevolvida()
 // ---------------------------------------------------------------------------
 // 5. Attendance data
 // ---------------------------------------------------------------------------
-void TTransacaoNota::BuscaContatosOS(int, int, int, QString &Contatos, QString &NrosOS)
-{
-    // Lists the contacts and OS numbers of OFI_ORDEM_SERVICO behind the
-    // attendance; until then both stay empty and the attendance stands alone.
-    Contatos.clear();
-    NrosOS.clear();
-}
-
 void TTransacaoNota::LeAtendimento()
 {
     TSQLDataSet *sds = Modulo.sdsTrNF03;

@@ -181,7 +181,11 @@ public:
     // field name; Destino is left on its first row. The query stays open.
     void CopiaItens(TClientDataSet &Destino);
 
-    // The contacts and OS numbers behind an attendance, as ", " lists.
+    // The contacts and OS numbers behind an attendance, as ", " lists, one
+    // entry per distinct contact and OS pair of OFI_ORDEM_SERVICO: the
+    // attendance's own OS, or, when OS of other contacts point to it through
+    // CONTATO_NFREVISAO_HONDA, those instead. Both empty when there is none.
+    // Looks up on the module's sdsAAux and sdsBAux (udmPecaServerVinculos.cpp).
     virtual void BuscaContatosOS(int Empresa, int Revenda, int Contato, QString &Contatos,
                                  QString &NrosOS);
 

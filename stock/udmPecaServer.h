@@ -84,18 +84,40 @@ public:
     // in sPbPastaIntegraPecas, or the current folder when that is empty;
     // raises when the file cannot be written.
     void GravaArquivoIntegraPecas(const QString &Texto);
-    // Whether the invoice belongs to the Cummins VOVOZO ordering process.
+    // ---- record writers and look-ups of the transaction
+    // (udmPecaServerVinculos.cpp). Texts go into the statements quoted;
+    // texts that stand for numbers must read as numbers (integers where
+    // named so), else rtl::EConvertError names the value before anything is
+    // written. Errors reach the caller, except where said.
+
+    // Whether the invoice belongs to the Cummins VOVOZO ordering process: a
+    // FAT_MOVIMENTO_CAPA row of that company, dealership and number (integer
+    // texts; series, type and counter are not compared) with
+    // PROCESSO_CUMMINS 'C'. Reads on sdsAux2Mensagem.
     bool NotaProcessoVovozo(const QString &Empresa, const QString &Revenda,
                             const QString &NumeroNotaFiscal);
+    // Stamps CUM_VOVOZO_ORDER.DTA_ATUALIZACAO_ERP of the order Id with the
+    // session clock (processing date, server time of day, hour difference),
+    // on sdsTrNF03.
+    void AtualizaDataVovozoOrder(int Empresa, int Revenda, const QString &Id);
     // The boutique stock document mirroring an invoice of a boutique
-    // attendance: its header and one line.
+    // attendance, for the session's company and dealership, run on Dataset:
+    // its header (processing date, session user, TIPO 'A'; Documento an
+    // integer) and one line (Documento, Sequencia and ItemEstoque integers;
+    // Quantidade a number, which may follow the movement's sign text:
+    // " - 2" stores -2).
     void GravaBoutiqueCapa(const QString &Observacao, TSQLDataSet *Dataset,
                            const QString &Documento, const QString &EntradaSaida);
     void GravaBoutiqueItem(TSQLDataSet *Dataset, const QString &Documento,
                            const QString &ItemEstoque, const QString &Quantidade,
                            const QString &Sequencia);
-    // Links the pending workshop requests without an order to the order an
-    // entry brings in, oldest first, until Quantidade is used up.
+    // Links the session dealership's pending workshop requests of the item
+    // that have no order yet (state '3' or '6', with a PEC_PECA_ORDEM_COMPRA
+    // row of their contact and item) to the order Pedido, oldest DTA_INCLUSAO
+    // first, while Quantidade minus the requests already reached is above 0;
+    // every such request of a reached contact is linked. A link the database
+    // refuses is skipped and written to the text log. Reads on sdsTrNF03,
+    // links on sdsTrNF04.
     void VinculaPendenciasPedido(int ItemEstoque, const QString &Pedido, double Quantidade);
 
     // ---- counter-sale archive (udmPecaServerBalcao.cpp) ---------------------

@@ -1,6 +1,7 @@
 // The parts server module's side of the invoice stock transaction: its data
-// sets, the entry TransacionaNota (one TTransacaoNota per call), the failure
-// file and the small record writers the transaction calls.
+// sets, the entry TransacionaNota (one TTransacaoNota per call) and the
+// failure file. The small record writers the transaction calls are in
+// udmPecaServerVinculos.cpp.
 #include "stock/udmPecaServer.h"
 
 #include "platform/data/DBClient.h"
@@ -69,28 +70,4 @@ void TdmPecaServer::GravaArquivoIntegraPecas(const QString &Texto)
         throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo [")
                              + arquivo.fileName() + QStringLiteral("]: ")
                              + arquivo.errorString());
-}
-
-bool TdmPecaServer::NotaProcessoVovozo(const QString &, const QString &, const QString &)
-{
-    // Tells a VOVOZO invoice by its header's PROCESSO_CUMMINS 'C'; until then
-    // no invoice belongs to that process.
-    return false;
-}
-
-void TdmPecaServer::GravaBoutiqueCapa(const QString &, TSQLDataSet *, const QString &,
-                                      const QString &)
-{
-    // Inserts the PEC_BOUTIQUE_CAPA row of the boutique document.
-}
-
-void TdmPecaServer::GravaBoutiqueItem(TSQLDataSet *, const QString &, const QString &,
-                                      const QString &, const QString &)
-{
-    // Inserts the PEC_BOUTIQUE_ITEM line of the row.
-}
-
-void TdmPecaServer::VinculaPendenciasPedido(int, const QString &, double)
-{
-    // Links pending requests without an order to the order, oldest first.
 }

@@ -32,6 +32,14 @@ CREATE TABLE CUM_PARTNET (
     TIPO_TRANSACAO_SAIDA           VARCHAR(5)
 );
 
+-- The orders of the VOVOZO process, stamped when the ERP updates them.
+CREATE TABLE CUM_VOVOZO_ORDER (
+    DTA_ATUALIZACAO_ERP            TIMESTAMP,
+    EMPRESA                        INTEGER,
+    ID                             VARCHAR(60),
+    REVENDA                        INTEGER
+);
+
 CREATE TABLE CUM_VOVOZO_PEDIDO_ITENS (
     CONTADOR_SAIDA                 INTEGER,
     CONTATO_ROMANEIO               INTEGER,

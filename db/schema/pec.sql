@@ -15,6 +15,16 @@ CREATE TABLE PEC_BOUTIQUE_CAPA (
     USUARIO                        INTEGER
 );
 
+-- The lines of a boutique stock document (exits stored negative).
+CREATE TABLE PEC_BOUTIQUE_ITEM (
+    DOCUMENTO                      INTEGER,
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    QUANTIDADE                     NUMERIC(15,4),
+    REVENDA                        INTEGER,
+    SEQUENCIA                      INTEGER
+);
+
 CREATE TABLE PEC_ESTOQUEINICIAL (
     ANO                            INTEGER,
     EMPRESA                        INTEGER,
@@ -282,6 +292,15 @@ CREATE TABLE PEC_PECAS_KIT (
     ITEM_ESTOQUE                   INTEGER,
     KIT                            INTEGER,
     QUANTIDADE                     NUMERIC(15,4)
+);
+
+-- Contacts and items whose pending workshop requests may be linked to the
+-- purchase order an entry brings in.
+CREATE TABLE PEC_PECA_ORDEM_COMPRA (
+    CONTATO                        INTEGER,
+    EMPRESA                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    REVENDA                        INTEGER
 );
 
 CREATE TABLE PEC_POLT_DEPTO_ABC (
