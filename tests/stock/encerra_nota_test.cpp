@@ -314,7 +314,8 @@ TEST_F(EncerraBalcao, PostagemArquivaEExcluiAsLinhasEFechaOContato)
     ConfereSucesso(Encerra());
     // Both lines archived with all their columns, none left; the other
     // attendance's line stays; the old invoice's archive is purged.
-    EXPECT_EQ(Linhas("PEC_PECA_BALCAO_NFEMITIDA", QStringLiteral("ATENDE_BALCAO = 40")), origem);
+    EXPECT_EQ(Linhas("PEC_PECA_BALCAO_NFEMITIDA", QStringLiteral("ATENDE_BALCAO = 40")).toStdString(),
+              origem.toStdString());
     EXPECT_EQ(Balcao(), QStringLiteral("41,7"));
     EXPECT_EQ(Arquivo(), QStringLiteral("40,7 40,8 51,1 52,1"));
 
