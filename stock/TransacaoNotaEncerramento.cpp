@@ -94,7 +94,8 @@ void TTransacaoNota::EncerraBalcaoEContato()
     int usuarioAbriu = 0;
     int formaContato = 0;
     LePrimeiraLinha(Modulo.sdsTrNF02,
-                    QStringLiteral(" select USUARIO_ABRIU,         FORMA_CONTATO     from CAC_CONTATO      where EMPRESA = ")
+                    QStringLiteral(" select USUARIO_ABRIU,         FORMA_CONTATO"
+                                   "     from CAC_CONTATO      where EMPRESA = ")
                         + QString::number(Args.Empresa) + QStringLiteral("    and REVENDA = ")
                         + QString::number(Args.Revenda) + QStringLiteral("    and CONTATO = ") + contato
                         + QStringLiteral("    and ORIGEM = 'P' "),
