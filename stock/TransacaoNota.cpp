@@ -623,10 +623,6 @@ void TTransacaoNota::EstornaDemandaSemanal()
 {
     // Takes the weekly demand of a cancelled exit back.
 }
-void TTransacaoNota::ValorizaItem()
-{
-    // Sets the row values (Linha), the cost totals and the row's side postings.
-}
 void TTransacaoNota::PostaItemNormal()
 {
     // Moves the row's stock counters, after the stock sufficiency check.

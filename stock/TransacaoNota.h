@@ -176,6 +176,11 @@ public:
     // Zeroes the residue a row leaves on the item's stock counters.
     virtual void AcertaResiduoItem();
 
+    // The stock item behind a public item code (PEC_ITEM_RELACAO with its
+    // PEC_ITEM_ESTOQUE row), looked up on sdsTrNF03; the code itself when it
+    // is no public code of the company.
+    int MapeiaItemPublico(int ItemEstoque);
+
     // Copies the rows of the open sdsTrNF02 into Destino: its field
     // definitions rebuilt from the query's (not required), the values by
     // field name; Destino is left on its first row. The query stays open.
@@ -268,6 +273,10 @@ public:
 
     // Phase 7: the second copy of the items, for the pending-part passes.
     std::unique_ptr<TClientDataSet> cdsTrNF02Pendentes;
+
+    // FCI rows posted so far: each one's batches are stamped 60 seconds
+    // after the previous one's, from DataHoraSessao.
+    int LinhasFCI = 0;
 
     // Set by the postings of the loop and read after it.
     TLinhaTransacao Linha;

@@ -3,6 +3,15 @@
 -- CUM_PARTNET and CUM_VOVOZO_PEDIDO_ITENS are alternative back-order tables
 -- with the same columns.
 
+-- The attendance's brand order lines billed by an order invoice; STATUS 'C'
+-- once the invoice is cancelled.
+CREATE TABLE CUM_NF_ORDEM_ITEM (
+    CONTATO                        INTEGER,
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    STATUS                         VARCHAR(2)
+);
+
 CREATE TABLE CUM_PARAMETRO (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,

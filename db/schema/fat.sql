@@ -56,7 +56,7 @@ CREATE TABLE FAT_CLIENTE (
     TELEFONE                       VARCHAR(60),
     TIPO_COBRANCA                  CHAR(1),
     TIPO_DEPENDENTE                CHAR(1),
-    TITULO_PREVISAO                NUMERIC(15,0),
+    TITULO_PREVISAO                CHAR(1),
     TITULO_UNICO_OS_GARANTIA       CHAR(1),
     UF_ENTREGA                     CHAR(2),
     VAL_MAIOR_FATURA               NUMERIC(15,2),

@@ -128,6 +128,7 @@ CREATE TABLE PEC_ITEM_PEDIDO (
     REVENDA                        INTEGER NOT NULL,
     PEDIDO                         INTEGER NOT NULL,
     ITEM_ESTOQUE                   INTEGER NOT NULL,
+    CONTATO                        INTEGER,
     DTA_BAIXA                      DATE,
     NRO_OS                         INTEGER,
     PERC_DESC_LOTE_ECONOMICO       NUMERIC(9,4),
@@ -301,6 +302,15 @@ CREATE TABLE PEC_PECA_ORDEM_COMPRA (
     EMPRESA                        INTEGER,
     ITEM_ESTOQUE                   INTEGER,
     REVENDA                        INTEGER
+);
+
+-- A purchase order; TIPO 'G' is a warranty order.
+CREATE TABLE PEC_PEDIDO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    PEDIDO                         INTEGER,
+    TIPO                           VARCHAR(2),
+    USUARIO                        INTEGER
 );
 
 CREATE TABLE PEC_POLT_DEPTO_ABC (

@@ -282,9 +282,9 @@ TEST_F(CargaNota, ConsultasEDatas)
     EXPECT_EQ(previsao, "S");
     modulo->BuscaGerarPrevisaoPagar(1, 1, previsao, "");
     EXPECT_EQ(previsao, "N");
-    db.exec("update FAT_CLIENTE set TITULO_PREVISAO = 1");
+    db.exec("update FAT_CLIENTE set TITULO_PREVISAO = 'S'");
     modulo->BuscaTituloPrevisao("500", previsao);
-    EXPECT_EQ(previsao, "1");
+    EXPECT_EQ(previsao, "S");
     modulo->BuscaTituloPrevisao("", previsao);
     EXPECT_EQ(previsao, "N");
     modulo->BuscaTituloPrevisao("501", previsao);

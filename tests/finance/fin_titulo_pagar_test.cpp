@@ -347,13 +347,24 @@ TEST_F(TituloPagar, PrevisaoEADuplicataDaPrevisao)
                                " values (1, 1, 5, 'S')",
           "update FAT_MOVIMENTO_CAPA set ORIGEM = 5"},
          {"02/S", "PV/S"}},
+        // A forecast letter other than 'S' on the invoice takes the
+        // supplier's flag: FAT_CLIENTE.TITULO_PREVISAO is an 'S'/'N' flag.
+        {"origem 5, nota com previsão 'P', fornecedor que pede previsão",
+         {pv, pecas, "insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, GERAR_PREVISAO_PAGAR) values (1, 1, 5, 'S')",
+          "update FAT_MOVIMENTO_CAPA set ORIGEM = 5, PREVISAO = 'P'", "update FAT_CLIENTE set TITULO_PREVISAO = 'S'"},
+         {"02/P", "PV/P"}},
+        {"origem 5, nota com previsão 'P', fornecedor que não pede previsão",
+         {pv, pecas, "insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, GERAR_PREVISAO_PAGAR) values (1, 1, 5, 'S')",
+          "update FAT_MOVIMENTO_CAPA set ORIGEM = 5, PREVISAO = 'P'", "update FAT_CLIENTE set TITULO_PREVISAO = 'N'"},
+         {"01/N", "02/N"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         Limpa();
         db.load({"delete from FIN_PARAMETRO", "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)",
                  "delete from FAT_MOVIMENTO_ITEM", "delete from FIN_ORIGEM",
-                 "update FAT_MOVIMENTO_CAPA set PREVISAO = null, ORIGEM = null"});
+                 "update FAT_MOVIMENTO_CAPA set PREVISAO = null, ORIGEM = null",
+                 "update FAT_CLIENTE set TITULO_PREVISAO = null"});
         db.load(c.preparo);
         // The conditions are read joined to the parameters: a dealership
         // without them is loaded first, its parameters gone afterwards.
