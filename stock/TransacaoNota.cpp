@@ -610,10 +610,6 @@ void TTransacaoNota::EstornaPecasPendentes()
 {
     // Reopens the pending parts the deleted invoice had delivered.
 }
-void TTransacaoNota::EncerraNota()
-{
-    // Closes (STATUS 'F'), cancels or deletes the invoice and its counter-sale and contact rows.
-}
 void TTransacaoNota::RecalculaReservasItens()
 {
     // Recomputes the reservations and closes each item left on the invoice.

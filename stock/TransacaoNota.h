@@ -133,6 +133,18 @@ public:
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
     // contact closing of a posting.
     virtual void EncerraNota();
+    // Its steps, in their order. Every Acao: the data sets of the loop
+    // closed and every row of the invoice marked calculated (CALCULADO 'F').
+    void MarcaItensCalculados();
+    // A posting: the invoice closed (STATUS 'F') with its cost totals.
+    void FechaNota();
+    // Whether Origem is one whose posting closes the counter sale and the
+    // contact: "null", "", "ST" or "ATENDIMENTOBALCAO".
+    bool OrigemEncerraBalcao() const;
+    // A posting of an attendance: its counter lines archived and deleted
+    // (dual taxation 'N'), its sales contact and attendance closed, and the
+    // contact's action "VENDA EXECUTADA".
+    void EncerraBalcaoEContato();
     // 12. Recomputes the reservations and closes every item still on the
     // invoice; zeroes the cost of a remittance owned by others; adjusts the
     // stock of the deleted items.
