@@ -14,7 +14,9 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -363,6 +365,83 @@ private:
                                TDBXCallback *cbPfMensagem);
     void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
                           TDBXCallback *cbPfMensagem);
+
+    // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
+public:
+    // The history texts of one amount column of a family, by kind: 'S' and
+    // any other kind. An empty column matches every amount.
+    struct THistoricoTributo
+    {
+        QString Campo;
+        QString Saida;
+        QString Outro;
+    };
+    // What tells one family of tax titles from another; the writer and its
+    // steps are the same for all of them. A column name left empty means the
+    // family has no such column.
+    struct TFamiliaTributo
+    {
+        QString Nome;                 // for the text log
+        QString ColunaOrigem;         // the family's own origin (ORIGEM_DIFAL)
+        QString ColunaBanco;          // the family's own bank (BANCO_DIFAL)
+        QString ColunaGrupo;          // GRUPO and TRANSACAO are written only
+        QString ColunaTransacao;      // when the family has these columns
+        QList<THistoricoTributo> Historicos;
+        // Duplicate guard: the HISTORICO pattern of the family's titles
+        // already written for the invoice (empty: no guard) and the amount
+        // columns of a row, whose sum is the row's whole amount.
+        QString PadraoDuplicado;
+        QStringList ColunasValor;
+        // "mtError#$#..." sent when a forecast title finds no PREVISAO on the
+        // invoice.
+        QString ErroPrevisao;
+        // The question for a state without collecting body; "%1" is the state.
+        QString PerguntaFornecedor;
+        // Not empty: the title needs the condition's bank, and without one
+        // this warning is shown (OK only) and the title fails.
+        QString AvisoSemBanco;
+    };
+    static const TFamiliaTributo &FamiliaDIFAL();
+
+protected:
+    // The DIFAL payable titles of a normal entry or exit invoice (the current
+    // row of cdsInformacaoNota) to another state: one per positive share, to
+    // the collecting body of its state. A state without body asks the user;
+    // false records a failure and stops, any other answer skips the share.
+    // Always true: failures travel in Erro (never cleared here).
+    bool GeraTitulosDIFAL(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                          TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // One CP title of a family for the current row of `Linha` (the family's
+    // client dataset) to `Fornecedor`: free installment, origin, forecast and
+    // installment, bank, cross reference, insert, accounting posting. True
+    // when it recorded no failure (a title skipped by the duplicate guard is
+    // no failure). CampoValor picks the history of the amount column.
+    bool GravaTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
+                            int Revenda, int FatOperacao, const QString &BancoDados, double Valor,
+                            TDBXCallback *cbPfMensagem, const QString &TipoNota, int Fornecedor,
+                            const QString &CampoValor = QString());
+    // Steps of the writer.
+    void CarregaDiasCondicaoTributo(int Empresa, TClientDataSet *Linha);
+    int BuscaBancoCondicaoTributo(TClientDataSet *Linha);
+    QString DefineOrigemTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha);
+    // False when the forecast cannot be written (the family's error sent).
+    bool DefinePrevisaoDuplicata(const TFamiliaTributo &Familia, int Empresa, int Revenda,
+                                 const QString &Origem, int Fornecedor, double Titulo,
+                                 TDBXCallback *cbPfMensagem, QString &Previsao,
+                                 QString &Duplicata);
+    rtl::TDateTime CalculaVencimentoTributo(int Empresa, TClientDataSet *Linha);
+    // Asks whether to go on without the collecting body of the state. False
+    // when the answer is JSON false (the failure is recorded).
+    bool PerguntaFornecedorTributo(const TFamiliaTributo &Familia, const QString &UF,
+                                   TDBXCallback *cbPfMensagem);
+    // Amount of guarded titles the running driver has written: they do not
+    // count against its later shares.
+    double dPvTributoGravadoChamada = 0;
+
+private:
+    bool DuplicadoTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
+                          int Revenda, int FatOperacao, double Valor);
+    bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor);
 
 private:
     void CriaComponentes();
