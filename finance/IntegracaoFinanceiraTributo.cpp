@@ -74,20 +74,81 @@ const TdmIntegracaoFinanceiraServer::TFamiliaTributo &TdmIntegracaoFinanceiraSer
     static const TFamiliaTributo familia = [] {
         TFamiliaTributo f;
         f.Nome = QStringLiteral("DIFAL");
+        f.Chave = QStringLiteral("FIN.GERA_TITULO_PAGAR_DIFAL = 'S'");
+        f.Valores = {{QStringLiteral("coalesce(CAPA.VAL_ICMS_PARTIL_UF_REM, 0)"), QStringLiteral("VAL_ICMS_PARTIL_UF_REM")},
+                     {QStringLiteral("coalesce(CAPA.VAL_ICMS_PARTIL_UF_DEST, 0)"), QStringLiteral("VAL_ICMS_PARTIL_UF_DEST")}};
         f.ColunaOrigem = QStringLiteral("ORIGEM_DIFAL");
         f.ColunaBanco = QStringLiteral("BANCO_DIFAL");
-        f.ColunaGrupo = QStringLiteral("GRUPO_DIFAL");
         f.ColunaTransacao = QStringLiteral("TRANSACAO_DIFAL");
+        f.ColunaGrupo = QStringLiteral("GRUPO_DIFAL");
         f.Historicos = {{QString(),
                          QStringLiteral("LANCAMENTO REF. AO VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS): "),
                          QStringLiteral("LANCAMENTO REF. A DIF. DE VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS): ")}};
         f.PadraoDuplicado = QStringLiteral("%VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS)%");
-        f.ColunasValor = {QStringLiteral("VAL_ICMS_PARTIL_UF_REM"), QStringLiteral("VAL_ICMS_PARTIL_UF_DEST")};
         f.ErroPrevisao = kErroPrevisaoICMSST;
         f.PerguntaFornecedor = kPerguntaICMSST;
         return f;
     }();
     return familia;
+}
+
+// ---- the family's rows ------------------------------------------------------------------
+
+void TdmIntegracaoFinanceiraServer::AbreTributo(const TFamiliaTributo &Familia, TSQLDataSet *sds,
+                                                TClientDataSet *cds, int Empresa, int Revenda,
+                                                int FatOperacao, const QString &TipoNota)
+{
+    const bool entrada = TipoNota == QLatin1String("E") || Familia.SempreCondicaoEntrada;
+    const QString condicao = entrada ? QStringLiteral("COND_PAGTO_ICMSST_DF_GNRE")
+                                     : QStringLiteral("COND_PAGTO_ICMSST_ND_GNRE");
+    const QString origem = entrada ? QStringLiteral("ORIGEM_ICMSST_DF_GNRE")
+                                   : QStringLiteral("ORIGEM_PAGTO_ICMSST_ND_GNRE");
+    QString valores, algumValor;
+    for (const TValorTributo &v : Familia.Valores) {
+        valores += QStringLiteral("       ") + v.Expressao + QStringLiteral(" as ") + v.Nome + QStringLiteral(",\n");
+        algumValor += (algumValor.isEmpty() ? QString() : QStringLiteral(" or ")) + v.Expressao +
+                      QStringLiteral(" > 0");
+    }
+    QStringList colunasFamilia;
+    for (const QString &c : {Familia.ColunaOrigem, Familia.ColunaBanco, Familia.ColunaTransacao,
+                             Familia.ColunaGrupo})
+        if (!c.isEmpty())
+            colunasFamilia << QStringLiteral("FIN.") + c;
+    for (const QString &c : Familia.ColunasParametro)
+        colunasFamilia << QStringLiteral("FIN.") + c;
+
+    QString sql = QStringLiteral(
+                      "select CAPA.DTA_ENTRADA_SAIDA, CAPA.USUARIO, CAPA.OPERACAO, CAPA.NUMERO_NOTA_FISCAL,"
+                      " CAPA.DEPARTAMENTO,\n") +
+                  valores + QStringLiteral("       FIN.") + condicao + QStringLiteral(" as CONDICAO, FIN.") +
+                  origem +
+                  QStringLiteral(
+                      " as ORIGEM,\n"
+                      "       EST_REV.FORNEC_TIT_ICMSST_NAO_DECLAR as CLIENTE_REVENDA,\n"
+                      "       EST_CLI.FORNEC_TIT_ICMSST_NAO_DECLAR as CLIENTE,\n"
+                      "       REV.UF as UF_REVENDA, CAPA.UF_CLIENTE, PAG.TIPO_PAGTO, PAG.DTA_BASE_PAGAMENTO");
+    if (!colunasFamilia.isEmpty())
+        sql += QStringLiteral(",\n       ") + colunasFamilia.join(QStringLiteral(", "));
+    sql += QStringLiteral(
+               "\n  from FIN_PARAMETRO FIN\n"
+               "  join FAT_MOVIMENTO_CAPA CAPA on CAPA.EMPRESA = FIN.EMPRESA and CAPA.REVENDA = FIN.REVENDA\n"
+               "  join FAT_CONDICAO_PAGAMENTO PAG on PAG.EMPRESA = FIN.EMPRESA and PAG.CONDICAO = FIN.") +
+           condicao +
+           QStringLiteral(
+               "\n  left join GER_REVENDA REV on REV.EMPRESA = CAPA.EMPRESA and REV.REVENDA = CAPA.REVENDA\n"
+               "  left join GER_ESTADO EST_REV on EST_REV.UF = REV.UF\n"
+               "  left join GER_ESTADO EST_CLI on EST_CLI.UF = CAPA.UF_CLIENTE\n"
+               " where CAPA.EMPRESA = ") +
+           N(Empresa) + QStringLiteral("\n   and CAPA.REVENDA = ") + N(Revenda) +
+           QStringLiteral("\n   and CAPA.FATOPERACAO = ") + N(FatOperacao) +
+           QStringLiteral("\n   and ") + Familia.Chave + QStringLiteral("\n   and (") + algumValor +
+           QLatin1Char(')');
+    if (!Familia.InterestadualSoSaida || TipoNota == QLatin1String("S"))
+        sql += QStringLiteral("\n   and CAPA.UF_CLIENTE <> ") +
+               rtl::QuotedStr(Aplicacao ? Aplicacao->UFRevenda() : QString());
+    sds->Close();
+    sds->SetCommandText(sql);
+    CopiaParaClientDataSet(sds, cds);
 }
 
 // ---- the DIFAL driver -----------------------------------------------------------------
@@ -96,61 +157,23 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
                                                      const QString &BancoDados, TSQLConnection *,
                                                      TDBXCallback *cbPfMensagem)
 {
-    // 1. The kind and its condition and origin columns.
+    // 1. The kind.
     const QString tipo = Texto(cdsInformacaoNota->FieldByName(QStringLiteral("TIPO")));
     const QString subtipo = Texto(cdsInformacaoNota->FieldByName(QStringLiteral("SUBTIPO_TRANSACAO")));
-    QString tipoNota, condicao, origem;
-    if (tipo == QLatin1String("E") && subtipo == QLatin1String("N")) {
+    QString tipoNota;
+    if (tipo == QLatin1String("E") && subtipo == QLatin1String("N"))
         tipoNota = QStringLiteral("E");
-        condicao = QStringLiteral("COND_PAGTO_ICMSST_DF_GNRE");
-        origem = QStringLiteral("ORIGEM_ICMSST_DF_GNRE");
-    } else if (tipo == QLatin1String("S") && subtipo == QLatin1String("N")) {
+    else if (tipo == QLatin1String("S") && subtipo == QLatin1String("N"))
         tipoNota = QStringLiteral("S");
-        condicao = QStringLiteral("COND_PAGTO_ICMSST_ND_GNRE");
-        origem = QStringLiteral("ORIGEM_PAGTO_ICMSST_ND_GNRE");
-    } else {
+    else
         return true;
-    }
 
-    // 2. Switch, a positive share and another state are conditions of the
-    // query.
-    const QString ufRevenda = Aplicacao ? Aplicacao->UFRevenda() : QString();
-    sdsIcmsSTDif->Close();
-    sdsIcmsSTDif->SetCommandText(
-        QStringLiteral(
-            "select CAPA.DTA_ENTRADA_SAIDA, CAPA.USUARIO, CAPA.OPERACAO, CAPA.NUMERO_NOTA_FISCAL,"
-            " CAPA.DEPARTAMENTO,\n"
-            "       coalesce(CAPA.VAL_ICMS_PARTIL_UF_REM, 0) as VAL_ICMS_PARTIL_UF_REM,\n"
-            "       coalesce(CAPA.VAL_ICMS_PARTIL_UF_DEST, 0) as VAL_ICMS_PARTIL_UF_DEST,\n"
-            "       FIN.") +
-        condicao + QStringLiteral(" as CONDICAO, FIN.") + origem +
-        QStringLiteral(
-            " as ORIGEM,\n"
-            "       EST_REV.FORNEC_TIT_ICMSST_NAO_DECLAR as CLIENTE_REVENDA,\n"
-            "       EST_CLI.FORNEC_TIT_ICMSST_NAO_DECLAR as CLIENTE,\n"
-            "       REV.UF as UF_REVENDA, CAPA.UF_CLIENTE, PAG.TIPO_PAGTO, PAG.DTA_BASE_PAGAMENTO,\n"
-            "       FIN.ORIGEM_DIFAL, FIN.BANCO_DIFAL, FIN.TRANSACAO_DIFAL, FIN.GRUPO_DIFAL\n"
-            "  from FIN_PARAMETRO FIN\n"
-            "  join FAT_MOVIMENTO_CAPA CAPA on CAPA.EMPRESA = FIN.EMPRESA and CAPA.REVENDA = FIN.REVENDA\n"
-            "  join FAT_CONDICAO_PAGAMENTO PAG on PAG.EMPRESA = FIN.EMPRESA and PAG.CONDICAO = FIN.") +
-        condicao +
-        QStringLiteral(
-            "\n  left join GER_REVENDA REV on REV.EMPRESA = CAPA.EMPRESA and REV.REVENDA = CAPA.REVENDA\n"
-            "  left join GER_ESTADO EST_REV on EST_REV.UF = REV.UF\n"
-            "  left join GER_ESTADO EST_CLI on EST_CLI.UF = CAPA.UF_CLIENTE\n"
-            " where CAPA.EMPRESA = ") +
-        N(Empresa) + QStringLiteral("\n   and CAPA.REVENDA = ") + N(Revenda) +
-        QStringLiteral("\n   and CAPA.FATOPERACAO = ") + N(FatOperacao) +
-        QStringLiteral(
-            "\n   and FIN.GERA_TITULO_PAGAR_DIFAL = 'S'\n"
-            "   and (coalesce(CAPA.VAL_ICMS_PARTIL_UF_REM, 0) > 0"
-            " or coalesce(CAPA.VAL_ICMS_PARTIL_UF_DEST, 0) > 0)\n"
-            "   and CAPA.UF_CLIENTE <> ") +
-        rtl::QuotedStr(ufRevenda));
-    CopiaParaClientDataSet(sdsIcmsSTDif, cdsInformacaoSTDif);
+    // 2. The switch, a positive share and another state are conditions of
+    // the query.
+    const TFamiliaTributo &familia = FamiliaDIFAL();
+    AbreTributo(familia, sdsIcmsSTDif, cdsInformacaoSTDif, Empresa, Revenda, FatOperacao, tipoNota);
 
     // 3. The rows. The stop tests read this driver's own failures only.
-    const TFamiliaTributo &familia = FamiliaDIFAL();
     TClientDataSet *linha = cdsInformacaoSTDif;
     const int falhasInicio = FalhasRegistradas();
     const auto falhou = [&] { return FalhasRegistradas() != falhasInicio; };
@@ -347,9 +370,9 @@ bool TdmIntegracaoFinanceiraServer::DuplicadoTributo(const TFamiliaTributo &Fami
         return false;
     const double anteriores = soma - dPvTributoGravadoChamada;
     double linha = 0;
-    for (const QString &coluna : Familia.ColunasValor)
-        linha += Linha->FieldByName(coluna)->AsFloat();
-    return MesmoValor(anteriores, Valor) || (!Familia.ColunasValor.isEmpty() && MesmoValor(anteriores, linha));
+    for (const TValorTributo &v : Familia.Valores)
+        linha += Linha->FieldByName(v.Nome)->AsFloat();
+    return MesmoValor(anteriores, Valor) || MesmoValor(anteriores, linha);
 }
 
 // Step 3: past the installments of this invoice number and body already

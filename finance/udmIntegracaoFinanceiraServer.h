@@ -376,22 +376,36 @@ public:
         QString Saida;
         QString Outro;
     };
-    // What tells one family of tax titles from another; the writer and its
-    // steps are the same for all of them. A column name left empty means the
-    // family has no such column.
+    // One amount of a family's row: its expression over the invoice (CAPA,
+    // nulls as 0) and its name in the row.
+    struct TValorTributo
+    {
+        QString Expressao;
+        QString Nome;
+    };
+    // What tells one family of tax titles from another; the query, the
+    // writer and its steps are the same for all of them. A column name left
+    // empty means the family has no such column. Its SQL pieces are fixed
+    // texts of this program, never data.
     struct TFamiliaTributo
     {
         QString Nome;                 // for the text log
+        QString Chave;                // the switch, a condition on FIN_PARAMETRO FIN
+        QList<TValorTributo> Valores; // a row needs one of them above 0
         QString ColunaOrigem;         // the family's own origin (ORIGEM_DIFAL)
         QString ColunaBanco;          // the family's own bank (BANCO_DIFAL)
-        QString ColunaGrupo;          // GRUPO and TRANSACAO are written only
-        QString ColunaTransacao;      // when the family has these columns
+        QString ColunaTransacao;      // GRUPO and TRANSACAO are written only
+        QString ColunaGrupo;          // when the family has these columns
+        QStringList ColunasParametro; // further FIN_PARAMETRO columns of the row
+        // The entry-side condition and origin whatever the kind, and the
+        // other-state condition only for exits.
+        bool SempreCondicaoEntrada = false;
+        bool InterestadualSoSaida = false;
         QList<THistoricoTributo> Historicos;
         // Duplicate guard: the HISTORICO pattern of the family's titles
-        // already written for the invoice (empty: no guard) and the amount
-        // columns of a row, whose sum is the row's whole amount.
+        // already written for the invoice (empty: no guard). The row's
+        // amounts together are its whole amount.
         QString PadraoDuplicado;
-        QStringList ColunasValor;
         // "mtError#$#..." sent when a forecast title finds no PREVISAO on the
         // invoice.
         QString ErroPrevisao;
@@ -411,6 +425,14 @@ protected:
     // Always true: failures travel in Erro (never cleared here).
     bool GeraTitulosDIFAL(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The family's rows of the invoice for the kind ('E' or 'S') into `cds`
+    // through `sds`: the invoice's columns, the amounts, CONDICAO and ORIGEM
+    // of the kind, both collecting bodies and states, the condition's
+    // TIPO_PAGTO and DTA_BASE_PAGAMENTO, the family's columns. Only rows
+    // under the switch, with an amount above 0 and (as the family says) to
+    // another state than the session dealership's. A failure raises.
+    void AbreTributo(const TFamiliaTributo &Familia, TSQLDataSet *sds, TClientDataSet *cds,
+                     int Empresa, int Revenda, int FatOperacao, const QString &TipoNota);
     // One CP title of a family for the current row of `Linha` (the family's
     // client dataset) to `Fornecedor`: free installment, origin, forecast and
     // installment, bank, cross reference, insert, accounting posting. True

@@ -25,6 +25,7 @@ using rtl::EncodeDate;
 class ModuloTributo : public ModuloTitulos
 {
 public:
+    using TdmIntegracaoFinanceiraServer::AbreTributo;
     using TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL;
     using TdmIntegracaoFinanceiraServer::GravaTituloTributo;
 };
@@ -134,6 +135,7 @@ TEST_F(TitulosTributo, TituloDoDestinoDeUmaEntrada)
     ASSERT_EQ(Lancamentos().size(), 1);
     EXPECT_TRUE(Lancamentos()[0].contains(",01,0,1001,")) << Lancamentos()[0].toStdString();
     EXPECT_TRUE(Lancamentos()[0].startsWith("LancaContabilidade(L,")) << Lancamentos()[0].toStdString();
+    EXPECT_EQ(contabil.datas, QList<rtl::TDateTime>({EncodeDate(2026, 3, 2)}));
     EXPECT_FALSE(m->Erro);
     EXPECT_TRUE(mensagens.isEmpty());
 }
@@ -402,6 +404,43 @@ TEST_F(TitulosTributo, FalhasDoTitulo)
         EXPECT_TRUE(Lancamentos().isEmpty());
         EXPECT_TRUE(m->Erro);
     }
+}
+
+// The query's options for the families that take the entry-side condition
+// whatever the kind and ask for another state only on exits.
+TEST_F(TitulosTributo, ConsultaDaFamiliaPelasSuasOpcoes)
+{
+    ModuloTributo::TFamiliaTributo familia = ModuloTributo::FamiliaDIFAL();
+    familia.Valores = {{"coalesce(CAPA.VAL_ICMS_PARTIL_UF_DEST, 0) + 1", "VALOR"}};
+    familia.ColunaOrigem.clear();
+    familia.ColunaBanco.clear();
+    familia.ColunasParametro = {"DUPLICATA_PREVISAO"};
+    TClientDataSet linhas;
+    const auto abre = [&](const QString &tipoNota) {
+        m->AbreTributo(familia, m->sdsAux, &linhas, 1, 1, 88, tipoNota);
+        QStringList r;
+        for (linhas.First(); !linhas.Eof(); linhas.Next())
+            r << Campo(&linhas, "CONDICAO") + "/" + Campo(&linhas, "ORIGEM") + "/" + Campo(&linhas, "VALOR") + "/" +
+                     Campo(&linhas, "CLIENTE_REVENDA") + "/" + Campo(&linhas, "CLIENTE") + "/" +
+                     Campo(&linhas, "UF_REVENDA") + "/" + Campo(&linhas, "UF_CLIENTE") + "/" +
+                     Campo(&linhas, "DTA_BASE_PAGAMENTO");
+        return r;
+    };
+    Partilha(0, 0);
+    EXPECT_EQ(abre("E"), QStringList({"900/40/1/7001/7002/SP/RJ/E"}));
+    EXPECT_EQ(abre("S"), QStringList({"901/41/1/7001/7002/SP/RJ/E"}));
+    EXPECT_NE(linhas.FindField("DUPLICATA_PREVISAO"), nullptr);
+    EXPECT_EQ(linhas.FindField("ORIGEM_DIFAL"), nullptr);
+    db.exec("update FAT_MOVIMENTO_CAPA set UF_CLIENTE = 'SP'");
+    EXPECT_TRUE(abre("E").isEmpty());
+    familia.SempreCondicaoEntrada = true;
+    familia.InterestadualSoSaida = true;
+    EXPECT_EQ(abre("E"), QStringList({"900/40/1/7001/7001/SP/SP/E"}));
+    EXPECT_TRUE(abre("S").isEmpty());
+    db.exec("update FAT_MOVIMENTO_CAPA set UF_CLIENTE = 'RJ'");
+    EXPECT_EQ(abre("S"), QStringList({"900/40/1/7001/7002/SP/RJ/E"}));
+    db.exec("update FIN_PARAMETRO set GERA_TITULO_PAGAR_DIFAL = 'N'");
+    EXPECT_TRUE(abre("S").isEmpty());
 }
 
 // The frame's bank guard, which a family that needs the condition's bank
