@@ -18,7 +18,6 @@
 #include "platform/ui/Dialogs.h"
 #include "server/ConsultaAberta.h"
 
-#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -236,7 +235,6 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
                                                        const QString &TipoNota, int Fornecedor,
                                                        const QString &CampoValor)
 {
-    const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
     const int falhas = FalhasRegistradas();
     const auto semFalha = [&] { return FalhasRegistradas() == falhas; };
 
@@ -273,7 +271,7 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
                                     QStringLiteral("CP"), QStringLiteral("LC"), QStringLiteral("S"),
                                     revendaRef, textoRef, cbPfMensagem, true, QStringLiteral("P"));
     const QString nomeTitulo = QString::number(titulo, 'f', 0) + QLatin1Char('-') + duplicata;
-    if (ref == -1) {
+    if (ref < 0) {
         RegistraLogIntegracao(QStringLiteral("GravaTituloTributo: "),
                               Familia.Nome + QStringLiteral(": referência cruzada não obtida para o título ") +
                                   nomeTitulo);
@@ -282,54 +280,10 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
     }
 
     // 8. The row.
-    THistoricoTributo historico = Familia.Historicos.value(0);
-    for (const THistoricoTributo &h : Familia.Historicos)
-        if (!h.Campo.isEmpty() && h.Campo.compare(CampoValor, Qt::CaseInsensitive) == 0)
-            historico = h;
-    const QString textoHistorico = (TipoNota == QLatin1String("S") ? historico.Saida : historico.Outro) +
-                                   QString::number(titulo, 'f', 0) + QStringLiteral(" OPERACAO: ") +
-                                   N(FatOperacao);
-
-    TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
-    const auto inteiro = [&ins](const QString &Coluna, std::optional<int> v) {
-        if (v)
-            ins.Inteiro(Coluna, *v);
-        else
-            ins.Nulo(Coluna);
-    };
+    TInsercaoTitulo ins = InsercaoTituloTributo(Familia, Linha, Empresa, Revenda, FatOperacao,
+                                                BancoDados, Valor, TipoNota, Fornecedor, CampoValor,
+                                                titulo, duplicata, previsao, origem);
     TField *emissao = Campo(Linha, "DTA_ENTRADA_SAIDA");
-    ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
-        .Inteiro(QStringLiteral("REVENDA"), Revenda)
-        .Numero(QStringLiteral("TITULO"), titulo)
-        .Texto(QStringLiteral("DUPLICATA"), duplicata)
-        .Inteiro(QStringLiteral("CLIENTE"), Fornecedor)
-        .Texto(QStringLiteral("TIPO"), QStringLiteral("CP"))
-        .Texto(QStringLiteral("TIPO_COBRANCA"), QStringLiteral("S"));
-    inteiro(QStringLiteral("DEPARTAMENTO"), InteiroOpcional(Linha, QStringLiteral("DEPARTAMENTO")));
-    inteiro(QStringLiteral("USUARIO"), InteiroOpcional(Linha, QStringLiteral("USUARIO")));
-    inteiro(QStringLiteral("OPERACAO"), InteiroOpcional(Linha, QStringLiteral("OPERACAO")));
-    if (!Familia.ColunaGrupo.isEmpty())
-        inteiro(QStringLiteral("GRUPO"), InteiroOpcional(Linha, Familia.ColunaGrupo));
-    if (!Familia.ColunaTransacao.isEmpty())
-        inteiro(QStringLiteral("TRANSACAO"), InteiroOpcional(Linha, Familia.ColunaTransacao));
-    if (origem == QLatin1String("null"))
-        ins.Nulo(QStringLiteral("ORIGEM"));
-    else
-        ins.Inteiro(QStringLiteral("ORIGEM"), OrigemNumero(origem));
-    ins.Data(QStringLiteral("DTA_EMISSAO"), emissao->AsDateTime())
-        .Data(QStringLiteral("DTA_CONTABIL"), emissao->AsDateTime())
-        .Data(QStringLiteral("DTA_VENCIMENTO"), CalculaVencimentoTributo(Empresa, Linha))
-        .Texto(QStringLiteral("HISTORICO"), textoHistorico)
-        .Dinheiro(QStringLiteral("VAL_TITULO"), Valor)
-        .Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("P"))
-        .Texto(QStringLiteral("AUTORIZACAO"), QStringLiteral("S"))
-        .Texto(QStringLiteral("PREVISAO"), previsao)
-        .Texto(QStringLiteral("STATUS"), QStringLiteral("EM"))
-        .Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual)
-        .Inteiro(QStringLiteral("FATOPERACAO"), FatOperacao)
-        .Texto(QStringLiteral("EXCLUI_TITULO_NA_DEVOLUCAO"), QStringLiteral("S"));
-    inteiro(QStringLiteral("REVENDA_COMPROMISSO"),
-            InteiroOpcional(cdsInformacaoNota, QStringLiteral("REVENDA_COMPROMISSO")));
 
     // 9. Insert; a title that was not written is not posted.
     if (!ExecutaProtegido(PreencheRefCruzada(ins.ComIntegracao().Comando(), revendaRef, ref)))
@@ -350,6 +304,66 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
         MarcaErro();
     }
     return semFalha();
+}
+
+// Step 8: the title row of the Data model, with the cross-reference
+// placeholders; the due date is computed here.
+TInsercaoTitulo TdmIntegracaoFinanceiraServer::InsercaoTituloTributo(
+    const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa, int Revenda, int FatOperacao,
+    const QString &BancoDados, double Valor, const QString &TipoNota, int Fornecedor,
+    const QString &CampoValor, double Titulo, const QString &Duplicata, const QString &Previsao,
+    const QString &Origem)
+{
+    THistoricoTributo historico = Familia.Historicos.value(0);
+    for (const THistoricoTributo &h : Familia.Historicos)
+        if (!h.Campo.isEmpty() && h.Campo.compare(CampoValor, Qt::CaseInsensitive) == 0)
+            historico = h;
+    const QString textoHistorico = (TipoNota == QLatin1String("S") ? historico.Saida : historico.Outro) +
+                                   QString::number(Titulo, 'f', 0) + QStringLiteral(" OPERACAO: ") +
+                                   N(FatOperacao);
+
+    TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
+    const auto inteiro = [&ins](const QString &Coluna, std::optional<int> v) {
+        if (v)
+            ins.Inteiro(Coluna, *v);
+        else
+            ins.Nulo(Coluna);
+    };
+    TField *emissao = Campo(Linha, "DTA_ENTRADA_SAIDA");
+    ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
+        .Inteiro(QStringLiteral("REVENDA"), Revenda)
+        .Numero(QStringLiteral("TITULO"), Titulo)
+        .Texto(QStringLiteral("DUPLICATA"), Duplicata)
+        .Inteiro(QStringLiteral("CLIENTE"), Fornecedor)
+        .Texto(QStringLiteral("TIPO"), QStringLiteral("CP"))
+        .Texto(QStringLiteral("TIPO_COBRANCA"), QStringLiteral("S"));
+    inteiro(QStringLiteral("DEPARTAMENTO"), InteiroOpcional(Linha, QStringLiteral("DEPARTAMENTO")));
+    inteiro(QStringLiteral("USUARIO"), InteiroOpcional(Linha, QStringLiteral("USUARIO")));
+    inteiro(QStringLiteral("OPERACAO"), InteiroOpcional(Linha, QStringLiteral("OPERACAO")));
+    if (!Familia.ColunaGrupo.isEmpty())
+        inteiro(QStringLiteral("GRUPO"), InteiroOpcional(Linha, Familia.ColunaGrupo));
+    if (!Familia.ColunaTransacao.isEmpty())
+        inteiro(QStringLiteral("TRANSACAO"), InteiroOpcional(Linha, Familia.ColunaTransacao));
+    if (Origem == QLatin1String("null"))
+        ins.Nulo(QStringLiteral("ORIGEM"));
+    else
+        ins.Inteiro(QStringLiteral("ORIGEM"), OrigemNumero(Origem));
+    ins.Data(QStringLiteral("DTA_EMISSAO"), emissao->AsDateTime())
+        .Data(QStringLiteral("DTA_CONTABIL"), emissao->AsDateTime())
+        .Data(QStringLiteral("DTA_VENCIMENTO"), CalculaVencimentoTributo(Empresa, Linha))
+        .Texto(QStringLiteral("HISTORICO"), textoHistorico)
+        .Dinheiro(QStringLiteral("VAL_TITULO"), Valor)
+        .Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("P"))
+        .Texto(QStringLiteral("AUTORIZACAO"), QStringLiteral("S"))
+        .Texto(QStringLiteral("PREVISAO"), Previsao)
+        .Texto(QStringLiteral("STATUS"), QStringLiteral("EM"))
+        .Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual)
+        .Inteiro(QStringLiteral("FATOPERACAO"), FatOperacao)
+        .Texto(QStringLiteral("EXCLUI_TITULO_NA_DEVOLUCAO"), QStringLiteral("S"));
+    inteiro(QStringLiteral("REVENDA_COMPROMISSO"),
+            InteiroOpcional(cdsInformacaoNota, QStringLiteral("REVENDA_COMPROMISSO")));
+
+    return ins;
 }
 
 // Step 2: the family's titles of the invoice not cancelled, less those this

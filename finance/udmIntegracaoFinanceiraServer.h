@@ -23,6 +23,7 @@
 
 class TSQLConnection;
 class TDBXCallback;
+class TInsercaoTitulo;
 
 // ---- the module ------------------------------------------------------------------
 // Turns a billed invoice into financial records. Built by its owner and bound
@@ -464,6 +465,13 @@ private:
     bool DuplicadoTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
                           int Revenda, int FatOperacao, double Valor);
     bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor);
+    TInsercaoTitulo InsercaoTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha,
+                                          int Empresa, int Revenda, int FatOperacao,
+                                          const QString &BancoDados, double Valor,
+                                          const QString &TipoNota, int Fornecedor,
+                                          const QString &CampoValor, double Titulo,
+                                          const QString &Duplicata, const QString &Previsao,
+                                          const QString &Origem);
 
 private:
     void CriaComponentes();
