@@ -108,16 +108,6 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, 
     return true;
 }
 
-bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, int,
-                                                     const QString &, TSQLConnection *,
-                                                     TDBXCallback *cbPfMensagem)
-{
-    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
-                            QStringLiteral("FP.GERA_TITULO_PAGAR_DIFAL = 'S'")))
-        RecusaEtapaPendente(QStringLiteral("os títulos de DIFAL"), cbPfMensagem);
-    return true;
-}
-
 bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int,
                                                    const QString &, TSQLConnection *,
                                                    TDBXCallback *cbPfMensagem)

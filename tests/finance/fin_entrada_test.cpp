@@ -23,7 +23,6 @@ const QString kVeiculo = Pendente("o índice de compra e o vencimento do veícul
 const QString kGarantia = Pendente("a garantia bancária");
 const QString kBonus = Pendente("os títulos de bônus");
 const QString kICMSST = Pendente("os títulos de ICMS ST");
-const QString kDIFAL = Pendente("os títulos de DIFAL");
 const QString kFCP = Pendente("os títulos de FCP");
 const QString kAntecipado = Pendente("os títulos de ICMS antecipado");
 const QString kRetido = Pendente("os títulos de ICMS retido");
@@ -194,8 +193,8 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
         QStringList esperadas;
     };
     const Caso casos[] = {
-        {"DIFAL numa venda", "GERA_TITULO_PAGAR_DIFAL = 'S'", "N", false, {kGeracao, kDIFAL}},
-        {"DIFAL numa transferência", "GERA_TITULO_PAGAR_DIFAL = 'S'", "T", false, {kGeracao}},
+        // DIFAL is written by its own writer: this invoice owes no share.
+        {"DIFAL numa venda", "GERA_TITULO_PAGAR_DIFAL = 'S'", "N", false, {kGeracao}},
         {"FCP sem serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", false, {kGeracao, kFCP}},
         {"FCP com serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", true, {kGeracao}},
         {"retido sem a chave do ICMS ST", "GERA_TITULO_PAGAR_ICMS_RAR = 'S'", "N", false,
@@ -204,7 +203,7 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
          "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_DIFAL = 'S',"
          " GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
          " GERA_TITULO_PAGAR_ICMS_RAR = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S'",
-         "N", false, {kGeracao, kICMSST, kDIFAL, kFCP, kAntecipado, kRetido, kFunrural}},
+         "N", false, {kGeracao, kICMSST, kFCP, kAntecipado, kRetido, kFunrural}},
         {"ICMS ST numa transferência", "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'", "T", false,
          {kGeracao, kICMSST}},
         {"garantia com proposta do atendimento", "DIAS_VENCTO_VEICULO_GARANTIA = 10", "N", false,
