@@ -291,17 +291,6 @@ protected:
     // reach Erro. Not available yet: only logged.
     void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
                                     rtl::TDateTime DataProcessamento);
-    // Price index of a new vehicle's purchase payable (entry invoice) and the
-    // due date of the purchase payables of the new vehicles sold (exit
-    // invoice). Refuse for a vehicle invoice.
-    void AtualizaIndiceCompra(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
-    void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
-                                   const QString &BancoDados);
-    // Due date of the bank-guarantee payable of a used vehicle sold under the
-    // attendance's proposal. Refuses when the days are set and the
-    // attendance has a proposal.
-    void AtualizaVencimentoGarantia(int Empresa, int Revenda, int Contato,
-                                    const QString &BancoDados);
     // Costing-formula bonus titles of the invoice's vehicles. Refuses for a
     // vehicle invoice. Always true.
     bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
@@ -430,6 +419,51 @@ private:
     // The caller's callback while a run (IntegraFinanceiro) or a writer runs,
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
+
+    // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
+    // These steps never touch Erro: a due date or index that cannot be written
+    // leaves the title as the generation wrote it (only the text log hears of
+    // it). Their reads are not guarded: a failing read, or a list of origins
+    // that is not numbers, raises to the caller, which rolls back.
+protected:
+    // Due dates of the purchase payables (CP, AD, open) of the new vehicles
+    // this exit invoice of the dealership sells: days after the sale
+    // (calendar or business days, or the days of the bank that guarantees the
+    // purchase), never before the grace after the purchase document. The
+    // rule of FIN_PARAMETRO, overridden per title by its vehicle's
+    // commercialisation type. Without a list of origins on the type only the
+    // largest title is dated; a rule by commercial policy ends the step with
+    // no date written.
+    void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
+                                   const QString &BancoDados);
+    // Due date of the open payable of the bank guarantee of a used vehicle of
+    // the attendance's proposal: DIAS_VENCTO_VEICULO_GARANTIA business days
+    // after the current invoice row's DTA_ENTRADA_SAIDA.
+    void AtualizaVencimentoGarantia(int Empresa, int Revenda, int Contato,
+                                    const QString &BancoDados);
+    // Price index (INDICE, TIPO_INDICE) of FIN_PARAMETRO, overridden by the
+    // commercialisation type, on the purchase payable of the new vehicle of
+    // this entry invoice of the dealership. BancoDados is not read.
+    void AtualizaIndiceCompra(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    // sPvVeiculo := "  SINISTRO: <SINISTRO>  PLACA SINISTRO: <PLACA>" of the
+    // invoice (each part only when filled). True when the invoice exists.
+    bool MontaTextoSinistro(int Empresa, int Revenda, int FatOperacao);
+
+private:
+    struct TTituloVeiculo;
+    struct TRegraVencimento;
+    TRegraVencimento RegraParametroVencimento(int Empresa, int Revenda);
+    QString OrigensVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao);
+    QList<TTituloVeiculo> TitulosVeiculoVendido(int Empresa, int Revenda, int FatOperacao,
+                                                const QString &Origens);
+    // The date Dias business days after Data; none when the calendar holds no
+    // business day for too long.
+    std::optional<rtl::TDateTime> SomaDiasUteis(int Empresa, int Revenda,
+                                                const QString &BancoDados, rtl::TDateTime Data,
+                                                int Dias);
+    // Runs an UPDATE of these steps on sdsIntegraFinanceiro; a failure goes to
+    // the text log only.
+    void ExecutaSemFalha(const QString &Rotina, const QString &Comando);
 
     // ---- payable titles (IntegracaoFinanceiraTituloPagar.cpp) ---------------------
 protected:

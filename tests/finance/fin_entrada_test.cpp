@@ -19,8 +19,6 @@ const QString kGeracao = Pendente("a geração de títulos");
 const QString kCancelamento = Pendente("o cancelamento da integração");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
-const QString kVeiculo = Pendente("o índice de compra e o vencimento do veículo");
-const QString kGarantia = Pendente("a garantia bancária");
 const QString kBonus = Pendente("os títulos de bônus");
 const QString kICMSST = Pendente("os títulos de ICMS ST");
 const QString kFCP = Pendente("os títulos de FCP");
@@ -90,7 +88,7 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         {"devolução pedida C", "D", "5", false, "C", {kCancelamento}},
         {"cancelamento sem veículo", "N", "null", false, "C", {kCancelamento}},
         {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos, kCancelamento}},
-        {"venda de veículo", "N", "null", true, "N", {kGeracao, kVeiculo, kBonus}},
+        {"venda de veículo", "N", "null", true, "N", {kGeracao, kBonus}},
         {"letra desconhecida", "N", "null", true, "X", {}},
         {"sem letra", "N", "null", false, "", {}},
     };
@@ -206,8 +204,9 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
          "N", false, {kGeracao, kICMSST, kFCP, kAntecipado, kRetido, kFunrural}},
         {"ICMS ST numa transferência", "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'", "T", false,
          {kGeracao, kICMSST}},
+        // The guarantee step writes or not, and never refuses.
         {"garantia com proposta do atendimento", "DIAS_VENCTO_VEICULO_GARANTIA = 10", "N", false,
-         {kGeracao, kGarantia}},
+         {kGeracao}},
     };
     db.exec("insert into VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO) values (1, 1, 1, 70)");
     for (const Caso &c : casos) {
