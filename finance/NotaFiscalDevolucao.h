@@ -276,6 +276,8 @@ public:
 private:
     int EmpresaSessao() const;
     int RevendaSessao() const;
+    void TipoDiferenca(TTituloDiferenca &t, bool SempreCP, bool PelaNota, bool LeOrigens);
+    void NumeroDiferenca(TTituloDiferenca &t);
     double BasePCCDiferenca(double Valor) const;
     void RefCruzadaDiferenca(TTituloDiferenca &t, int Caixa, int Banco,
                              const QString &TipoCobranca, const QString &PagarReceber,

@@ -206,51 +206,15 @@ TTituloDiferenca TNotaFiscalDevolucao::MontaTituloDiferenca(TConstrutorDiferenca
     const TLeitura l{m->cdsInformacaoNota, m->cdsCondicoesNota, m->cdsCondicaoDias};
     TTituloDiferenca t;
 
-    // 1. The session's company and dealership, the return invoice's operation.
+    // The session's company and dealership, the return invoice's operation.
     t.Empresa = EmpresaSessao();
     t.Revenda = RevendaSessao();
     t.FatOperacao = l.Campo(l.Nota, "FATOPERACAO")->AsInteger();
 
-    // 2. Type (and, for some builders, the origin of that type).
-    if (r.Tipo == TTipoRegra::SempreCP) {
-        t.Tipo = QStringLiteral("CP");
-    } else if (r.Tipo == TTipoRegra::PelaNota && l.Texto(l.Nota, "TIPO") != QLatin1String("E")) {
-        t.Tipo = QStringLiteral("CR");
-    } else {
-        // TIPO_TITULO_GERAR is the CASE's alias, not a column.
-        TConsultaAberta p(m->sdsAuxiliar,
-                          QStringLiteral("select case TIPO_DEVOLUCAO_AUTOMATICA when 1 then 'CP'"
-                                         " when 2 then 'AD' end as TIPO_TITULO_GERAR,"
-                                         " ORIGEM_CP, ORIGEM_AD from FIN_PARAMETRO"
-                                         " where EMPRESA = ") +
-                              N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda));
-        const QString tipo = p.Vazia() ? QString() : p.Texto("TIPO_TITULO_GERAR");
-        t.Tipo = tipo.isEmpty() ? QStringLiteral("CP") : tipo;
-        if (r.LeOrigens && !p.Vazia()) {
-            TField *origem = p.Campo(t.Tipo == QLatin1String("AD") ? "ORIGEM_AD" : "ORIGEM_CP");
-            if (!origem->IsNull())
-                t.Origem = N(origem->AsInteger());
-        }
-    }
+    TipoDiferenca(t, r.Tipo == TTipoRegra::SempreCP, r.Tipo == TTipoRegra::PelaNota, r.LeOrigens);
+    NumeroDiferenca(t);
 
-    // 3. Number and installment.
-    if (t.Tipo == QLatin1String("AD")) {
-        t.PagarReceber = QStringLiteral("P");
-        TConsultaAberta c(m->sdsAuxiliar,
-                          QStringLiteral("select coalesce(max(TITULO), 0) as ULTIMO from FIN_TITULO"
-                                         " where EMPRESA = ") +
-                              N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda) +
-                              QStringLiteral(" and TIPO = 'AD' and CLIENTE = ") +
-                              l.Numero(l.Nota, "CLIENTE"));
-        t.Titulo = c.Vazia() ? 1 : static_cast<int>(c.Valor("ULTIMO")) + 1;
-        t.Duplicata = QStringLiteral("00");
-    } else {
-        t.PagarReceber = t.Tipo == QLatin1String("CR") ? QStringLiteral("R") : QStringLiteral("P");
-        t.Titulo = static_cast<int>(l.Campo(l.Nota, "NUMERO_NOTA_FISCAL")->AsFloat());
-        t.Duplicata = PrimeiraDuplicataLivre(t, t.Tipo);
-    }
-
-    // 4, 5. Amount and charging type.
+    // Amount and charging type.
     t.ValorTitulo = Valor;
     const auto cobrancaPeloTipo = [&] {
         if (t.Tipo == QLatin1String("AD"))
@@ -264,7 +228,7 @@ TTituloDiferenca TNotaFiscalDevolucao::MontaTituloDiferenca(TConstrutorDiferenca
     else
         t.TipoCobranca = cobrancaPeloTipo();
 
-    // 6, 7. The invoice's people and dates; due date and history by builder.
+    // The invoice's people and dates; due date and history by builder.
     t.Autorizacao = QStringLiteral("S");
     t.Status = QStringLiteral("EM");
     t.Cliente = r.DadosDoBonus && Referencia ? Referencia->Cliente
@@ -285,7 +249,7 @@ TTituloDiferenca TNotaFiscalDevolucao::MontaTituloDiferenca(TConstrutorDiferenca
         t.BasePCC = 0;
         t.DataUltimaAtualizacao = rtl::Clock().Now();
     } else {
-        // 8 to 12.
+        // Bank, cash box, forecast, origin, base, condition of the current rows.
         t.Banco = l.CodigoCondicao("BANCO");
         t.Caixa = l.CodigoCondicao("CAIXA");
         const QString previsao = l.Texto(l.Nota, "PREVISAO");
@@ -301,7 +265,7 @@ TTituloDiferenca TNotaFiscalDevolucao::MontaTituloDiferenca(TConstrutorDiferenca
     }
     t.RefCruzada = kNulo;
 
-    // 13. Cross reference.
+    // Cross reference.
     if (r.RefCruzada == TRefRegra::PelaCondicao) {
         t.IntegraPeloTitulo = l.Texto(l.Condicao, "INT_CONTABIL_DEV") == QLatin1String("T");
         if (t.IntegraPeloTitulo)
@@ -313,6 +277,61 @@ TTituloDiferenca TNotaFiscalDevolucao::MontaTituloDiferenca(TConstrutorDiferenca
     return t;
 }
 
+// The type, and with LeOrigens the origin FIN_PARAMETRO gives it.
+// PelaNota: an exit invoice gives "CR" without reading FIN_PARAMETRO.
+void TNotaFiscalDevolucao::TipoDiferenca(TTituloDiferenca &t, bool SempreCP, bool PelaNota,
+                                         bool LeOrigens)
+{
+    TdmIntegracaoFinanceiraServer *m = dmIntegracaoFinanceiraServer;
+    const QString tipoNota =
+        m->cdsInformacaoNota->FieldByName(QStringLiteral("TIPO"))->AsString().trimmed();
+    if (SempreCP) {
+        t.Tipo = QStringLiteral("CP");
+        return;
+    }
+    if (PelaNota && tipoNota != QLatin1String("E")) {
+        t.Tipo = QStringLiteral("CR");
+        return;
+    }
+    // TIPO_TITULO_GERAR is the CASE's alias, not a column.
+    TConsultaAberta p(m->sdsAuxiliar,
+                      QStringLiteral("select case TIPO_DEVOLUCAO_AUTOMATICA when 1 then 'CP'"
+                                     " when 2 then 'AD' end as TIPO_TITULO_GERAR,"
+                                     " ORIGEM_CP, ORIGEM_AD from FIN_PARAMETRO"
+                                     " where EMPRESA = ") +
+                          N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda));
+    const QString tipo = p.Vazia() ? QString() : p.Texto("TIPO_TITULO_GERAR");
+    t.Tipo = tipo.isEmpty() ? QStringLiteral("CP") : tipo;
+    if (LeOrigens && !p.Vazia()) {
+        TField *origem = p.Campo(t.Tipo == QLatin1String("AD") ? "ORIGEM_AD" : "ORIGEM_CP");
+        if (!origem->IsNull())
+            t.Origem = N(origem->AsInteger());
+    }
+}
+
+// An advance takes the client's next advance number and "00"; a
+// payable or receivable the invoice's number and its first free installment.
+void TNotaFiscalDevolucao::NumeroDiferenca(TTituloDiferenca &t)
+{
+    TdmIntegracaoFinanceiraServer *m = dmIntegracaoFinanceiraServer;
+    TClientDataSet *nota = m->cdsInformacaoNota;
+    if (t.Tipo == QLatin1String("AD")) {
+        t.PagarReceber = QStringLiteral("P");
+        TConsultaAberta c(m->sdsAuxiliar,
+                          QStringLiteral("select coalesce(max(TITULO), 0) as ULTIMO from FIN_TITULO"
+                                         " where EMPRESA = ") +
+                              N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda) +
+                              QStringLiteral(" and TIPO = 'AD' and CLIENTE = ") +
+                              N(nota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
+        t.Titulo = c.Vazia() ? 1 : static_cast<int>(c.Valor("ULTIMO")) + 1;
+        t.Duplicata = QStringLiteral("00");
+        return;
+    }
+    t.PagarReceber = t.Tipo == QLatin1String("CR") ? QStringLiteral("R") : QStringLiteral("P");
+    t.Titulo = static_cast<int>(nota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat());
+    t.Duplicata = PrimeiraDuplicataLivre(t, t.Tipo);
+}
+
 int TNotaFiscalDevolucao::AdicionaTituloDiferenca(TConstrutorDiferenca Construtor, double Valor,
                                                   TDBXCallback *cbPfMensagem,
                                                   const TTituloOrigem *Referencia)
@@ -320,7 +339,7 @@ int TNotaFiscalDevolucao::AdicionaTituloDiferenca(TConstrutorDiferenca Construto
     return TitulosDiferenca.Add(MontaTituloDiferenca(Construtor, Valor, cbPfMensagem, Referencia));
 }
 
-// Step 11: the title's share of the invoice's PIS/COFINS/CSLL base, when the
+// The title's share of the invoice's PIS/COFINS/CSLL base, when the
 // client is subject to any of them.
 double TNotaFiscalDevolucao::BasePCCDiferenca(double Valor) const
 {
@@ -344,7 +363,7 @@ double TNotaFiscalDevolucao::BasePCCDiferenca(double Valor) const
     return rtl::SimpleRoundTo(Valor / total * base, -2);
 }
 
-// Step 13's look-up. A failure (-1) stays in RefCruzada, so the title is not
+// The cross-reference look-up. A failure (-1) stays in RefCruzada, so the title is not
 // written, and fails the run now.
 void TNotaFiscalDevolucao::RefCruzadaDiferenca(TTituloDiferenca &t, int Caixa, int Banco,
                                                const QString &TipoCobranca,

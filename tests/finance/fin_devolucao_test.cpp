@@ -295,9 +295,9 @@ TEST_F(TituloDiferenca, BasePCCPelaParteDoTotal)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.total);
-        db.exec(QString("update FAT_MOVIMENTO_CAPA set TOT_NOTA_FISCAL = %1, VAL_BASE_PIS_SUBTRIBUTA = %2,"
-                        " VAL_BASE_COFINS_SUBTRIBUTA = %3")
-                    .arg(c.total, 0, 'f', 2).arg(c.basePis, 0, 'f', 2).arg(c.baseCofins, 0, 'f', 2));
+        db.exec("update FAT_MOVIMENTO_CAPA set TOT_NOTA_FISCAL = " + QString::number(c.total, 'f', 2) +
+                ", VAL_BASE_PIS_SUBTRIBUTA = " + QString::number(c.basePis, 'f', 2) +
+                ", VAL_BASE_COFINS_SUBTRIBUTA = " + QString::number(c.baseCofins, 'f', 2));
         Carrega();
         modulo->incide_pis_st = c.incide;
         TTituloDiferenca t = Monta(TConstrutorDiferenca::Cartao);
