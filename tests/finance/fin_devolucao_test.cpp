@@ -67,7 +67,7 @@ TEST(NotaFiscalDevolucaoListas, AddCopiaIndiceETroca)
     EXPECT_EQ(TTituloOrigem::Vivos(), antes);
 }
 
-TEST(NotaFiscalDevolucaoListas, HolderFreesEveryElementOnceAndGuardClearsOnException)
+TEST(NotaFiscalDevolucaoListas, NotaLiberaCadaElementoUmaVezEGuardaLimpaNaExcecao)
 {
     const int origem = TTituloOrigem::Vivos();
     const int diferenca = TTituloDiferenca::Vivos();
@@ -200,6 +200,7 @@ TEST_F(TituloDiferenca, TipoOrigemECobrancaPelaNotaEPeloParametro)
         const char *tipoNota;
         const char *tipoDevolucao;  // FIN_PARAMETRO.TIPO_DEVOLUCAO_AUTOMATICA; "sem" no row
         const char *tipo, *pagarReceber, *origem, *cobranca;
+        TConstrutorDiferenca construtor = TConstrutorDiferenca::Faturado;
     };
     const Caso casos[] = {
         {"saída, parâmetro AD", "S", "2", "CR", "R", "null", "S"},
@@ -209,6 +210,10 @@ TEST_F(TituloDiferenca, TipoOrigemECobrancaPelaNotaEPeloParametro)
         {"entrada, 3", "E", "3", "CP", "P", "5", "S"},
         {"entrada, 2", "E", "2", "AD", "P", "6", "C"},
         {"entrada, sem parâmetro", "E", "sem", "CP", "P", "null", "S"},
+        // The change title follows FIN_PARAMETRO whatever the invoice.
+        {"saída, troco, parâmetro AD", "S", "2", "AD", "P", "6", "C", TConstrutorDiferenca::Troco},
+        // The cheque title reads no origin of FIN_PARAMETRO.
+        {"entrada, cheque", "E", "1", "CP", "P", "null", "S", TConstrutorDiferenca::Cheque},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -220,7 +225,7 @@ TEST_F(TituloDiferenca, TipoOrigemECobrancaPelaNotaEPeloParametro)
         Carrega();
         if (QString(c.tipoDevolucao) == "sem")
             db.exec("delete from FIN_PARAMETRO");
-        const TTituloDiferenca t = Monta(TConstrutorDiferenca::Faturado);
+        const TTituloDiferenca t = Monta(c.construtor);
         EXPECT_EQ(t.Tipo, c.tipo);
         EXPECT_EQ(t.PagarReceber, c.pagarReceber);
         EXPECT_EQ(t.Origem, c.origem);
@@ -230,6 +235,16 @@ TEST_F(TituloDiferenca, TipoOrigemECobrancaPelaNotaEPeloParametro)
         EXPECT_EQ(t.Caixa, "null");
         EXPECT_EQ(t.RefCruzada, "null");
     }
+}
+
+TEST_F(TituloDiferenca, LeituraDoParametroQueFalhaChegaAoChamador)
+{
+    Carrega();
+    db.exec("alter table FIN_PARAMETRO drop ORIGEM_AD");
+    EXPECT_ANY_THROW(Monta(TConstrutorDiferenca::Faturado));
+    EXPECT_EQ(nota->TitulosDiferenca.Count(), 0);
+    EXPECT_ANY_THROW(nota->AdicionaTituloDiferenca(TConstrutorDiferenca::Cartao, 5.00, &callback));
+    EXPECT_EQ(nota->TitulosDiferenca.Count(), 0);
 }
 
 TEST_F(TituloDiferenca, NumeracaoLivreRenumeracaoEAdiantamento)
