@@ -316,3 +316,23 @@ TEST_F(EntradaItem, OutraRevendaComOMesmoContatoEContadorMantemSeuStatus)
 }
 
 } // namespace
+
+namespace {
+
+// A failed read of what the line received must not pass for "nothing": the
+// arrival would be shared out on it.
+TEST_F(EntradaItem, LeituraDoRecebidoQueFalhaTerminaAChamadaComResultado3)
+{
+    Linha(3);
+    Pendente(1, 50, 1, 3, "0");
+    Extra(QStringLiteral("drop table PEC_ITEM_PEDIDO"));
+    nota.Grava(db);
+    t = std::make_unique<TransacaoEntrada>(*modulo, Argumentos());
+    EXPECT_EQ(t->Executa(), 3);
+    EXPECT_TRUE(modulo->sPbMensagemErro.startsWith(QStringLiteral("Erro ao ler a quantidade recebida do pedido [900]")))
+        << modulo->sPbMensagemErro.toStdString();
+    EXPECT_TRUE(t->Avisos.isEmpty());
+    EXPECT_EQ(Status(1, 50, 1), QStringLiteral("0"));
+}
+
+} // namespace
