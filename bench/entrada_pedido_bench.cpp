@@ -20,7 +20,10 @@
 //   Bare/Passos      the statements the entry steps ran, replayed the same
 //                    way.
 // At the end it prints the statements per row and the ratios of the call and
-// of the entry steps over their bare statements.
+// of the entry steps over their bare statements. A call of 200 lines takes
+// about a second, so one round each is all Google Benchmark's default time
+// gives: --benchmark_repetitions=5 makes the medians steadier. --comandos
+// shows the statements of the first row's entry steps.
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 #include "platform/data/SqlExpr.h"
