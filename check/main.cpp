@@ -71,6 +71,7 @@ int main(int argc, char *argv[])
 {
     // Before any thread exists, so that every thread inherits it.
     RetemSinaisDeEncerramento();
+    ui::PreparaIdiomaPortugues();
     QApplication app(argc, argv);
     ui::ConfiguraIdiomaPortugues(app);
     Q_INIT_RESOURCE(stoqval);

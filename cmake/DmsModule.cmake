@@ -26,6 +26,18 @@ function(dms_module name)
   endif()
 endfunction()
 
+# The test programs share one precompiled header of the Qt and GoogleTest
+# headers they all include, built once by dms_test_pch (tests/CMakeLists).
+# With GCC the sources that use it are compiled with -fpch-preprocess, so that
+# ccache can cache them (it also needs the sloppiness set in the launcher of
+# the root CMakeLists).
+function(dms_usa_cabecalho_pre_compilado name)
+  target_precompile_headers(${name} REUSE_FROM dms_test_pch)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # One test program per tests/<folder>; every *.cpp of the folder goes in.
 function(dms_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -38,6 +50,7 @@ function(dms_tests name)
   target_compile_definitions(${name} PRIVATE
     DMS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DMS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  dms_usa_cabecalho_pre_compilado(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -13,20 +13,7 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
-// Data source, images, canvas
-
-TDataSource::TDataSource(QObject *owner)
-    : QObject(owner)
-{
-}
-
-void TDataSource::SetDataSet(TDataSet *dataSet)
-{
-    if (m_dataSet == dataSet)
-        return;
-    m_dataSet = dataSet;
-    emit dataSetTrocado();
-}
+// Images, canvas
 
 void TImageList::Draw(QPainter &painter, int x, int y, int indice) const
 {

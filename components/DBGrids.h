@@ -1,9 +1,9 @@
 // TDBGrid: the plain data-aware grid the component set builds on (the data
 // grid TDBGridBrevik of DBGridBrevik.h derives from it). It shows the records
-// of a dataset, reached through a TDataSource that can be detached while the
-// dataset is walked, one column per TColumn (field name, title caption and
-// alignment, width, position); column 0 is the record indicator, so grid
-// column c shows Columns()[c - 1]. The first FixedCols grid columns (the
+// of a dataset, reached through a TDataSource (platform/data/DataSource.h)
+// that can be detached while the dataset is walked, one column per TColumn
+// (field name, title caption and alignment, width, position); column 0 is the
+// record indicator, so grid column c shows Columns()[c - 1]. The first FixedCols grid columns (the
 // indicator included) stay in place while the rest scroll sideways.
 //
 // Descendants change the behaviour through the virtual handlers, named as in
@@ -17,6 +17,7 @@
 #pragma once
 
 #include "framework/LayoutGrade.h"
+#include "platform/data/DataSource.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -34,23 +35,6 @@
 class TDataSet;
 class TField;
 class TDBGrid;
-
-// The link between a dataset and the controls that show it. A grid detached
-// from its source (SetDataSource(nullptr)) stops following the dataset.
-class TDataSource : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TDataSource(QObject *owner = nullptr);
-    TDataSet *DataSet() const { return m_dataSet; }
-    void SetDataSet(TDataSet *dataSet);
-
-signals:
-    void dataSetTrocado();
-
-private:
-    QPointer<TDataSet> m_dataSet;
-};
 
 // Small images drawn by index (image 0, image 1...).
 class TImageList : public QObject

@@ -238,6 +238,8 @@ namespace {
 // categories, with the value-caption setting.
 struct TDadosGrafico
 {
+    TDadosGrafico(TDataSet *dataSet, const QList<TcxGridDBChartSeries *> &s) : ds(dataSet), series(s) {}
+
     TDataSet *ds = nullptr;
     const QList<TcxGridDBChartSeries *> &series;
     int n = 0;

@@ -92,7 +92,7 @@ public:
     bool MonitorAtivo();
 
     // ---- Client wrappers of the general server operations (udmGeralOperacoes*.cpp;
-    // ValidaItensNotaEntrada, which reads data sources, in components/udmGeralOperacoesNota.cpp).
+    // ValidaItensNotaEntrada, which reads data sources, in udmGeralOperacoesNota.cpp).
     // Each wrapper calls the operation of the same name (unless its comment
     // names another) through OperacoesGerais() on the caller's thread, with
     // the arguments in the operation's order, and answers its result
@@ -413,7 +413,8 @@ public:
     void RemoveGrid(const QString &NomeUnit, ILayoutGrade &XGrid);
 
     // Small services for the screens (udmGeralServicos.cpp; the three that
-    // work on controls of the component set, in components/udmGeralTela.cpp).
+    // work on controls of the component set (a grid, the image resizer, a
+    // date picker), in components/udmGeralTela.cpp).
     void GeraTexto(TDBGrid *grdAux, const QString &PArquivo, const QString &PDiretorio, const QString &pExtensao);
     void GeraTexto(TDBGrid *grdAux, const QString &PArquivo);
     void GeraTexto(const QString &PExtensao, TDBGrid *grdAux, const QString &PArquivo);

@@ -190,6 +190,8 @@ QString JsonDoDataSet(TClientDataSet *cds)
 // ComparaValorAnterior).
 struct TGravacaoPeriodo
 {
+    explicit TGravacaoPeriodo(TdmGeral *dono) : modulo(dono) {}
+
     TdmGeral *modulo;
     int idMovimento = 0;
     QString configAnterior;

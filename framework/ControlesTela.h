@@ -9,10 +9,11 @@
 //   TJvDBLookupEdit, TComboBox (QComboBox), TCheckBox (QCheckBox),
 //   TSpinEdit (QSpinBox), TCheckListBox, TDatePicker, TListBox (QListWidget),
 //   TEditSelRegistro.
-// TDatePicker and TEditSelRegistro, the grids (TDBGrid, TcxGridDBTableView)
-// and TDataSource live in components/, above this layer: that layer hands
-// them down once with InstalaControlesTela() (components/ControlesTelaComponentes.h)
-// before a screen is recorded or restored.
+// TDatePicker and TEditSelRegistro and the grids (TDBGrid, TcxGridDBTableView)
+// live in components/, above this layer: that layer hands them down, with
+// TDataSource (platform/data/DataSource.h), once with InstalaControlesTela()
+// (components/ControlesTelaComponentes.h) before a screen is recorded or
+// restored.
 //
 // A form's components are its named descendants in creation order; a
 // recognised control or grid is one component (a picker's own edit is not

@@ -266,7 +266,7 @@ void TValidacaoNotaEntrada::LeItemEstoque(TDadosEstoque &Dados)
 
 void TValidacaoNotaEntrada::LeCodigoTributacao(TDadosEstoque &Dados)
 {
-    auto consulta = [this](int codigo) {
+    auto consulta = [](int codigo) {
         return rtl::Preenche(QStringLiteral("select OPERACAO_FISCAL, BCRED_ISEN_OUT, BASE_ICM, SUBSTITUICAO,"
                                             " PCT_BASE_ICMS_RETIDO, REDUZ_IPI_COM_BASEICMSTST"
                                             " from GER_CODIGO_TRIBUTACAO"

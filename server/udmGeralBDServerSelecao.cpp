@@ -55,6 +55,8 @@ namespace {
 
 struct TSelecaoPeca
 {
+    explicit TSelecaoPeca(TdmGeralBDServer *modulo) : Modulo(modulo) {}
+
     TdmGeralBDServer *Modulo;
     QString Empresa = QString::number(Aplicacao->Empresa());
     QString Revenda = QString::number(Aplicacao->Revenda());

@@ -268,7 +268,7 @@ public:
                                 double &PBaseICMSRet, double &PValorICMSRet,
                                 double &PBaseICMS_Outros, double &PAliqICMS_Outros,
                                 double &PValorICMS_Outros, double &PBasePis, double &PValorPis,
-                                double &PBaseCofins, double &PValorCofins);
+                                double &PBaseCofins, double &PValorCofins) override;
     // One-row look-ups: "" / false when there is no row.
     QString RetornaCodigoCST(int PEmpresa, int PCodTributacao) override;
     QString RetornaSubstituicao(int PEmpresa, int PCodTributacao) override;

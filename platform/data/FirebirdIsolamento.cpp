@@ -81,7 +81,17 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
 {
     std::vector<Teb> blocks(size_t(count > 0 ? count : 0));
     va_list args;
+    // The last named parameter is the client library's `short`; GCC and
+    // clang read the variable arguments from the registers and the stack
+    // whatever its type, which clang's -Wvarargs does not know.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(args, count);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     for (Teb &b : blocks) {
         b.database = va_arg(args, isc_db_handle *);
         b.tpbLength = va_arg(args, int);

@@ -7,6 +7,22 @@
 
 namespace ui {
 
+bool PreparaIdiomaPortugues()
+{
+    if (QCoreApplication::instance())
+        return QLocale::system().name() == QLatin1String("pt_BR");
+    // LC_ALL comes first in Qt's reading, as in the C library's.
+    const bool havia = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray anterior = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "pt_BR.UTF-8");
+    const bool brasil = QLocale::system().name() == QLatin1String("pt_BR");
+    if (havia)
+        qputenv("LC_ALL", anterior);
+    else
+        qunsetenv("LC_ALL");
+    return brasil;
+}
+
 bool ConfiguraIdiomaPortugues(QCoreApplication &app)
 {
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);

@@ -102,8 +102,9 @@ TEST_F(GeralServicosTela, GeraTextoChoosesItsFile)
         geral->GeraTexto(&grade, QStringLiteral("lista"), c.diretorio, c.extensao);
         ASSERT_FALSE(dialogs->Calls().empty());
         EXPECT_EQ(dialogs->Calls().back().text, c.aviso);
-        if (!c.gerado.isEmpty())
+        if (!c.gerado.isEmpty()) {
             EXPECT_EQ(Le(c.gerado), QByteArray("NOME;\r\nx;\r\n"));
+        }
     }
 }
 

@@ -259,8 +259,9 @@ TEST_F(Periodo, BloqueiaRelPecasPorMesDeClassificacao)
         }
         EXPECT_TRUE(r.startsWith(inicioTexto + QString::fromLatin1(c.lista) + QStringLiteral("]."))) << r.toStdString();
         EXPECT_EQ(r.endsWith(QString::fromUtf8(c.sufixo)), true) << r.toStdString();
-        if (!*c.sufixo)
+        if (!*c.sufixo) {
             EXPECT_TRUE(r.endsWith(QStringLiteral("Classificação por Freqüencia e Valor.")));
+        }
     }
     EXPECT_THROW(geral->BloqueiaRelPecas(Data("15/03/2024"), QStringLiteral("1) or (1=1"), QStringLiteral("X")),
                  std::exception);

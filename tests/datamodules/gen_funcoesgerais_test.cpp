@@ -200,8 +200,9 @@ TEST_F(AuditoriaFuncoes, AuditoriaDeCadastros)
         c.passo(modulo, *cds);
         EXPECT_EQ(Cabecalhos(), c.cabecalhos);
         EXPECT_EQ(Itens(), c.itens);
-        if (c.cabecalhos.isEmpty())
+        if (c.cabecalhos.isEmpty()) {
             EXPECT_EQ(Sorteios(), 0) << "no number is drawn for nothing";
+        }
     }
     EXPECT_TRUE(dialogs->Calls().empty());
 }

@@ -224,8 +224,9 @@ TEST_F(OpsRepasse, EachWrapperReachesItsOperationInOrderAndAnswersUnchanged)
         ASSERT_EQ(gravador.Chamadas.size(), 1u);
         EXPECT_EQ(gravador.Ultima().Operacao, c.operacao);
         EXPECT_EQ(gravador.Ultima().Argumentos, c.argumentos);
-        if (c.resposta.isValid())
+        if (c.resposta.isValid()) {
             EXPECT_EQ(resultado, c.resposta);
+        }
     }
     EXPECT_TRUE(dialogs->Calls().empty());
 }

@@ -99,8 +99,9 @@ TEST_F(PagOnline, AbreAPaginaDePagamentoEEsperaONavegadorFechar)
     const QStringList argumentos = Argumentos();
     ASSERT_TRUE(argumentos.contains(QStringLiteral("perfil"))) << argumentos.join(' ').toStdString();
     for (const QString &a : argumentos)
-        if (a.startsWith(QStringLiteral("--user-data-dir=")))
+        if (a.startsWith(QStringLiteral("--user-data-dir="))) {
             EXPECT_FALSE(QDir(a.mid(16)).exists());
+        }
 
     const Json token = Token(argumentos);
     EXPECT_EQ(token["pathFrontend"], "meios-de-pagamento");

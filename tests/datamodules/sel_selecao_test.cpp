@@ -398,8 +398,9 @@ TEST_F(Selecao, ApresentacaoDaSelecao)
         SCOPED_TRACE(c.Campo);
         TField *f = cds->FieldByName(QString::fromLatin1(c.Campo));
         EXPECT_EQ(f->DisplayLabel(), QString::fromUtf8(c.Rotulo));
-        if (c.Largura)
+        if (c.Largura) {
             EXPECT_EQ(f->DisplayWidth(), c.Largura);
+        }
         EXPECT_EQ(f->DisplayFormat(), QString::fromLatin1(c.Formato));
     }
 }

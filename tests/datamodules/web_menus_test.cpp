@@ -143,8 +143,9 @@ TEST_F(WebMenus, ParametersTravelAsAnEncodedList)
         lancador.Limpa();
         geral->AbreMenuWeb(QStringLiteral("15020"), c.parametros);
         const QString arg = ArgumentoUnico();
-        if (!c.fim.isEmpty())
+        if (!c.fim.isEmpty()) {
             EXPECT_TRUE(arg.endsWith(c.fim)) << arg.toStdString();
+        }
         const QString lista = arg.mid(arg.indexOf(QStringLiteral("&urlParams=")) + 11);
         EXPECT_EQ(Decodifica(lista), c.decodificado);
     }
@@ -160,7 +161,7 @@ TEST_F(WebMenus, TheTokenCarriesTheLoginInOrderInLinesOf76)
     const QString esperado = QStringLiteral(R"({"empresa":1,"revenda":1,)") + kLogin +
                              QStringLiteral(R"(,"pathFrontend":")") + caminho + QStringLiteral(R"(","data":null})");
     QStringList tokens;
-    for (const QString aplicacao : {QStringLiteral("KovraDMSPrincipal"), QStringLiteral("KovraDMSFabrica")}) {
+    for (const QString &aplicacao : {QStringLiteral("KovraDMSPrincipal"), QStringLiteral("KovraDMSFabrica")}) {
         lancador.Limpa();
         geral->sPvAplicacaoWeb = aplicacao;
         geral->AbreMenuWeb(caminho);

@@ -171,7 +171,7 @@ TEST_F(ConnMsgErro, TextosForaDoWindows1252ViramInterrogacaoEALinhaFica)
     const QStringList esperado = {"7",
                                   QStringLiteral("?mega ??"),
                                   QStringLiteral("falhou: ? € ç"),
-                                  QStringLiteral("select '?mega ??' from X"),
+                                  QStringLiteral("select '?mega ?\?' from X"),
                                   (QStringLiteral("?mega ?? São Paulo ") + QString(400, u'ã')).left(400),
                                   "1",
                                   "2",

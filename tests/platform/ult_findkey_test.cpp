@@ -86,8 +86,9 @@ TEST(UltFindKey, BuscaPorMetadeIgualAVarredura)
                 cds.First();
                 const bool achou = cds.FindKey(chave);
                 EXPECT_EQ(achou, esperado != 0) << grupo;
-                if (achou)
+                if (achou) {
                     EXPECT_EQ(cds.RecNo(), esperado) << grupo;
+                }
             }
         }
     }

@@ -217,8 +217,9 @@ TEST_F(SoapFi, UnsetFieldsAreLeftOutAndAStatusCodeIsNeverNil)
         const No elemento = EscritoSozinho(*caso.monta());
         EXPECT_EQ(elemento.Nomes(), caso.filhos);
         for (const No &f : elemento.filhos)
-            if (f.nome == "statusCode")
+            if (f.nome == "statusCode") {
                 EXPECT_TRUE(f.Atributo(kXsi, "nil").isEmpty());
+            }
     }
     EXPECT_EQ(EscritoSozinho(*casos[3].monta())["endereco"].Atributo(kXsi, "nil"), "true");
 }

@@ -120,8 +120,9 @@ TEST_F(SoapSms, LiteralBodiesWriteRequiredFieldsAlwaysAndOptionalOnesOnlyOnceSet
                                                 .MontaEnvelope("x", {{"argumento", argumento.get()}}));
         EXPECT_EQ(elemento.nome, caso.elemento);
         EXPECT_EQ(elemento.Nomes(), caso.filhos);
-        if (!elemento.filhos.empty())
+        if (!elemento.filhos.empty()) {
             EXPECT_EQ(elemento.filhos.front().texto, caso.textoPrimeiro);
+        }
     }
 }
 

@@ -135,8 +135,9 @@ TEST_F(WebServidor, FalhaDoLogDaAplicacaoFicaNoLogRotativo)
         EXPECT_TRUE(log.contains("GravaSisLogAsync")) << log.toStdString();
         EXPECT_FALSE(log.contains("segredo"));
         EXPECT_FALSE(log.contains("tk-7Q2"));
-        if (peer)
+        if (peer) {
             EXPECT_EQ(peer->Pedidos().size(), 2);
+        }
     }
 }
 

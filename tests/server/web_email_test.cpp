@@ -268,8 +268,9 @@ TEST_F(WebEmail, FalhasViramRelato)
         Envia("Pedido 9", c.anexo, c.destinos);
         const auto mensagens = peer.Mensagens();
         EXPECT_EQ(mensagens.size() - antes, c.chega ? 1 : 0);
-        if (c.chega)
+        if (c.chega) {
             EXPECT_EQ(mensagens.back().Partes.size(), 1);  // no attachment part
+        }
         EXPECT_EQ(Relatos().size(), c.chega ? 0 : 1);
         for (const QString &r : Relatos())
             EXPECT_TRUE(r.contains("Pedido 9")) << r.toStdString();

@@ -1,14 +1,13 @@
 // TdmGeral::ValidaItensNotaEntrada (datamodules/udmGeral.h): the incoming
 // invoice's header row and its import declaration's NCM rows go to the
 // general server operation as data packets, and the recalculated header comes
-// back into the note's dataset. It lives with TDataSource, which the modules
-// below the component set do not know.
-#include "components/DBGrids.h"
+// back into the note's dataset.
 #include "datamodules/udmGeral.h"
 #include "framework/DlgFrontend.h"
 #include "framework/UAplicacao.h"
 #include "datamodules/udmGeralCallback.h"
 #include "platform/data/DBClient.h"
+#include "platform/data/DataSource.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/CursorEspera.h"
 

@@ -5,10 +5,10 @@
 #include "datamodules/gen_fixture.h"
 #include "datamodules/ops_gravador.h"
 
-#include "components/DBGrids.h"
 #include "datamodules/udmGeralCallback.h"
 #include "framework/DlgFrontend.h"
 #include "platform/data/DBClient.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/SqlExpr.h"
 
 #include <memory>
