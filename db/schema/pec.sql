@@ -43,8 +43,8 @@ CREATE TABLE PEC_GRUPO (
     MARCA                          VARCHAR(10),
     PCT_LUCRO                      NUMERIC(9,4),
     PER_REBATE                     NUMERIC(9,4),
-    PRECO_AUTOMATICO               NUMERIC(15,2),
-    PRECO_REVENDA                  NUMERIC(15,2)
+    PRECO_AUTOMATICO               CHAR(1),
+    PRECO_REVENDA                  CHAR(1)
 );
 
 CREATE TABLE PEC_GRUPO_DESCONTO (
@@ -333,6 +333,13 @@ CREATE TABLE PEC_PROMOCAO (
     PRIMARY KEY (EMPRESA, REVENDA, PROMOCAO)
 );
 
+CREATE TABLE PEC_TABELA_PRECO (
+    EMPRESA                        INTEGER NOT NULL,
+    TABELA                         INTEGER NOT NULL,
+    DESCRICAO                      VARCHAR(60),
+    PRIMARY KEY (EMPRESA, TABELA)
+);
+
 CREATE TABLE PEC_TABELA_PRECO_ITEM (
     EMPRESA                        INTEGER NOT NULL,
     TABELA                         INTEGER NOT NULL,
@@ -421,7 +428,9 @@ CREATE TABLE PEC_PECA_BALCAO (
     ITEM_ESTOQUE                   INTEGER NOT NULL,
     ORDEM                          INTEGER NOT NULL,
     CLIENTE_ATENDIMENTO            INTEGER,
+    COMPROMETIDO                   CHAR(1),
     CONTADOR_REFERENCIAL_ARMAZ     INTEGER,
+    CONTATO_BOUTIQUE               CHAR(1),
     EMPRESA_REFERENCIAL_ARMAZ      INTEGER,
     ITEM_RECON                     CHAR(1),
     NOTA_FISCAL_REFERENCIAL_ARMAZ  NUMERIC(15,0),
