@@ -635,10 +635,6 @@ void TTransacaoNota::PostaTransferenciaRecompraItem()
 {
     // Posts the row's transfer in transit, repurchase return or back order.
 }
-void TTransacaoNota::LiberaReservasItem()
-{
-    // Releases the row's reservations; automatic pricing and last purchase.
-}
 void TTransacaoNota::PostaSubtiposItem()
 {
     // Posts what the row's subtype adds, its item dates and its demand.
