@@ -1,6 +1,8 @@
 #include "datamodules/PostagensNotaEntradaModulos.h"
 
+#include "finance/udmIntegracaoFinanceiraServer.h"
 #include "framework/BrevikUtilsCallback.h"
+#include "platform/rtl/Exceptions.h"
 #include "stock/udmOficinaServer.h"
 #include "stock/udmPecaServer.h"
 
@@ -8,6 +10,18 @@ TPostagensNotaEntradaModulos::TPostagensNotaEntradaModulos()
     : FPecaServer(std::make_unique<TdmPecaServer>(nullptr)),
       FOficinaServer(std::make_unique<TdmOficinaServer>(nullptr))
 {
+    // The finance library is set up once, for a back-office client (no
+    // front cash). A library that throws counts as one that refused: the
+    // general modules still come up, and every integration says why it
+    // cannot run.
+    FFinanceiroServer = std::make_unique<TdmIntegracaoFinanceiraServer>(nullptr);
+    try {
+        FFinanceiroIniciado = FFinanceiroServer->CriadmServer(FVersaoFinanceiro, false);
+    } catch (...) {
+        RegistraLogIntegracao(QStringLiteral("CriadmServer - "),
+                              MensagemExcecao(std::current_exception()));
+        FFinanceiroIniciado = false;
+    }
 }
 
 TPostagensNotaEntradaModulos::~TPostagensNotaEntradaModulos() = default;
@@ -39,16 +53,21 @@ bool TPostagensNotaEntradaModulos::TransacionaNotaOficina(
     return resultado;
 }
 
-bool TPostagensNotaEntradaModulos::IntegraFinanceiro(TSQLConnection *, int, int, int,
-                                                     const QString &, const QString &,
-                                                     const QString &, const QString &,
-                                                     TDBXCallback *cbPfMensagem, int,
-                                                     const QString &, const QString &, int)
+bool TPostagensNotaEntradaModulos::IntegraFinanceiro(
+    TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+    const QString &NotaFatura, const QString &TipoIntegracao, const QString &DataProcessamento,
+    TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
+    const QString &TestaCaixaAberto, int AOperacaoAnterior)
 {
-    if (cbPfMensagem)
-        cbPfMensagem->Execute(TJSONValue(
-            QStringLiteral("mtError#$#A integração financeira ainda não está disponível: a nota "
-                           "não foi consolidada.")
-                .toStdString()));
-    return false;
+    if (!FFinanceiroIniciado) {
+        FFinanceiroServer->EnviaMensagem(
+            cbPfMensagem, QStringLiteral("mtError#$#Biblioteca TaviraFinanceiro01 não "
+                                         "inicializada (versão ") +
+                              FVersaoFinanceiro + QStringLiteral(")."));
+        return false;
+    }
+    return FFinanceiroServer->IntegraFinanceiro(Conexao, Empresa, Revenda, FatOperacao,
+                                                BancoDados, NotaFatura, TipoIntegracao,
+                                                DataProcessamento, cbPfMensagem, pUsuario, Tipo,
+                                                TestaCaixaAberto, AOperacaoAnterior);
 }

@@ -5,16 +5,17 @@
 //
 // The parts stock posting runs on a TdmPecaServer of its own (not the parts
 // selection's module of TdmGeralBD), the workshop posting of an attendance of
-// type "R" on a TdmOficinaServer of its own. The financial integration is not
-// available yet: it refuses, so no invoice is reported consolidated without
-// it. None of the three opens, commits or rolls back a transaction: the
-// consolidation does.
+// type "R" on a TdmOficinaServer of its own, and the financial integration on
+// a TdmIntegracaoFinanceiraServer of its own, whose finance library is set up
+// once, when this object is made. None of the three opens, commits or rolls
+// back a transaction: the consolidation does.
 #include "server/PostagensNotaEntrada.h"
 
 #include <QString>
 
 #include <memory>
 
+class TdmIntegracaoFinanceiraServer;
 class TdmOficinaServer;
 class TdmPecaServer;
 
@@ -42,8 +43,9 @@ public:
                                 const QString &TipoTransacao, const QString &Operacao,
                                 const QString &BancoDados, const QString &DataHora,
                                 QString &Mensagem, const QString &Modo) override;
-    // Refuses, sending "mtError#$#A integração financeira ainda não está
-    // disponível: a nota não foi consolidada." through cbPfMensagem.
+    // The financial module's IntegraFinanceiro. When its finance library
+    // refused to start, answers false and sends "mtError#$#Biblioteca
+    // TaviraFinanceiro01 não inicializada (versão <versão>)." instead.
     bool IntegraFinanceiro(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
                            const QString &BancoDados, const QString &NotaFatura,
                            const QString &TipoIntegracao, const QString &DataProcessamento,
@@ -51,10 +53,14 @@ public:
                            const QString &TestaCaixaAberto, int AOperacaoAnterior) override;
 
     TdmPecaServer *PecaServer() const { return FPecaServer.get(); }
+    TdmIntegracaoFinanceiraServer *FinanceiroServer() const { return FFinanceiroServer.get(); }
     TdmOficinaServer *OficinaServer() const { return FOficinaServer.get(); }
 
 private:
     std::unique_ptr<TdmPecaServer> FPecaServer;
     std::unique_ptr<TdmOficinaServer> FOficinaServer;
     QString FMensagemErro;
+    std::unique_ptr<TdmIntegracaoFinanceiraServer> FFinanceiroServer;
+    bool FFinanceiroIniciado = false;
+    QString FVersaoFinanceiro;
 };

@@ -63,6 +63,28 @@ public:
     // The web front end's show-form question for this module (ShowModalWeb).
     int ShowModalKovra();
 
+    // ---- the run (IntegracaoFinanceiraEntrada.cpp) ------------------------------
+    // Turns the invoice of billing operation FatOperacao into its financial
+    // records: TipoIntegracao "N" normal, "D" return invoice, "C" cancellation
+    // (a return invoice's subtype decides between "N" and "D"); any other
+    // letter runs nothing. Every SQL dataset of the run is bound to Conexao;
+    // nothing here opens, commits or rolls back a transaction. Answers
+    // whether the run recorded no failure: Erro is cleared when the run
+    // starts and only set afterwards. A DataProcessamento that is no date
+    // raises rtl::EConvertError before anything changes. The datasets of the
+    // run are closed on every way out, an exception included.
+    bool IntegraFinanceiro(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
+                           const QString &BancoDados, const QString &NotaFatura,
+                           const QString &TipoIntegracao, const QString &DataProcessamento,
+                           TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
+                           const QString &TestaCaixaAberto, int AOperacaoAnterior);
+    // Undoes the use of vehicle-proposal advances on the receivables of a
+    // cancelled vehicle invoice (iPfOperacao: its financial operation).
+    // Answers whether it recorded no failure of its own. Not available yet:
+    // refuses.
+    bool VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
+                      int iPfFatOperacao, int iPfOperacao);
+
     // ---- the finance library's operations (context call first: the session
     // context, the connection argument, 0) ------------------------------------
     bool LancaCaixaBancos(TSQLConnection *Conexao, int Empresa, int Revenda, int RevendaTitulo,
@@ -244,6 +266,83 @@ protected:
     // The installment days of iPvCondicaoPolitica into cdsCondicaoDiasPolitica.
     void CarregaCondicaoDiasPolitica(int Empresa);
 
+    // ---- steps of the run (IntegracaoFinanceiraEtapasPendentes.cpp). Those
+    // not available yet refuse through RecusaEtapaPendente exactly when they
+    // would write, so no invoice is reported integrated without them. --------
+    // The titles of the invoice's conditions by payment type. Refuses.
+    void GeraTitulos(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                     QChar TipoIntegracao, TDBXCallback *cbPfMensagem, const QString &Tipo,
+                     const QString &TestaCaixaAberto, int AOperacaoAnterior);
+    // Undoes what the integration wrote for the invoice. Refuses.
+    void CancelaIntegracao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                           TDBXCallback *cbPfMensagem, int pUsuario);
+    // A return invoice (mode 'D' once its conditions are loaded): its titles,
+    // then the offsetting against the titles of the invoice it returns.
+    // Refuses.
+    void IntegraNotaDevolucao(int Empresa, int Revenda, int FatOperacao,
+                              const QString &BancoDados, QChar TipoIntegracao,
+                              TDBXCallback *cbPfMensagem, const QString &Tipo,
+                              const QString &TestaCaixaAberto, int AOperacaoAnterior);
+    // The client's purchase statistics in FAT_CLIENTE; its failures never
+    // reach Erro. Not available yet: only logged.
+    void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
+                                    rtl::TDateTime DataProcessamento);
+    // Price index of a new vehicle's purchase payable (entry invoice) and the
+    // due date of the purchase payables of the new vehicles sold (exit
+    // invoice). Refuse for a vehicle invoice.
+    void AtualizaIndiceCompra(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
+                                   const QString &BancoDados);
+    // Due date of the bank-guarantee payable of a used vehicle sold under the
+    // attendance's proposal. Refuses when the days are set and the
+    // attendance has a proposal.
+    void AtualizaVencimentoGarantia(int Empresa, int Revenda, int Contato,
+                                    const QString &BancoDados);
+    // Costing-formula bonus titles of the invoice's vehicles. Refuses for a
+    // vehicle invoice. Always true.
+    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // Tax payable titles, each family under its FIN_PARAMETRO switch; each
+    // refuses when its switch is on. Always true: failures travel in Erro.
+    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    bool GeraTitulosDIFAL(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                          TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    bool GeraTitulosFCP(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                        TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    bool GeraTitulosICMSAntecipado(int Empresa, int Revenda, int FatOperacao,
+                                   const QString &BancoDados, TSQLConnection *Conexao,
+                                   TDBXCallback *cbPfMensagem);
+    bool GeraTitulosICMSRetido(int Empresa, int Revenda, int FatOperacao,
+                               const QString &BancoDados, TSQLConnection *Conexao,
+                               TDBXCallback *cbPfMensagem);
+    bool GeraTitulosFunrural(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                             TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+
+private:
+    // Parts of IntegraFinanceiro (IntegracaoFinanceiraEntrada.cpp).
+    class TFimExecucao;
+    void VinculaExecucao(TSQLConnection *Conexao);
+    void FechaExecucao();
+    bool CarregaCondicoesExecucao(int Empresa, int Revenda, int FatOperacao, const QString &Tipo,
+                                  TDBXCallback *cbPfMensagem);
+    // Whether FAT_OPERACAO_CONDICAO holds conditions of the operation.
+    bool TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao);
+    void RecusaNotaSemCadastro(int FatOperacao, TDBXCallback *cbPfMensagem);
+    void IntegraNotaNormal(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
+                           const QString &BancoDados, TDBXCallback *cbPfMensagem,
+                           const QString &Tipo, const QString &TestaCaixaAberto,
+                           int AOperacaoAnterior);
+    void CancelaNota(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
+                     const QString &BancoDados, QChar Modo, TDBXCallback *cbPfMensagem,
+                     int pUsuario, const QString &Tipo);
+    // The current invoice row's text (trimmed) and integer.
+    QString TextoNota(const char *Coluna) const;
+    int InteiroNota(const char *Coluna) const;
+
+protected:
+
     // ---- look-ups (IntegracaoFinanceiraConsultas.cpp) ---------------------------
     // FAT_CLIENTE.TITULO_PREVISAO of the client ("N" for an empty client or no
     // row). A client text that is not a whole number raises naming it.
@@ -326,8 +425,8 @@ private:
     void TributosTituloReceber(TTituloReceber &t);
     QString InsercaoTituloReceber(const TTituloReceber &t, int Empresa, int Revenda,
                                   int FatOperacao, const QString &BancoDados);
-    // The caller's callback while a writer runs, for the steps it calls that
-    // take none of their own.
+    // The caller's callback while a run (IntegraFinanceiro) or a writer runs,
+    // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
 
     // ---- payable titles (IntegracaoFinanceiraTituloPagar.cpp) ---------------------

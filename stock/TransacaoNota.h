@@ -133,6 +133,18 @@ public:
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
     // contact closing of a posting.
     virtual void EncerraNota();
+    // Its steps, in their order. Every Acao: the data sets of the loop
+    // closed and every row of the invoice marked calculated (CALCULADO 'F').
+    void MarcaItensCalculados();
+    // A posting: the invoice closed (STATUS 'F') with its cost totals.
+    void FechaNota();
+    // Whether Origem is one whose posting closes the counter sale and the
+    // contact: "null", "", "ST" or "ATENDIMENTOBALCAO".
+    bool OrigemEncerraBalcao() const;
+    // A posting of an attendance: its counter lines archived and deleted
+    // (dual taxation 'N'), its sales contact and attendance closed, and the
+    // contact's action "VENDA EXECUTADA".
+    void EncerraBalcaoEContato();
     // 12. Recomputes the reservations and closes every item still on the
     // invoice; zeroes the cost of a remittance owned by others; adjusts the
     // stock of the deleted items.
@@ -152,8 +164,24 @@ public:
     // Ordinary posting of the row's counters, with the stock sufficiency
     // check (subtypes A, D, I, N, T).
     virtual void PostaItemNormal();
-    // Transfers in transit, repurchase returns and back orders of the row.
+    // Transfers in transit, repurchase returns and back orders of the row:
+    // MovimentaTransito, then MovimentaRecompra
+    // (TransacaoNotaTransferencia.cpp).
     virtual void PostaTransferenciaRecompraItem();
+    // QTD_TRANSITO of a transfer (subtype 'T'): an exit puts the quantity in
+    // transit at the destination dealership, on the item the destination
+    // knows under its transfer code; an entry whose transfer exit is not
+    // cancelled takes it out here. Counter sign, floored at 0.
+    void MovimentaTransito();
+    // The repurchase column of a GM or MBB repurchase or Cummins back-order
+    // return exit (contact origin 'S'), by the movement sign, floored at 0;
+    // its reversal (cancellation or deletion) frees the repurchase or
+    // back-order rows that point to the invoice as their exit.
+    void MovimentaRecompra();
+    // The back-order lines (CUM_PARTNET, or CUM_VOVOZO_PEDIDO_ITENS in the
+    // Vovozo process) of the row's item that the invoice attended, each freed
+    // with its own figures; the Vovozo orders stamped.
+    void LiberaBackOrders();
     // Releases the row's reservations and closes the attendance's quotes;
     // for a purchase, the automatic pricing and the last purchase (a posting,
     // subtypes D, I, N, T).
@@ -196,6 +224,9 @@ public:
     QString ChaveNota(const QString &alias = QString(), const QString &colunaTipo = QString()) const;
     // The invoice number as the statements carry it.
     QString NumeroNotaSQL() const;
+    // " where EMPRESA = ... and CONTADOR_SAIDA = ...": the invoice as the
+    // exit of a repurchase or back-order row.
+    QString ChaveSaida() const;
 
     // ---- arguments and call state ------------------------------------------
     TdmPecaServer &Modulo;

@@ -561,6 +561,8 @@ CREATE TABLE FAT_VENDEDOR (
 -- the operation they return).
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);
+-- The purge of archived counter lines finds the invoices of an attendance.
+CREATE INDEX IX_FAT_MOV_CAPA_CONTATO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, CONTATO);
 
 -- Tables read by the tax rules, the incoming-invoice validation and the
 -- operations beside them.

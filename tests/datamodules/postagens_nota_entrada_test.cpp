@@ -1,22 +1,30 @@
 // The postings the general modules install for the incoming-invoice
 // consolidation: the stock and workshop postings on modules of their own, the
-// refusing financial integration, the error text of the last posting only,
-// and the consolidation's outcome with them.
+// financial integration on a financial module of their own, the error text of
+// the last posting only, and the consolidation's outcome with them.
 #include "datamodules/PostagensNotaEntradaModulos.h"
+#include "finance/udmIntegracaoFinanceiraServer.h"
 #include "gen_fixture.h"
 #include "server/val_fixture.h"
 #include "stock/udmPecaServer.h"
+#include "support/FakesFinanceiro.h"
 
 #include "platform/rtl/DateTime.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const char *const kFinanceiro =
-    "mtError#$#A integração financeira ainda não está disponível: a nota não foi consolidada.";
+const char *const kGeracao =
+    "mtError#$#Integração financeira ainda não disponível para a geração de títulos.";
+const char *const kSemCadastro =
+    "mtError#$#Nota fiscal da operação [88]: cliente, tipo de transação, departamento, condição de "
+    "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.";
+const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 
 class PostagensModulos : public ValidacaoNotaFirebird
 {
@@ -56,6 +64,34 @@ protected:
                 e << m;
         return e;
     }
+    // Condition 10 of the invoice (operation 88), its client, department,
+    // payment condition and finance parameters.
+    void CondicaoDePagamento()
+    {
+        nota.Cabecalho["DEPARTAMENTO"] = "4";
+        nota.Extras << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'FORNECEDOR', 'J')"
+                    << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO)"
+                       " values (1, 1, 4, 'P')"
+                    << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                       " values (1, 10, 'F', 'A PRAZO')"
+                    << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+                    << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+                       " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 1000.00)";
+    }
+    // The stock rows, every column, as text.
+    QStringList Estoque()
+    {
+        QStringList linhas;
+        QSqlQuery q(db.database());
+        q.exec(QStringLiteral("select * from PEC_ITEM_REVENDA order by ITEM_ESTOQUE"));
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.record().count(); ++i)
+                valores << q.value(i).toString();
+            linhas << valores.join(QLatin1Char('|'));
+        }
+        return linhas;
+    }
     void Atendimento(const char *tipo)
     {
         nota.Extras << QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, "
@@ -71,17 +107,77 @@ protected:
 
 } // namespace
 
-TEST_F(PostagensModulos, EstoquePostadoEIntegracaoRecusadaDeixamANotaAberta)
+TEST_F(PostagensModulos, NotaSemCondicaoEhConsolidada)
 {
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
+}
+
+TEST_F(PostagensModulos, NotaComCondicaoSemTitulosEhDesfeita)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList mudancas;  // run after the invoice is written, one case after the other
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"geração de títulos ainda não disponível", {}, kGeracao},
+        {"departamento sem cadastro", {"delete from GER_DEPARTAMENTO"}, kSemCadastro},
+        {"sem parâmetros do financeiro",
+         {"insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO)"
+          " values (1, 1, 4, 'P')",
+          "delete from FIN_PARAMETRO"},
+         kSemCadastro},
+    };
+    CondicaoDePagamento();
+    nota.Extras << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL,"
+                   " VAL_ESTOQUE) values (1, 1, 101, 5, 50.00)";
+    nota.Grava(db);
+    const QStringList estoque = Estoque();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load(c.mudancas);
+        callback.Recebidas.clear();
+        erro = false;
+        Valida();
+        EXPECT_TRUE(erro);
+        EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(c.motivo), QString::fromUtf8(kErro2114)}));
+        EXPECT_EQ(Status(), QStringLiteral("A"));
+        EXPECT_EQ(Estoque(), estoque);
+        EXPECT_FALSE(conexao->EmTransacao());
+        EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
+    }
+}
+
+TEST_F(PostagensModulos, BibliotecaFinanceiraRecusadaNaoConsolida)
+{
+    fakes::FinanceiroFake financeiro;
+    financeiro.inicializa = false;
+    financeiro.versao = QStringLiteral("9.9");
+    std::shared_ptr<TPostagensNotaEntradaModulos> recusadas;
+    {
+        fakes::InstalaFake fake(financeiro);
+        recusadas = std::make_shared<TPostagensNotaEntradaModulos>();
+    }
+    // Set up once, for a back-office client.
+    EXPECT_EQ(financeiro.chamadas.filter("InicializaFinanceiro01").size(), 1);
+    EXPECT_FALSE(recusadas->FinanceiroServer()->bPvEhFrenteCaixa);
+    recusadas->PecaServer()->sPbPastaIntegraPecas = pasta.path();
+    servidor->SetPostagensNotaEntrada(recusadas);
     nota.Grava(db);
     Valida();
     EXPECT_TRUE(erro);
-    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kFinanceiro),
-                                    QStringLiteral("mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.")}));
+    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8("mtError#$#Biblioteca TaviraFinanceiro01 não "
+                                                      "inicializada (versão 9.9)."),
+                                    QString::fromUtf8(kErro2114)}));
     EXPECT_EQ(Status(), QStringLiteral("A"));
-    EXPECT_FALSE(conexao->EmTransacao());
-    // The stock posting itself succeeded.
-    EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
 }
 
 TEST_F(PostagensModulos, TitulosDoFaturamentoDaFabricaDispensamAIntegracao)
@@ -95,15 +191,14 @@ TEST_F(PostagensModulos, TitulosDoFaturamentoDaFabricaDispensamAIntegracao)
     EXPECT_EQ(Status(), QStringLiteral("F"));
 }
 
-TEST_F(PostagensModulos, AtendimentoExternoPostadoPelaOficinaParaNaIntegracao)
+TEST_F(PostagensModulos, AtendimentoExternoPostadoPelaOficinaEIntegrado)
 {
     Atendimento("R");
     nota.Grava(db);
-    Valida();
-    EXPECT_TRUE(erro);
-    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kFinanceiro),
-                                    QStringLiteral("mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.")}));
-    EXPECT_EQ(Status(), QStringLiteral("A"));
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
 }
 
 TEST_F(PostagensModulos, FalhaDoEstoqueMostraSeuTextoENaoOutro)
@@ -157,13 +252,13 @@ TEST_F(PostagensModulos, MensagemEhADaUltimaPostagem)
                                          "02/03/2026 10:00:00", &callback, "null", true),
               0);
     EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
-    // The integration refuses whatever it is given, and says so.
+    // The integration runs on the financial module: nothing to integrate for
+    // an invoice without conditions, and the stock text stays the stock's.
     callback.Recebidas.clear();
-    EXPECT_FALSE(postagens->IntegraFinanceiro(c, 1, 1, 88, "INTERBASE", "S", "N", "02/03/2026",
-                                              &callback, -1, QString(), QString(), -1));
-    EXPECT_EQ(callback.Recebidas, QStringList({QString::fromUtf8(kFinanceiro)}));
-    EXPECT_FALSE(postagens->IntegraFinanceiro(c, 1, 1, 88, "INTERBASE", "S", "N", "02/03/2026",
-                                              nullptr, -1, QString(), QString(), -1));
+    EXPECT_TRUE(postagens->IntegraFinanceiro(c, 1, 1, 88, "INTERBASE", "S", "N", "02/03/2026",
+                                             &callback, -1, QString(), QString(), -1));
+    EXPECT_TRUE(callback.Recebidas.isEmpty());
+    EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
 }
 
 TEST_F(GenInicio, ModulosGeraisInstalamAsPostagensDaNotaDeEntrada)
@@ -174,5 +269,6 @@ TEST_F(GenInicio, ModulosGeraisInstalamAsPostagensDaNotaDeEntrada)
     // A parts module of its own, not the parts selection's.
     ASSERT_NE(postagens->PecaServer(), nullptr);
     EXPECT_NE(postagens->PecaServer(), geralBD->PecaServer());
+    ASSERT_NE(postagens->FinanceiroServer(), nullptr);
     EXPECT_NE(postagens->OficinaServer(), nullptr);
 }

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char *const kFinanceiro =
-    "mtError#$#A integração financeira ainda não está disponível: a nota não foi consolidada.";
+const char *const kGeracao =
+    "mtError#$#Integração financeira ainda não disponível para a geração de títulos.";
 const char *const kErro2113 = "mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.";
 const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 const char *const kMsgReabre =
@@ -92,9 +92,19 @@ protected:
 
 TEST_F(PostagensOficina, IntegracaoRecusadaDesfazAPostagemDaOficina)
 {
+    // A payment condition whose titles cannot be written yet.
+    nota.Cabecalho["DEPARTAMENTO"] = "4";
+    nota.Extras << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'J')"
+                << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO)"
+                   " values (1, 1, 4, 'O')"
+                << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                   " values (1, 10, 'F', 'A PRAZO')"
+                << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+                << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+                   " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 100.00)";
     nota.Grava(db);
     Consolida();
-    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kFinanceiro), QString::fromUtf8(kErro2114)}));
+    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kGeracao), QString::fromUtf8(kErro2114)}));
     EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
     ConfereDesfeito();
 }

@@ -1,0 +1,244 @@
+// IntegraFinanceiro: one run of the financial integration over one invoice,
+// as the incoming-invoice consolidation calls it. The run binds the module's
+// datasets to the caller's connection, loads the invoice, settles the mode
+// and hands the invoice to the steps of that mode; its result is the failure
+// flag as the last step leaves it.
+#include "finance/udmIntegracaoFinanceiraServer.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "server/ConsultaAberta.h"
+
+#include <QScopedValueRollback>
+
+#include <initializer_list>
+
+namespace {
+
+QString N(int Valor) { return QString::number(Valor); }
+
+} // namespace
+
+// The end of every run, whichever way it leaves (an exception of a loader
+// included): the run's datasets closed and the trade-in change cleared.
+class TdmIntegracaoFinanceiraServer::TFimExecucao
+{
+public:
+    explicit TFimExecucao(TdmIntegracaoFinanceiraServer &Modulo) : m_modulo(Modulo) {}
+    ~TFimExecucao()
+    {
+        m_modulo.ValorAdTroco = 0;
+        try {
+            m_modulo.FechaExecucao();
+        } catch (...) {
+            // Never out of a destructor: the dataset that would not close is
+            // only written down.
+            RegistraLogIntegracao(QStringLiteral("IntegraFinanceiro: fechamento - "),
+                                  MensagemExcecao(std::current_exception()));
+        }
+    }
+    TFimExecucao(const TFimExecucao &) = delete;
+    TFimExecucao &operator=(const TFimExecucao &) = delete;
+
+private:
+    TdmIntegracaoFinanceiraServer &m_modulo;
+};
+
+bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
+    TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+    const QString &NotaFatura, const QString &TipoIntegracao, const QString &DataProcessamento,
+    TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
+    const QString &TestaCaixaAberto, int AOperacaoAnterior)
+{
+    // Read before anything changes: a text that is no date raises naming it.
+    const rtl::TDateTime dataProcessamento = rtl::StrToDateTime(DataProcessamento);
+    // Only the start of a run clears the flag: left from an earlier run, it
+    // would refuse an invoice with nothing to integrate; cleared by a step,
+    // it would report an earlier failure of this run as success.
+    Erro = false;
+    TFimExecucao fim(*this);
+    // The steps that take no callback of their own answer through the run's.
+    const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
+
+    sdsAuxiliarB->Close();
+    NotaFiscalFatura = NotaFatura.isEmpty() ? QChar() : NotaFatura.at(0);
+    DataAtual = dataProcessamento;
+    VinculaExecucao(Conexao);
+    ValorTotalFaturado = 0;
+    ValorTotalNota = 0;
+    ValorAdTroco = 0;
+    bClienteEspecial = false;
+    // The invoice (FATURA) number the receivable writer draws for a run's
+    // first title: one run's number never goes to the next invoice.
+    sPvFatura.clear();
+
+    const QChar modoPedido = TipoIntegracao.isEmpty() ? QChar() : TipoIntegracao.at(0);
+    const bool modoConhecido = modoPedido == QLatin1Char('C') || modoPedido == QLatin1Char('N')
+                               || modoPedido == QLatin1Char('D');
+    if (!CarregaInformacaoNota(Empresa, Revenda, FatOperacao, Tipo)) {
+        // The header inner-joins client, transaction type and department: a
+        // missing one hides an invoice whose conditions are there to be
+        // integrated.
+        if (modoConhecido && Tipo.trimmed().isEmpty()
+            && TemCondicoesOperacao(Empresa, Revenda, FatOperacao))
+            RecusaNotaSemCadastro(FatOperacao, cbPfMensagem);
+        return !Erro;
+    }
+
+    // A return invoice is integrated as one only when it names the invoice
+    // it returns.
+    QString modo = TipoIntegracao;
+    if (modo != QLatin1String("C") && TextoNota("SUBTIPO_TRANSACAO") == QLatin1String("D"))
+        modo = cdsInformacaoNota->FieldByName(QStringLiteral("FATOPERACAO_ORIGINAL"))->IsNull()
+                   ? QStringLiteral("N")
+                   : QStringLiteral("D");
+    const QChar letra = modo.isEmpty() ? QChar() : modo.at(0);
+
+    if (letra == QLatin1Char('C')) {
+        CancelaNota(Conexao, Empresa, Revenda, FatOperacao, BancoDados, letra, cbPfMensagem,
+                    pUsuario, Tipo);
+    } else if (letra == QLatin1Char('N')) {
+        if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
+            IntegraNotaNormal(Conexao, Empresa, Revenda, FatOperacao, BancoDados, cbPfMensagem,
+                              Tipo, TestaCaixaAberto, AOperacaoAnterior);
+    } else if (letra == QLatin1Char('D')) {
+        if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
+            IntegraNotaDevolucao(Empresa, Revenda, FatOperacao, BancoDados, letra, cbPfMensagem,
+                                 Tipo, TestaCaixaAberto, AOperacaoAnterior);
+    }
+    return !Erro;
+}
+
+// ---- the run's datasets ----------------------------------------------------------
+
+void TdmIntegracaoFinanceiraServer::VinculaExecucao(TSQLConnection *Conexao)
+{
+    // The tax titles' datasets keep the connection they were bound to at
+    // creation. Each dataset is closed before it moves: a cursor left open
+    // on another connection would outlive its binding.
+    for (TSQLDataSet *sds : {sdsCondicoesNota, sdsIntegraFinanceiro, sdsInformacaoNota,
+                             sdsInformacaoFormula, sdsCondicaoDias, sdsTaxaAdministradora,
+                             sdsTitulosLancados, sdsSaldoCaixa, sdsDevolucoes, sdsVeiPagamento,
+                             sdsFormaPagamento, sdsParametro, sdsAux, sdsAuxiliar, sdsAuxA,
+                             sdsAuxiliarA, sdsAuxiliarB, sdsInformacaoVeiculo,
+                             sdsCondicaoDiasPolitica, sdsPagamentoPorConta}) {
+        sds->Close();
+        sds->SetSQLConnection(Conexao);
+    }
+}
+
+void TdmIntegracaoFinanceiraServer::FechaExecucao()
+{
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{
+             sdsIntegraFinanceiro, cdsInformacaoNota, sdsInformacaoNota, cdsInformacaoFormula,
+             sdsInformacaoFormula, cdsCondicoesNota, sdsCondicoesNota, cdsCondicaoDias,
+             sdsCondicaoDias, sdsTaxaAdministradora, cdsTitulosLancados, sdsTitulosLancados,
+             sdsSaldoCaixa, cdsDevolucoes, sdsDevolucoes, cdsPagamentoPorConta,
+             sdsPagamentoPorConta, sdsVeiPagamento, cdsFormaPagamento, sdsFormaPagamento,
+             sdsParametro, sdsAuxiliar, sdsAux})
+        ds->Close();
+}
+
+// ---- conditions ----------------------------------------------------------------------
+
+bool TdmIntegracaoFinanceiraServer::TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao)
+{
+    TConsultaAberta c(sdsAuxiliar,
+                      QStringLiteral("select count(*) as QTDE from FAT_OPERACAO_CONDICAO"
+                                     " where EMPRESA = ") +
+                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          QStringLiteral(" and OPERACAO = ") + N(FatOperacao));
+    return c.Campo("QTDE")->AsInteger() > 0;
+}
+
+bool TdmIntegracaoFinanceiraServer::CarregaCondicoesExecucao(int Empresa, int Revenda,
+                                                             int FatOperacao, const QString &Tipo,
+                                                             TDBXCallback *cbPfMensagem)
+{
+    if (CarregaCondicoesNota(Empresa, Revenda, FatOperacao, Tipo))
+        return true;
+    // The conditions inner-join the payment condition and FIN_PARAMETRO: a
+    // missing one hides conditions that are there, and the invoice would
+    // pass as integrated without its titles.
+    if (Tipo.trimmed().isEmpty() && TemCondicoesOperacao(Empresa, Revenda, FatOperacao))
+        RecusaNotaSemCadastro(FatOperacao, cbPfMensagem);
+    return false;
+}
+
+void TdmIntegracaoFinanceiraServer::RecusaNotaSemCadastro(int FatOperacao,
+                                                          TDBXCallback *cbPfMensagem)
+{
+    MarcaErro();
+    EnviaMensagem(cbPfMensagem,
+                  QStringLiteral("mtError#$#Nota fiscal da operação [") + N(FatOperacao) +
+                      QStringLiteral("]: cliente, tipo de transação, departamento, condição de "
+                                     "pagamento ou parâmetros do financeiro não cadastrados: "
+                                     "títulos não gerados."));
+}
+
+// ---- the modes -----------------------------------------------------------------------
+
+void TdmIntegracaoFinanceiraServer::CancelaNota(TSQLConnection *Conexao, int Empresa, int Revenda,
+                                                int FatOperacao, const QString &BancoDados,
+                                                QChar Modo, TDBXCallback *cbPfMensagem,
+                                                int pUsuario, const QString &Tipo)
+{
+    if (!CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
+        return;
+    // Its result is not the run's: its failures reach Erro by themselves.
+    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
+        VerificaADCR(Conexao, Empresa, Revenda, FatOperacao, InteiroNota("OPERACAO"));
+    CancelaIntegracao(Empresa, Revenda, FatOperacao, BancoDados, Modo, DataAtual, cbPfMensagem,
+                      pUsuario);
+}
+
+// Every test reads the invoice's row as it stands at that moment; the steps
+// after the title generation run whatever Erro holds, and the run answers it.
+void TdmIntegracaoFinanceiraServer::IntegraNotaNormal(TSQLConnection *Conexao, int Empresa,
+                                                      int Revenda, int FatOperacao,
+                                                      const QString &BancoDados,
+                                                      TDBXCallback *cbPfMensagem,
+                                                      const QString &Tipo,
+                                                      const QString &TestaCaixaAberto,
+                                                      int AOperacaoAnterior)
+{
+    cdsCondicoesNota->First();
+    bClienteEspecial = VerificaSeClienteEspecial(
+        Empresa, InteiroNota("CLIENTE"),
+        cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger());
+    GeraTitulos(Empresa, Revenda, FatOperacao, BancoDados, QLatin1Char('N'), cbPfMensagem, Tipo,
+                TestaCaixaAberto, AOperacaoAnterior);
+    AtualizaEstatisticaCliente(InteiroNota("CLIENTE"), BancoDados, DataAtual);
+    const auto normal = [this] { return TextoNota("SUBTIPO_TRANSACAO") == QLatin1String("N"); };
+    if (TextoNota("TIPO") == QLatin1String("E") && normal())
+        AtualizaIndiceCompra(Empresa, Revenda, FatOperacao, BancoDados);
+    if (TextoNota("TIPO") == QLatin1String("S") && normal())
+        AtualizaVencimentoVeiculo(Empresa, Revenda, FatOperacao, BancoDados);
+    AtualizaVencimentoGarantia(Empresa, Revenda, InteiroNota("CONTATO"), BancoDados);
+    PegaInformacaoFormula(Empresa, Revenda, FatOperacao, BancoDados, Conexao, cbPfMensagem);
+    GeraTitulosICMSST(Empresa, Revenda, FatOperacao, BancoDados, Conexao, cbPfMensagem);
+    ParcelasProcessadas = 1;
+    if (normal())
+        GeraTitulosDIFAL(Empresa, Revenda, FatOperacao, BancoDados, Conexao, cbPfMensagem);
+    if (normal() && TextoNota("NOTA_SERVICOS") == QLatin1String("N"))
+        GeraTitulosFCP(Empresa, Revenda, FatOperacao, BancoDados, Conexao, cbPfMensagem);
+    if (normal())
+        GeraTitulosICMSAntecipado(Empresa, Revenda, FatOperacao, BancoDados, Conexao,
+                                  cbPfMensagem);
+    if (normal())
+        GeraTitulosICMSRetido(Empresa, Revenda, FatOperacao, BancoDados, Conexao, cbPfMensagem);
+    if (normal())
+        GeraTitulosFunrural(Empresa, Revenda, FatOperacao, BancoDados, Conexao, cbPfMensagem);
+}
+
+// ---- the invoice's row -----------------------------------------------------------------
+
+QString TdmIntegracaoFinanceiraServer::TextoNota(const char *Coluna) const
+{
+    return cdsInformacaoNota->FieldByName(QString::fromLatin1(Coluna))->AsString().trimmed();
+}
+
+int TdmIntegracaoFinanceiraServer::InteiroNota(const char *Coluna) const
+{
+    return cdsInformacaoNota->FieldByName(QString::fromLatin1(Coluna))->AsInteger();
+}

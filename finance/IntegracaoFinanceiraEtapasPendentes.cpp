@@ -1,0 +1,161 @@
+// Steps of the run that this program does not carry out yet. Each stands
+// under its own name and arguments where the run calls it and refuses,
+// through RecusaEtapaPendente, exactly when it would write: the run then
+// fails and the caller rolls back, so no invoice passes as integrated
+// without the records these steps owe it. When a step is written, its body
+// here gives way to it; the call stays.
+#include "finance/udmIntegracaoFinanceiraServer.h"
+
+#include "server/ConsultaAberta.h"
+
+namespace {
+
+QString N(int Valor) { return QString::number(Valor); }
+
+// Whether FIN_PARAMETRO of the company and dealership meets the condition
+// (a fixed test on its columns).
+bool ParametroFinanceiro(TSQLDataSet *sds, int Empresa, int Revenda, const QString &Condicao)
+{
+    TConsultaAberta c(sds, QStringLiteral("select count(*) as QTDE from FIN_PARAMETRO FP"
+                                          " where FP.EMPRESA = ") +
+                               N(Empresa) + QStringLiteral(" and FP.REVENDA = ") + N(Revenda) +
+                               QStringLiteral(" and ") + Condicao);
+    return c.Campo("QTDE")->AsInteger() > 0;
+}
+
+} // namespace
+
+void TdmIntegracaoFinanceiraServer::GeraTitulos(int, int, int, const QString &, QChar,
+                                                TDBXCallback *cbPfMensagem, const QString &,
+                                                const QString &, int)
+{
+    RecusaEtapaPendente(QStringLiteral("a geração de títulos"), cbPfMensagem);
+}
+
+void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
+                                                      rtl::TDateTime, TDBXCallback *cbPfMensagem,
+                                                      int)
+{
+    RecusaEtapaPendente(QStringLiteral("o cancelamento da integração"), cbPfMensagem);
+}
+
+bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int, int)
+{
+    const int falhas = FalhasRegistradas();
+    RecusaEtapaPendente(QStringLiteral("os adiantamentos da proposta"), FcbEtapa);
+    return FalhasRegistradas() == falhas;
+}
+
+void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QString &, QChar,
+                                                         TDBXCallback *cbPfMensagem,
+                                                         const QString &, const QString &, int)
+{
+    RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
+}
+
+void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, const QString &,
+                                                               rtl::TDateTime)
+{
+    // The statistics never fail a run: nothing is refused, only noted.
+    RegistraLogIntegracao(QStringLiteral("AtualizaEstatisticaCliente: cliente ") + N(Cliente) +
+                              QStringLiteral(" - "),
+                          QStringLiteral("Integração financeira ainda não disponível para as "
+                                         "estatísticas do cliente."));
+}
+
+void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int, int, int, const QString &)
+{
+    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
+        RecusaEtapaPendente(QStringLiteral("o índice de compra e o vencimento do veículo"),
+                            FcbEtapa);
+}
+
+void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int, int, int, const QString &)
+{
+    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
+        RecusaEtapaPendente(QStringLiteral("o índice de compra e o vencimento do veículo"),
+                            FcbEtapa);
+}
+
+void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int Revenda,
+                                                               int Contato, const QString &)
+{
+    const QString condicao =
+        QStringLiteral("FP.DIAS_VENCTO_VEICULO_GARANTIA is not null and exists (select 1 from"
+                       " VEI_PROPOSTA VPR where VPR.EMPRESA = FP.EMPRESA and VPR.REVENDA ="
+                       " FP.REVENDA and VPR.CONTATO = ") +
+        N(Contato) + QLatin1Char(')');
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda, condicao))
+        RecusaEtapaPendente(QStringLiteral("a garantia bancária"), FcbEtapa);
+}
+
+bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,
+                                                          TSQLConnection *,
+                                                          TDBXCallback *cbPfMensagem)
+{
+    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
+        RecusaEtapaPendente(QStringLiteral("os títulos de bônus"), cbPfMensagem);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, int,
+                                                      const QString &, TSQLConnection *,
+                                                      TDBXCallback *cbPfMensagem)
+{
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
+                            QStringLiteral("FP.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'")))
+        RecusaEtapaPendente(QStringLiteral("os títulos de ICMS ST"), cbPfMensagem);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, int,
+                                                     const QString &, TSQLConnection *,
+                                                     TDBXCallback *cbPfMensagem)
+{
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
+                            QStringLiteral("FP.GERA_TITULO_PAGAR_DIFAL = 'S'")))
+        RecusaEtapaPendente(QStringLiteral("os títulos de DIFAL"), cbPfMensagem);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int,
+                                                   const QString &, TSQLConnection *,
+                                                   TDBXCallback *cbPfMensagem)
+{
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
+                            QStringLiteral("FP.GERA_TITULO_PAGAR_FCP = 'S'")))
+        RecusaEtapaPendente(QStringLiteral("os títulos de FCP"), cbPfMensagem);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSAntecipado(int Empresa, int Revenda, int,
+                                                              const QString &, TSQLConnection *,
+                                                              TDBXCallback *cbPfMensagem)
+{
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
+                            QStringLiteral("FP.GERA_TITULO_PAGAR_ICMS_ANTEC = 'S'")))
+        RecusaEtapaPendente(QStringLiteral("os títulos de ICMS antecipado"), cbPfMensagem);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSRetido(int Empresa, int Revenda, int,
+                                                          const QString &, TSQLConnection *,
+                                                          TDBXCallback *cbPfMensagem)
+{
+    // The retained ICMS rides on the ICMS ST switch as well.
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
+                            QStringLiteral("FP.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'"
+                                           " and FP.GERA_TITULO_PAGAR_ICMS_RAR = 'S'")))
+        RecusaEtapaPendente(QStringLiteral("os títulos de ICMS retido"), cbPfMensagem);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosFunrural(int Empresa, int Revenda, int,
+                                                        const QString &, TSQLConnection *,
+                                                        TDBXCallback *cbPfMensagem)
+{
+    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
+                            QStringLiteral("FP.GERA_TITULO_PAGAR_FUNRURAL = 'S'")))
+        RecusaEtapaPendente(QStringLiteral("os títulos de Funrural"), cbPfMensagem);
+    return true;
+}
