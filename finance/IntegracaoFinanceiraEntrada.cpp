@@ -125,6 +125,11 @@ void TdmIntegracaoFinanceiraServer::VinculaExecucao(TSQLConnection *Conexao)
         sds->Close();
         sds->SetSQLConnection(Conexao);
     }
+    // A module created before the shared connection existed (the postings of
+    // the general modules may be) has no binding there: those take the run's.
+    for (TSQLDataSet *sds : {sdsIcmsSTDif, sdsFCP, sdsICMSANTEC, sdsICMSRAR, sdsFunrural})
+        if (!sds->SQLConnection())
+            sds->SetSQLConnection(Conexao);
 }
 
 void TdmIntegracaoFinanceiraServer::FechaExecucao()

@@ -626,10 +626,6 @@ void TTransacaoNota::PostaSubtiposItem()
 {
     // Posts what the row's subtype adds, its item dates and its demand.
 }
-void TTransacaoNota::PostaEntradaItem()
-{
-    // Receives the row's purchase order and the pending parts it brings.
-}
 void TTransacaoNota::AcertaResiduoItem()
 {
     movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);

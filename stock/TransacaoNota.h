@@ -100,6 +100,21 @@ struct TLinhaTransacao
     QString TipoServico;
 };
 
+// The lists an entry row's pending-part arrival hands to its arrival
+// notices: comma-separated texts without a leading or trailing comma, orders
+// quoted ('900'), contacts as digits.
+struct TListasChegada
+{
+    QString Pedidos;          // the orders of the row
+    QString ContatosTotal;    // pending parts that arrived in full
+    QString PedidosTotal;
+    QString ContatosParcial;  // pending parts that arrived in part
+    QString PedidosParcial;
+    // The OFI_PECA_PENDENTE column that must equal the posting dealership:
+    // "REVENDA" for a transfer entry, "REVENDA_PEDIDO" otherwise.
+    QString ColunaPendente = QStringLiteral("REVENDA");
+};
+
 class TTransacaoNota
 {
 public:
@@ -194,8 +209,20 @@ public:
     // Postings of the row's subtype, item dates and demand.
     virtual void PostaSubtiposItem();
     // Purchase-order receipt, price divergence and arrival notices of an
-    // entry row.
+    // entry row (TransacaoNotaEntrada.cpp).
     virtual void PostaEntradaItem();
+    // ---- the entry steps of PostaEntradaItem, in their order
+    // Notice of a FORD or GM purchase whose price strays from the expected
+    // one beyond the dealership's tolerance.
+    virtual void VerificaDivergenciaPrecos();
+    // Marks the row's order line received (Acao "N") or reopens it (cancel,
+    // delete), after reading what the line had received before.
+    virtual void RecebePedidoItem();
+    // Shares the arrival (Acao "N") out among the pending parts waiting for
+    // the row's item and order, oldest contact first; ends in the notices.
+    virtual void DistribuiChegadaItem();
+    // Messages to the users waiting for the arrived parts.
+    virtual void AvisaChegadaPendentes(const TListasChegada &Listas);
     // Zeroes the residue a row leaves on the item's stock counters.
     virtual void AcertaResiduoItem();
 
@@ -310,6 +337,9 @@ public:
     double TotalCustoSemICMSRetido = 0; // TOT_CUSTO_MEDIO_SEM_ICMSRET
     bool PertenceTerceiros = false;
     QString PedidoUltimaEntrada;
+    // Set by RecebePedidoItem for the row's arrival: the quantity the order
+    // line(s) had received before this row (0 without order or line).
+    double QuantidadeBaixadaAnterior = 0;
     int ItemAnterior = 0;     // ITEM_ESTOQUE of the previous row, as read
     QString PedidoAnterior;   // its PEDIDO, as read (empty for none)
 

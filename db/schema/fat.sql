@@ -664,6 +664,14 @@ CREATE TABLE FAT_REF_CODIGO_FISCAL (
     UF                             CHAR(2)
 );
 
+-- Bank of a payment condition per dealership (tax payable titles).
+CREATE TABLE FAT_REF_CONDICAO_BANCO (
+    BANCO                          INTEGER,
+    CONDICAO                       INTEGER,
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER
+);
+
 CREATE TABLE FAT_REF_NCM_COD_TRIB (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,

@@ -132,7 +132,7 @@ CREATE TABLE PEC_ITEM_PEDIDO (
     DTA_BAIXA                      DATE,
     NRO_OS                         INTEGER,
     PERC_DESC_LOTE_ECONOMICO       NUMERIC(9,4),
-    QTDE_BAIXADA                   NUMERIC(15,4),
+    QTDE_BAIXADA                   NUMERIC(15,4) DEFAULT 0,
     QTDE_PEDIDA                    NUMERIC(15,4),
     SITUACAO                       CHAR(1),
     PRIMARY KEY (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE)

@@ -280,7 +280,9 @@ TEST_F(PostaItemNormal, PedidoLiberadoSoPorEntrada)
         {"2 liberado por 3", "E", "N", "null", "2", 0, 9},
         {"5 liberado por 3", "E", "N", "null", "5", 2, 9},
         {"pedido de outra revenda", "E", "N", "2", "5", 5, 6},
-        {"entrada cancelada", "E", "C", "null", "5", 5, 9},
+        // The ordinary posting leaves it; the receipt's reversal puts the 3
+        // back at the order's dealership.
+        {"entrada cancelada", "E", "C", "null", "5", 8, 9},
         // The sale never raised the quantity on order.
         {"saída cancelada", "S", "C", "null", "5", 5, 9},
         {"saída excluída", "S", "E", "null", "5", 5, 9},
