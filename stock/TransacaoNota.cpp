@@ -622,10 +622,6 @@ void TTransacaoNota::EstornaDemandaSemanal()
 {
     // Takes the weekly demand of a cancelled exit back.
 }
-void TTransacaoNota::LiberaReservasItem()
-{
-    // Releases the row's reservations; automatic pricing and last purchase.
-}
 void TTransacaoNota::PostaSubtiposItem()
 {
     // Posts what the row's subtype adds, its item dates and its demand.

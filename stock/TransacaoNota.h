@@ -197,8 +197,15 @@ public:
     // Vovozo process) of the row's item that the invoice attended, each freed
     // with its own figures; the Vovozo orders stamped.
     void LiberaBackOrders();
-    // Releases the row's reservations; automatic pricing and last purchase.
+    // Releases the row's reservations and closes the attendance's quotes;
+    // for a purchase, the automatic pricing and the last purchase (a posting,
+    // subtypes D, I, N, T).
     virtual void LiberaReservasItem();
+    // Releases the counter-sale reservations (QTD_NEGOCIACAO and
+    // QTD_NEGOCIACAO_BOUTIQUE) of the row's item that the attendance's
+    // committed counter lines hold, by the row's quantity, never below 0.
+    // Also run for every Acao by the posting of subtype 'S'.
+    void LiberaNegociacaoBalcao();
     // Postings of the row's subtype, item dates and demand.
     virtual void PostaSubtiposItem();
     // Purchase-order receipt, price divergence and arrival notices of an

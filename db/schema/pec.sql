@@ -43,8 +43,8 @@ CREATE TABLE PEC_GRUPO (
     MARCA                          VARCHAR(10),
     PCT_LUCRO                      NUMERIC(9,4),
     PER_REBATE                     NUMERIC(9,4),
-    PRECO_AUTOMATICO               NUMERIC(15,2),
-    PRECO_REVENDA                  NUMERIC(15,2)
+    PRECO_AUTOMATICO               CHAR(1),
+    PRECO_REVENDA                  CHAR(1)
 );
 
 CREATE TABLE PEC_GRUPO_DESCONTO (
@@ -331,6 +331,13 @@ CREATE TABLE PEC_PROMOCAO (
     DTA_FIM                        DATE,
     DTA_INICIO                     DATE,
     PRIMARY KEY (EMPRESA, REVENDA, PROMOCAO)
+);
+
+CREATE TABLE PEC_TABELA_PRECO (
+    EMPRESA                        INTEGER NOT NULL,
+    TABELA                         INTEGER NOT NULL,
+    DESCRICAO                      VARCHAR(60),
+    PRIMARY KEY (EMPRESA, TABELA)
 );
 
 CREATE TABLE PEC_TABELA_PRECO_ITEM (

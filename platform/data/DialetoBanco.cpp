@@ -220,6 +220,14 @@ QString ContadorReturning(const QString &a, const QString &c, const QString &, c
     return a + w + QStringLiteral(" returning old.") + c;
 }
 
+// A text in exponent form already is a double-precision literal.
+QString NumeroFlutuanteFirebird(const QString &n)
+{
+    if (n.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return n;
+    return n + QStringLiteral("e0");
+}
+
 const TDialetoBanco kDialetos[] = {
     {TTipoBanco::Firebird, QStringLiteral("QIBASE"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoFirebird,
      kIdConexaoFirebird, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false,
@@ -227,7 +235,7 @@ const TDialetoBanco kDialetos[] = {
      // Firebird has no CHARINDEX.
      [](const QString &m) { return QStringLiteral(" AND (POSITION(") + m + QStringLiteral(" IN ',' || MARCA || ',') > 0)"); },
      QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird,
-     ContadorReturning, false, TFormaAtualizacaoJuncao::Merge},
+     ContadorReturning, false, TFormaAtualizacaoJuncao::Merge, NumeroFlutuanteFirebird},
     {TTipoBanco::SqlServer, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd"))); },
      [](const QDate &d, const QTime &t) { return QStringLiteral("CONVERT(DATETIME, '%1 %2', 120)").arg(Iso(d), Hora(t)); },
@@ -324,6 +332,11 @@ const TDialetoBanco &DialetoBanco(TTipoBanco Tipo)
         if (d.Tipo == Tipo)
             return d;
     return kDialetos[std::size(kDialetos) - 1];
+}
+
+QString NumeroComoEsta(const QString &Numero)
+{
+    return Numero;
 }
 
 QString SenhaFirebirdPadrao()

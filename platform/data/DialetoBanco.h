@@ -65,6 +65,9 @@ QString SenhaFirebirdAlternativa();
 // join view (Oracle), or MERGE (Firebird has neither of the others).
 enum class TFormaAtualizacaoJuncao { UpdateFrom, VisaoJuncao, Merge };
 
+// A number text as the engine is to compute with it: unchanged.
+QString NumeroComoEsta(const QString &Numero);
+
 struct TDialetoBanco
 {
     TTipoBanco Tipo;
@@ -125,6 +128,12 @@ struct TDialetoBanco
                               const QString &Incremento, const QString &Condicao);
     bool ContadorEmParametro;
     TFormaAtualizacaoJuncao AtualizacaoJuncao = TFormaAtualizacaoJuncao::UpdateFrom;
+    // A computed number text (digits, ".", maybe an exponent) as a literal
+    // that arithmetic in a statement takes in double precision. Firebird
+    // multiplies exact literals as scaled 64-bit integers: "66.6666666666667"
+    // times "150.00" overflows there ("Integer overflow"), so its form adds
+    // "e0"; the other kinds widen exact numbers themselves and keep the text.
+    QString (*NumeroFlutuantePSql)(const QString &Numero) = NumeroComoEsta;
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);

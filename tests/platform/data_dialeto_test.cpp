@@ -60,3 +60,16 @@ TEST(DialetoBanco, OdbcConnectionStringQuotesServerAndDatabase)
                   QString::fromLatin1(c.esperado))
             << c.servidor << " / " << c.banco;
 }
+
+// Arithmetic on a computed number: Firebird takes it as a double-precision
+// literal (an exact one of 13 decimals times "150.00" overflows its 64-bit
+// scaled integers); the others keep the text.
+TEST(DialetoBanco, NumberForArithmeticPerKind)
+{
+    const TDialetoBanco &fb = DialetoBanco(TTipoBanco::Firebird);
+    EXPECT_EQ(fb.NumeroFlutuantePSql(QStringLiteral("66.6666666666667")), "66.6666666666667e0");
+    EXPECT_EQ(fb.NumeroFlutuantePSql(QStringLiteral("-5")), "-5e0");
+    EXPECT_EQ(fb.NumeroFlutuantePSql(QStringLiteral("1E-5")), "1E-5");
+    for (TTipoBanco t : {TTipoBanco::SqlServer, TTipoBanco::Oracle, TTipoBanco::DB2, TTipoBanco::Indefinido})
+        EXPECT_EQ(DialetoBanco(t).NumeroFlutuantePSql(QStringLiteral("66.6666666666667")), "66.6666666666667");
+}

@@ -55,6 +55,10 @@ public:
         l.TextoValorICMSRetido = retido ? movimento::NumeroCampo(campo("VAL_ICMS_RETIDO")) : zero;
         Linha = l;
     }
+    // The reservation step prices a purchase from valuation texts (the net
+    // unit price) this double does not set; these tests are about the
+    // ordinary posting.
+    void LiberaReservasItem() override {}
 };
 
 using Colunas = std::initializer_list<std::pair<const char *, const char *>>;
