@@ -125,6 +125,11 @@ struct TDialetoBanco
                               const QString &Incremento, const QString &Condicao);
     bool ContadorEmParametro;
     TFormaAtualizacaoJuncao AtualizacaoJuncao = TFormaAtualizacaoJuncao::UpdateFrom;
+    // The head of an expression that appends a text to a column on a new line:
+    // the column (null as empty), CR LF and the concatenation, to be followed
+    // by the quoted text (" COALESCE(HISTORICO, '') || ASCII_CHAR(13) ||
+    // ASCII_CHAR(10) || " on Firebird).
+    QString (*ColunaComQuebraLinha)(const QString &Coluna) = nullptr;
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);
