@@ -26,6 +26,7 @@ class ModuloGera : public ModuloTitulos
 public:
     using TdmIntegracaoFinanceiraServer::CalculaTaxaCartao;
     using TdmIntegracaoFinanceiraServer::GeraTitulos;
+    using TdmIntegracaoFinanceiraServer::GeraTitulosAdiantamento;
     using TdmIntegracaoFinanceiraServer::GeraTitulosCartao;
     using TdmIntegracaoFinanceiraServer::LocalizaAdiantamento;
     using TdmIntegracaoFinanceiraServer::LocalizaPagamentoProposta;
@@ -538,6 +539,30 @@ TEST_F(AdiantamentoGera, PagamentoDaPropostaComSaldoAberto)
     db.exec("insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
             " NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 710, '01', 500, 'CT', 1, 0.01)");
     EXPECT_FALSE(gera->LocalizaPagamentoProposta(1, 1, 2, 70));
+}
+
+TEST_F(AdiantamentoGera, AdiantamentoDaCondicaoPagoELiberadoNaPortaria)
+{
+    // The attendance's advance 801 pays condition 14; its payment writer is
+    // not available yet and says so, the gatehouse row is written.
+    db.load({"insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CLIENTE_TITULO, CONDICAO,"
+             " CONTADOR, NRO_DIAS, VALOR, TITULO, DUPLICATA) values (1, 1, 70, 600, 14, 1, 1, 500.00, 801, '01')"});
+    double diferenca = 0;
+    gera->GeraTitulosAdiantamento(1, 1, 9, "INTERBASE", &callback, QString(), false, diferenca);
+    EXPECT_EQ(mensagens, QStringList({QString::fromUtf8("mtError#$#Integração financeira ainda não "
+                                                        "disponível para a baixa de adiantamentos.")}));
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || CLIENTE || '/' || REVENDA_TITULO from GER_PORTARIA"),
+              QStringList({"AD/801/600/1"}));
+
+    // A negative amount first owes the client a new advance; the search
+    // still follows (nothing found here).
+    db.exec("delete from OFI_FORMA_PAGAMENTO");
+    db.exec("update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = -50.00");
+    ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 9, QString()));
+    mensagens.clear();
+    gera->GeraTitulosAdiantamento(1, 1, 9, "INTERBASE", &callback, QString(), false, diferenca);
+    EXPECT_EQ(mensagens, QStringList({QString::fromUtf8("mtError#$#Integração financeira ainda não "
+                                                        "disponível para os títulos de adiantamento.")}));
 }
 
 } // namespace
