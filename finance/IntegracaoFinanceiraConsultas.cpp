@@ -167,7 +167,9 @@ bool TdmIntegracaoFinanceiraServer::MontaTextoVeiculo(int Empresa, int Revenda, 
                                      " join VEI_VEICULO VV on VV.EMPRESA = MV.EMPRESA and VV.VEICULO = MV.VEICULO"
                                      " where MC.EMPRESA = ") +
                           N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and MC.FATOPERACAO = ") + N(FatOperacao));
+                          QStringLiteral(" and MC.FATOPERACAO = ") + N(FatOperacao) +
+                          // The first vehicle is that of the invoice's first line.
+                          QStringLiteral(" order by MV.ORDEM, MV.VEICULO"));
     if (c.Vazia())
         return false;
     sPvVeiculo = QStringLiteral("  COD. VEICULO: ") + c.Texto("VEICULO") + QStringLiteral("  CHASSI: ") +

@@ -113,32 +113,6 @@ void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, cons
                                          "estatísticas do cliente."));
 }
 
-void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int, int, int, const QString &)
-{
-    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
-        RecusaEtapaPendente(QStringLiteral("o índice de compra e o vencimento do veículo"),
-                            FcbEtapa);
-}
-
-void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int, int, int, const QString &)
-{
-    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
-        RecusaEtapaPendente(QStringLiteral("o índice de compra e o vencimento do veículo"),
-                            FcbEtapa);
-}
-
-void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int Revenda,
-                                                               int Contato, const QString &)
-{
-    const QString condicao =
-        QStringLiteral("FP.DIAS_VENCTO_VEICULO_GARANTIA is not null and exists (select 1 from"
-                       " VEI_PROPOSTA VPR where VPR.EMPRESA = FP.EMPRESA and VPR.REVENDA ="
-                       " FP.REVENDA and VPR.CONTATO = ") +
-        N(Contato) + QLatin1Char(')');
-    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda, condicao))
-        RecusaEtapaPendente(QStringLiteral("a garantia bancária"), FcbEtapa);
-}
-
 bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,
                                                           TSQLConnection *,
                                                           TDBXCallback *cbPfMensagem)
@@ -155,16 +129,6 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, 
     if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
                             QStringLiteral("FP.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'")))
         RecusaEtapaPendente(QStringLiteral("os títulos de ICMS ST"), cbPfMensagem);
-    return true;
-}
-
-bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, int,
-                                                     const QString &, TSQLConnection *,
-                                                     TDBXCallback *cbPfMensagem)
-{
-    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
-                            QStringLiteral("FP.GERA_TITULO_PAGAR_DIFAL = 'S'")))
-        RecusaEtapaPendente(QStringLiteral("os títulos de DIFAL"), cbPfMensagem);
     return true;
 }
 

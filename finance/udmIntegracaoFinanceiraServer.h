@@ -14,13 +14,16 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 
 class TSQLConnection;
 class TDBXCallback;
+class TInsercaoTitulo;
 
 // ---- the module ------------------------------------------------------------------
 // Turns a billed invoice into financial records. Built by its owner and bound
@@ -293,27 +296,15 @@ protected:
     // reach Erro. Not available yet: only logged.
     void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
                                     rtl::TDateTime DataProcessamento);
-    // Price index of a new vehicle's purchase payable (entry invoice) and the
-    // due date of the purchase payables of the new vehicles sold (exit
-    // invoice). Refuse for a vehicle invoice.
-    void AtualizaIndiceCompra(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
-    void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
-                                   const QString &BancoDados);
-    // Due date of the bank-guarantee payable of a used vehicle sold under the
-    // attendance's proposal. Refuses when the days are set and the
-    // attendance has a proposal.
-    void AtualizaVencimentoGarantia(int Empresa, int Revenda, int Contato,
-                                    const QString &BancoDados);
     // Costing-formula bonus titles of the invoice's vehicles. Refuses for a
     // vehicle invoice. Always true.
     bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                                TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    // Tax payable titles, each family under its FIN_PARAMETRO switch; each
-    // refuses when its switch is on. Always true: failures travel in Erro.
+    // Tax payable titles not yet written, each family under its FIN_PARAMETRO
+    // switch; each refuses when its switch is on (DIFAL is written, below).
+    // Always true: failures travel in Erro.
     bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    bool GeraTitulosDIFAL(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                          TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
     bool GeraTitulosFCP(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                         TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
     bool GeraTitulosICMSAntecipado(int Empresa, int Revenda, int FatOperacao,
@@ -498,6 +489,51 @@ private:
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
 
+    // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
+    // These steps never touch Erro: a due date or index that cannot be written
+    // leaves the title as the generation wrote it (only the text log hears of
+    // it). Their reads are not guarded: a failing read, or a list of origins
+    // that is not numbers, raises to the caller, which rolls back.
+protected:
+    // Due dates of the purchase payables (CP, AD, open) of the new vehicles
+    // this exit invoice of the dealership sells: days after the sale
+    // (calendar or business days, or the days of the bank that guarantees the
+    // purchase), never before the grace after the purchase document. The
+    // rule of FIN_PARAMETRO, overridden per title by its vehicle's
+    // commercialisation type. Without a list of origins on the type only the
+    // largest title is dated; a rule by commercial policy ends the step with
+    // no date written.
+    void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
+                                   const QString &BancoDados);
+    // Due date of the open payable of the bank guarantee of a used vehicle of
+    // the attendance's proposal: DIAS_VENCTO_VEICULO_GARANTIA business days
+    // after the current invoice row's DTA_ENTRADA_SAIDA.
+    void AtualizaVencimentoGarantia(int Empresa, int Revenda, int Contato,
+                                    const QString &BancoDados);
+    // Price index (INDICE, TIPO_INDICE) of FIN_PARAMETRO, overridden by the
+    // commercialisation type, on the purchase payable of the new vehicle of
+    // this entry invoice of the dealership. BancoDados is not read.
+    void AtualizaIndiceCompra(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    // sPvVeiculo := "  SINISTRO: <SINISTRO>  PLACA SINISTRO: <PLACA>" of the
+    // invoice (each part only when filled). True when the invoice exists.
+    bool MontaTextoSinistro(int Empresa, int Revenda, int FatOperacao);
+
+private:
+    struct TTituloVeiculo;
+    struct TRegraVencimento;
+    TRegraVencimento RegraParametroVencimento(int Empresa, int Revenda);
+    QString OrigensVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao);
+    QList<TTituloVeiculo> TitulosVeiculoVendido(int Empresa, int Revenda, int FatOperacao,
+                                                const QString &Origens);
+    // The date Dias business days after Data; none when the calendar holds no
+    // business day for too long.
+    std::optional<rtl::TDateTime> SomaDiasUteis(int Empresa, int Revenda,
+                                                const QString &BancoDados, rtl::TDateTime Data,
+                                                int Dias);
+    // Runs an UPDATE of these steps on sdsIntegraFinanceiro; a failure goes to
+    // the text log only.
+    void ExecutaSemFalha(const QString &Rotina, const QString &Comando);
+
     // ---- payable titles (IntegracaoFinanceiraTituloPagar.cpp) ---------------------
 protected:
     // One payable title (CP) of an entry invoice for the current invoice,
@@ -531,6 +567,112 @@ private:
                                TDBXCallback *cbPfMensagem);
     void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
                           TDBXCallback *cbPfMensagem);
+
+    // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
+public:
+    // The history texts of one amount column of a family, by kind: 'S' and
+    // any other kind. An empty column matches every amount.
+    struct THistoricoTributo
+    {
+        QString Campo;
+        QString Saida;
+        QString Outro;
+    };
+    // One amount of a family's row: its expression over the invoice (CAPA,
+    // nulls as 0) and its name in the row.
+    struct TValorTributo
+    {
+        QString Expressao;
+        QString Nome;
+    };
+    // What tells one family of tax titles from another; the query, the
+    // writer and its steps are the same for all of them. A column name left
+    // empty means the family has no such column. Its SQL pieces are fixed
+    // texts of this program, never data.
+    struct TFamiliaTributo
+    {
+        QString Nome;                 // for the text log
+        QString Chave;                // the switch, a condition on FIN_PARAMETRO FIN
+        QList<TValorTributo> Valores; // a row needs one of them above 0
+        QString ColunaOrigem;         // the family's own origin (ORIGEM_DIFAL)
+        QString ColunaBanco;          // the family's own bank (BANCO_DIFAL)
+        QString ColunaTransacao;      // GRUPO and TRANSACAO are written only
+        QString ColunaGrupo;          // when the family has these columns
+        QStringList ColunasParametro; // further FIN_PARAMETRO columns of the row
+        // The entry-side condition and origin whatever the kind, and the
+        // other-state condition only for exits.
+        bool SempreCondicaoEntrada = false;
+        bool InterestadualSoSaida = false;
+        QList<THistoricoTributo> Historicos;
+        // Duplicate guard: the HISTORICO pattern of the family's titles
+        // already written for the invoice (empty: no guard). The row's
+        // amounts together are its whole amount.
+        QString PadraoDuplicado;
+        // "mtError#$#..." sent when a forecast title finds no PREVISAO on the
+        // invoice.
+        QString ErroPrevisao;
+        // The question for a state without collecting body; "%1" is the state.
+        QString PerguntaFornecedor;
+        // Not empty: the title needs the condition's bank, and without one
+        // this warning is shown (OK only) and the title fails.
+        QString AvisoSemBanco;
+    };
+    static const TFamiliaTributo &FamiliaDIFAL();
+
+protected:
+    // The DIFAL payable titles of a normal entry or exit invoice (the current
+    // row of cdsInformacaoNota) to another state: one per positive share, to
+    // the collecting body of its state. A state without body asks the user;
+    // false records a failure and stops, any other answer skips the share.
+    // Always true: failures travel in Erro (never cleared here).
+    bool GeraTitulosDIFAL(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                          TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The family's rows of the invoice for the kind ('E' or 'S') into `cds`
+    // through `sds`: the invoice's columns, the amounts, CONDICAO and ORIGEM
+    // of the kind, both collecting bodies and states, the condition's
+    // TIPO_PAGTO and DTA_BASE_PAGAMENTO, the family's columns. Only rows
+    // under the switch, with an amount above 0 and (as the family says) to
+    // another state than the session dealership's. A failure raises.
+    void AbreTributo(const TFamiliaTributo &Familia, TSQLDataSet *sds, TClientDataSet *cds,
+                     int Empresa, int Revenda, int FatOperacao, const QString &TipoNota);
+    // One CP title of a family for the current row of `Linha` (the family's
+    // client dataset) to `Fornecedor`: free installment, origin, forecast and
+    // installment, bank, cross reference, insert, accounting posting. True
+    // when it recorded no failure (a title skipped by the duplicate guard is
+    // no failure). CampoValor picks the history of the amount column.
+    bool GravaTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
+                            int Revenda, int FatOperacao, const QString &BancoDados, double Valor,
+                            TDBXCallback *cbPfMensagem, const QString &TipoNota, int Fornecedor,
+                            const QString &CampoValor = QString());
+    // Steps of the writer.
+    void CarregaDiasCondicaoTributo(int Empresa, TClientDataSet *Linha);
+    int BuscaBancoCondicaoTributo(TClientDataSet *Linha);
+    QString DefineOrigemTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha);
+    // False when the forecast cannot be written (the family's error sent).
+    bool DefinePrevisaoDuplicata(const TFamiliaTributo &Familia, int Empresa, int Revenda,
+                                 const QString &Origem, int Fornecedor, double Titulo,
+                                 TDBXCallback *cbPfMensagem, QString &Previsao,
+                                 QString &Duplicata);
+    rtl::TDateTime CalculaVencimentoTributo(int Empresa, TClientDataSet *Linha);
+    // Asks whether to go on without the collecting body of the state. False
+    // when the answer is JSON false (the failure is recorded).
+    bool PerguntaFornecedorTributo(const TFamiliaTributo &Familia, const QString &UF,
+                                   TDBXCallback *cbPfMensagem);
+    // Amount of guarded titles the running driver has written: they do not
+    // count against its later shares.
+    double dPvTributoGravadoChamada = 0;
+
+private:
+    bool DuplicadoTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
+                          int Revenda, int FatOperacao, double Valor);
+    bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor);
+    TInsercaoTitulo InsercaoTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha,
+                                          int Empresa, int Revenda, int FatOperacao,
+                                          const QString &BancoDados, double Valor,
+                                          const QString &TipoNota, int Fornecedor,
+                                          const QString &CampoValor, double Titulo,
+                                          const QString &Duplicata, const QString &Previsao,
+                                          const QString &Origem);
 
 private:
     void CriaComponentes();

@@ -8,8 +8,8 @@
 
 #include <stdexcept>
 
-QList<QPair<QString, QString>> ListaCabecalhos;
-int StatusRequisicaoREST = 200;
+thread_local QList<QPair<QString, QString>> ListaCabecalhos;
+thread_local int StatusRequisicaoREST = 200;
 
 namespace {
 
@@ -38,12 +38,14 @@ bool MesmaOrigemHttps(const QUrl &origem, const QUrl &destino)
            destino.port(443) == origem.port(443);
 }
 
+using TCabecalhos = QList<QPair<QString, QString>>;
+
 // The client every request of this unit starts from (steps 2 and 3 of a
-// request: the extra headers, 10 s to connect, redirects followed).
-void PreparaCliente(net::TCustomIdHTTP &http, bool SomenteHttps)
+// request: the request's own extra headers, 10 s to connect, redirects
+// followed).
+void PreparaCliente(net::TCustomIdHTTP &http, const TCabecalhos &Cabecalhos, bool SomenteHttps)
 {
-    for (const auto &par : ListaCabecalhos)
-        http.CustomHeaders.append(par);
+    http.CustomHeaders = Cabecalhos;
     http.ConnectTimeout = 10000;
     http.HandleRedirects = true;
     if (SomenteHttps)
@@ -66,11 +68,12 @@ void ValidaMetodo(const QString &Metodo)
 }
 
 QString Requisicao(const QString &Url, const QString &Metodo, const QString &Corpo, bool AjustaCodificacao,
-                   const QString &TipoConteudo, QByteArray *StreamRetorno, bool SomenteHttps)
+                   const QString &TipoConteudo, QByteArray *StreamRetorno, const TCabecalhos &Cabecalhos,
+                   bool SomenteHttps)
 {
     ValidaMetodo(Metodo);
     net::TCustomIdHTTP http;
-    PreparaCliente(http, SomenteHttps);
+    PreparaCliente(http, Cabecalhos, SomenteHttps);
     http.ContentType = TipoConteudo;
     http.Accept = QStringLiteral("application/json");
     const QByteArray corpo = AjustaCodificacao ? Corpo.toUtf8() : TextoWindows1252(Corpo);
@@ -101,10 +104,11 @@ QString Requisicao(const QString &Url, const QString &Metodo, const QString &Cor
     return resultado;
 }
 
-QString PostaFormulario(const QString &Url, const net::TFormularioMultipart &Formulario, bool SomenteHttps)
+QString PostaFormulario(const QString &Url, const net::TFormularioMultipart &Formulario,
+                        const TCabecalhos &Cabecalhos, bool SomenteHttps)
 {
     net::TCustomIdHTTP http;
-    PreparaCliente(http, SomenteHttps);
+    PreparaCliente(http, Cabecalhos, SomenteHttps);
     net::TRespostaHTTP r;
     try {
         r = http.Post(Url, Formulario);
@@ -124,36 +128,15 @@ bool TemControle(const QString &texto)
     return false;
 }
 
-// Empties the header list on every way out of an authenticated request.
+// Empties the thread's header list on every way out of an authenticated
+// request, as callers of that request expect.
 struct TLimpaCabecalhos
 {
     ~TLimpaCabecalhos() { ListaCabecalhos.clear(); }
 };
 
-} // namespace
-
-void ValidaEnderecoAutenticado(const QString &Base)
-{
-    if (Base.trimmed().isEmpty())
-        throw rtl::Exception(QStringLiteral("Endereço da API do DMS não configurado."));
-    const QUrl url(Base);
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-        url.host().isEmpty())
-        throw rtl::Exception(QStringLiteral("O endereço deve usar https: ") + Base);
-}
-
-QString RequisicaoREST(const QString &Url, const QString &Metodo, const QString &Corpo, bool AjustaCodificacao,
-                       const QString &TipoConteudo, QByteArray *StreamRetorno)
-{
-    return Requisicao(Url, Metodo, Corpo, AjustaCodificacao, TipoConteudo, StreamRetorno, false);
-}
-
-QString RequisicaoRESTMultipart(const QString &Url, const net::TFormularioMultipart &Formulario)
-{
-    return PostaFormulario(Url, Formulario, false);
-}
-
-QString ObtemToken(const QString &Base, const QString &Usuario, const QString &Senha)
+// The token from a form post to Base + "/token" with these extra headers.
+QString Token(const QString &Base, const QString &Usuario, const QString &Senha, const TCabecalhos &Cabecalhos)
 {
     ValidaEnderecoAutenticado(Base);
     net::TFormularioMultipart formulario;
@@ -163,7 +146,7 @@ QString ObtemToken(const QString &Base, const QString &Usuario, const QString &S
     formulario.AdicionaCampo(QStringLiteral("grant_type"), QStringLiteral("client_credentials"));
     QString resposta;
     try {
-        resposta = PostaFormulario(Base + QStringLiteral("/token"), formulario, true);
+        resposta = PostaFormulario(Base + QStringLiteral("/token"), formulario, Cabecalhos, true);
     } catch (const net::EIdHTTPProtocolException &e) {
         // The body of a refusal may echo the form: only the status goes on.
         throw net::EIdHTTPProtocolException(e.ErrorCode(), e.Message(), QByteArray());
@@ -193,6 +176,34 @@ QString ObtemToken(const QString &Base, const QString &Usuario, const QString &S
     return retorno.token_type + QLatin1Char(' ') + retorno.access_token;
 }
 
+} // namespace
+
+void ValidaEnderecoAutenticado(const QString &Base)
+{
+    if (Base.trimmed().isEmpty())
+        throw rtl::Exception(QStringLiteral("Endereço da API do DMS não configurado."));
+    const QUrl url(Base);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty())
+        throw rtl::Exception(QStringLiteral("O endereço deve usar https: ") + Base);
+}
+
+QString RequisicaoREST(const QString &Url, const QString &Metodo, const QString &Corpo, bool AjustaCodificacao,
+                       const QString &TipoConteudo, QByteArray *StreamRetorno)
+{
+    return Requisicao(Url, Metodo, Corpo, AjustaCodificacao, TipoConteudo, StreamRetorno, ListaCabecalhos, false);
+}
+
+QString RequisicaoRESTMultipart(const QString &Url, const net::TFormularioMultipart &Formulario)
+{
+    return PostaFormulario(Url, Formulario, ListaCabecalhos, false);
+}
+
+QString ObtemToken(const QString &Base, const QString &Usuario, const QString &Senha)
+{
+    return Token(Base, Usuario, Senha, ListaCabecalhos);
+}
+
 QString RequisicaoRESTAutenticada(const QString &Base, const QString &Recurso, const QString &Metodo,
                                   const QString &Corpo, const QString &Usuario, const QString &Senha, int CodUser,
                                   QByteArray *StreamRetorno)
@@ -200,14 +211,13 @@ QString RequisicaoRESTAutenticada(const QString &Base, const QString &Recurso, c
     const TLimpaCabecalhos limpa;
     ValidaEnderecoAutenticado(Base);
     ValidaMetodo(Metodo);  // before the password goes out for a token
-    // While the token is asked for, the list holds only the first name, with
-    // no value: the token request carries no extra header.
-    ListaCabecalhos = {{QStringLiteral("Authorization"), QString()}, {QString(), QString()}};
-    const QString token = ObtemToken(Base, Usuario, Senha);
-    ListaCabecalhos[0].second = token;
-    ListaCabecalhos[1] = {QStringLiteral("CodUser"), QString::number(CodUser)};
+    // The token request carries no extra header; the token and the user's
+    // code travel only with this request, never through ListaCabecalhos.
+    const QString token = Token(Base, Usuario, Senha, {});
+    const TCabecalhos cabecalhos{{QStringLiteral("Authorization"), token},
+                                 {QStringLiteral("CodUser"), QString::number(CodUser)}};
     return Requisicao(Base + QLatin1Char('/') + Recurso, Metodo, Corpo, true, QStringLiteral("application/json"),
-                      StreamRetorno, true);
+                      StreamRetorno, cabecalhos, true);
 }
 
 QString TrataRetornoKovraDMS(const QString &PRetorno)

@@ -28,15 +28,19 @@
 #include <QPair>
 #include <QString>
 
-// Extra request headers (name, value) sent by RequisicaoREST; a pair with an
-// empty name or value is not sent. Filled only while an authenticated request
-// runs.
-extern QList<QPair<QString, QString>> ListaCabecalhos;
+// Extra request headers (name, value) that a caller may set for the plain
+// requests of its own thread (RequisicaoREST, RequisicaoRESTMultipart,
+// ObtemToken); a pair with an empty name or value is not sent. Each thread
+// has its own list. An authenticated request never puts its token here: its
+// "Authorization" and "CodUser" headers belong to that one request, so no
+// other request, of this thread or another, can send them.
+extern thread_local QList<QPair<QString, QString>> ListaCabecalhos;
 
 // The HTTP status of the last request of RequisicaoREST or
 // RequisicaoRESTMultipart: the answer's status (an error status too); -1 when
 // the request got no answer (connection, time-out, TLS); 200 before any.
-extern int StatusRequisicaoREST;
+// Kept per thread, like ListaCabecalhos.
+extern thread_local int StatusRequisicaoREST;
 
 // The token endpoint's answer. JSON keys are the field names; expires_in is
 // read but not used (a token is asked for every request).
@@ -71,8 +75,9 @@ QString ObtemToken(const QString &Base, const QString &Usuario, const QString &S
 
 // The request to Base + "/" + Recurso with a fresh token ("Authorization")
 // and the user's code ("CodUser"), in UTF-8 with content type
-// "application/json". ListaCabecalhos is empty again on return, also after a
-// failure.
+// "application/json"; those two are its only extra headers, and the token
+// request carries none. The thread's ListaCabecalhos is empty again on
+// return, also after a failure.
 QString RequisicaoRESTAutenticada(const QString &Base, const QString &Recurso, const QString &Metodo,
                                   const QString &Corpo, const QString &Usuario, const QString &Senha, int CodUser,
                                   QByteArray *StreamRetorno = nullptr);

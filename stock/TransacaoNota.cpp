@@ -165,18 +165,17 @@ QString TTransacaoNota::ChaveNota(const QString &alias, const QString &colunaTip
            + QStringLiteral("CONTADOR = ") + QString::number(Args.Contador);
 }
 
-namespace {
-
-// The invoice as the exit of a repurchase or back-order row.
-QString ChaveSaida(const TTransacaoNota &t)
+QString TTransacaoNota::ChaveSaida() const
 {
-    return QStringLiteral(" where EMPRESA = ") + QString::number(t.Args.Empresa)
-           + QStringLiteral("   and REVENDA = ") + QString::number(t.Args.Revenda)
-           + QStringLiteral("   and NUMERO_NOTA_SAIDA = ") + t.NumeroNotaSQL()
-           + QStringLiteral("   and SERIE_NOTA_SAIDA = ") + rtl::QuotedStr(t.Args.SerieNotaFiscal)
-           + QStringLiteral("   and TIPO_TRANSACAO_SAIDA = ") + rtl::QuotedStr(t.Args.TipoTransacao)
-           + QStringLiteral("   and CONTADOR_SAIDA = ") + QString::number(t.Args.Contador);
+    return QStringLiteral(" where EMPRESA = ") + QString::number(Args.Empresa)
+           + QStringLiteral("   and REVENDA = ") + QString::number(Args.Revenda)
+           + QStringLiteral("   and NUMERO_NOTA_SAIDA = ") + NumeroNotaSQL()
+           + QStringLiteral("   and SERIE_NOTA_SAIDA = ") + rtl::QuotedStr(Args.SerieNotaFiscal)
+           + QStringLiteral("   and TIPO_TRANSACAO_SAIDA = ") + rtl::QuotedStr(Args.TipoTransacao)
+           + QStringLiteral("   and CONTADOR_SAIDA = ") + QString::number(Args.Contador);
 }
+
+namespace {
 
 QString FiltroEmpresaRevenda(int Empresa, int Revenda)
 {
@@ -220,16 +219,16 @@ void TTransacaoNota::LeParametros()
         return LePrimeiraLinha(sds, comando, [](TSQLDataSet *) {});
     };
     RecompraGM = existe(QStringLiteral("select NUMERO_ORDEM_RETORNO   from GMC_RECOMPRA")
-                        + ChaveSaida(*this));
+                        + ChaveSaida());
     RecompraMBB = existe(QStringLiteral("select NUMERO_ORDEM_RETORNO   from MBB_RECOMPRA")
-                         + ChaveSaida(*this));
+                         + ChaveSaida());
     ProcessoVovozo = Modulo.NotaProcessoVovozo(QString::number(Args.Empresa),
                                                QString::number(Args.Revenda), NumeroNotaSQL());
     const QString tabelaPedido = ProcessoVovozo ? QStringLiteral("CUM_VOVOZO_PEDIDO_ITENS")
                                                 : QStringLiteral("CUM_PARTNET");
     const QString colunaControle = ProcessoVovozo ? QStringLiteral("QTD_CTRL_SALDO_ITENS_VOVOZO")
                                                   : QStringLiteral("QTD_CONTROLE_SALDO_ITENS");
-    SaidaBackOrder = existe(QStringLiteral("select PEDIDO   from ") + tabelaPedido + ChaveSaida(*this));
+    SaidaBackOrder = existe(QStringLiteral("select PEDIDO   from ") + tabelaPedido + ChaveSaida());
     if (!SaidaBackOrder)
         ProcessoVovozo = false;
 
@@ -611,10 +610,6 @@ void TTransacaoNota::EstornaPecasPendentes()
 {
     // Reopens the pending parts the deleted invoice had delivered.
 }
-void TTransacaoNota::EncerraNota()
-{
-    // Closes (STATUS 'F'), cancels or deletes the invoice and its counter-sale and contact rows.
-}
 void TTransacaoNota::RecalculaReservasItens()
 {
     // Recomputes the reservations and closes each item left on the invoice.
@@ -627,14 +622,6 @@ void TTransacaoNota::EstornaDemandaSemanal()
 {
     // Takes the weekly demand of a cancelled exit back.
 }
-void TTransacaoNota::PostaItemNormal()
-{
-    // Moves the row's stock counters, after the stock sufficiency check.
-}
-void TTransacaoNota::PostaTransferenciaRecompraItem()
-{
-    // Posts the row's transfer in transit, repurchase return or back order.
-}
 void TTransacaoNota::LiberaReservasItem()
 {
     // Releases the row's reservations; automatic pricing and last purchase.
@@ -642,10 +629,6 @@ void TTransacaoNota::LiberaReservasItem()
 void TTransacaoNota::PostaSubtiposItem()
 {
     // Posts what the row's subtype adds, its item dates and its demand.
-}
-void TTransacaoNota::PostaEntradaItem()
-{
-    // Receives the row's purchase order and the pending parts it brings.
 }
 void TTransacaoNota::AcertaResiduoItem()
 {

@@ -100,6 +100,21 @@ struct TLinhaTransacao
     QString TipoServico;
 };
 
+// The lists an entry row's pending-part arrival hands to its arrival
+// notices: comma-separated texts without a leading or trailing comma, orders
+// quoted ('900'), contacts as digits.
+struct TListasChegada
+{
+    QString Pedidos;          // the orders of the row
+    QString ContatosTotal;    // pending parts that arrived in full
+    QString PedidosTotal;
+    QString ContatosParcial;  // pending parts that arrived in part
+    QString PedidosParcial;
+    // The OFI_PECA_PENDENTE column that must equal the posting dealership:
+    // "REVENDA" for a transfer entry, "REVENDA_PEDIDO" otherwise.
+    QString ColunaPendente = QStringLiteral("REVENDA");
+};
+
 class TTransacaoNota
 {
 public:
@@ -133,6 +148,18 @@ public:
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
     // contact closing of a posting.
     virtual void EncerraNota();
+    // Its steps, in their order. Every Acao: the data sets of the loop
+    // closed and every row of the invoice marked calculated (CALCULADO 'F').
+    void MarcaItensCalculados();
+    // A posting: the invoice closed (STATUS 'F') with its cost totals.
+    void FechaNota();
+    // Whether Origem is one whose posting closes the counter sale and the
+    // contact: "null", "", "ST" or "ATENDIMENTOBALCAO".
+    bool OrigemEncerraBalcao() const;
+    // A posting of an attendance: its counter lines archived and deleted
+    // (dual taxation 'N'), its sales contact and attendance closed, and the
+    // contact's action "VENDA EXECUTADA".
+    void EncerraBalcaoEContato();
     // 12. Recomputes the reservations and closes every item still on the
     // invoice; zeroes the cost of a remittance owned by others; adjusts the
     // stock of the deleted items.
@@ -152,15 +179,43 @@ public:
     // Ordinary posting of the row's counters, with the stock sufficiency
     // check (subtypes A, D, I, N, T).
     virtual void PostaItemNormal();
-    // Transfers in transit, repurchase returns and back orders of the row.
+    // Transfers in transit, repurchase returns and back orders of the row:
+    // MovimentaTransito, then MovimentaRecompra
+    // (TransacaoNotaTransferencia.cpp).
     virtual void PostaTransferenciaRecompraItem();
+    // QTD_TRANSITO of a transfer (subtype 'T'): an exit puts the quantity in
+    // transit at the destination dealership, on the item the destination
+    // knows under its transfer code; an entry whose transfer exit is not
+    // cancelled takes it out here. Counter sign, floored at 0.
+    void MovimentaTransito();
+    // The repurchase column of a GM or MBB repurchase or Cummins back-order
+    // return exit (contact origin 'S'), by the movement sign, floored at 0;
+    // its reversal (cancellation or deletion) frees the repurchase or
+    // back-order rows that point to the invoice as their exit.
+    void MovimentaRecompra();
+    // The back-order lines (CUM_PARTNET, or CUM_VOVOZO_PEDIDO_ITENS in the
+    // Vovozo process) of the row's item that the invoice attended, each freed
+    // with its own figures; the Vovozo orders stamped.
+    void LiberaBackOrders();
     // Releases the row's reservations; automatic pricing and last purchase.
     virtual void LiberaReservasItem();
     // Postings of the row's subtype, item dates and demand.
     virtual void PostaSubtiposItem();
     // Purchase-order receipt, price divergence and arrival notices of an
-    // entry row.
+    // entry row (TransacaoNotaEntrada.cpp).
     virtual void PostaEntradaItem();
+    // ---- the entry steps of PostaEntradaItem, in their order
+    // Notice of a FORD or GM purchase whose price strays from the expected
+    // one beyond the dealership's tolerance.
+    virtual void VerificaDivergenciaPrecos();
+    // Marks the row's order line received (Acao "N") or reopens it (cancel,
+    // delete), after reading what the line had received before.
+    virtual void RecebePedidoItem();
+    // Shares the arrival (Acao "N") out among the pending parts waiting for
+    // the row's item and order, oldest contact first; ends in the notices.
+    virtual void DistribuiChegadaItem();
+    // Messages to the users waiting for the arrived parts.
+    virtual void AvisaChegadaPendentes(const TListasChegada &Listas);
     // Zeroes the residue a row leaves on the item's stock counters.
     virtual void AcertaResiduoItem();
 
@@ -189,6 +244,9 @@ public:
     QString ChaveNota(const QString &alias = QString(), const QString &colunaTipo = QString()) const;
     // The invoice number as the statements carry it.
     QString NumeroNotaSQL() const;
+    // " where EMPRESA = ... and CONTADOR_SAIDA = ...": the invoice as the
+    // exit of a repurchase or back-order row.
+    QString ChaveSaida() const;
 
     // ---- arguments and call state ------------------------------------------
     TdmPecaServer &Modulo;
@@ -272,6 +330,9 @@ public:
     double TotalCustoSemICMSRetido = 0; // TOT_CUSTO_MEDIO_SEM_ICMSRET
     bool PertenceTerceiros = false;
     QString PedidoUltimaEntrada;
+    // Set by RecebePedidoItem for the row's arrival: the quantity the order
+    // line(s) had received before this row (0 without order or line).
+    double QuantidadeBaixadaAnterior = 0;
     int ItemAnterior = 0;     // ITEM_ESTOQUE of the previous row, as read
     QString PedidoAnterior;   // its PEDIDO, as read (empty for none)
 

@@ -120,6 +120,22 @@ public:
     // links on sdsTrNF04.
     void VinculaPendenciasPedido(int ItemEstoque, const QString &Pedido, double Quantidade);
 
+    // ---- counter-sale archive (udmPecaServerBalcao.cpp) ---------------------
+    // Copies the counter lines (PEC_PECA_BALCAO) of attendance AtendeBalcao
+    // into PEC_PECA_BALCAO_NFEMITIDA, only those of ItemEstoque unless it is
+    // -1, when PermiteArquivarBalcao allows it; then purges the archived
+    // lines of the dealership whose attendance has an uncancelled invoice
+    // dated more than 1440 days before the session's processing date. An
+    // attendance text that is not an integer archives and purges nothing.
+    // Statements run on Dataset; nothing is caught: a failure reaches the
+    // caller, inside whose transaction this runs.
+    void ArquivaPecasBalcaoNFEmitida(TSQLDataSet *Dataset, int Empresa, int Revenda,
+                                     const QString &AtendeBalcao, int ItemEstoque);
+    // Whether the dealership archives its counter lines
+    // (PEC_PARAMETRO.CANCEL_NF_RET_PECAS_E_CONTATO 'S') and the attendance
+    // has a counter line to archive.
+    bool PermiteArquivarBalcao(TSQLDataSet *Dataset, int Empresa, int Revenda, int AtendeBalcao);
+
     TSQLDataSet *sdsTrNF01 = nullptr;       // invoice header
     TSQLDataSet *sdsTrNF02 = nullptr;       // item query, then header-level statements
     TSQLDataSet *sdsTrNF03 = nullptr;       // statement runner and single-row look-ups

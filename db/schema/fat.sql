@@ -561,6 +561,8 @@ CREATE TABLE FAT_VENDEDOR (
 -- the operation they return).
 CREATE INDEX IX_FAT_MOV_CAPA_FATOPERACAO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, FATOPERACAO);
 CREATE INDEX IX_FAT_MOV_ITEM_ITEM ON FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, ITEM_ESTOQUE);
+-- The purge of archived counter lines finds the invoices of an attendance.
+CREATE INDEX IX_FAT_MOV_CAPA_CONTATO ON FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, CONTATO);
 
 -- Tables read by the tax rules, the incoming-invoice validation and the
 -- operations beside them.
@@ -660,6 +662,14 @@ CREATE TABLE FAT_REF_CODIGO_FISCAL (
     REVENDA                        INTEGER,
     TIPO_TRANSACAO                 VARCHAR(5),
     UF                             CHAR(2)
+);
+
+-- Bank of a payment condition per dealership (tax payable titles).
+CREATE TABLE FAT_REF_CONDICAO_BANCO (
+    BANCO                          INTEGER,
+    CONDICAO                       INTEGER,
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER
 );
 
 CREATE TABLE FAT_REF_NCM_COD_TRIB (

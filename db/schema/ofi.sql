@@ -84,7 +84,7 @@ CREATE TABLE OFI_PECA_OS (
     TIPO_ATENDIMENTO               CHAR(1),
     TIPO_DESCONTO                  CHAR(1),
     TIPO_LANCAMENTO                INTEGER,
-    TIPO_SERVICO                   CHAR(1),
+    TIPO_SERVICO                   VARCHAR(2),
     TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
     VAL_DESCONTO                   NUMERIC(15,2),
     VAL_UNITARIO                   NUMERIC(15,2),

@@ -16,6 +16,16 @@ CREATE TABLE VEI_BONUS_VEICULO (
     PRIMARY KEY (EMPRESA, VEICULO, ORDEM)
 );
 
+-- The bank that guarantees a vehicle bought on a purchase operation: the
+-- payables of that operation fall due the bank's days after the sale.
+CREATE TABLE VEI_GARANTIA_BANCARIA (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    OPERACAO                       INTEGER,
+    VEICULO                        INTEGER,
+    BANCO                          INTEGER
+);
+
 CREATE TABLE VEI_HISTORICO_RESERVA (
     ID_HIST_RESERVA                INTEGER NOT NULL,
     PRIMARY KEY (ID_HIST_RESERVA)
@@ -59,16 +69,40 @@ CREATE TABLE VEI_AGENDA_ENTREGA (
     PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
 );
 
+-- Commercialisation types of a vehicle: the due-date rule of its purchase
+-- payables after the sale (ORIGEM: the title origins it applies to, a comma
+-- list) and the price index of the purchase payable.
+CREATE TABLE VEI_TIPO_COMERCIALIZACAO (
+    EMPRESA                        INTEGER NOT NULL,
+    TIPO_COMERCIALIZACAO           INTEGER NOT NULL,
+    DIAS_CARENCIA                  INTEGER,
+    DIAS_VENCIMENTO_VEICULO        INTEGER,
+    INDICE                         INTEGER,
+    ORIGEM                         VARCHAR(100),
+    POLITICA_COMERCIALIZACAO       INTEGER,
+    TIPO_DIAS_VENCIMENTO           CHAR(1),
+    TIPO_INDICE                    VARCHAR(10),
+    PRIMARY KEY (EMPRESA, TIPO_COMERCIALIZACAO)
+);
+
 CREATE TABLE VEI_VEICULO (
     EMPRESA                        INTEGER NOT NULL,
     VEICULO                        INTEGER NOT NULL,
     ANO_FABRICACAO                 INTEGER,
     ANO_MODELO                     INTEGER,
     CHASSI                         VARCHAR(20),
+    CONTADOR_NFENTRADA             INTEGER,
     DEPARTAMENTO                   INTEGER,
+    DTA_FAT_FABRICA                DATE,
+    EMPRESA_NFENTRADA              INTEGER,
     MODELO                         INTEGER,
     NOVO_USADO                     CHAR(1),
     CATEGORIA_VEICULO              INTEGER,
+    NUMERO_NOTA_NFENTRADA          NUMERIC(15,0),
+    REVENDA_NFENTRADA              INTEGER,
+    SERIE_NOTA_NFENTRADA           VARCHAR(5),
+    TIPO_COMERCIALIZACAO           INTEGER,
+    TIPO_TRANSACAO_NFENTRADA       VARCHAR(5),
     PRIMARY KEY (EMPRESA, VEICULO)
 );
 

@@ -80,6 +80,13 @@ void TClienteSMTP::Envia(const TMensagemEmail &Mensagem)
     const QStringList destinos = Mensagem.Destinos();
     if (destinos.isEmpty())
         throw EFalhaSMTP(QStringLiteral("Nenhum destinatário informado."));
+    // An entry that is no address would be refused at RCPT, or sent somewhere
+    // else once Envelope() removed its blanks: the message goes to nobody.
+    for (const auto *lista : {&Mensagem.Recipients, &Mensagem.BccList})
+        for (const TEnderecoEmail &e : *lista)
+            if (!e.Valido())
+                throw EFalhaSMTP(QStringLiteral("Endereço de e-mail inválido: \"") + e.Endereco.simplified() +
+                                 QStringLiteral("\"."));
     if (Host.trimmed().isEmpty())
         throw EFalhaSMTP(QStringLiteral("Servidor SMTP não informado."));
     const QByteArray dados = Mensagem.GeraMIME();
@@ -149,11 +156,10 @@ void TClienteSMTP::Envia(const TMensagemEmail &Mensagem)
         QString texto = QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(rc));
         if (!senha.isEmpty())
             texto.replace(Password, QStringLiteral("***"));
+        // One arg() call: a "%1" in the host or in the server's text stays as it is.
         throw EFalhaSMTP(QStringLiteral("Falha no envio por SMTP (%1:%2): %3%4")
-                             .arg(Host.trimmed())
-                             .arg(Port)
-                             .arg(texto)
-                             .arg(codigo > 0 ? QStringLiteral(" [resposta %1]").arg(codigo) : QString()));
+                             .arg(Host.trimmed(), QString::number(Port), texto,
+                                  codigo > 0 ? QStringLiteral(" [resposta %1]").arg(codigo) : QString()));
     }
 }
 

@@ -19,7 +19,9 @@
 // four read time-outs, whichever is longer.
 //
 // Failures raise EFalhaSMTP with libcurl's description and the server's last
-// answer; the password never appears in a message.
+// answer; the password never appears in a message. A recipient or blind copy
+// that is no address (TEnderecoEmail::Valido) raises before connecting:
+// nothing is sent to anyone.
 #include "platform/net/MensagemEmail.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -20,6 +20,7 @@ QMutex gMutexAjustes;
 bool gAjustesLidos = false;
 QString gArquivoCertificados;
 int gTempoLimiteTotal = TCustomIdHTTP::TempoLimiteTotalPadrao;
+qint64 gTamanhoMaximoResposta = TCustomIdHTTP::TamanhoMaximoRespostaPadrao;
 // The system store plus the extra file, built once per setting.
 QByteArray gPacoteCertificados;
 bool gPacoteMontado = false;
@@ -36,6 +37,8 @@ void LeAjustesDoAmbiente()
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("DMS_TEMPO_LIMITE_HTTP", &ok);
     gTempoLimiteTotal = ok && ms > 0 ? ms : TCustomIdHTTP::TempoLimiteTotalPadrao;
+    const qint64 bytes = qEnvironmentVariable("DMS_TAMANHO_MAXIMO_RESPOSTA_HTTP").toLongLong(&ok);
+    gTamanhoMaximoResposta = ok && bytes > 0 ? bytes : TCustomIdHTTP::TamanhoMaximoRespostaPadrao;
 }
 
 void IniciaCurl()
@@ -92,12 +95,31 @@ struct TLiberaLista
 struct TColeta
 {
     TRespostaHTTP Resposta;
+    qint64 Limite = 0;       // the reply cap, in bytes
+    bool Excedeu = false;    // the body went past it
 };
 
+// A body past the cap is dropped whole and the transfer stopped (a write
+// callback that takes less than it is given makes libcurl give up).
 size_t RecebeCorpo(char *dados, size_t tamanho, size_t n, void *usuario)
 {
-    static_cast<TColeta *>(usuario)->Resposta.Corpo.append(dados, qsizetype(tamanho * n));
-    return tamanho * n;
+    auto *coleta = static_cast<TColeta *>(usuario);
+    const size_t bytes = tamanho * n;
+    if (coleta->Excedeu || qint64(bytes) > coleta->Limite - coleta->Resposta.Corpo.size()) {
+        coleta->Excedeu = true;
+        coleta->Resposta.Corpo = QByteArray();
+        return 0;
+    }
+    coleta->Resposta.Corpo.append(dados, qsizetype(bytes));
+    return bytes;
+}
+
+// "64 MB" for a whole number of megabytes, else the bytes.
+QString TextoTamanho(qint64 bytes)
+{
+    constexpr qint64 mega = qint64(1024) * 1024;
+    return bytes % mega == 0 ? QString::number(bytes / mega) + QStringLiteral(" MB")
+                             : QString::number(bytes) + QStringLiteral(" bytes");
 }
 
 size_t RecebeCabecalho(char *dados, size_t tamanho, size_t n, void *usuario)
@@ -179,6 +201,7 @@ TRespostaHTTP UmaTroca(const QString &metodo, const QUrl &url, const QByteArray 
     const QByteArray endereco = url.toEncoded();
     char erro[CURL_ERROR_SIZE] = {};
     TColeta coleta;
+    coleta.Limite = TCustomIdHTTP::TamanhoMaximoResposta();
     const TListaCabecalhos cabecalhos = MontaCabecalhos(cliente, comCorpo, tipoCorpo);
 
     curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
@@ -189,6 +212,8 @@ TRespostaHTTP UmaTroca(const QString &metodo, const QUrl &url, const QByteArray 
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &coleta);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, RecebeCabecalho);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &coleta);
+    // A reply that announces a longer body is refused before it is read.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(coleta.Limite));
 
     const QByteArray verbo = metodo.toLatin1();
     if (comCorpo) {
@@ -202,6 +227,10 @@ TRespostaHTTP UmaTroca(const QString &metodo, const QUrl &url, const QByteArray 
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verbo.constData());
 
     const CURLcode rc = curl_easy_perform(c);
+    if (coleta.Excedeu || rc == CURLE_FILESIZE_EXCEEDED)
+        throw EFalhaHTTP(QStringLiteral("A resposta de ") + EnderecoVisivel(url) +
+                         QStringLiteral(" excede o tamanho máximo de ") + TextoTamanho(coleta.Limite) +
+                         QLatin1Char('.'));
     if (rc != CURLE_OK) {
         const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(rc));
         throw EFalhaHTTP(QStringLiteral("Falha na requisição HTTP a ") + EnderecoVisivel(url) +
@@ -312,6 +341,20 @@ int TCustomIdHTTP::TempoLimiteTotal()
     QMutexLocker trava(&gMutexAjustes);
     LeAjustesDoAmbiente();
     return gTempoLimiteTotal;
+}
+
+void TCustomIdHTTP::DefineTamanhoMaximoResposta(qint64 Bytes)
+{
+    QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
+    gTamanhoMaximoResposta = Bytes > 0 ? Bytes : TamanhoMaximoRespostaPadrao;
+}
+
+qint64 TCustomIdHTTP::TamanhoMaximoResposta()
+{
+    QMutexLocker trava(&gMutexAjustes);
+    LeAjustesDoAmbiente();
+    return gTamanhoMaximoResposta;
 }
 
 TRespostaHTTP TCustomIdHTTP::Get(const QString &Url)

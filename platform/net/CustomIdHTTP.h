@@ -11,6 +11,10 @@
 // - trusts the system's certificate store plus the certificates of the file
 //   named by DefineCertificadosConfiaveis (empty: the system store alone);
 // - speaks http and https only;
+// - reads at most the process-wide reply cap (a setting,
+//   DefineTamanhoMaximoResposta; 64 MB by default): a longer reply, announced
+//   or as it arrives, fails with EFalhaHTTP ("A resposta de <address> excede
+//   o tamanho máximo de 64 MB.") and nothing of it reaches the caller;
 // - follows redirects itself (at most RedirectMaximum), asking
 //   AceitaRedirecionamento first when that is set: a refused target raises
 //   before anything is sent to it. 303, and 301/302 after a POST, go on as a
@@ -105,14 +109,20 @@ public:
     using TPoliticaRedirecionamento = std::function<bool(const QUrl &Origem, const QUrl &Destino)>;
 
     // Process-wide settings; they start from the environment variables
-    // DMS_CERTIFICADOS_CONFIAVEIS (a PEM file) and DMS_TEMPO_LIMITE_HTTP
-    // (milliseconds; 60 s when unset or not a positive number).
+    // DMS_CERTIFICADOS_CONFIAVEIS (a PEM file), DMS_TEMPO_LIMITE_HTTP
+    // (milliseconds; 60 s when unset or not a positive number) and
+    // DMS_TAMANHO_MAXIMO_RESPOSTA_HTTP (bytes; 64 MB when unset or not a
+    // positive number).
     static void DefineCertificadosConfiaveis(const QString &Arquivo);
     static QString CertificadosConfiaveis();
     // Zero or less puts the default back.
     static void DefineTempoLimiteTotal(int Milissegundos);
     static int TempoLimiteTotal();
     static constexpr int TempoLimiteTotalPadrao = 60000;
+    // The largest reply body read, in bytes; zero or less puts the default back.
+    static void DefineTamanhoMaximoResposta(qint64 Bytes);
+    static qint64 TamanhoMaximoResposta();
+    static constexpr qint64 TamanhoMaximoRespostaPadrao = qint64(64) * 1024 * 1024;
 
     int ConnectTimeout = 10000;  // milliseconds
     bool HandleRedirects = true;

@@ -2,7 +2,23 @@
 
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 namespace soap {
+
+namespace {
+std::atomic<int> gMaximoElementos{MaximoElementosSoapPadrao};
+}
+
+void DefineMaximoElementosSoap(int Maximo)
+{
+    gMaximoElementos = Maximo > 0 ? Maximo : MaximoElementosSoapPadrao;
+}
+
+int MaximoElementosSoap()
+{
+    return gMaximoElementos;
+}
 
 const TNoXml *TNoXml::Filho(const QString &nome) const
 {
@@ -20,13 +36,28 @@ bool MarcaNulo(const QXmlStreamAttributes &atributos)
     return v == QLatin1String("true") || v == QLatin1String("1");
 }
 
+// The elements read so far against the cap.
+struct TContagem
+{
+    int Lidos = 0;
+    int Maximo = 0;
+
+    void Conta()
+    {
+        if (++Lidos > Maximo)
+            throw ERespostaSoap(QStringLiteral("Resposta SOAP recusada: mais de ") + QString::number(Maximo) +
+                                QStringLiteral(" elementos."));
+    }
+};
+
 // Reads the element the reader stands on (its start already read) with
 // everything below it. Depth is bounded so a hostile reply cannot exhaust the
 // stack.
-void LeElemento(QXmlStreamReader &r, TNoXml &no, int profundidade)
+void LeElemento(QXmlStreamReader &r, TNoXml &no, int profundidade, TContagem &contagem)
 {
     if (profundidade > 256)
         throw ERespostaSoap(QStringLiteral("Resposta SOAP inválida: elementos aninhados demais."));
+    contagem.Conta();
     no.Namespace = r.namespaceUri().toString();
     no.Nome = r.name().toString();
     no.Nulo = MarcaNulo(r.attributes());
@@ -34,7 +65,7 @@ void LeElemento(QXmlStreamReader &r, TNoXml &no, int profundidade)
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement:
             no.Filhos.emplace_back();
-            LeElemento(r, no.Filhos.back(), profundidade + 1);
+            LeElemento(r, no.Filhos.back(), profundidade + 1, contagem);
             break;
         case QXmlStreamReader::Characters:
             no.Texto += r.text();
@@ -54,6 +85,7 @@ void LeElemento(QXmlStreamReader &r, TNoXml &no, int profundidade)
 TNoXml LeXmlSoap(const QByteArray &xml)
 {
     QXmlStreamReader r(xml);
+    TContagem contagem{0, MaximoElementosSoap()};
     TNoXml raiz;
     bool achou = false;
     while (!r.atEnd() && !achou) {
@@ -61,7 +93,7 @@ TNoXml LeXmlSoap(const QByteArray &xml)
         case QXmlStreamReader::DTD:
             throw ERespostaSoap(QStringLiteral("Resposta SOAP recusada: o documento declara um DTD."));
         case QXmlStreamReader::StartElement:
-            LeElemento(r, raiz, 0);
+            LeElemento(r, raiz, 0, contagem);
             achou = true;
             break;
         default:

@@ -5,6 +5,10 @@
 //
 // Replies are read without any document type: a DOCTYPE is refused before
 // anything else is read, so no entity declared by the peer is ever expanded.
+// The tree holds at most MaximoElementosSoap() elements (a process-wide
+// setting, 200,000 by default): each one costs about a hundred bytes however
+// short its markup, so a reply of a few megabytes of empty elements would
+// otherwise take gigabytes. A reply with more is refused whole.
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
@@ -45,8 +49,13 @@ struct TNoXml
 };
 
 // The document element of `xml`. Raises ERespostaSoap for a document that is
-// not well formed or carries a document type.
+// not well formed, carries a document type or has more elements than the cap.
 TNoXml LeXmlSoap(const QByteArray &xml);
+
+// The element cap of LeXmlSoap; zero or less puts the default back.
+void DefineMaximoElementosSoap(int Maximo);
+int MaximoElementosSoap();
+inline constexpr int MaximoElementosSoapPadrao = 200000;
 
 // Where the fields of a remotable write. Element names with an empty
 // namespace are written unqualified: the envelope never declares a default

@@ -22,11 +22,8 @@ const QString kGeracao = QString::fromUtf8(
 const QString kCancelamento = Pendente("o cancelamento da integração");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
-const QString kVeiculo = Pendente("o índice de compra e o vencimento do veículo");
-const QString kGarantia = Pendente("a garantia bancária");
 const QString kBonus = Pendente("os títulos de bônus");
 const QString kICMSST = Pendente("os títulos de ICMS ST");
-const QString kDIFAL = Pendente("os títulos de DIFAL");
 const QString kFCP = Pendente("os títulos de FCP");
 const QString kAntecipado = Pendente("os títulos de ICMS antecipado");
 const QString kRetido = Pendente("os títulos de ICMS retido");
@@ -94,7 +91,7 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         {"devolução pedida C", "D", "5", false, "C", {kCancelamento}},
         {"cancelamento sem veículo", "N", "null", false, "C", {kCancelamento}},
         {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos, kCancelamento}},
-        {"venda de veículo", "N", "null", true, "N", {kGeracao, kVeiculo, kBonus}},
+        {"venda de veículo", "N", "null", true, "N", {kGeracao, kBonus}},
         {"letra desconhecida", "N", "null", true, "X", {}},
         {"sem letra", "N", "null", false, "", {}},
     };
@@ -198,8 +195,8 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
         QStringList esperadas;
     };
     const Caso casos[] = {
-        {"DIFAL numa venda", "GERA_TITULO_PAGAR_DIFAL = 'S'", "N", false, {kGeracao, kDIFAL}},
-        {"DIFAL numa transferência", "GERA_TITULO_PAGAR_DIFAL = 'S'", "T", false, {kGeracao}},
+        // DIFAL is written by its own writer: this invoice owes no share.
+        {"DIFAL numa venda", "GERA_TITULO_PAGAR_DIFAL = 'S'", "N", false, {kGeracao}},
         {"FCP sem serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", false, {kGeracao, kFCP}},
         {"FCP com serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", true, {kGeracao}},
         {"retido sem a chave do ICMS ST", "GERA_TITULO_PAGAR_ICMS_RAR = 'S'", "N", false,
@@ -208,11 +205,12 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
          "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_DIFAL = 'S',"
          " GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
          " GERA_TITULO_PAGAR_ICMS_RAR = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S'",
-         "N", false, {kGeracao, kICMSST, kDIFAL, kFCP, kAntecipado, kRetido, kFunrural}},
+         "N", false, {kGeracao, kICMSST, kFCP, kAntecipado, kRetido, kFunrural}},
         {"ICMS ST numa transferência", "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'", "T", false,
          {kGeracao, kICMSST}},
+        // The guarantee step writes or not, and never refuses.
         {"garantia com proposta do atendimento", "DIAS_VENCTO_VEICULO_GARANTIA = 10", "N", false,
-         {kGeracao, kGarantia}},
+         {kGeracao}},
     };
     db.exec("insert into VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO) values (1, 1, 1, 70)");
     for (const Caso &c : casos) {

@@ -4,6 +4,11 @@
 // addresses and redirects after which nothing more may be sent.
 #include "rest_apoio.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <thread>
+
 namespace {
 
 // Neither the password nor the token may show in a message.
@@ -201,4 +206,40 @@ TEST_F(RESTPeer, DoisPedidosAutenticadosDoisTokens)
     for (const auto &p : peer.Pedidos())
         caminhos << p.Caminho;
     EXPECT_EQ(caminhos, (QStringList{"/token", "/a", "/token", "/a"}));
+}
+
+TEST_F(RESTPeer, TokenSoVaiNoPedidoQueOPediu)
+{
+    // The API holds its answer for a while after the token: the plain request
+    // to the other host goes out from another thread in that window.
+    TRespostaRoteiro lenta = Resposta(200, "\"ok\"");
+    lenta.Atraso = 1.5;
+    PeerHTTPS api({RespostaToken(), lenta});
+    PeerHTTPS outro({Resposta(200, "{}")}, PeerHTTPS::Certificado::SemTLS);
+
+    QString resultado;
+    QString falha;
+    std::thread autenticada([&] {
+        try {
+            resultado = RequisicaoRESTAutenticada(api.Base(), "dados", "GET", "", "joao", "segredo", 42);
+        } catch (const std::exception &e) {
+            falha = MensagemExcecao(e);
+        }
+    });
+    const QDeadlineTimer prazo(30000);
+    while (api.Pedidos().size() < 2 && !prazo.hasExpired())
+        QThread::msleep(20);
+    RequisicaoREST(outro.Base() + "/simples", "GET", "", true, "application/json");
+    autenticada.join();
+
+    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    EXPECT_EQ(resultado, "\"ok\"");
+    const auto pedidosApi = api.Pedidos();
+    ASSERT_EQ(pedidosApi.size(), 2);
+    EXPECT_EQ(pedidosApi[1].Cabecalho("Authorization"), "bearer tk-7Q2");
+    EXPECT_EQ(pedidosApi[1].Cabecalho("CodUser"), "42");
+    const auto pedidosOutro = outro.Pedidos();
+    ASSERT_EQ(pedidosOutro.size(), 1);
+    EXPECT_FALSE(pedidosOutro[0].TemCabecalho("Authorization"));
+    EXPECT_FALSE(pedidosOutro[0].TemCabecalho("CodUser"));
 }

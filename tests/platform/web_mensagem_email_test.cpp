@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ QStringList Cabecalhos(const QByteArray &mime)
     QStringList linhas;
     for (const QByteArray &l : bloco.split('\n')) {
         const QString linha = QString::fromLatin1(l).chopped(l.endsWith('\r') ? 1 : 0);
-        if (linha.startsWith(QLatin1Char(' ')) && !linhas.isEmpty())
+        if ((linha.startsWith(QLatin1Char(' ')) || linha.startsWith(QLatin1Char('\t'))) && !linhas.isEmpty())
             linhas.back() += linha;
         else
             linhas << linha;
@@ -27,18 +28,28 @@ QStringList Cabecalhos(const QByteArray &mime)
     return linhas;
 }
 
-// Joins the RFC 2047 words of a header value back into text (the blanks
-// between two words are dropped, as the RFC says).
+// Joins the RFC 2047 words of a header value back into text, in B or Q
+// encoding and any charset (the blanks between two words are dropped, as the
+// RFC says).
 QString Decodifica(const QString &valor)
 {
-    static const QRegularExpression palavra(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?=(?:\\s+(?==\\?UTF-8\\?B\\?))?"));
+    static const QRegularExpression palavra(
+        QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?=(?:\\s+(?==\\?[^?]+\\?[BbQq]\\?))?"));
     qsizetype fim = 0;
     auto it = palavra.globalMatch(valor);
     QString saida;
     while (it.hasNext()) {
         const auto m = it.next();
         saida += valor.mid(fim, m.capturedStart() - fim);
-        saida += QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1()));
+        QByteArray bytes;
+        if (m.captured(2).compare(QLatin1String("b"), Qt::CaseInsensitive) == 0) {
+            bytes = QByteArray::fromBase64(m.captured(3).toLatin1());
+        } else {
+            const QByteArray q = m.captured(3).toLatin1().replace('_', ' ');
+            bytes = QByteArray::fromPercentEncoding(q, '=');
+        }
+        QStringDecoder decodificador(m.captured(1).toLatin1().constData());
+        saida += decodificador.isValid() ? QString(decodificador.decode(bytes)) : QString::fromLatin1(bytes);
         fim = m.capturedEnd();
     }
     return saida + valor.mid(fim);
@@ -140,4 +151,83 @@ TEST(WebMensagemEmail, AnexoPeloCaminho)
     EXPECT_TRUE(m.Parts.isEmpty());
     EXPECT_TRUE(m.Recipients.isEmpty());
     EXPECT_EQ(m.ContentType, "multipart/mixed");
+}
+
+TEST(WebMensagemEmail, ListasSeparadasPorVirgulaOuPontoEVirgula)
+{
+    using Lista = QList<QPair<QString, QString>>;  // (name, address)
+    struct Caso { QString texto; Lista esperado; };
+    const Caso casos[] = {
+        {R"("Silva, Ana" <ana@x.com.br>, b@y.com.br; c@z.com.br)",
+         {{"Silva, Ana", "ana@x.com.br"}, {"", "b@y.com.br"}, {"", "c@z.com.br"}}},
+        {"a@x.com.br; b@y.com.br", {{"", "a@x.com.br"}, {"", "b@y.com.br"}}},
+        {"a@x.com.br;b@y.com.br,c@z.com.br", {{"", "a@x.com.br"}, {"", "b@y.com.br"}, {"", "c@z.com.br"}}},
+        {"João Pé <j@x.com.br> ;; , ", {{"João Pé", "j@x.com.br"}}},
+        {R"("O'Neil; Jr" <o@x.com.br>; <p@x.com.br>)", {{"O'Neil; Jr", "o@x.com.br"}, {"", "p@x.com.br"}}},
+        {"ana@x.com.br (Ana, Vendas); b@y.com.br", {{"Ana, Vendas", "ana@x.com.br"}, {"", "b@y.com.br"}}},
+        {"Vendas: a@x.com.br, b@x.com.br;, c@x.com.br",
+         {{"", "a@x.com.br"}, {"", "b@x.com.br"}, {"", "c@x.com.br"}}},
+        {"=?UTF-8?B?w6dhcmxvcw==?= <c@x.com.br>", {{"çarlos", "c@x.com.br"}}},
+        {R"("Ana \"Bia\", Souza" <a@x.com.br>)", {{R"(Ana "Bia", Souza)", "a@x.com.br"}}},
+        {"", {}},
+        {" , ; ", {}},
+    };
+    for (const Caso &c : casos) {
+        Lista lida;
+        for (const net::TEnderecoEmail &e : net::LeListaEnderecos(c.texto))
+            lida.append({e.Nome, e.Endereco});
+        EXPECT_EQ(lida, c.esperado) << c.texto.toStdString();
+    }
+}
+
+TEST(WebMensagemEmail, EnderecoValidoParaOEnvelope)
+{
+    const QString dominio = QStringLiteral("@x.com.br");
+    const struct { QString endereco; bool valido; } casos[] = {
+        {"ana@x.com.br", true}, {" ana@x.com.br ", true}, {"ana", false}, {"@x.com.br", false},
+        {"ana@", false}, {"a@b@c", false}, {"ana silva@x.com.br", false}, {"a<b@x.com.br", false}, {"", false},
+        {"joão@x.com.br", false}, {"ana@açaí.com.br", false}, {"ana\t@x.com.br", false},
+        {QString(254 - dominio.size(), QLatin1Char('a')) + dominio, true},
+        {QString(255 - dominio.size(), QLatin1Char('a')) + dominio, false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ((net::TEnderecoEmail{QString(), c.endereco}.Valido()), c.valido) << c.endereco.toStdString();
+}
+
+TEST(WebMensagemEmail, CabecalhosLongosDobradosEmLinhasAceitas)
+{
+    QString acentuado;
+    while (acentuado.size() < 5000)
+        acentuado += QStringLiteral("Revisão nº 42 — peças ");
+    acentuado.truncate(5000);
+    const QString semEspacos(5000, QLatin1Char('x'));
+    QString destinos;
+    for (int i = 0; i < 60; ++i)
+        destinos += QStringLiteral("\"Cliente %1, Ação\" <cliente%1@x.com.br>; ").arg(i);
+
+    for (const QString &assunto : {acentuado, semEspacos}) {
+        net::TMensagemEmail m;
+        m.From = {QStringLiteral("Peças"), QStringLiteral("agenda@loja.com.br")};
+        m.Recipients = net::LeListaEnderecos(destinos);
+        ASSERT_EQ(m.Recipients.size(), 60);
+        m.Subject = assunto;
+        m.AdicionaTexto(QStringLiteral("text/html"), QStringLiteral("UTF-8"), QStringLiteral("<p>x</p>"));
+        const QByteArray mime = m.GeraMIME("LIMITE");
+        const QByteArray cabecalho = mime.left(mime.indexOf("\r\n\r\n"));
+        for (const char c : cabecalho)
+            ASSERT_TRUE(uchar(c) < 0x80) << "non-ASCII byte in the headers";
+        // RFC 5322: no line longer than 998 characters.
+        for (const QByteArray &l : cabecalho.split('\n'))
+            ASSERT_LE(l.size(), 999);
+        const QStringList cabecalhos = Cabecalhos(mime);
+        EXPECT_EQ(Decodifica(Valor(cabecalhos, "Subject")), assunto);
+        // The To header read back as an address list gives every recipient,
+        // each with its name whole.
+        const QList<net::TEnderecoEmail> para = net::LeListaEnderecos(Valor(cabecalhos, "To"));
+        ASSERT_EQ(para.size(), 60);
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_EQ(para[i].Nome, QStringLiteral("Cliente %1, Ação").arg(i));
+            EXPECT_EQ(para[i].Endereco, QStringLiteral("cliente%1@x.com.br").arg(i));
+        }
+    }
 }

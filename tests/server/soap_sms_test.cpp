@@ -8,6 +8,7 @@
 #include "server/ServicosSoap.h"
 #include "soap_apoio.h"
 
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <arpa/inet.h>
@@ -300,3 +301,38 @@ TEST_F(SoapSms, ClassesEndingInTwoAreRegisteredUnderTheNameWithoutTheTwoAndLiter
 }
 
 } // namespace
+
+TEST_F(SoapSms, AnAnswerWithMoreElementsThanTheCapIsRefusedWhole)
+{
+    struct Caso { int maximo; int extras; bool aceita; };
+    // The envelope, its body, sendSmsResp, status and statusMessage make five
+    // elements before the empty siblings.
+    const Caso casos[] = {
+        {100, 95, true},
+        {100, 96, false},
+        {0, 200000, false},  // the default cap: 200,000
+    };
+    const auto restaura = qScopeGuard([] { soap::DefineMaximoElementosSoap(0); });
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.extras);
+        soap::DefineMaximoElementosSoap(c.maximo);
+        QByteArray vazios;
+        for (int i = 0; i < c.extras; ++i)
+            vazios += "<x/>";
+        PeerHTTPS peer({RespostaSoap("<ns:sendSmsResp xmlns:ns=\"" + ns.toUtf8() +
+                                     "\"><status>00</status><statusMessage>Ok</statusMessage>" + vazios +
+                                     "</ns:sendSmsResp>")},
+                       PeerHTTPS::Certificado::SemTLS);
+        std::unique_ptr<sendSmsResp> resposta;
+        const QString mensagem = MensagemDe([&] { resposta = GetSmsService(peer.Base())->sendSms(*PedidoSimples()); });
+        if (c.aceita) {
+            EXPECT_TRUE(mensagem.isEmpty()) << mensagem.toStdString();
+            ASSERT_TRUE(resposta);
+            EXPECT_EQ(resposta->status(), "00");
+        } else {
+            EXPECT_EQ(mensagem, QStringLiteral("Resposta SOAP recusada: mais de ") +
+                                    QString::number(soap::MaximoElementosSoap()) + QStringLiteral(" elementos."));
+            EXPECT_FALSE(resposta);
+        }
+    }
+}

@@ -333,3 +333,52 @@ TEST_F(WebEmail, LogoNoCorpo)
     EXPECT_EQ(servidor->RetornaLogoCorpoEmail(1, 1, "<b>x</b>"), inicio + fim);
     EXPECT_EQ(servidor->RetornaLogoCorpoEmail(1, 2, "<b>x</b>"), inicio + fim);  // no such dealership
 }
+
+TEST_F(WebEmail, ListaComNomesEPontoEVirgulaChegaATodos)
+{
+    PeerSMTP peer(PeerSMTP::Modo::Plano);
+    Porta(peer);
+    servidor->EnviaEmail("Pedido 123", "<p>Olá</p>", R"("Silva, Ana" <ana@x.com.br>, b@y.com.br; c@z.com.br)", "", "",
+                         "d@w.com.br; \"Souza, Rui\" <e@w.com.br>", "");
+
+    const auto mensagens = peer.Mensagens();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].Destinos,
+              QStringList({"ana@x.com.br", "b@y.com.br", "c@z.com.br", "d@w.com.br", "e@w.com.br"}));
+    EXPECT_EQ(mensagens[0].Cabecalho("To"), QStringList{R"("Silva, Ana" <ana@x.com.br>, b@y.com.br, c@z.com.br)"});
+    EXPECT_TRUE(mensagens[0].Cabecalho("Bcc").isEmpty());
+    EXPECT_TRUE(Relatos().isEmpty());
+}
+
+TEST_F(WebEmail, AssuntoDeCincoMilCaracteresChega)
+{
+    QString acentuado;
+    while (acentuado.size() < 5000)
+        acentuado += QStringLiteral("Orçamento nº 42 — revisão das peças ");
+    acentuado.truncate(5000);
+    PeerSMTP peer(PeerSMTP::Modo::Plano);
+    Porta(peer);
+    for (const QString &assunto : {acentuado, QString(5000, QLatin1Char('x'))}) {
+        const int antes = peer.Mensagens().size();
+        Envia(assunto, QString(), QStringLiteral("\"Silva, Ana\" <ana@x.com.br>; b@y.com.br"));
+        const auto mensagens = peer.Mensagens();
+        ASSERT_EQ(mensagens.size(), antes + 1) << Relatos().join('\n').left(300).toStdString();
+        EXPECT_EQ(mensagens.back().Destinos, QStringList({"ana@x.com.br", "b@y.com.br"}));
+        // Folding breaks lines only: what is left once they are joined is the subject.
+        QString recebido = mensagens.back().Cabecalho("Subject").value(0);
+        recebido.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        EXPECT_EQ(recebido, assunto);
+    }
+    EXPECT_TRUE(Relatos().isEmpty());
+}
+
+TEST_F(WebEmail, EntradaQueNaoEEnderecoNaoEnviaANinguem)
+{
+    PeerSMTP peer(PeerSMTP::Modo::Plano);
+    Porta(peer);
+    Envia("Pedido 9", QString(), "a@x.com.br; Ana Souza");
+    EXPECT_TRUE(peer.Mensagens().isEmpty());
+    const QStringList relatos = Relatos();
+    ASSERT_EQ(relatos.size(), 1);
+    EXPECT_TRUE(relatos[0].contains("Endereço de e-mail inválido: \"Ana Souza\".")) << relatos[0].toStdString();
+}

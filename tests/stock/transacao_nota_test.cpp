@@ -223,7 +223,9 @@ protected:
             << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                "TIPO_TRANSACAO, CONTADOR, FATOPERACAO, TOT_MERCADORIA) values (1, 1, 2001, '1', 'S01', 1, 55, 100)"
             << Vendedor(2001, "S01", 21, 1) << Vendedor(2001, "S01", 22, 2)
-            << Vendedor(1001, "E01", 9, 1);
+            << Vendedor(1001, "E01", 9, 1)
+            // The stock the return brought in, which its deletion takes out.
+            << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL) values (1, 1, 101, 1)";
     }
     static QString Vendedor(int nota, const char *tipo, int vendedor, int tipoVendedor)
     {

@@ -87,13 +87,15 @@ protected:
 
 TEST_F(ValorizacaoItem, CodigoPublicoPostaOItemDeEstoqueEOResiduoZeraEsseItem)
 {
+    // An exit that leaves 0.004 of the item behind.
+    Tipo("S");
     nota.AdicionaItem(10, 9101)["ITEM_ESTOQUE_RECEB_TRANSF"] = "9102";
     nota.SemRelacao << 9101 << 9102;
     nota.Estoque[101] = {};
     nota.Estoque[102] = {};
     nota.Extras << "insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 9101, 101)"
                 << "insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 9102, 102)";
-    Estoque(101, {{"QTD_CONTABIL", "0.004"}, {"VAL_ESTOQUE", "12.5"}, {"VAL_ESTOQUE_SEM_ICMSRET", "11"},
+    Estoque(101, {{"QTD_CONTABIL", "1.004"}, {"VAL_ESTOQUE", "12.5"}, {"VAL_ESTOQUE_SEM_ICMSRET", "11"},
                   {"BASE_ICMS_RETIDO", "3"}, {"VAL_ICMS_RETIDO", "1"}, {"QTD_BOUTIQUE", "2"}});
     nota.Grava(db);
 
@@ -113,6 +115,9 @@ TEST_F(ValorizacaoItem, ExclusaoListaOsItensDeCadaLinhaComoLidos)
     nota.AdicionaItem(10, 101);
     nota.AdicionaItem(10, 101);
     nota.AdicionaItem(10, 102);
+    // The stock the entries brought in, which the deletion takes out.
+    Estoque(101, {{"QTD_CONTABIL", "10"}});
+    Estoque(102, {{"QTD_CONTABIL", "10"}});
     nota.Grava(db);
     EXPECT_EQ(Executa(QStringLiteral("E")), 0);
     EXPECT_EQ(t->Fotos.last().ItensExclusao, QList<int>({101, 101, 102}));
@@ -241,6 +246,8 @@ TEST_F(ValorizacaoItem, SaidaQueEsvaziaOEstoqueLevaOValorDoEstoque)
     nota.Grava(db);
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.quantidade) + "/" + c.custoLinha);
+        // Each exit from the same stock.
+        db.exec("update PEC_ITEM_REVENDA set QTD_CONTABIL = 5, VAL_ESTOQUE = 123.45 where ITEM_ESTOQUE = 101");
         db.exec(QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = %1, VAL_CUSTO_MEDIO = %2")
                     .arg(QLatin1String(c.quantidade), QLatin1String(c.custoLinha)));
         EXPECT_EQ(Executa(), 0);
@@ -612,6 +619,9 @@ TEST_F(ValorizacaoItem, PedidoDeGarantiaRenaultGravaOTipoNaLinhaDeEntrada)
     nota.AdicionaItem(10, 102);  // no order at all
     auto &semRevenda = nota.AdicionaItem(10, 103);
     semRevenda["PEDIDO"] = "5";
+    // The stock the entries bring in, which their cancellation takes out.
+    Estoque(102, {{"QTD_CONTABIL", "10"}});
+    Estoque(103, {{"QTD_CONTABIL", "10"}});
     nota.Extras
         << "insert into REN_PARAMETRO (EMPRESA, REVENDA, NOVA_GARANTIA) values (1, 1, 'S')"
         << "insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, TIPO) values (1, 1, 5, 'G')"

@@ -1,0 +1,244 @@
+// The item pass's transfer and repurchase steps of the invoice stock
+// transaction, for the subtypes A, D, I, N and T, after the ordinary posting
+// of the row: the quantity in transit of a transfer between two dealerships
+// of the company, and the repurchase column of a GM or MBB repurchase or a
+// Cummins back-order return exit, whose reversal frees the repurchase or
+// back-order rows that point to the invoice.
+//
+// Statements run on sdsTrNF03, look-ups on sdsAuxMensagem and
+// sdsAux2Mensagem. Codes and series go into the statements quoted; the
+// quantity must read as a number (rtl::EConvertError otherwise). Errors reach
+// the call's failure frame.
+#include "stock/TransacaoNota.h"
+
+#include "framework/BrevikUtilsArredondamento.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+#include "server/ConsultaAberta.h"
+#include "stock/MovimentoEstoque.h"
+#include "stock/udmPecaServer.h"
+
+#include <QList>
+
+#include <cmath>
+
+namespace {
+
+const QString kTransito = QStringLiteral("QTD_TRANSITO");
+
+void ExecutaComando(TSQLDataSet *sds, const QString &comando)
+{
+    sds->Close();
+    sds->SetCommandText(comando);
+    sds->ExecSQL(true);
+}
+
+// A movement with its floor, the two statements in order.
+void ExecutaComPiso(TSQLDataSet *sds, const movimento::TComandosPiso &comandos)
+{
+    ExecutaComando(sds, comandos.Primeiro);
+    ExecutaComando(sds, comandos.Segundo);
+}
+
+// The exit link of a freed repurchase or back-order row. The counter and the
+// invoice-row order are 0, or null where the brand's table wants them so.
+QString LiberaSaida(const QString &contadorOrdem)
+{
+    return QStringLiteral("     SET NUMERO_NOTA_SAIDA    = NULL ,"
+                          "        SERIE_NOTA_SAIDA     = '',"
+                          "        TIPO_TRANSACAO_SAIDA = '',"
+                          "        CONTADOR_SAIDA       = ")
+           + contadorOrdem + QStringLiteral(" ,        ORDEM_NOTA_SAIDA     = ") + contadorOrdem
+           + QStringLiteral(" ,");
+}
+
+// One back-order line that the invoice attended, as read before it is freed.
+struct TLinhaBackOrder
+{
+    double QuantidadeBO = 0;
+    int Atendida = 0;
+    QString Situacao;
+    bool PedidoNulo = true;
+    int Pedido = 0;
+};
+
+} // namespace
+
+void TTransacaoNota::PostaTransferenciaRecompraItem()
+{
+    MovimentaTransito();
+    MovimentaRecompra();
+}
+
+// ---------------------------------------------------------------------------
+// In transit
+// ---------------------------------------------------------------------------
+void TTransacaoNota::MovimentaTransito()
+{
+    if (Subtipo != QLatin1Char('T'))
+        return;
+    TSQLDataSet *sds = Modulo.sdsTrNF03;
+    const QString empresa = QString::number(Args.Empresa);
+
+    if (Tipo == QLatin1Char('S')) {
+        if (RevendaDestino <= 0)
+            return;
+        // The destination may know the item under another public code; asked
+        // for every row, since each row has its own item.
+        int itemDestino = Linha.ItemEstoque;
+        QString codigo;
+        bool temCodigo = false;
+        LePrimeiraLinha(Modulo.sdsAuxMensagem,
+                        QStringLiteral("Select COD_ITEM_TRANSFERENCIA from PEC_ITEM_REVENDA "
+                                       " where EMPRESA      = ")
+                            + empresa + QStringLiteral("   and REVENDA      = ")
+                            + QString::number(RevendaDestino)
+                            + QStringLiteral("   and ITEM_ESTOQUE = ")
+                            + QString::number(Linha.ItemEstoque),
+                        [&](TSQLDataSet *q) {
+                            TField *campo = q->FieldByName(QStringLiteral("COD_ITEM_TRANSFERENCIA"));
+                            temCodigo = !campo->IsNull();
+                            codigo = campo->AsString();
+                        });
+        if (temCodigo)
+            LePrimeiraLinha(Modulo.sdsAux2Mensagem,
+                            QStringLiteral("Select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE "
+                                           " where EMPRESA          = ")
+                                + empresa + QStringLiteral("   and ITEM_ESTOQUE_PUB = ")
+                                + rtl::QuotedStr(codigo),
+                            [&](TSQLDataSet *q) {
+                                itemDestino = q->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
+                            });
+        ExecutaComPiso(sds, movimento::MovimentaComPiso(
+                         movimento::Movimento(kTransito, SinalContador, Linha.TextoQuantidade),
+                         kTransito, movimento::TPiso::Zero,
+                         movimento::FiltroItem(Args.Empresa, RevendaDestino, itemDestino)));
+        return;
+    }
+
+    if (Tipo != QLatin1Char('E') || OperacaoOrigemTransf == 0)
+        return;
+    QString status;
+    LePrimeiraLinha(Modulo.sdsAuxMensagem,
+                    QStringLiteral("Select STATUS from FAT_MOVIMENTO_CAPA  where EMPRESA = ")
+                        + QString::number(EmpresaOrigemTransf) + QStringLiteral("  and  REVENDA = ")
+                        + QString::number(RevendaOrigemTransf) + QStringLiteral("  and OPERACAO = ")
+                        + QString::number(OperacaoOrigemTransf),
+                    [&](TSQLDataSet *q) {
+                        status = q->FieldByName(QStringLiteral("STATUS"))->AsString().trimmed();
+                    });
+    // A cancelled transfer exit put nothing in transit.
+    if (status == QLatin1String("C"))
+        return;
+    const int item = Linha.ItemEstoqueTransf > 0 ? Linha.ItemEstoqueTransf : Linha.ItemEstoque;
+    ExecutaComPiso(sds, movimento::MovimentaComPiso(
+                     movimento::Movimento(kTransito, SinalContador, Linha.TextoQuantidade), kTransito,
+                     movimento::TPiso::Zero, movimento::FiltroItem(Args.Empresa, Args.Revenda, item)));
+}
+
+// ---------------------------------------------------------------------------
+// Repurchase and back-order returns
+// ---------------------------------------------------------------------------
+void TTransacaoNota::MovimentaRecompra()
+{
+    if (OrigemContato != QLatin1String("S"))
+        return;
+    if (!((Subtipo == QLatin1Char('D') && RecompraGM) || RecompraMBB || SaidaBackOrder))
+        return;
+    // The column is a name of the statement, never a value: only the two the
+    // parameters choose between.
+    if (ColunaRecompra != QLatin1String("QTD_CONFERENCIA")
+        && ColunaRecompra != QLatin1String("QTD_COMPROMETIDA"))
+        throw rtl::Exception(QStringLiteral("Coluna de recompra [") + ColunaRecompra
+                             + QStringLiteral("] inválida na transação da nota fiscal."));
+    TSQLDataSet *sds = Modulo.sdsTrNF03;
+    ExecutaComPiso(sds, movimento::MovimentaComPiso(
+                     movimento::Movimento(ColunaRecompra, SinalMovimento, Linha.TextoQuantidade),
+                     ColunaRecompra, movimento::TPiso::Zero,
+                     movimento::FiltroItem(Args.Empresa, Args.Revenda, Linha.ItemEstoque)));
+
+    // A cancelled or deleted exit no longer attends the rows that pointed to
+    // it: they wait to be served again.
+    if (Args.Acao != QLatin1String("C") && Args.Acao != QLatin1String("E"))
+        return;
+    if (RecompraGM) {
+        ExecutaComando(sds, QStringLiteral(" UPDATE GMC_RECOMPRA") + LiberaSaida(QStringLiteral("0"))
+                                + QStringLiteral("        SITUACAO_ITEM        = 'C' ") + ChaveSaida());
+        return;
+    }
+    if (RecompraMBB) {
+        ExecutaComando(sds, QStringLiteral(" UPDATE MBB_RECOMPRA") + LiberaSaida(QStringLiteral("NULL"))
+                                + QStringLiteral("        SITUACAO_ITEM        = 'C' ") + ChaveSaida());
+        return;
+    }
+    if (SaidaBackOrder || ProcessoVovozo)
+        LiberaBackOrders();
+}
+
+void TTransacaoNota::LiberaBackOrders()
+{
+    const QString tabela = ProcessoVovozo ? QStringLiteral("CUM_VOVOZO_PEDIDO_ITENS")
+                                          : QStringLiteral("CUM_PARTNET");
+    const QString item = QString::number(Linha.ItemEstoque);
+    const QString filtro = ChaveSaida()
+                           + QStringLiteral("   and (ITEM_SUBSTITUTO_CUMMINS = ") + item
+                           + QStringLiteral("     or (ITEM_SUBSTITUTO_CUMMINS is null"
+                                            "    and ITEM_ESTOQUE_CUMMINS = ")
+                           + item + QStringLiteral("))");
+
+    // Read whole before the first update: freeing a line takes it out of the
+    // look-up's rows.
+    QList<TLinhaBackOrder> linhas;
+    {
+        TSQLDataSet *q = Modulo.sdsAuxMensagem;
+        TConsultaAberta consulta(q, QStringLiteral(" select QUANTIDADE_BO,         QTD_ATENDIDA,"
+                                                   "         QTD_SELECAO,         SITUACAO_ITEM,"
+                                                   "         PEDIDO           from ")
+                                        + tabela + filtro);
+        for (q->First(); !q->Eof(); q->Next()) {
+            TLinhaBackOrder l;
+            l.QuantidadeBO = consulta.Valor("QUANTIDADE_BO");
+            l.Atendida = consulta.Campo("QTD_ATENDIDA")->AsInteger();
+            l.Situacao = consulta.Texto("SITUACAO_ITEM");
+            l.PedidoNulo = consulta.Campo("PEDIDO")->IsNull();
+            l.Pedido = consulta.Campo("PEDIDO")->AsInteger();
+            linhas.append(l);
+        }
+    }
+
+    // The attended quantity goes back by the row's quantity as a whole
+    // number (2.5 takes 3).
+    const int baixa = int(std::trunc(ArredondaValor(0, Linha.Quantidade)));
+    // Each line with its own figures: lines of several orders served by the
+    // one exit row each keep their own attended quantity and state.
+    for (const TLinhaBackOrder &l : linhas) {
+        QString situacao;
+        if (l.QuantidadeBO > 0) {
+            situacao = QStringLiteral("        SITUACAO_ITEM        = 'B' ");
+            if (l.Situacao != QLatin1String("N"))
+                situacao += QStringLiteral(" , QTD_SELECAO = QTD_SELECAO + ") + QString::number(l.Atendida);
+        } else {
+            situacao = QStringLiteral("        SITUACAO_ITEM        = 'S' ");
+        }
+        const QString pedido = l.PedidoNulo ? QStringLiteral("   and PEDIDO is null")
+                                            : QStringLiteral("   and PEDIDO = ") + QString::number(l.Pedido);
+        ExecutaComando(Modulo.sdsTrNF03,
+                       QStringLiteral(" UPDATE ") + tabela + LiberaSaida(QStringLiteral("0"))
+                           + QStringLiteral("        QTD_ATENDIDA         = ")
+                           + QString::number(l.Atendida - baixa)
+                           + QStringLiteral(" ,        ROMANEIO_AUTO_GERADO = NULL ,"
+                                            "        CONTATO_ROMANEIO     = NULL ,"
+                                            "        ROMANEIO             = NULL ,")
+                           + situacao + filtro + pedido);
+    }
+
+    if (!ProcessoVovozo)
+        return;
+    QList<int> pedidos;
+    for (const TLinhaBackOrder &l : linhas)
+        if (!l.PedidoNulo && !pedidos.contains(l.Pedido))
+            pedidos.append(l.Pedido);
+    for (int pedido : pedidos)
+        Modulo.AtualizaDataVovozoOrder(Args.Empresa, Args.Revenda, QString::number(pedido));
+}
