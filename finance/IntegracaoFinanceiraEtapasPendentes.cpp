@@ -25,12 +25,62 @@ bool ParametroFinanceiro(TSQLDataSet *sds, int Empresa, int Revenda, const QStri
 
 } // namespace
 
-void TdmIntegracaoFinanceiraServer::GeraTitulos(int, int, int, const QString &, QChar,
-                                                TDBXCallback *cbPfMensagem, const QString &,
-                                                const QString &, int)
+// ---- writers the title generation calls ---------------------------------------------
+// The generation refuses their payment types before it reaches them; they
+// refuse as well, should anything else call them first.
+
+void TdmIntegracaoFinanceiraServer::LancaCaixa(int, int, int, const QString &, QChar, QChar,
+                                               TDBXCallback *cbPfMensagem, int, bool,
+                                               const QString &)
 {
-    RecusaEtapaPendente(QStringLiteral("a geração de títulos"), cbPfMensagem);
+    RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa"), cbPfMensagem);
 }
+
+void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int, int, int, const QString &)
+{
+    RecusaEtapaPendente(QStringLiteral("os títulos de cheque"), FcbEtapa);
+}
+
+void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int, int, int, const QString &)
+{
+    RecusaEtapaPendente(QStringLiteral("os títulos de cartão"), FcbEtapa);
+}
+
+void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int, int, int, const QString &,
+                                                      TDBXCallback *cbPfMensagem, int, int, bool)
+{
+    RecusaEtapaPendente(QStringLiteral("a baixa de adiantamentos"), cbPfMensagem);
+}
+
+void TdmIntegracaoFinanceiraServer::GravaTituloAdiantamento(int, int, int, const QString &,
+                                                            double &Titulo, QString &Duplicata,
+                                                            QChar, TDBXCallback *cbPfMensagem,
+                                                            bool, double)
+{
+    Titulo = 0;
+    Duplicata.clear();
+    RecusaEtapaPendente(QStringLiteral("os títulos de adiantamento"), cbPfMensagem);
+}
+
+double TdmIntegracaoFinanceiraServer::retornaSaldoAd(int, int, int, int, double, double)
+{
+    RecusaEtapaPendente(QStringLiteral("o saldo do adiantamento"), FcbEtapa);
+    return 0;
+}
+
+bool TdmIntegracaoFinanceiraServer::VerificaProxAdiantamento(int, int, int, int, double, double,
+                                                             double)
+{
+    RecusaEtapaPendente(QStringLiteral("o próximo adiantamento do cliente"), FcbEtapa);
+    return false;
+}
+
+void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int, int, const QString &)
+{
+    RecusaEtapaPendente(QStringLiteral("o uso do crédito do cliente"), FcbEtapa);
+}
+
+// ---- steps of the run ---------------------------------------------------------------
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
                                                       rtl::TDateTime, TDBXCallback *cbPfMensagem,

@@ -88,6 +88,15 @@ public:
     bool VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
                       int iPfFatOperacao, int iPfOperacao);
 
+    // Open balance of the advance in the current row of cdsFormaPagamento
+    // (Operacao and the two amounts are not read), and whether another
+    // advance of the client covers the rest. Not available yet: refuse
+    // (0, false).
+    double retornaSaldoAd(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
+                          double ValorPago, double ValorTitulo);
+    bool VerificaProxAdiantamento(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
+                                  double ValorPago, double ValorTitulo, double rlcSaldoTitulo);
+
     // ---- the finance library's operations (context call first: the session
     // context, the connection argument, 0) ------------------------------------
     bool LancaCaixaBancos(TSQLConnection *Conexao, int Empresa, int Revenda, int RevendaTitulo,
@@ -272,10 +281,6 @@ protected:
     // ---- steps of the run (IntegracaoFinanceiraEtapasPendentes.cpp). Those
     // not available yet refuse through RecusaEtapaPendente exactly when they
     // would write, so no invoice is reported integrated without them. --------
-    // The titles of the invoice's conditions by payment type. Refuses.
-    void GeraTitulos(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                     QChar TipoIntegracao, TDBXCallback *cbPfMensagem, const QString &Tipo,
-                     const QString &TestaCaixaAberto, int AOperacaoAnterior);
     // Undoes what the integration wrote for the invoice. Refuses.
     void CancelaIntegracao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
@@ -311,7 +316,71 @@ protected:
     bool GeraTitulosFunrural(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                              TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
+    // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
+    // The titles of the invoice's conditions by payment type, condition after
+    // condition, until one fails (Erro set). A payment type whose writer is
+    // not available yet is refused before any of its steps. Clears nothing of
+    // Erro; an exception of a loader fails the run and goes no further.
+    void GeraTitulos(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                     QChar TipoIntegracao, TDBXCallback *cbPfMensagem, const QString &Tipo,
+                     const QString &TestaCaixaAberto, int AOperacaoAnterior);
+    // Advance condition ('A', 'B'), current row of cdsCondicoesNota: a new
+    // payable advance for a negative amount (or the proposal's titles moved,
+    // 'B'), then the advance found for it paid. DiferencaAdiantamento carries
+    // what an advance could not cover to the next advance row only.
+    void GeraTitulosAdiantamento(int Empresa, int Revenda, int FatOperacao,
+                                 const QString &BancoDados, TDBXCallback *cbPfMensagem,
+                                 const QString &Tipo, bool IntegraContabil,
+                                 double &DiferencaAdiantamento);
+    // Card condition ('Q', 'T'), current row of cdsCondicoesNota: the titles of
+    // an earlier operation moved to this invoice (AOperacaoAnterior > 0) or the
+    // bank's fee and days read, then one card title per installment.
+    void GeraTitulosCartao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           TDBXCallback *cbPfMensagem, int AOperacaoAnterior);
+    // Installment amounts, fee and remainders of the current card condition
+    // (ParcelasCartao and Taxa set); the remainders go to iPvParcelaResto.
+    void CalculaTaxaCartao();
+    // Moves the vehicle proposal's titles paid with the current condition to
+    // the invoice's operation, their accounting entries too. Failures set Erro.
+    void TransfereTitulosProposta(int Empresa, int Revenda, int Contato, int Operacao,
+                                  int NumeroNota, QChar TipoPagto, TDBXCallback *cbPfMensagem);
+    // The advance that pays the current condition, into cdsFormaPagamento
+    // (TITULO, DUPLICATA, REVENDA_TITULO, CLIENTE); five sources in order.
+    bool LocalizaAdiantamento(int Empresa, int Revenda, int Contato, int Condicao, int NroDias,
+                              TDBXCallback *cbPfMensagem);
+    // The proposal's cheque (Tipo 1) or card (Tipo 2) of the current
+    // condition's amount with its balance open, into cdsFormaPagamento.
+    bool LocalizaPagamentoProposta(int Empresa, int Revenda, int Tipo, int Contato);
+
+    // ---- writers of later steps (IntegracaoFinanceiraEtapasPendentes.cpp). Not
+    // available yet: each refuses when called. -----------------------------------------
+    void LancaCaixa(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                    QChar TipoIntegracao, QChar Origem, TDBXCallback *cbPfMensagem, int Usuario,
+                    bool IntegraContabil, const QString &TestaCaixaAberto);
+    void GravaTituloCheque(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    void GravaTituloCartao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    void BaixaAdiantamento(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                           TDBXCallback *cbPfMensagem, int RevendaTitulo, int Condicao,
+                           bool Contabiliza);
+    // Valor 0: the condition's amount.
+    void GravaTituloAdiantamento(int Empresa, int Revenda, int FatOperacao,
+                                 const QString &BancoDados, double &Titulo, QString &Duplicata,
+                                 QChar PagarReceber, TDBXCallback *cbPfMensagem, bool Contabiliza,
+                                 double Valor = 0);
+    void UtilizaCreditoCliente(int Empresa, int Revenda, const QString &BancoDados);
+
 private:
+    // Parts of GeraTitulos.
+    bool FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const;
+    void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                          TDBXCallback *cbPfMensagem, bool IntegraContabil);
+    void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
+                             TDBXCallback *cbPfMensagem);
+    bool BuscaPagamentoOS(int Empresa, int Revenda, int Contato, int Condicao, int NroDias);
+    bool CopiaFormaPagamento(const QString &Comando);
+    void MoveLancamentosProposta(int Empresa, int Revenda, int OperacaoAntiga, int Operacao,
+                                 const QString &MarcaNota);
+
     // Parts of IntegraFinanceiro (IntegracaoFinanceiraEntrada.cpp).
     class TFimExecucao;
     void VinculaExecucao(TSQLConnection *Conexao);

@@ -244,9 +244,11 @@ CREATE TABLE OFI_FORMA_PAGAMENTO (
     CLIENTE_TITULO                 INTEGER,
     CONDICAO                       INTEGER,
     CONTADOR                       INTEGER,
+    DUPLICATA                      VARCHAR(3),
     NRO_DIAS                       INTEGER,
     ORDEM                          INTEGER,
     ORIGEM                         CHAR(1),
+    REVENDA_TITULO                 INTEGER,
     TIPO_SERVICO_OS                CHAR(1),
     TITULO                         NUMERIC(15,0),
     VALOR                          NUMERIC(15,2)
@@ -258,9 +260,12 @@ CREATE TABLE OFI_FORMA_PAGAMENTO_OS (
     NRO_OS                         INTEGER NOT NULL,
     CLIENTE_TITULO                 INTEGER,
     CONDICAO                       INTEGER,
+    DUPLICATA                      VARCHAR(3),
     NRO_DIAS                       INTEGER,
     ORIGEM                         CHAR(1),
+    REVENDA_TITULO                 INTEGER,
     TIPO_SERVICO_OS                CHAR(1),
+    TITULO                         NUMERIC(15,0),
     VALOR                          NUMERIC(15,2)
 );
 

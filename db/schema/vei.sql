@@ -137,6 +137,7 @@ CREATE TABLE VEI_PAGAMENTO (
     DTA_VENCIMENTO                 DATE,
     DUPLICATA                      VARCHAR(3),
     IDENTIFICACAO                  VARCHAR(60),
+    REVENDA_TITULO                 INTEGER,
     STATUS                         VARCHAR(2),
     TIPO                           VARCHAR(2),
     TITULO                         NUMERIC(15,0),

@@ -228,6 +228,23 @@ QString NumeroFlutuanteFirebird(const QString &n)
     return n + QStringLiteral("e0");
 }
 
+QString QuebraLinhaFirebird(const QString &c)
+{
+    return QStringLiteral(" COALESCE(") + c + QStringLiteral(", '') || ASCII_CHAR(13) || ASCII_CHAR(10) || ");
+}
+QString QuebraLinhaSqlServer(const QString &c)
+{
+    return QStringLiteral(" ISNULL(") + c + QStringLiteral(", '') + CHAR(13) + CHAR(10) + ");
+}
+QString QuebraLinhaOracle(const QString &c)
+{
+    return QStringLiteral(" NVL(") + c + QStringLiteral(", '') || CHR(13) || CHR(10) || ");
+}
+QString QuebraLinhaDB2(const QString &c)
+{
+    return QStringLiteral(" COALESCE(") + c + QStringLiteral(", '') || CHR(13) || CHR(10) || ");
+}
+
 const TDialetoBanco kDialetos[] = {
     {TTipoBanco::Firebird, QStringLiteral("QIBASE"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoFirebird,
      kIdConexaoFirebird, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false,
@@ -235,7 +252,7 @@ const TDialetoBanco kDialetos[] = {
      // Firebird has no CHARINDEX.
      [](const QString &m) { return QStringLiteral(" AND (POSITION(") + m + QStringLiteral(" IN ',' || MARCA || ',') > 0)"); },
      QStringLiteral("dbexpida40.dll"), QStringLiteral("dbxint30.dll"), DriverFirebird, ColunaExisteFirebird,
-     ContadorReturning, false, TFormaAtualizacaoJuncao::Merge, NumeroFlutuanteFirebird},
+     ContadorReturning, false, TFormaAtualizacaoJuncao::Merge, NumeroFlutuanteFirebird, QuebraLinhaFirebird},
     {TTipoBanco::SqlServer, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("CONVERT(DATETIME, '%1', 112)").arg(d.toString(QStringLiteral("yyyyMMdd"))); },
      [](const QDate &d, const QTime &t) { return QStringLiteral("CONVERT(DATETIME, '%1 %2', 120)").arg(Iso(d), Hora(t)); },
@@ -251,7 +268,7 @@ const TDialetoBanco kDialetos[] = {
      [](const QString &a, const QString &c, const QString &, const QString &w) {
          return a + QStringLiteral(" output deleted.") + c + w;
      },
-     false},
+     false, TFormaAtualizacaoJuncao::UpdateFrom, NumeroComoEsta, QuebraLinhaSqlServer},
     {TTipoBanco::Oracle, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD')").arg(Iso(d)); }, DataHoraOracle,
      // DATE keeps whole seconds.
@@ -269,7 +286,7 @@ const TDialetoBanco kDialetos[] = {
      [](const QString &a, const QString &c, const QString &n, const QString &w) {
          return a + w + QStringLiteral(" returning %1 - %2 into :ANTERIOR").arg(c, n);
      },
-     true, TFormaAtualizacaoJuncao::VisaoJuncao},
+     true, TFormaAtualizacaoJuncao::VisaoJuncao, NumeroComoEsta, QuebraLinhaOracle},
     {TTipoBanco::DB2, QStringLiteral("QODBC"),
      [](const QDate &d) { return QStringLiteral("DATE('%1')").arg(Iso(d)); },
      [](const QDate &d, const QTime &t) {
@@ -285,13 +302,14 @@ const TDialetoBanco kDialetos[] = {
      [](const QString &a, const QString &c, const QString &, const QString &w) {
          return QStringLiteral("select %1 from old table (").arg(c) + a + w + QStringLiteral(")");
      },
-     false},
+     false, TFormaAtualizacaoJuncao::UpdateFrom, NumeroComoEsta, QuebraLinhaDB2},
     // A text that names no kind: Firebird's literals and catalogue, SQL
     // Server's session query and brand condition, no driver set-up, as the
     // routines have always fallen back.
     {TTipoBanco::Indefinido, QStringLiteral("QODBC"), DataCast, DataHoraCast, FimDoDiaCast, kIdConexaoSqlServer,
      kIdConexaoSqlServer, QString(), QString(), kRelogioTimestamp, false, kDiaTimestamp, false, SemChavePrimaria,
-     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, nullptr, ContadorReturning, false},
+     kColunasFirebird, true, MarcaCharIndex, QString(), QString(), SemDriver, nullptr, ContadorReturning, false,
+     TFormaAtualizacaoJuncao::UpdateFrom, NumeroComoEsta, QuebraLinhaSqlServer},
 };
 
 // The text of each kind in "[BANCODADOS]", read and written through one table.

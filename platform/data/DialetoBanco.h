@@ -134,6 +134,11 @@ struct TDialetoBanco
     // times "150.00" overflows there ("Integer overflow"), so its form adds
     // "e0"; the other kinds widen exact numbers themselves and keep the text.
     QString (*NumeroFlutuantePSql)(const QString &Numero) = NumeroComoEsta;
+    // The head of an expression that appends a text to a column on a new line:
+    // the column (null as empty), CR LF and the concatenation, to be followed
+    // by the quoted text (" COALESCE(HISTORICO, '') || ASCII_CHAR(13) ||
+    // ASCII_CHAR(10) || " on Firebird).
+    QString (*ColunaComQuebraLinha)(const QString &Coluna) = nullptr;
 };
 
 const TDialetoBanco &DialetoBanco(TTipoBanco Tipo);

@@ -19,8 +19,10 @@
 
 namespace {
 
+// Condition 10 is a term condition without installment days: the title
+// generation refuses it.
 const char *const kGeracao =
-    "mtError#$#Integração financeira ainda não disponível para a geração de títulos.";
+    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.";
 const char *const kSemCadastro =
     "mtError#$#Nota fiscal da operação [88]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.";
@@ -128,7 +130,7 @@ TEST_F(PostagensModulos, NotaComCondicaoSemTitulosEhDesfeita)
         const char *motivo;
     };
     const Caso casos[] = {
-        {"geração de títulos ainda não disponível", {}, kGeracao},
+        {"condição a prazo sem dias de parcelamento", {}, kGeracao},
         {"departamento sem cadastro", {"delete from GER_DEPARTAMENTO"}, kSemCadastro},
         {"sem parâmetros do financeiro",
          {"insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO)"

@@ -16,8 +16,10 @@
 
 namespace {
 
+// Condition 10 is a term condition without installment days: the title
+// generation refuses it.
 const char *const kGeracao =
-    "mtError#$#Integração financeira ainda não disponível para a geração de títulos.";
+    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.";
 const char *const kErro2113 = "mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.";
 const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 const char *const kMsgReabre =

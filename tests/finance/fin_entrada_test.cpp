@@ -15,7 +15,10 @@ QString Pendente(const char *etapa)
     return QStringLiteral("mtError#$#Integração financeira ainda não disponível para ") +
            QString::fromUtf8(etapa) + QLatin1Char('.');
 }
-const QString kGeracao = Pendente("a geração de títulos");
+// The fixture's condition 10 is a term condition without installment days:
+// the generation refuses it.
+const QString kGeracao = QString::fromUtf8(
+    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.");
 const QString kCancelamento = Pendente("o cancelamento da integração");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
@@ -115,7 +118,8 @@ TEST_F(EntradaFinanceira, CadaExecucaoComecaSemAFaturaDaAnterior)
     modulo->ValorTotalNota = 99;
     Integra();
     EXPECT_EQ(modulo->sPvFatura, QString());
-    EXPECT_EQ(modulo->ValorTotalNota, 0);
+    // This invoice's condition only, not the 99 of the earlier run.
+    EXPECT_EQ(modulo->ValorTotalNota, 500);
 }
 
 TEST_F(EntradaFinanceira, SemCondicaoNadaAIntegrarMesmoDepoisDeUmaFalha)
