@@ -271,8 +271,9 @@ TEST_F(TitulosTributo, PartilhasPorTipoDeNota)
         Partilha(c.remetente, c.destino);
         Gera();
         EXPECT_EQ(Titulos(), c.titulos);
-        if (!c.titulos.isEmpty())
+        if (!c.titulos.isEmpty()) {
             EXPECT_EQ(Coluna("HISTORICO").first(), QString(*c.historico == 'S' ? kHistoricoSaida : kHistoricoEntrada));
+        }
         // Run again: the titles already written stand for both shares.
         Gera();
         EXPECT_EQ(Titulos(), c.titulos);

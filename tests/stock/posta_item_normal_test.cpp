@@ -412,8 +412,9 @@ TEST_F(PostaItemNormal, MovimentoInternoEBoutique)
         // The stock value moves with the invoice whatever counter moves.
         EXPECT_DOUBLE_EQ(Valor("VAL_ESTOQUE"), QLatin1String(c.tipo) == QLatin1String("S") ? 70 : 130);
         // A column named twice in one SET is refused by the engine.
-        if (c.fechamento && c.ajuste)
+        if (c.fechamento && c.ajuste) {
             EXPECT_EQ(ComandoContadores().count(QStringLiteral("QTD_MOV_INTERNA =")), 1);
+        }
     }
 }
 
