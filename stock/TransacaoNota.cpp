@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/udmPecaServer.h"
 
@@ -41,15 +42,6 @@ int Inteiro(TSQLDataSet *sds, const char *campo)
 QChar PrimeiroCaractere(const QString &texto)
 {
     return texto.isEmpty() ? QLatin1Char(' ') : texto.at(0);
-}
-
-// Every statement of the call is a literal text run on one of the module's
-// data sets, so that its text is still there for the failure file.
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
 }
 
 } // namespace
@@ -421,7 +413,7 @@ void TTransacaoNota::LeAtendimento()
                                + QStringLiteral("   and NRO_OS = ") + QString::number(NroOS);
         if (!LePrimeiraLinha(sds, QStringLiteral("select CHASSI   from OFI_FICHA_MOVIMENTO") + filtro,
                              [](TSQLDataSet *) {}))
-            ExecutaComando(sds, QStringLiteral("Insert into OFI_FICHA_MOVIMENTO (CHASSI, EMPRESA, REVENDA, "
+            ExecutaComandoEstoque(sds, QStringLiteral("Insert into OFI_FICHA_MOVIMENTO (CHASSI, EMPRESA, REVENDA, "
                                                "NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
                                                "CONTADOR, NRO_OS) values (")
                                     + rtl::QuotedStr(ChassiOS) + QStringLiteral(", ")
@@ -449,11 +441,11 @@ void TTransacaoNota::CopiaVendedoresDevolucao()
 {
     if (Subtipo != QLatin1Char('D'))
         return;
-    ExecutaComando(Modulo.sdsTrNF03,
+    ExecutaComandoEstoque(Modulo.sdsTrNF03,
                    QStringLiteral("DELETE FROM FAT_NOTAS_VENDEDOR  WHERE ") + ChaveNota());
     if (Args.Acao == QLatin1String("E"))
         return;
-    ExecutaComando(
+    ExecutaComandoEstoque(
         Modulo.sdsTrNF03,
         QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
                        "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) "

@@ -4,12 +4,12 @@
 // ("N") closes the invoice with the cost totals the loop summed and, for a
 // counter sale, archives and deletes the attendance's counter lines and
 // closes its sales contact and attendance.
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
 #include "server/ConsultaAberta.h"
-#include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/udmPecaServer.h"
 

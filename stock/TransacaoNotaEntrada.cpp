@@ -6,6 +6,7 @@
 // (OFI_PECA_PENDENTE) were waiting for: the invoice's quantity of the item
 // and order is shared out among them, oldest contact first, and the contacts
 // that got their parts in full or in part go to the arrival notices.
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsCadeias.h"
@@ -33,13 +34,6 @@ const QString kCondicaoAberta =
     QStringLiteral("    and (STATUS_PROVIDENCIA IN ('0','2','3','6')"
                    "    or (REVENDA_PEDIDO <> REVENDA "
                    "    and STATUS_PROVIDENCIA = '1'))");
-
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
 
 // Hands every row of the query to `le`; the data set is closed on every exit.
 template <class F>
@@ -228,7 +222,7 @@ QVector<TPendente> TChegadaItem::LeAbertos(const QString &Contato)
 // carries the same contact and counter numbers.
 void TChegadaItem::AtualizaStatus(const TPendente &p)
 {
-    ExecutaComando(m.sdsTrNF04,
+    ExecutaComandoEstoque(m.sdsTrNF04,
                    QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = ")
                        + rtl::QuotedStr(StatusChegada(p))
                        + QStringLiteral(",        DTA_ULT_ALT        = ") + DataStatus()
@@ -256,7 +250,7 @@ void TChegadaItem::MarcaParcial(const QString &Contato, const QString &PedidoCon
 {
     Acrescenta(l.ContatosParcial, Contato);
     Acrescenta(l.PedidosParcial, PedidoContato);
-    ExecutaComando(m.sdsTrNF04,
+    ExecutaComandoEstoque(m.sdsTrNF04,
                    QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = '6',"
                                   "        DTA_ULT_ALT  = ")
                        + DataStatus() + QStringLiteral("  where EMPRESA      = ") + Empresa()
@@ -396,11 +390,11 @@ void TTransacaoNota::RecebePedidoItem()
                                 + QStringLiteral("   AND ITEM_ESTOQUE = ") + item;
     TSQLDataSet *sds = Modulo.sdsTrNF03;
     if (Args.Acao == QLatin1String("N")) {
-        ExecutaComando(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = QTDE_PEDIDA,"
+        ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = QTDE_PEDIDA,"
                                            "      SITUACAO = '3',      DTA_BAIXA = ")
                                 + DataMovimentoSQL + filtroLinha
                                 + QStringLiteral("   AND (QTDE_PEDIDA-QTDE_BAIXADA) <= ") + q);
-        ExecutaComando(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = QTDE_BAIXADA + ")
+        ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = QTDE_BAIXADA + ")
                                 + q + QStringLiteral(",     SITUACAO = '2',      DTA_BAIXA = ")
                                 + DataMovimentoSQL + filtroLinha
                                 + QStringLiteral("   AND QTDE_PEDIDA > (QTDE_BAIXADA+") + q
@@ -410,12 +404,12 @@ void TTransacaoNota::RecebePedidoItem()
     // The reversal takes this invoice's quantity off what the line received;
     // the line stays partly received, with its date, while anything remains.
     const QString resta = QStringLiteral("QTDE_BAIXADA > ") + q;
-    ExecutaComando(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = (case when ") + resta
+    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = (case when ") + resta
                             + QStringLiteral(" then QTDE_BAIXADA - ") + q
                             + QStringLiteral(" else 0 end),      SITUACAO = (case when ") + resta
                             + QStringLiteral(" then '2' else '0' end),      DTA_BAIXA = (case when ")
                             + resta + QStringLiteral(" then DTA_BAIXA else null end)") + filtroLinha);
-    ExecutaComando(sds, QStringLiteral("update PEC_ITEM_REVENDA    set QTD_PEDIDA   = QTD_PEDIDA + ") + q
+    ExecutaComandoEstoque(sds, QStringLiteral("update PEC_ITEM_REVENDA    set QTD_PEDIDA   = QTD_PEDIDA + ") + q
                             + QStringLiteral("  where EMPRESA      = ") + empresa
                             + QStringLiteral("    and REVENDA      = ") + revendaPedido
                             + QStringLiteral("    and ITEM_ESTOQUE = ") + item);

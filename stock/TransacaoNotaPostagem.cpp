@@ -4,6 +4,7 @@
 // part handed to its workshop order, the owned-by-others flag and the one
 // statement that moves the item's counters and values. The row values come
 // from the valuation at the head of the row (TLinhaTransacao).
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include "framework/UAplicacao.h"
@@ -21,15 +22,6 @@
 namespace {
 
 const QString kS = QStringLiteral("S");
-
-// A statement of the posting on the statement runner, so that its text is
-// still there for the failure file.
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
 
 QChar PrimeiraLetra(const QString &texto)
 {
@@ -80,12 +72,6 @@ private:
     {
         return item->FieldByName(QString::fromLatin1(nome))->AsString().trimmed();
     }
-    static TAplicacao &Sessao()
-    {
-        if (!Aplicacao)
-            throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-        return *Aplicacao;
-    }
 
     void LiberaPedido();
     void VerificaEstoque();
@@ -115,8 +101,8 @@ void TPostagemNormal::LiberaPedido()
     const movimento::TComandosPiso baixa = movimento::BaixaPedida(
         QStringLiteral("QTD_PEDIDA"), t.SinalContador, q,
         movimento::FiltroItem(t.Args.Empresa, revenda, linha.ItemEstoque));
-    ExecutaComando(sds, baixa.Primeiro);
-    ExecutaComando(sds, baixa.Segundo);
+    ExecutaComandoEstoque(sds, baixa.Primeiro);
+    ExecutaComandoEstoque(sds, baixa.Segundo);
 }
 
 // ---- Stock sufficiency check
@@ -207,7 +193,7 @@ void TPostagemNormal::LeComprometimentos()
 // other requests of the item in the same attendance keep their state.
 void TPostagemNormal::AlocaGarantia()
 {
-    TAplicacao &apl = Sessao();
+    TAplicacao &apl = SessaoEstoque();
     const QString empresa = QString::number(apl.Empresa());
     const QString revenda = QString::number(apl.Revenda());
     const QString contato = QString::number(linha.ContatoPedido);
@@ -221,10 +207,10 @@ void TPostagemNormal::AlocaGarantia()
                                + QStringLiteral("   and NRO_SOLICITACAO = ") + solicitacao
                                + QStringLiteral("   and NRO_LANCAMENTO  = ") + lancamento;
     if (!entra) {
-        ExecutaComando(sds, QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
+        ExecutaComandoEstoque(sds, QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
                                            "       QTD_ALOCADA  = QTD_ALOCADA - ")
                                 + q + solicitada + QStringLiteral("   and SITUACAO        = 2"));
-        ExecutaComando(sds, QStringLiteral("delete from OFI_PECA_OS where EMPRESA            = ")
+        ExecutaComandoEstoque(sds, QStringLiteral("delete from OFI_PECA_OS where EMPRESA            = ")
                                 + empresa + QStringLiteral("   and REVENDA            = ") + revenda
                                 + QStringLiteral("   and CONTATO            = ") + contato
                                 + QStringLiteral("   and ITEM_ESTOQUE       = ") + itemPosto
@@ -232,7 +218,7 @@ void TPostagemNormal::AlocaGarantia()
                                 + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + lancamento);
         return;
     }
-    ExecutaComando(sds, QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 2,"
+    ExecutaComandoEstoque(sds, QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 2,"
                                        "       QTD_ALOCADA  = QTD_ALOCADA + ")
                             + q + solicitada + QStringLiteral("   and SITUACAO        = 4"));
 
@@ -244,7 +230,7 @@ void TPostagemNormal::AlocaGarantia()
     if (numero < 1)
         throw rtl::Exception(QStringLiteral("Não foi possível obter o número do lançamento da peça na OS ")
                              + QString::number(linha.NroOSPedido) + QLatin1Char('.'));
-    ExecutaComando(
+    ExecutaComandoEstoque(
         sds,
         QStringLiteral("Insert into OFI_PECA_OS (EMPRESA,   REVENDA,   NRO_OS,   NRO_LANCAMENTO,  CONTATO,"
                        "  NRO_SOLICITACAO,  NRO_LANCAMENTO_SOL,  ITEM_ESTOQUE,  VENDEDOR,  TIPO_SERVICO,"
@@ -277,7 +263,7 @@ void TPostagemNormal::AlocaGarantia()
 void TPostagemNormal::DefinePertenceTerceiros()
 {
     t.PertenceTerceiros = false;
-    if (!Sessao().UtilizaGarantiaRemessaPertencenteTerceiro())
+    if (!SessaoEstoque().UtilizaGarantiaRemessaPertencenteTerceiro())
         return;
     if (!dmConexao)
         throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
@@ -409,7 +395,7 @@ void TPostagemNormal::MovimentaContadores()
                      + movimento::MovimentoNulo(QStringLiteral("VAL_ICMS_RETIDO"), sinal,
                                                 linha.TextoValorICMSRetido)
               << QStringLiteral("  ORDEM_TRANSACAO = ORDEM_TRANSACAO + 1 ");
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             clausulas.join(QLatin1Char(',')),
                             movimento::FiltroItem(t.Args.Empresa, t.Args.Revenda, linha.ItemEstoque)));
 }

@@ -6,6 +6,7 @@
 // attendance's workshop quotes, and for a purchase (E/N) recalculates the
 // item's sale prices from the purchase and records it as the last purchase.
 // Every statement runs on sdsTrNF03, so the failure file shows the last one.
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsMontaSQL.h"
@@ -25,26 +26,6 @@ namespace {
 
 const QString kS = QStringLiteral("S");
 
-TAplicacao &Sessao()
-{
-    if (!Aplicacao)
-        throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-    return *Aplicacao;
-}
-
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
-
-void ExecutaPiso(TSQLDataSet *sds, const movimento::TComandosPiso &c)
-{
-    ExecutaComando(sds, c.Primeiro);
-    ExecutaComando(sds, c.Segundo);
-}
-
 // The sale prices of a purchased item (kind 'E', subtype 'N'), one member
 // per step.
 class TPrecificacaoItem
@@ -60,7 +41,7 @@ public:
         if (!LeGrupo() || PrecoAutomatico != kS)
             return;
         const QString preco = ExpressaoPreco();
-        const TAplicacao &apl = Sessao();
+        const TAplicacao &apl = SessaoEstoque();
         if (apl.Revenda() == 1 || PrecoRevenda != kS)
             GravaPrecoEmpresa(preco);
         else
@@ -139,7 +120,7 @@ QString TPrecificacaoItem::ExpressaoPreco() const
 // The company-wide price, the current one kept as the previous.
 void TPrecificacaoItem::GravaPrecoEmpresa(const QString &preco)
 {
-    ExecutaComando(sds, QStringLiteral("UPDATE PEC_ITEM_ESTOQUE  SET DTA_PRECO_ANTER = DTA_PRECO_ATUAL,"
+    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_ESTOQUE  SET DTA_PRECO_ANTER = DTA_PRECO_ATUAL,"
                                        "      PRECO_PUBLICO_ANTER = PRECO_PUBLICO_ATUAL,"
                                        "      DTA_PRECO_ATUAL = ")
                             + t.DataDocumentoSQL + QStringLiteral(",     PRECO_A_VISTA = ") + preco
@@ -198,11 +179,11 @@ int TPrecificacaoItem::CriaTabela(const QString &coluna, const QString &prefixo,
                              + empresa + QLatin1Char('.') + revenda + QStringLiteral(": ")
                              + dmConexao->GetMensagemErro());
     const QString numero = QString::number(tabela);
-    ExecutaComando(sds, QStringLiteral(" INSERT INTO PEC_TABELA_PRECO (EMPRESA, TABELA, DESCRICAO) values ( ")
+    ExecutaComandoEstoque(sds, QStringLiteral(" INSERT INTO PEC_TABELA_PRECO (EMPRESA, TABELA, DESCRICAO) values ( ")
                             + empresa + QStringLiteral(", ") + numero + QStringLiteral(", ")
                             + rtl::QuotedStr(prefixo + empresa + QLatin1Char('.') + revenda)
                             + QStringLiteral(")"));
-    ExecutaComando(sds, QStringLiteral(" UPDATE PEC_PARAMETRO SET  ") + coluna + QStringLiteral(" = ")
+    ExecutaComandoEstoque(sds, QStringLiteral(" UPDATE PEC_PARAMETRO SET  ") + coluna + QStringLiteral(" = ")
                             + numero + QStringLiteral("  WHERE EMPRESA = ") + empresa
                             + QStringLiteral("   AND REVENDA = ") + revenda);
     return tabela;
@@ -215,10 +196,10 @@ void TPrecificacaoItem::GravaItemTabela(int tabela, const QString &preco)
                            + QStringLiteral("   AND ITEM_ESTOQUE = ") + Item();
     if (LePrimeiraLinha(sds, QStringLiteral(" SELECT ITEM_ESTOQUE  FROM PEC_TABELA_PRECO_ITEM") + filtro,
                         [](TSQLDataSet *) {}))
-        ExecutaComando(sds, QStringLiteral(" UPDATE PEC_TABELA_PRECO_ITEM SET  PRECO = ") + preco
+        ExecutaComandoEstoque(sds, QStringLiteral(" UPDATE PEC_TABELA_PRECO_ITEM SET  PRECO = ") + preco
                                 + QStringLiteral(" , DTA_PRECO_ATUAL = ") + t.DataDocumentoSQL + filtro);
     else
-        ExecutaComando(sds, QStringLiteral(" INSERT INTO PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, "
+        ExecutaComandoEstoque(sds, QStringLiteral(" INSERT INTO PEC_TABELA_PRECO_ITEM (EMPRESA, TABELA, ITEM_ESTOQUE, "
                                            "PRECO, DTA_PRECO_ATUAL) values ( ")
                                 + Empresa() + QStringLiteral(", ") + QString::number(tabela)
                                 + QStringLiteral(", ") + Item() + QStringLiteral(", ") + preco
@@ -236,7 +217,7 @@ void TTransacaoNota::LiberaReservasItem()
     // A workshop attendance had allocated the item to its order; a counter
     // sale holds it in negotiation.
     if (OrigemContato == QLatin1String("O"))
-        ExecutaPiso(sds, movimento::LiberaReserva(
+        ExecutaComandoEstoque(sds, movimento::LiberaReserva(
                              QStringLiteral("QTD_ALOCADA"), Linha.TextoQuantidade,
                              movimento::FiltroItem(Args.Empresa, Args.Revenda, Linha.ItemEstoque)));
     else
@@ -244,7 +225,7 @@ void TTransacaoNota::LiberaReservasItem()
 
     // Every quote of the attendance not in situation 8 is closed (9); run
     // for each row, the later rows find nothing left to change.
-    ExecutaComando(sds, QStringLiteral("UPDATE OFI_ORCAMENTO  SET SITUACAO = 9  WHERE EMPRESA = ")
+    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE OFI_ORCAMENTO  SET SITUACAO = 9  WHERE EMPRESA = ")
                             + QString::number(Args.Empresa) + QStringLiteral("   AND REVENDA = ")
                             + QString::number(Args.Revenda) + QStringLiteral("   AND CONTATO = ")
                             + QString::number(Contato) + QStringLiteral("   AND SITUACAO <> 8 "));
@@ -253,7 +234,7 @@ void TTransacaoNota::LiberaReservasItem()
         return;
     TPrecificacaoItem(*this).Executa();
     // The last purchase, priced or not.
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             QStringLiteral("DTA_ULT_COMPRA = ") + DataDocumentoSQL
                                 + QStringLiteral(",     QTD_ULT_COMPRA = ")
                                 + ExigeNumeroSQL(Linha.TextoQuantidade)
@@ -280,8 +261,8 @@ void TTransacaoNota::LiberaNegociacaoBalcao()
     const movimento::TComandosPiso boutique = movimento::LiberaReserva(
         QStringLiteral("QTD_NEGOCIACAO_BOUTIQUE"), Linha.TextoQuantidade, filtro("S"));
     TSQLDataSet *sds = Modulo.sdsTrNF03;
-    ExecutaComando(sds, negociacao.Primeiro);
-    ExecutaComando(sds, boutique.Primeiro);
-    ExecutaComando(sds, negociacao.Segundo);
-    ExecutaComando(sds, boutique.Segundo);
+    ExecutaComandoEstoque(sds, negociacao.Primeiro);
+    ExecutaComandoEstoque(sds, boutique.Primeiro);
+    ExecutaComandoEstoque(sds, negociacao.Segundo);
+    ExecutaComandoEstoque(sds, boutique.Segundo);
 }

@@ -9,6 +9,7 @@
 // sdsAux2Mensagem. Codes and series go into the statements quoted; the
 // quantity must read as a number (rtl::EConvertError otherwise). Errors reach
 // the call's failure frame.
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsArredondamento.h"
@@ -26,20 +27,6 @@
 namespace {
 
 const QString kTransito = QStringLiteral("QTD_TRANSITO");
-
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
-
-// A movement with its floor, the two statements in order.
-void ExecutaComPiso(TSQLDataSet *sds, const movimento::TComandosPiso &comandos)
-{
-    ExecutaComando(sds, comandos.Primeiro);
-    ExecutaComando(sds, comandos.Segundo);
-}
 
 // The exit link of a freed repurchase or back-order row. The counter and the
 // invoice-row order are 0, or null where the brand's table wants them so.
@@ -110,7 +97,7 @@ void TTransacaoNota::MovimentaTransito()
                             [&](TSQLDataSet *q) {
                                 itemDestino = q->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
                             });
-        ExecutaComPiso(sds, movimento::MovimentaComPiso(
+        ExecutaComandoEstoque(sds, movimento::MovimentaComPiso(
                          movimento::Movimento(kTransito, SinalContador, Linha.TextoQuantidade),
                          kTransito, movimento::TPiso::Zero,
                          movimento::FiltroItem(Args.Empresa, RevendaDestino, itemDestino)));
@@ -132,7 +119,7 @@ void TTransacaoNota::MovimentaTransito()
     if (status == QLatin1String("C"))
         return;
     const int item = Linha.ItemEstoqueTransf > 0 ? Linha.ItemEstoqueTransf : Linha.ItemEstoque;
-    ExecutaComPiso(sds, movimento::MovimentaComPiso(
+    ExecutaComandoEstoque(sds, movimento::MovimentaComPiso(
                      movimento::Movimento(kTransito, SinalContador, Linha.TextoQuantidade), kTransito,
                      movimento::TPiso::Zero, movimento::FiltroItem(Args.Empresa, Args.Revenda, item)));
 }
@@ -153,7 +140,7 @@ void TTransacaoNota::MovimentaRecompra()
         throw rtl::Exception(QStringLiteral("Coluna de recompra [") + ColunaRecompra
                              + QStringLiteral("] inválida na transação da nota fiscal."));
     TSQLDataSet *sds = Modulo.sdsTrNF03;
-    ExecutaComPiso(sds, movimento::MovimentaComPiso(
+    ExecutaComandoEstoque(sds, movimento::MovimentaComPiso(
                      movimento::Movimento(ColunaRecompra, SinalMovimento, Linha.TextoQuantidade),
                      ColunaRecompra, movimento::TPiso::Zero,
                      movimento::FiltroItem(Args.Empresa, Args.Revenda, Linha.ItemEstoque)));
@@ -163,12 +150,12 @@ void TTransacaoNota::MovimentaRecompra()
     if (Args.Acao != QLatin1String("C") && Args.Acao != QLatin1String("E"))
         return;
     if (RecompraGM) {
-        ExecutaComando(sds, QStringLiteral(" UPDATE GMC_RECOMPRA") + LiberaSaida(QStringLiteral("0"))
+        ExecutaComandoEstoque(sds, QStringLiteral(" UPDATE GMC_RECOMPRA") + LiberaSaida(QStringLiteral("0"))
                                 + QStringLiteral("        SITUACAO_ITEM        = 'C' ") + ChaveSaida());
         return;
     }
     if (RecompraMBB) {
-        ExecutaComando(sds, QStringLiteral(" UPDATE MBB_RECOMPRA") + LiberaSaida(QStringLiteral("NULL"))
+        ExecutaComandoEstoque(sds, QStringLiteral(" UPDATE MBB_RECOMPRA") + LiberaSaida(QStringLiteral("NULL"))
                                 + QStringLiteral("        SITUACAO_ITEM        = 'C' ") + ChaveSaida());
         return;
     }
@@ -223,7 +210,7 @@ void TTransacaoNota::LiberaBackOrders()
         }
         const QString pedido = l.PedidoNulo ? QStringLiteral("   and PEDIDO is null")
                                             : QStringLiteral("   and PEDIDO = ") + QString::number(l.Pedido);
-        ExecutaComando(Modulo.sdsTrNF03,
+        ExecutaComandoEstoque(Modulo.sdsTrNF03,
                        QStringLiteral(" UPDATE ") + tabela + LiberaSaida(QStringLiteral("0"))
                            + QStringLiteral("        QTD_ATENDIDA         = ")
                            + QString::number(l.Atendida - baixa)

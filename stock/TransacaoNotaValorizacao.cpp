@@ -7,6 +7,7 @@
 // invoice cost totals, and runs the row's side postings that do not depend on
 // the subtype: FCI batches, the boutique item, the future-delivery and
 // future-sale counters and the Cummins order quantity.
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsDatas.h"
@@ -28,29 +29,6 @@
 namespace {
 
 const QString kS = QStringLiteral("S");
-
-TAplicacao &Sessao()
-{
-    if (!Aplicacao)
-        throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-    return *Aplicacao;
-}
-
-TdmGeralServer &ModuloGeral()
-{
-    if (!dmGeralServer)
-        throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
-    return *dmGeralServer;
-}
-
-// Statements are literal texts run on one of the module's data sets, so that
-// the last one is still there for the failure file.
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
 
 // Cents, exact halves away from zero: the value divided by 0.01, 0.5 added
 // (subtracted when negative), the integral part times 0.01. All of it in
@@ -172,7 +150,7 @@ void TValorizacaoItem::IniciaLinha()
 void TValorizacaoItem::ZeraDemandaMes()
 {
     // Only the months are compared, as the demand has always been kept.
-    const rtl::TDateTime hoje = rtl::StrToDate(ModuloGeral().DataBD());
+    const rtl::TDateTime hoje = rtl::StrToDate(ModuloGeralEstoque().DataBD());
     if (Mes(t.DataHoraOperacao) != Mes(hoje) || t.ItensDemanda.contains(itemLido))
         return;
     t.ItensDemanda.append(itemLido);
@@ -213,8 +191,8 @@ void TValorizacaoItem::ZeraDemandaMes()
     });
     if (quantidade != 0)
         return;
-    TAplicacao &apl = Sessao();
-    ExecutaComando(m.sdsTrNF03,
+    TAplicacao &apl = SessaoEstoque();
+    ExecutaComandoEstoque(m.sdsTrNF03,
                    QStringLiteral("UPDATE PEC_ITEM_REVENDA    SET DEMANDA_BALCAO    = 0,"
                                   "       DEMANDA_OFICINA   = 0,       DEMANDA_TELEMARK  = 0,"
                                   "       OCORRENCIA_VENDAS = 0,       DEMANDA_MES       = 0"
@@ -248,8 +226,8 @@ void TValorizacaoItem::LePedidoGarantia()
     LeSolicitacaoGarantia();
 
     if (Entrada() && t.Args.Acao == QLatin1String("N") && l.TipoPedidoRenault != 0) {
-        TAplicacao &apl = Sessao();
-        ExecutaComando(m.sdsTrNF03,
+        TAplicacao &apl = SessaoEstoque();
+        ExecutaComandoEstoque(m.sdsTrNF03,
                        QStringLiteral("update FAT_MOVIMENTO_ITEM   set TIPO_PEDIDO_RENAULT  = ")
                            + QString::number(l.TipoPedidoRenault)
                            + QStringLiteral(",       SEM_ESTOQUE          = ")
@@ -305,7 +283,7 @@ void TValorizacaoItem::LeSolicitacaoGarantia()
             l.IndTot = campo("INDTOT")->AsInteger();
         });
 
-    TAplicacao &apl = Sessao();
+    TAplicacao &apl = SessaoEstoque();
     const QString filtro = QStringLiteral(" where EMPRESA = ") + QString::number(apl.Empresa())
                            + QStringLiteral("   and REVENDA = ") + QString::number(apl.Revenda())
                            + QStringLiteral("   and CONTATO = ") + QString::number(l.ContatoPedido);
@@ -359,7 +337,7 @@ void TValorizacaoItem::ValorEstoqueSaidaTotal()
     if (!temEstoque || std::fabs(Valor("QUANTIDADE") - quantidadeContabil) > 0.001)
         return;
     l.ValorEstoqueSaidaTotal = valorEstoque;
-    ExecutaComando(m.sdsTrNF03, QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM SET VAL_CUSTO_MEDIO = ")
+    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM SET VAL_CUSTO_MEDIO = ")
                                     + movimento::NumeroCampo(textoValorEstoque)
                                     + QStringLiteral(" WHERE ") + t.ChaveNota()
                                     + QStringLiteral("   AND ORDEM = ") + QString::number(ordem));
@@ -406,7 +384,7 @@ void TValorizacaoItem::MovimentaLoteFCI()
     // gets one a minute after the previous row's.
     ++t.LinhasFCI;
     const QString carimbo =
-        DataHoraPSql(Sessao().BancoDados(), rtl::IncSecond(t.DataHoraSessao, 60 * qint64(t.LinhasFCI)));
+        DataHoraPSql(SessaoEstoque().BancoDados(), rtl::IncSecond(t.DataHoraSessao, 60 * qint64(t.LinhasFCI)));
     m.AtualizaLotesFCI(t.Args.Conexao, t.Args.Acao, QString::number(t.Args.Empresa),
                        QString::number(t.Args.Revenda), QString(t.Tipo), QString(t.Subtipo), Item(),
                        codigos, Campo("PRC_IMPORTACAO_CI")->AsString(), quantidades, carimbo,
@@ -437,7 +415,7 @@ void TValorizacaoItem::TextoConferencia()
 
 void TValorizacaoItem::VinculaPendenciasVolvo()
 {
-    TAplicacao &apl = Sessao();
+    TAplicacao &apl = SessaoEstoque();
     if (apl.Marca() == QLatin1String("VOLV") && apl.TipoMarca() == QLatin1String("Q") && temPedido)
         m.VinculaPendenciasPedido(itemLido, pedido, l.Quantidade);
 }
@@ -539,13 +517,13 @@ void TValorizacaoItem::MovimentaEncomendas()
         MovimentaEncomenda(QStringLiteral("QTD_ENTREGA_FUTURA"), t.SinalContador);
     if (t.VendaFutura && Saida())
         MovimentaEncomenda(QStringLiteral("QTD_VENDA_FUTURA"), t.SinalMovimento);
-    TAplicacao &apl = Sessao();
+    TAplicacao &apl = SessaoEstoque();
     if (t.NotaOrdem != kS || apl.Marca() != QLatin1String("CUMI") || !Saida())
         return;
     if (t.Args.Acao != QLatin1String("C"))
         MovimentaEncomenda(QStringLiteral("QTD_ORDEM"), t.SinalMovimento);
     else
-        ExecutaComando(m.sdsTrNF03,
+        ExecutaComandoEstoque(m.sdsTrNF03,
                        QStringLiteral(" update   CUM_NF_ORDEM_ITEM     set STATUS = 'C' where EMPRESA = ")
                            + QString::number(apl.Empresa()) + QStringLiteral(" and REVENDA = ")
                            + QString::number(apl.Revenda()) + QStringLiteral(" and CONTATO = ")
@@ -561,12 +539,12 @@ void TValorizacaoItem::MovimentaEncomenda(const QString &Coluna, const QString &
     QString condicao = filtro;
     if (Sinal == movimento::kSinalMenos)
         condicao += QStringLiteral("   AND ") + contador + QStringLiteral(" >= ") + l.TextoQuantidade;
-    ExecutaComando(m.sdsTrNF03,
+    ExecutaComandoEstoque(m.sdsTrNF03,
                    movimento::AtualizaItemRevenda(Coluna + QStringLiteral("  = ") + contador
                                                       + QStringLiteral("  ") + Sinal
                                                       + ExigeNumeroSQL(l.TextoQuantidade),
                                                   condicao));
-    ExecutaComando(m.sdsTrNF03,
+    ExecutaComandoEstoque(m.sdsTrNF03,
                    movimento::AtualizaItemRevenda(Coluna + QStringLiteral(" = 0 "),
                                                   filtro + QStringLiteral("   AND ") + contador
                                                       + QStringLiteral(" < 0.01")));

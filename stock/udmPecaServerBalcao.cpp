@@ -3,6 +3,7 @@
 // PEC_PECA_BALCAO_NFEMITIDA before the stock transaction deletes them, and
 // archived lines of old invoices are purged. The pending-item arrival calls
 // it for one item.
+#include "stock/ComandoEstoque.h"
 #include "stock/udmPecaServer.h"
 
 #include "framework/BrevikUtilsDatas.h"
@@ -10,7 +11,6 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
 #include "server/ConsultaAberta.h"
-#include "stock/ComandoEstoque.h"
 
 namespace {
 

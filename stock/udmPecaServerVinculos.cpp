@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
 #include <QDir>
@@ -26,13 +27,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-TAplicacao &Sessao()
-{
-    if (!Aplicacao)
-        throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-    return *Aplicacao;
-}
 
 // A whole number written without quotes (document, line, item, company,
 // invoice number): optional sign, digits, blanks around.
@@ -64,13 +58,6 @@ const QString &ExigeQuantidadeComSinal(const QString &Valor)
     return Valor;
 }
 
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
-
 // One request the link may reach, as the look-up read it.
 struct TPendencia
 {
@@ -86,7 +73,7 @@ struct TPendencia
 void TdmPecaServer::VinculaPendenciasPedido(int ItemEstoque, const QString &Pedido,
                                             double Quantidade)
 {
-    TAplicacao &apl = Sessao();
+    TAplicacao &apl = SessaoEstoque();
     const QString empresa = QString::number(apl.Empresa());
     const QString revenda = QString::number(apl.Revenda());
     const QString item = QString::number(ItemEstoque);
@@ -132,7 +119,7 @@ void TdmPecaServer::VinculaPendenciasPedido(int ItemEstoque, const QString &Pedi
         // A request the database refuses to link stays without its order; the
         // others are still linked.
         try {
-            ExecutaComando(sdsTrNF04, comando);
+            ExecutaComandoEstoque(sdsTrNF04, comando);
         } catch (const std::exception &e) {
             GravaLog(QDir(PastaLog()).filePath(QStringLiteral("Log.txt")),
                      QStringLiteral("VinculaPendenciasPedido: "),
@@ -148,8 +135,8 @@ void TdmPecaServer::VinculaPendenciasPedido(int ItemEstoque, const QString &Pedi
 void TdmPecaServer::GravaBoutiqueCapa(const QString &Observacao, TSQLDataSet *Dataset,
                                       const QString &Documento, const QString &EntradaSaida)
 {
-    TAplicacao &apl = Sessao();
-    ExecutaComando(Dataset,
+    TAplicacao &apl = SessaoEstoque();
+    ExecutaComandoEstoque(Dataset,
                    QStringLiteral("insert into PEC_BOUTIQUE_CAPA (EMPRESA, REVENDA, DOCUMENTO, "
                                   "DATA_EMISSAO, USUARIO, TIPO, ENTRADA_SAIDA, OBSERVACAO) values (")
                        + QString::number(apl.Empresa()) + QStringLiteral(", ")
@@ -165,8 +152,8 @@ void TdmPecaServer::GravaBoutiqueItem(TSQLDataSet *Dataset, const QString &Docum
                                       const QString &ItemEstoque, const QString &Quantidade,
                                       const QString &Sequencia)
 {
-    TAplicacao &apl = Sessao();
-    ExecutaComando(Dataset,
+    TAplicacao &apl = SessaoEstoque();
+    ExecutaComandoEstoque(Dataset,
                    QStringLiteral("insert into PEC_BOUTIQUE_ITEM (EMPRESA, REVENDA, DOCUMENTO, "
                                   "SEQUENCIA, ITEM_ESTOQUE, QUANTIDADE) values (")
                        + QString::number(apl.Empresa()) + QStringLiteral(", ")
@@ -200,11 +187,11 @@ bool TdmPecaServer::NotaProcessoVovozo(const QString &Empresa, const QString &Re
 
 void TdmPecaServer::AtualizaDataVovozoOrder(int Empresa, int Revenda, const QString &Id)
 {
-    TAplicacao &apl = Sessao();
+    TAplicacao &apl = SessaoEstoque();
     // The processing date with the database server's time of day, corrected
     // by the configured hour difference.
     const QString agora = DataHoraPSql(apl.BancoDados(), apl.DataHora(false, true));
-    ExecutaComando(sdsTrNF03, QStringLiteral("update CUM_VOVOZO_ORDER    set DTA_ATUALIZACAO_ERP = ")
+    ExecutaComandoEstoque(sdsTrNF03, QStringLiteral("update CUM_VOVOZO_ORDER    set DTA_ATUALIZACAO_ERP = ")
                                   + agora + QStringLiteral("  where EMPRESA = ")
                                   + QString::number(Empresa) + QStringLiteral("    and REVENDA = ")
                                   + QString::number(Revenda) + QStringLiteral("    and ID = ")
