@@ -1,5 +1,6 @@
 // Tax payable titles: the writer every family of tax titles shares
-// (GravaTituloTributo and its steps) and the DIFAL family's driver.
+// (GravaTituloTributo and its steps) and the drivers of the families DIFAL,
+// FCP/FECOP, anticipated ICMS, retained ICMS to collect and FUNRURAL.
 //
 // A family is one TFamiliaTributo record: its own columns, texts and guard.
 // The writer records its failures through MarcaErro and never clears Erro: a
@@ -85,6 +86,123 @@ const TdmIntegracaoFinanceiraServer::TFamiliaTributo &TdmIntegracaoFinanceiraSer
         f.PadraoDuplicado = QStringLiteral("%VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS)%");
         f.ErroPrevisao = kErroPrevisaoICMSST;
         f.PerguntaFornecedor = kPerguntaICMSST;
+        return f;
+    }();
+    return familia;
+}
+
+const TdmIntegracaoFinanceiraServer::TFamiliaTributo &TdmIntegracaoFinanceiraServer::FamiliaFCP()
+{
+    static const TFamiliaTributo familia = [] {
+        TFamiliaTributo f;
+        f.Nome = QStringLiteral("FCP");
+        f.Chave = QStringLiteral("FIN.GERA_TITULO_PAGAR_FCP = 'S'");
+        f.Valores = {{QStringLiteral("coalesce(CAPA.VAL_FCP_ST, 0)"), QStringLiteral("VAL_FCP_ST")},
+                     {QStringLiteral("coalesce(CAPA.VAL_ICMS_COMB_POBREZA, 0)"), QStringLiteral("VAL_ICMS_COMB_POBREZA")},
+                     {QStringLiteral("coalesce(CAPA.VAL_FCP_ST_ARECOLHER, 0)"), QStringLiteral("VAL_FCP_ST_ARECOLHER")}};
+        f.ColunaOrigem = QStringLiteral("ORIGEM_FCP");
+        f.ColunaBanco = QStringLiteral("BANCO_FCP");
+        f.ColunaTransacao = QStringLiteral("TRANSACAO_FCP");
+        f.ColunaGrupo = QStringLiteral("GRUPO_FCP");
+        f.ColunasParametro = {QStringLiteral("GERA_TIT_PAGAR_FCPST_ARECOLHER")};
+        f.Historicos = {
+            {QStringLiteral("VAL_FCP_ST"),
+             QStringLiteral("LANCAMENTO REF. AO VALOR FCP ST/FECOP DA(S) NOTA(S) FISCAL(IS): "),
+             QStringLiteral("LANCAMENTO REF. AO FCP ST/FECOP DA(S) NOTA(S) FISCAL(IS): ")},
+            {QStringLiteral("VAL_ICMS_COMB_POBREZA"),
+             QStringLiteral("LANCAMENTO REF. AO VALOR FCP/FECOP DA(S) NOTA(S) FISCAL(IS): "),
+             QStringLiteral("LANCAMENTO REF. AO FCP/FECOP DA(S) NOTA(S) FISCAL(IS): ")},
+            {QStringLiteral("VAL_FCP_ST_ARECOLHER"),
+             QStringLiteral("LANCAMENTO REF. AO VALOR FCP ST A RECOLHER DA(S) NOTA(S) FISCAL(IS): "),
+             QStringLiteral("LANCAMENTO REF. AO FCP ST A RECOLHER DA(S) NOTA(S) FISCAL(IS): ")}};
+        f.ErroPrevisao = kErroPrevisaoICMSST;
+        f.PerguntaFornecedor = QStringLiteral(
+            "O Fornecedor para Faturamento de FCP (campo \"Fornecedor Faturamento FCP\") não está "
+            "definido no Cadastro de Estados para a UF \"%1\" e não será possível gerar o título a pagar."
+            "\r\n\r\nDeseja continuar?");
+        return f;
+    }();
+    return familia;
+}
+
+const TdmIntegracaoFinanceiraServer::TFamiliaTributo &TdmIntegracaoFinanceiraServer::FamiliaICMSAntecipado()
+{
+    static const TFamiliaTributo familia = [] {
+        TFamiliaTributo f;
+        f.Nome = QStringLiteral("ICMS antecipado");
+        f.Chave = QStringLiteral("FIN.GERA_TITULO_PAGAR_ICMS_ANTEC = 'S'");
+        f.Valores = {{QStringLiteral("coalesce(CAPA.VAL_ICMS_ANTECIPADO, 0)"), QStringLiteral("VAL_ICMS_ANTECIPADO")}};
+        f.ColunaOrigem = QStringLiteral("ORIGEM_ICMS_ANTEC");
+        f.ColunaBanco = QStringLiteral("BANCO_ICMS_ANTEC");
+        f.ColunaTransacao = QStringLiteral("TRANSACAO_ICMS_ANTEC");
+        f.ColunaGrupo = QStringLiteral("GRUPO_ICMS_ANTEC");
+        f.Historicos = {{QString(),
+                         QStringLiteral("LANCAMENTO REF. AO VALOR ICMS ANTECIPADO DA(S) NOTA(S) FISCAL(IS): "),
+                         QStringLiteral("LANCAMENTO REF. AO ICMS ANTECIPADO DA(S) NOTA(S) FISCAL(IS): ")}};
+        // Two blanks between "Origem" and the slash, as the parameters' tab
+        // shows it.
+        f.ErroPrevisao = QStringLiteral(
+            "mtError#$#É necessário informar uma origem no campo [Origem  / NF Entrada], da aba "
+            "[Geração de Títulos ANTECIPAÇÃO] nos parâmetros do Financeiro");
+        f.PerguntaFornecedor = kPerguntaICMSST;
+        return f;
+    }();
+    return familia;
+}
+
+const TdmIntegracaoFinanceiraServer::TFamiliaTributo &TdmIntegracaoFinanceiraServer::FamiliaICMSRetido()
+{
+    static const TFamiliaTributo familia = [] {
+        TFamiliaTributo f;
+        f.Nome = QStringLiteral("ICMS retido a recolher");
+        f.Chave = QStringLiteral(
+            "FIN.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S' and FIN.GERA_TITULO_PAGAR_ICMS_RAR = 'S'");
+        f.Valores = {{QStringLiteral("coalesce(CAPA.VALOR_ICMSRET_ARECOLHER, 0)"),
+                      QStringLiteral("VALOR_ICMSRET_ARECOLHER")}};
+        // No columns of its own: no GRUPO or TRANSACAO, the condition's bank.
+        f.SempreCondicaoEntrada = true;
+        f.InterestadualSoSaida = true;
+        f.Historicos = {{QString(),
+                         QStringLiteral("LANCAMENTO REF. AO VALOR ICMS RETIDO A RECOLHER DA(S) NOTA(S) FISCAL(IS): "),
+                         QStringLiteral("LANCAMENTO REF. AO ICMS RETIDO A RECOLHER DA(S) NOTA(S) FISCAL(IS): ")}};
+        f.ErroPrevisao = QStringLiteral(
+            "mtError#$#É necessário informar uma origem no campo [Origem / NF Entrada], da aba "
+            "[Geração de Títulos Retido a Recolher] nos parâmetros do Financeiro");
+        f.PerguntaFornecedor = QStringLiteral(
+            "O Fornecedor para Faturamento de ICMS Retido a Recolher não está definido no Cadastro de "
+            "Estados para a UF \"%1\" e não será possível gerar o título a pagar.\r\n\r\nDeseja continuar?");
+        f.AvisoSemBanco = QStringLiteral(
+            "Não foi encontrado o banco para realizar o lançamento do ICMS Retido a Recolher. \r\n\r\n"
+            "Informe um banco para a condição de pagamento em [Faturamento - Cadastros - Condições "
+            "Pagamento] \r\n\r\nÉ possível consultar a condição de pagamento selecionada para geração "
+            "do ICMS Retido a Recolher em: [Financeiro - Parâmetros - Aba Geração de Títulos de ICMS ST] "
+            "campo [Condição de Pagamento dos títulos de Tributos Estaduais]. ");
+        return f;
+    }();
+    return familia;
+}
+
+const TdmIntegracaoFinanceiraServer::TFamiliaTributo &TdmIntegracaoFinanceiraServer::FamiliaFunrural()
+{
+    static const TFamiliaTributo familia = [] {
+        TFamiliaTributo f;
+        f.Nome = QStringLiteral("FUNRURAL");
+        f.Chave = QStringLiteral("FIN.GERA_TITULO_PAGAR_FUNRURAL = 'S'");
+        f.Valores = {{QStringLiteral("(coalesce(CAPA.VAL_INSS_FUNRURAL, 0) + coalesce(CAPA.VAL_RAT_FUNRURAL, 0)"
+                                     " + coalesce(CAPA.VAL_SENAR_FUNRURAL, 0))"),
+                      QStringLiteral("FUNRURAL")}};
+        f.ColunaOrigem = QStringLiteral("ORIGEM_FUNRURAL");
+        f.ColunaBanco = QStringLiteral("BANCO_FUNRURAL");
+        f.ColunaTransacao = QStringLiteral("TRANSACAO_FUNRURAL");
+        f.ColunaGrupo = QStringLiteral("GRUPO_FUNRURAL");
+        f.Historicos = {{QString(),
+                         QStringLiteral("LANCAMENTO REF. AO VALOR DE FUNRURAL DA(S) NOTA(S) FISCAL(IS): "),
+                         QStringLiteral("LANCAMENTO REF. A DIF. DE VALOR DE FUNRURAL DA(S) NOTA(S) FISCAL(IS): ")}};
+        f.ErroPrevisao = kErroPrevisaoICMSST;
+        f.PerguntaFornecedor = QStringLiteral(
+            "O Fornecedor para Faturamento de FUNRURAL (campo \"Fornecedor Faturamento ICMS ST\") não está "
+            "definido no Cadastro de Estados para a UF \"%1\" e não será possível gerar o título a pagar."
+            "\r\n\r\nDeseja continuar?");
         return f;
     }();
     return familia;
@@ -209,6 +327,135 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
             break;
     }
     return true;
+}
+
+// ---- the drivers of the other families ------------------------------------------------
+
+QString TdmIntegracaoFinanceiraServer::TipoNotaTributo(int Empresa, int Revenda,
+                                                      const QString &ChaveTransferencia)
+{
+    const QString tipo = TextoNota("TIPO");
+    const QString subtipo = TextoNota("SUBTIPO_TRANSACAO");
+    if (subtipo == QLatin1String("N") && (tipo == QLatin1String("E") || tipo == QLatin1String("S")))
+        return tipo;
+    if (ChaveTransferencia.isEmpty() || tipo != QLatin1String("S") || subtipo != QLatin1String("T"))
+        return QString();
+    // A transfer is an exit when the family takes transfers.
+    TConsultaAberta c(sdsAuxiliar, QStringLiteral("select coalesce(") + ChaveTransferencia +
+                                       QStringLiteral(", 'N') as CHAVE from FIN_PARAMETRO where EMPRESA = ") +
+                                       N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+    return !c.Vazia() && c.Texto("CHAVE") == QLatin1String("S") ? QStringLiteral("S") : QString();
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int FatOperacao,
+                                                   const QString &BancoDados, TSQLConnection *,
+                                                   TDBXCallback *cbPfMensagem)
+{
+    const QString tipoNota = TipoNotaTributo(Empresa, Revenda, QStringLiteral("GERA_TITULO_TRANSF_FCP"));
+    if (tipoNota.isEmpty())
+        return true;
+    // An entry with vehicle lines owes no FCP title.
+    if (tipoNota == QLatin1String("E") && TextoNota("NOTA_VEICULO") != QLatin1String("N"))
+        return true;
+
+    const TFamiliaTributo &familia = FamiliaFCP();
+    AbreTributo(familia, sdsFCP, cdsInformacaoFCP, Empresa, Revenda, FatOperacao, tipoNota);
+
+    TClientDataSet *linha = cdsInformacaoFCP;
+    const int falhasInicio = FalhasRegistradas();
+    dPvTributoGravadoChamada = 0;
+    for (linha->First(); !linha->Eof(); linha->Next()) {
+        const double fcpST = Campo(linha, "VAL_FCP_ST")->AsFloat();
+        const double pobreza = Campo(linha, "VAL_ICMS_COMB_POBREZA")->AsFloat();
+        const double aRecolher = Campo(linha, "VAL_FCP_ST_ARECOLHER")->AsFloat();
+        if (fcpST <= 0 && pobreza <= 0 && aRecolher <= 0)
+            continue;
+        const int clienteRevenda = Campo(linha, "CLIENTE_REVENDA")->AsInteger();
+        const int cliente = Campo(linha, "CLIENTE")->AsInteger();
+        // The body the kind needs, once for the row's titles: an accepted
+        // question skips them, never writes them to client 0.
+        if (tipoNota == QLatin1String("E") ? clienteRevenda <= 0 : cliente <= 0) {
+            PerguntaFornecedorTributo(familia,
+                                      Texto(Campo(linha, tipoNota == QLatin1String("E") ? "UF_REVENDA"
+                                                                                        : "UF_CLIENTE")),
+                                      cbPfMensagem);
+            if (FalhasRegistradas() != falhasInicio)
+                break;
+            continue;
+        }
+        const int fornecedor = tipoNota == QLatin1String("E") ? clienteRevenda : cliente;
+        const auto titulo = [&](double valor, const QString &coluna) {
+            if (valor > 0)
+                GravaTituloTributo(familia, linha, Empresa, Revenda, FatOperacao, BancoDados, valor,
+                                   cbPfMensagem, tipoNota, fornecedor, coluna);
+        };
+        titulo(fcpST, QStringLiteral("VAL_FCP_ST"));
+        titulo(pobreza, QStringLiteral("VAL_ICMS_COMB_POBREZA"));
+        if (Texto(Campo(linha, "GERA_TIT_PAGAR_FCPST_ARECOLHER")) == QLatin1String("S"))
+            titulo(aRecolher, QStringLiteral("VAL_FCP_ST_ARECOLHER"));
+        if (FalhasRegistradas() != falhasInicio)
+            break;
+    }
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSAntecipado(int Empresa, int Revenda,
+                                                              int FatOperacao,
+                                                              const QString &BancoDados,
+                                                              TSQLConnection *,
+                                                              TDBXCallback *cbPfMensagem)
+{
+    const QString tipoNota = TipoNotaTributo(Empresa, Revenda, QString());
+    if (!tipoNota.isEmpty())
+        GeraTitulosTributoUnico(FamiliaICMSAntecipado(), sdsICMSANTEC, cdsInformacaoICMSANTEC, Empresa,
+                                Revenda, FatOperacao, BancoDados, cbPfMensagem, tipoNota);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSRetido(int Empresa, int Revenda, int FatOperacao,
+                                                          const QString &BancoDados, TSQLConnection *,
+                                                          TDBXCallback *cbPfMensagem)
+{
+    const QString tipoNota = TipoNotaTributo(Empresa, Revenda, QStringLiteral("GERA_TITULO_TRANSF_ICMS_ST"));
+    if (!tipoNota.isEmpty())
+        GeraTitulosTributoUnico(FamiliaICMSRetido(), sdsICMSRAR, cdsInformacaoICMSRAR, Empresa, Revenda,
+                                FatOperacao, BancoDados, cbPfMensagem, tipoNota);
+    return true;
+}
+
+bool TdmIntegracaoFinanceiraServer::GeraTitulosFunrural(int Empresa, int Revenda, int FatOperacao,
+                                                        const QString &BancoDados, TSQLConnection *,
+                                                        TDBXCallback *cbPfMensagem)
+{
+    const QString tipoNota = TipoNotaTributo(Empresa, Revenda, QString());
+    if (!tipoNota.isEmpty())
+        GeraTitulosTributoUnico(FamiliaFunrural(), sdsFunrural, cdsInformacaoFunrural, Empresa, Revenda,
+                                FatOperacao, BancoDados, cbPfMensagem, tipoNota);
+    return true;
+}
+
+void TdmIntegracaoFinanceiraServer::GeraTitulosTributoUnico(const TFamiliaTributo &Familia,
+                                                            TSQLDataSet *sds, TClientDataSet *cds,
+                                                            int Empresa, int Revenda, int FatOperacao,
+                                                            const QString &BancoDados,
+                                                            TDBXCallback *cbPfMensagem,
+                                                            const QString &TipoNota)
+{
+    AbreTributo(Familia, sds, cds, Empresa, Revenda, FatOperacao, TipoNota);
+    const QString coluna = Familia.Valores.first().Nome;
+    const int falhasInicio = FalhasRegistradas();
+    dPvTributoGravadoChamada = 0;
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+        const int fornecedor = Campo(cds, "CLIENTE_REVENDA")->AsInteger();
+        if (fornecedor > 0)
+            GravaTituloTributo(Familia, cds, Empresa, Revenda, FatOperacao, BancoDados,
+                               Campo(cds, coluna)->AsFloat(), cbPfMensagem, TipoNota, fornecedor,
+                               coluna);
+        else
+            PerguntaFornecedorTributo(Familia, Texto(Campo(cds, "UF_REVENDA")), cbPfMensagem);
+        if (FalhasRegistradas() != falhasInicio)
+            break;
+    }
 }
 
 bool TdmIntegracaoFinanceiraServer::PerguntaFornecedorTributo(const TFamiliaTributo &Familia,

@@ -300,21 +300,10 @@ protected:
     // vehicle invoice. Always true.
     bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                                TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    // Tax payable titles not yet written, each family under its FIN_PARAMETRO
-    // switch; each refuses when its switch is on (DIFAL is written, below).
-    // Always true: failures travel in Erro.
+    // The ICMS ST (GNRE) payable titles, not yet written: refuses when its
+    // FIN_PARAMETRO switch is on. Always true: failures travel in Erro.
     bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    bool GeraTitulosFCP(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                        TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    bool GeraTitulosICMSAntecipado(int Empresa, int Revenda, int FatOperacao,
-                                   const QString &BancoDados, TSQLConnection *Conexao,
-                                   TDBXCallback *cbPfMensagem);
-    bool GeraTitulosICMSRetido(int Empresa, int Revenda, int FatOperacao,
-                               const QString &BancoDados, TSQLConnection *Conexao,
-                               TDBXCallback *cbPfMensagem);
-    bool GeraTitulosFunrural(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                             TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -618,6 +607,10 @@ public:
         QString AvisoSemBanco;
     };
     static const TFamiliaTributo &FamiliaDIFAL();
+    static const TFamiliaTributo &FamiliaFCP();
+    static const TFamiliaTributo &FamiliaICMSAntecipado();
+    static const TFamiliaTributo &FamiliaICMSRetido();
+    static const TFamiliaTributo &FamiliaFunrural();
 
 protected:
     // The DIFAL payable titles of a normal entry or exit invoice (the current
@@ -627,6 +620,30 @@ protected:
     // Always true: failures travel in Erro (never cleared here).
     bool GeraTitulosDIFAL(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The FCP/FECOP payable titles: per row, FCP ST, poverty-fund ICMS and
+    // (under its own switch) FCP ST to collect, each when positive, to one
+    // collecting body; the body is tested once before the row's titles.
+    bool GeraTitulosFCP(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                        TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // One title per row to the collecting body of the dealership's state;
+    // each stops at the first failure of its own.
+    bool GeraTitulosICMSAntecipado(int Empresa, int Revenda, int FatOperacao,
+                                   const QString &BancoDados, TSQLConnection *Conexao,
+                                   TDBXCallback *cbPfMensagem);
+    bool GeraTitulosICMSRetido(int Empresa, int Revenda, int FatOperacao,
+                               const QString &BancoDados, TSQLConnection *Conexao,
+                               TDBXCallback *cbPfMensagem);
+    bool GeraTitulosFunrural(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                             TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The kind of the current invoice for a tax family: "E" or "S" for a
+    // normal entry or exit, "S" for a transfer when the FIN_PARAMETRO
+    // switch `ChaveTransferencia` (empty: none) is 'S', else empty.
+    QString TipoNotaTributo(int Empresa, int Revenda, const QString &ChaveTransferencia);
+    // The drivers of the families with one title per row to CLIENTE_REVENDA.
+    void GeraTitulosTributoUnico(const TFamiliaTributo &Familia, TSQLDataSet *sds,
+                                 TClientDataSet *cds, int Empresa, int Revenda, int FatOperacao,
+                                 const QString &BancoDados, TDBXCallback *cbPfMensagem,
+                                 const QString &TipoNota);
     // The family's rows of the invoice for the kind ('E' or 'S') into `cds`
     // through `sds`: the invoice's columns, the amounts, CONDICAO and ORIGEM
     // of the kind, both collecting bodies and states, the condition's

@@ -274,3 +274,94 @@ TEST_F(GenInicio, ModulosGeraisInstalamAsPostagensDaNotaDeEntrada)
     ASSERT_NE(postagens->FinanceiroServer(), nullptr);
     EXPECT_NE(postagens->OficinaServer(), nullptr);
 }
+
+// The tax payable titles through the real postings: entry 1001 from RJ to a
+// dealership in SP, the item carrying the DIFAL destination share, FCP ST and
+// poverty-fund ICMS; the invoice's own condition 10 pays in 30 days.
+class PostagensTributos : public PostagensModulos
+{
+protected:
+    void SetUp() override
+    {
+        PostagensModulos::SetUp();
+        aplicacao.SetUFRevenda(QStringLiteral("SP"));
+        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 4));
+        CondicaoDePagamento();
+        nota.Revenda["UF"] = Txt("SP");
+        nota.Cabecalho["UF_CLIENTE"] = Txt("RJ");
+        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        nota.Cabecalho["DTA_DOCUMENTO"] = Txt("2026-02-27");
+        nota.Cabecalho["USUARIO"] = "5";
+        auto &item = nota.Itens.back();
+        item["VAL_ICMS_PARTIL_UF_DEST"] = "80.00";
+        item["VAL_FCP_ST"] = "10.00";
+        item["VAL_ICMS_COMB_POBREZA"] = "5.00";
+        nota.Extras
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS) values (1, 10, 30)"
+            << "insert into GER_ESTADO (UF, FORNEC_TIT_ICMSST_NAO_DECLAR) values ('SP', 7001)"
+            << "insert into GER_ESTADO (UF, FORNEC_TIT_ICMSST_NAO_DECLAR) values ('RJ', 7002)"
+            << "update FIN_PARAMETRO set GERA_TITULO_PAGAR_DIFAL = 'S', GERA_TITULO_PAGAR_FCP = 'S',"
+               " GERA_TITULO_PAGAR_ICMS_ANTEC = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S',"
+               " GERA_TITULO_PAGAR_ICMS_RAR = 'S', CALCGERA_TIT_ICMSST_NAO_DESTAC = 'N',"
+               " COND_PAGTO_ICMSST_DF_GNRE = 900, ORIGEM_ICMSST_DF_GNRE = 40"
+            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DTA_BASE_PAGAMENTO)"
+               " values (1, 900, 'F', 'E')"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS) values (1, 900, 20)"
+            << "insert into FAT_REF_CONDICAO_BANCO (EMPRESA, REVENDA, CONDICAO, BANCO) values (1, 1, 900, 341)"
+            << "insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, GERAR_PREVISAO_PAGAR) values (1, 1, 40, 'N')";
+    }
+    QStringList TitulosTributo()
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec(QStringLiteral("select DUPLICATA, CLIENTE, VAL_TITULO, DTA_VENCIMENTO, HISTORICO from FIN_TITULO"
+                              " where CLIENTE in (7001, 7002) order by DUPLICATA"));
+        while (q.next())
+            r << q.value(0).toString().trimmed() + "/" + q.value(1).toString() + "/" + q.value(2).toString() + "/" +
+                     q.value(3).toString() + "/" + q.value(4).toString();
+        return r;
+    }
+
+    fakes::ContabilFake contabil;
+    fakes::InstalaFake usaContabil{contabil};
+};
+
+TEST_F(PostagensTributos, DIFALEFCPConsolidados)
+{
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(TitulosTributo(),
+              QStringList({"01/7001/80/2026-03-22/LANCAMENTO REF. A DIF. DE VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS):"
+                           " 1001 OPERACAO: 88",
+                           "02/7001/10/2026-03-22/LANCAMENTO REF. AO FCP ST/FECOP DA(S) NOTA(S) FISCAL(IS): 1001"
+                           " OPERACAO: 88",
+                           "03/7001/5/2026-03-22/LANCAMENTO REF. AO FCP/FECOP DA(S) NOTA(S) FISCAL(IS): 1001"
+                           " OPERACAO: 88"}));
+    EXPECT_EQ(contabil.chamadas.filter("LancaContabilidade").size(), 3)
+        << contabil.chamadas.join('|').toStdString();
+}
+
+// The DIFAL title's cross reference refused: the FCP titles after it are
+// written, yet the integration fails and everything rolls back.
+TEST_F(PostagensTributos, DIFALRecusadoDesfazMesmoComFCPGravado)
+{
+    nota.Extras << "update FIN_PARAMETRO set ORIGEM_DIFAL = 44"
+                << "insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, GERAR_PREVISAO_PAGAR) values (1, 1, 44, 'N')";
+    nota.Grava(db);
+    contabil.origemRecusada = 44;
+    Valida();
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kErro2114)}));
+    EXPECT_EQ(Status(), QStringLiteral("A"));
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
+    // Both FCP titles were written and posted before the rollback.
+    EXPECT_EQ(contabil.chamadas.filter("BuscaRefCruzada(1,1,-1,341,40,CP,LC,S").size(), 2)
+        << contabil.chamadas.join('|').toStdString();
+    // Both FCP titles were written and posted before the rollback.
+    EXPECT_EQ(contabil.chamadas.filter("BuscaRefCruzada(1,1,-1,341,40,CP,LC,S").size(), 2)
+        << contabil.chamadas.join('|').toStdString();
+}

@@ -24,10 +24,6 @@ const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
 const QString kBonus = Pendente("os títulos de bônus");
 const QString kICMSST = Pendente("os títulos de ICMS ST");
-const QString kFCP = Pendente("os títulos de FCP");
-const QString kAntecipado = Pendente("os títulos de ICMS antecipado");
-const QString kRetido = Pendente("os títulos de ICMS retido");
-const QString kFunrural = Pendente("os títulos de Funrural");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -197,7 +193,9 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
     const Caso casos[] = {
         // DIFAL is written by its own writer: this invoice owes no share.
         {"DIFAL numa venda", "GERA_TITULO_PAGAR_DIFAL = 'S'", "N", false, {kGeracao}},
-        {"FCP sem serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", false, {kGeracao, kFCP}},
+        // The tax families are written by their own drivers: this invoice owes
+        // none of their amounts.
+        {"FCP sem serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", false, {kGeracao}},
         {"FCP com serviços", "GERA_TITULO_PAGAR_FCP = 'S'", "N", true, {kGeracao}},
         {"retido sem a chave do ICMS ST", "GERA_TITULO_PAGAR_ICMS_RAR = 'S'", "N", false,
          {kGeracao}},
@@ -205,7 +203,7 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
          "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_DIFAL = 'S',"
          " GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
          " GERA_TITULO_PAGAR_ICMS_RAR = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S'",
-         "N", false, {kGeracao, kICMSST, kFCP, kAntecipado, kRetido, kFunrural}},
+         "N", false, {kGeracao, kICMSST}},
         {"ICMS ST numa transferência", "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'", "T", false,
          {kGeracao, kICMSST}},
         // The guarantee step writes or not, and never refuses.

@@ -28,7 +28,13 @@ public:
     using TdmIntegracaoFinanceiraServer::AbreTributo;
     using TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL;
     using TdmIntegracaoFinanceiraServer::GravaTituloTributo;
+    using TdmIntegracaoFinanceiraServer::GeraTitulosFCP;
+    using TdmIntegracaoFinanceiraServer::GeraTitulosICMSAntecipado;
+    using TdmIntegracaoFinanceiraServer::GeraTitulosICMSRetido;
+    using TdmIntegracaoFinanceiraServer::GeraTitulosFunrural;
 };
+
+using Driver = bool (ModuloTributo::*)(int, int, int, const QString &, TSQLConnection *, TDBXCallback *);
 
 const QString kPergunta = QStringLiteral(
     "mtConfirmation#$#O Fornecedor para Faturamento de ICMS ST (campo \"Fornecedor Faturamento ICMS "
@@ -93,6 +99,16 @@ protected:
         m->DataAtual = EncodeDate(2026, 3, 4);
         m->ParcelasProcessadas = 1;
         m->GeraTitulosDIFAL(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
+    }
+
+    // The same for another family's driver; the counter as it stands.
+    void GeraFamilia(Driver driver, TDBXCallback *cb = nullptr, bool zeraParcela = true)
+    {
+        ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
+        m->DataAtual = EncodeDate(2026, 3, 4);
+        if (zeraParcela)
+            m->ParcelasProcessadas = 1;
+        (m->*driver)(1, 1, 88, "INTERBASE", Compartilhada(), cb ? cb : &callback);
     }
 
     QStringList Coluna(const QString &expressao)
@@ -485,6 +501,337 @@ TEST_F(TitulosTributo, FamiliaQueExigeBancoSemBanco)
     EXPECT_TRUE(m->GravaTituloTributo(familia, &linha, 1, 1, 88, "INTERBASE", 33.30, &callback, "E", 7001));
     EXPECT_EQ(Titulos(), QStringList({"01/7001/33.30"}));
     EXPECT_EQ(dialogos->Calls().size(), 1u);
+}
+
+// ---- FCP/FECOP, anticipated ICMS, retained ICMS to collect, FUNRURAL ---------------
+
+const QString kFim = QStringLiteral("DA(S) NOTA(S) FISCAL(IS): 1001 OPERACAO: 88");
+QString Historico(const char *texto) { return QStringLiteral("LANCAMENTO REF. ") + QString::fromUtf8(texto) + ' ' + kFim; }
+
+TEST_F(TitulosTributo, FCPPorNotaEValor)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *ajuste;
+        double fcpST, pobreza, aRecolher;
+        QStringList titulos;
+        QStringList historicos;
+    } casos[] = {
+        {"entrada: FCP ST e pobreza", "", 10.00, 5.00, 0, {"01/7001/10.00", "02/7001/5.00"},
+         {Historico("AO FCP ST/FECOP"), Historico("AO FCP/FECOP")}},
+        {"a recolher sem a sua chave", "", 0, 0, 7.00, {}, {}},
+        {"a recolher com a sua chave", "update FIN_PARAMETRO set GERA_TIT_PAGAR_FCPST_ARECOLHER = 'S'", 10.00, 5.00,
+         7.00, {"01/7001/10.00", "02/7001/5.00", "03/7001/7.00"},
+         {Historico("AO FCP ST/FECOP"), Historico("AO FCP/FECOP"), Historico("AO FCP ST A RECOLHER")}},
+        {"entrada com veículo",
+         "insert into FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+         " TIPO_TRANSACAO, CONTADOR) values (1, 1, 1001, '1', 'E01', 1)",
+         10.00, 5.00, 0, {}, {}},
+        {"saída para RJ", "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01'", 10.00, 5.00, 0,
+         {"01/7002/10.00", "02/7002/5.00"}, {Historico("AO VALOR FCP ST/FECOP"), Historico("AO VALOR FCP/FECOP")}},
+        {"mesmo estado", "update FAT_MOVIMENTO_CAPA set UF_CLIENTE = 'SP'", 10.00, 5.00, 0, {}, {}},
+        {"chave desligada", "update FIN_PARAMETRO set GERA_TITULO_PAGAR_FCP = 'N'", 10.00, 5.00, 0, {}, {}},
+        {"transferência sem a sua chave", "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'T01'", 10.00, 0, 0, {}, {}},
+        {"transferência com a sua chave",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'T01';update FIN_PARAMETRO set GERA_TITULO_TRANSF_FCP = 'S'",
+         10.00, 0, 0, {"01/7002/10.00"}, {Historico("AO VALOR FCP ST/FECOP")}},
+        // No body for SP either: nothing is asked for a row with nothing to pay.
+        {"nenhum valor positivo", "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null", -1.00, 0, 0, {}, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load({"delete from FIN_TITULO", "delete from FAT_MOVIMENTO_VEICULO",
+                 "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'E01', UF_CLIENTE = 'RJ'",
+                 "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = 7001 where UF = 'SP'",
+                 "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = 7002 where UF = 'RJ'",
+                 "update FIN_PARAMETRO set GERA_TITULO_PAGAR_FCP = 'S', GERA_TIT_PAGAR_FCPST_ARECOLHER = null,"
+                 " GERA_TITULO_TRANSF_FCP = null"});
+        for (const QString &ajuste : QString::fromUtf8(c.ajuste).split(';', Qt::SkipEmptyParts))
+            db.exec(ajuste);
+        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_FCP_ST = ") + QString::number(c.fcpST, 'f', 2) +
+                ", VAL_ICMS_COMB_POBREZA = " + QString::number(c.pobreza, 'f', 2) +
+                ", VAL_FCP_ST_ARECOLHER = " + QString::number(c.aRecolher, 'f', 2));
+        mensagens.clear();
+        m->Erro = false;
+        GeraFamilia(&ModuloTributo::GeraTitulosFCP);
+        EXPECT_EQ(Titulos(), c.titulos);
+        EXPECT_EQ(Coluna("HISTORICO"), c.historicos);
+        EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+        EXPECT_FALSE(m->Erro);
+    }
+}
+
+TEST_F(TitulosTributo, TituloUnicoPorFamilia)
+{
+    struct Caso
+    {
+        const char *nome;
+        Driver driver;
+        const char *ajuste;
+        QStringList titulos;
+        QStringList historicos;
+        const char *condicaoOrigem;  // "vencimento/origem/grupo/transacao" of the title
+    } casos[] = {
+        {"ICMS antecipado", &ModuloTributo::GeraTitulosICMSAntecipado,
+         "update FAT_MOVIMENTO_CAPA set VAL_ICMS_ANTECIPADO = 12.00", {"01/7001/12.00"},
+         {Historico("AO ICMS ANTECIPADO")}, "2026-03-22/40/null/null"},
+        {"ICMS antecipado de uma saída", &ModuloTributo::GeraTitulosICMSAntecipado,
+         "update FAT_MOVIMENTO_CAPA set VAL_ICMS_ANTECIPADO = 12.00, TIPO_TRANSACAO = 'S01'", {"01/7001/12.00"},
+         {Historico("AO VALOR ICMS ANTECIPADO")}, "2026-03-12/41/null/null"},
+        {"ICMS antecipado no mesmo estado", &ModuloTributo::GeraTitulosICMSAntecipado,
+         "update FAT_MOVIMENTO_CAPA set VAL_ICMS_ANTECIPADO = 12.00, UF_CLIENTE = 'SP'", {}, {}, ""},
+        {"FUNRURAL somado", &ModuloTributo::GeraTitulosFunrural,
+         "update FAT_MOVIMENTO_CAPA set VAL_INSS_FUNRURAL = 1.00, VAL_RAT_FUNRURAL = 0.10, VAL_SENAR_FUNRURAL = 0.20",
+         {"01/7001/1.30"}, {Historico("A DIF. DE VALOR DE FUNRURAL")}, "2026-03-22/40/null/null"},
+        {"FUNRURAL com nulos", &ModuloTributo::GeraTitulosFunrural,
+         "update FAT_MOVIMENTO_CAPA set VAL_RAT_FUNRURAL = 0.10", {"01/7001/0.10"},
+         {Historico("A DIF. DE VALOR DE FUNRURAL")}, "2026-03-22/40/null/null"},
+        {"FUNRURAL no mesmo estado", &ModuloTributo::GeraTitulosFunrural,
+         "update FAT_MOVIMENTO_CAPA set VAL_INSS_FUNRURAL = 1.00, UF_CLIENTE = 'SP'", {}, {}, ""},
+        {"retido numa entrada do próprio estado", &ModuloTributo::GeraTitulosICMSRetido,
+         "update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30, UF_CLIENTE = 'SP'", {"01/7001/33.30"},
+         {Historico("AO ICMS RETIDO A RECOLHER")}, "2026-03-22/40/null/null"},
+        // The entry-side condition and origin on an exit as well.
+        {"retido numa saída a RJ", &ModuloTributo::GeraTitulosICMSRetido,
+         "update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30, TIPO_TRANSACAO = 'S01'", {"01/7001/33.30"},
+         {Historico("AO VALOR ICMS RETIDO A RECOLHER")}, "2026-03-22/40/null/null"},
+        {"retido numa saída a SP", &ModuloTributo::GeraTitulosICMSRetido,
+         "update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30, TIPO_TRANSACAO = 'S01', UF_CLIENTE = 'SP'",
+         {}, {}, ""},
+        {"retido sem a chave do ICMS ST", &ModuloTributo::GeraTitulosICMSRetido,
+         "update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30;"
+         "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'N'", {}, {}, ""},
+        {"retido numa transferência sem a sua chave", &ModuloTributo::GeraTitulosICMSRetido,
+         "update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30, TIPO_TRANSACAO = 'T01'", {}, {}, ""},
+        {"retido numa transferência com a sua chave", &ModuloTributo::GeraTitulosICMSRetido,
+         "update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30, TIPO_TRANSACAO = 'T01';"
+         "update FIN_PARAMETRO set GERA_TITULO_TRANSF_ICMS_ST = 'S'", {"01/7001/33.30"},
+         {Historico("AO VALOR ICMS RETIDO A RECOLHER")}, "2026-03-22/40/null/null"},
+        // A transfer is no kind of the other families.
+        {"antecipado numa transferência", &ModuloTributo::GeraTitulosICMSAntecipado,
+         "update FAT_MOVIMENTO_CAPA set VAL_ICMS_ANTECIPADO = 12.00, TIPO_TRANSACAO = 'T01';"
+         "update FIN_PARAMETRO set GERA_TITULO_TRANSF_ICMS_ST = 'S', GERA_TITULO_TRANSF_FCP = 'S'", {}, {}, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load({"delete from FIN_TITULO",
+                 "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'E01', UF_CLIENTE = 'RJ', VAL_ICMS_ANTECIPADO = null,"
+                 " VAL_INSS_FUNRURAL = null, VAL_RAT_FUNRURAL = null, VAL_SENAR_FUNRURAL = null,"
+                 " VALOR_ICMSRET_ARECOLHER = null",
+                 "update FIN_PARAMETRO set GERA_TITULO_PAGAR_ICMS_ANTEC = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S',"
+                 " CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_ICMS_RAR = 'S',"
+                 " GERA_TITULO_TRANSF_ICMS_ST = null, GERA_TITULO_TRANSF_FCP = null"});
+        for (const QString &ajuste : QString::fromUtf8(c.ajuste).split(';', Qt::SkipEmptyParts))
+            db.exec(ajuste);
+        mensagens.clear();
+        m->Erro = false;
+        contabil.chamadas.clear();
+        GeraFamilia(c.driver);
+        EXPECT_EQ(Titulos(), c.titulos);
+        EXPECT_EQ(Coluna("HISTORICO"), c.historicos);
+        if (!c.titulos.isEmpty()) {
+            EXPECT_EQ(Coluna("DTA_VENCIMENTO || '/' || coalesce(cast(ORIGEM as varchar(10)), 'null') || '/' || coalesce(cast(GRUPO as varchar(10)), 'null')"
+                             " || '/' || coalesce(cast(TRANSACAO as varchar(10)), 'null')"),
+                      QStringList({c.condicaoOrigem}));
+            EXPECT_EQ(Lancamentos().size(), 1);
+        }
+        EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+        EXPECT_FALSE(m->Erro);
+    }
+}
+
+// A family's own origin, bank, group and transaction; the retained ICMS has
+// none and writes neither GRUPO nor TRANSACAO.
+TEST_F(TitulosTributo, ColunasDaFamilia)
+{
+    struct Caso
+    {
+        const char *nome;
+        Driver driver;
+        const char *parametros;
+        const char *esperado;  // "origem/grupo/transacao"
+        const char *refCruzada;
+    } casos[] = {
+        {"FCP", &ModuloTributo::GeraTitulosFCP,
+         "ORIGEM_FCP = 44, BANCO_FCP = 104, GRUPO_FCP = 7, TRANSACAO_FCP = 9", "44/7/9", "BuscaRefCruzada(1,1,-1,104,44,"},
+        {"ICMS antecipado", &ModuloTributo::GeraTitulosICMSAntecipado,
+         "ORIGEM_ICMS_ANTEC = 45, BANCO_ICMS_ANTEC = 105, GRUPO_ICMS_ANTEC = 8, TRANSACAO_ICMS_ANTEC = 10", "45/8/10",
+         "BuscaRefCruzada(1,1,-1,105,45,"},
+        {"FUNRURAL", &ModuloTributo::GeraTitulosFunrural,
+         "ORIGEM_FUNRURAL = 46, BANCO_FUNRURAL = 106, GRUPO_FUNRURAL = 11, TRANSACAO_FUNRURAL = 12", "46/11/12",
+         "BuscaRefCruzada(1,1,-1,106,46,"},
+        // The other families' columns are not its own.
+        {"retido", &ModuloTributo::GeraTitulosICMSRetido,
+         "ORIGEM_FCP = 44, BANCO_FCP = 104, GRUPO_FCP = 7, TRANSACAO_FCP = 9, ORIGEM_DIFAL = 47, BANCO_DIFAL = 107",
+         "40/null/null", "BuscaRefCruzada(1,1,-1,341,40,"},
+    };
+    db.load({"update FAT_MOVIMENTO_CAPA set VAL_FCP_ST = 10.00, VAL_ICMS_ANTECIPADO = 12.00, VAL_INSS_FUNRURAL = 1.00,"
+             " VALOR_ICMSRET_ARECOLHER = 33.30",
+             "update FIN_PARAMETRO set GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
+             " GERA_TITULO_PAGAR_FUNRURAL = 'S', CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_ICMS_RAR = 'S'",
+             "update FAT_MOVIMENTO_CAPA set REVENDA_COMPROMISSO = 3"});
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.exec("delete from FIN_TITULO");
+        db.exec(QStringLiteral("update FIN_PARAMETRO set ") + c.parametros);
+        contabil.chamadas.clear();
+        GeraFamilia(c.driver);
+        EXPECT_EQ(Coluna("coalesce(cast(ORIGEM as varchar(10)), 'null') || '/' || coalesce(cast(GRUPO as varchar(10)), 'null') || '/' ||"
+                         " coalesce(cast(TRANSACAO as varchar(10)), 'null') || '/' || REVENDA_COMPROMISSO"),
+                  QStringList({QString(c.esperado) + "/3"}));
+        ASSERT_EQ(RefCruzadas().size(), 1);
+        EXPECT_TRUE(RefCruzadas()[0].startsWith(c.refCruzada)) << RefCruzadas()[0].toStdString();
+        db.exec("update FIN_PARAMETRO set ORIGEM_FCP = null, BANCO_FCP = null, GRUPO_FCP = null,"
+                " TRANSACAO_FCP = null, ORIGEM_ICMS_ANTEC = null, BANCO_ICMS_ANTEC = null, GRUPO_ICMS_ANTEC = null,"
+                " TRANSACAO_ICMS_ANTEC = null, ORIGEM_FUNRURAL = null, BANCO_FUNRURAL = null,"
+                " GRUPO_FUNRURAL = null, TRANSACAO_FUNRURAL = null, ORIGEM_DIFAL = null, BANCO_DIFAL = null");
+    }
+}
+
+TEST_F(TitulosTributo, PerguntaDeCadaFamiliaSemOrgao)
+{
+    const auto pergunta = [](const char *familia, const char *campo) {
+        return QStringLiteral("mtConfirmation#$#O Fornecedor para Faturamento de ") + QString::fromUtf8(familia) +
+               QString::fromUtf8(campo) +
+               QStringLiteral(" não está definido no Cadastro de Estados para a UF \"SP\" e não será possível gerar"
+                              " o título a pagar.\r\n\r\nDeseja continuar?");
+    };
+    struct Caso
+    {
+        const char *nome;
+        Driver driver;
+        QString pergunta;
+    } casos[] = {
+        {"FCP", &ModuloTributo::GeraTitulosFCP, pergunta("FCP", " (campo \"Fornecedor Faturamento FCP\")")},
+        {"ICMS antecipado", &ModuloTributo::GeraTitulosICMSAntecipado, kPergunta.arg("SP")},
+        {"retido", &ModuloTributo::GeraTitulosICMSRetido, pergunta("ICMS Retido a Recolher", "")},
+        {"FUNRURAL", &ModuloTributo::GeraTitulosFunrural,
+         pergunta("FUNRURAL", " (campo \"Fornecedor Faturamento ICMS ST\")")},
+    };
+    db.load({"update FAT_MOVIMENTO_CAPA set VAL_FCP_ST = 10.00, VAL_ICMS_COMB_POBREZA = 5.00,"
+             " VAL_ICMS_ANTECIPADO = 12.00, VAL_INSS_FUNRURAL = 1.00, VALOR_ICMSRET_ARECOLHER = 33.30",
+             "update FIN_PARAMETRO set GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
+             " GERA_TITULO_PAGAR_FUNRURAL = 'S', CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_ICMS_RAR = 'S'",
+             "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'SP'"});
+    for (const Caso &c : casos) {
+        for (const bool resposta : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (resposta ? " aceito" : " recusado"));
+            mensagens.clear();
+            m->Erro = false;
+            const int falhas = m->FalhasRegistradas();
+            TMessageCallback responde([&](const TJSONValue &v) {
+                mensagens << TextoValorJSON(v);
+                return TJSONValue(resposta);
+            });
+            GeraFamilia(c.driver, &responde);
+            // Asked once for the row (FCP too, before its two titles).
+            EXPECT_EQ(mensagens, QStringList({c.pergunta}));
+            EXPECT_TRUE(Titulos().isEmpty());
+            EXPECT_EQ(m->Erro, !resposta);
+            EXPECT_EQ(m->FalhasRegistradas(), falhas + (resposta ? 0 : 1));
+        }
+    }
+    // An exit's FCP asks for the partner's state.
+    db.exec("update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01'");
+    db.exec("update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'RJ'");
+    mensagens.clear();
+    GeraFamilia(&ModuloTributo::GeraTitulosFCP);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens[0].contains("UF \"RJ\"")) << mensagens[0].toStdString();
+}
+
+TEST_F(TitulosTributo, ErroDePrevisaoDeCadaFamilia)
+{
+    struct Caso
+    {
+        const char *nome;
+        Driver driver;
+        QString erro;
+    } casos[] = {
+        {"FCP", &ModuloTributo::GeraTitulosFCP, kErroPrevisao},
+        {"ICMS antecipado", &ModuloTributo::GeraTitulosICMSAntecipado,
+         QStringLiteral("mtError#$#É necessário informar uma origem no campo [Origem  / NF Entrada], da aba "
+                        "[Geração de Títulos ANTECIPAÇÃO] nos parâmetros do Financeiro")},
+        {"retido", &ModuloTributo::GeraTitulosICMSRetido,
+         QStringLiteral("mtError#$#É necessário informar uma origem no campo [Origem / NF Entrada], da aba "
+                        "[Geração de Títulos Retido a Recolher] nos parâmetros do Financeiro")},
+        {"FUNRURAL", &ModuloTributo::GeraTitulosFunrural, kErroPrevisao},
+    };
+    db.load({"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, TITULO_PREVISAO) values (7001, 'SEFAZ SP', 'J', 'S')",
+             "update FIN_ORIGEM set GERAR_PREVISAO_PAGAR = 'S' where ORIGEM = 40",
+             "update FAT_MOVIMENTO_CAPA set PREVISAO = null, VAL_FCP_ST = 10.00, VAL_ICMS_COMB_POBREZA = 5.00,"
+             " VAL_ICMS_ANTECIPADO = 12.00, VAL_INSS_FUNRURAL = 1.00, VALOR_ICMSRET_ARECOLHER = 33.30",
+             "update FIN_PARAMETRO set GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
+             " GERA_TITULO_PAGAR_FUNRURAL = 'S', CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_ICMS_RAR = 'S'"});
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        m->Erro = false;
+        GeraFamilia(c.driver);
+        // FCP tests its failures after the row: both its titles say so.
+        const qsizetype vezes = c.driver == &ModuloTributo::GeraTitulosFCP ? 2 : 1;
+        EXPECT_EQ(mensagens, QStringList(QList<QString>(vezes, c.erro)));
+        EXPECT_TRUE(Titulos().isEmpty());
+        EXPECT_TRUE(m->Erro);
+    }
+}
+
+TEST_F(TitulosTributo, RetidoSemBancoAvisaEFalha)
+{
+    auto dialogos = std::make_shared<ui::ScriptedDialogService>();
+    ui::ScopedDialogService usaDialogos(dialogos);
+    dialogos->Enqueue(ui::mrOk);
+    db.load({"update FAT_MOVIMENTO_CAPA set VALOR_ICMSRET_ARECOLHER = 33.30",
+             "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_ICMS_RAR = 'S'",
+             "delete from FAT_REF_CONDICAO_BANCO where CONDICAO = 900"});
+    GeraFamilia(&ModuloTributo::GeraTitulosICMSRetido);
+    ASSERT_EQ(dialogos->Calls().size(), 1u);
+    EXPECT_EQ(dialogos->Last().text,
+              QStringLiteral("Não foi encontrado o banco para realizar o lançamento do ICMS Retido a Recolher. "
+                             "\r\n\r\nInforme um banco para a condição de pagamento em [Faturamento - Cadastros - "
+                             "Condições Pagamento] \r\n\r\nÉ possível consultar a condição de pagamento selecionada "
+                             "para geração do ICMS Retido a Recolher em: [Financeiro - Parâmetros - Aba Geração de "
+                             "Títulos de ICMS ST] campo [Condição de Pagamento dos títulos de Tributos Estaduais]. "));
+    EXPECT_EQ(dialogos->Last().type, ui::mtWarning);
+    EXPECT_EQ(dialogos->Last().buttons, ui::TMsgDlgButtons(ui::mbOK));
+    EXPECT_TRUE(RefCruzadas().isEmpty());
+    EXPECT_TRUE(Titulos().isEmpty());
+    EXPECT_TRUE(m->Erro);
+}
+
+TEST_F(TitulosTributo, ParcelaSegueDeFamiliaEmFamilia)
+{
+    db.exec("update FIN_PARAMETRO set GERA_TITULO_PAGAR_ICMS_ANTEC = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S'");
+    db.exec("update FAT_MOVIMENTO_CAPA set VAL_ICMS_ANTECIPADO = 12.00, VAL_INSS_FUNRURAL = 1.00");
+    Partilha(0, 80.00);
+    Gera();
+    GeraFamilia(&ModuloTributo::GeraTitulosICMSAntecipado, nullptr, false);
+    GeraFamilia(&ModuloTributo::GeraTitulosFunrural, nullptr, false);
+    EXPECT_EQ(Titulos(), QStringList({"01/7001/80.00", "02/7001/12.00", "03/7001/1.00"}));
+    EXPECT_EQ(m->ParcelasProcessadas, 3);
+}
+
+// A DIFAL share refused, the FCP titles written after it: the failure stays.
+TEST_F(TitulosTributo, FalhaDeOutraFamiliaPermanece)
+{
+    db.exec("update FIN_PARAMETRO set GERA_TITULO_PAGAR_FCP = 'S'");
+    db.exec("update FAT_MOVIMENTO_CAPA set VAL_FCP_ST = 10.00, VAL_ICMS_COMB_POBREZA = 5.00");
+    db.exec("update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'RJ'");
+    Partilha(0, 80.00);
+    TMessageCallback recusa([&](const TJSONValue &v) {
+        mensagens << TextoValorJSON(v);
+        return TJSONValue(false);
+    });
+    ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
+    m->DataAtual = EncodeDate(2026, 3, 4);
+    m->ParcelasProcessadas = 1;
+    m->GeraTitulosDIFAL(1, 1, 88, "INTERBASE", Compartilhada(), &recusa);
+    ASSERT_TRUE(m->Erro);
+    GeraFamilia(&ModuloTributo::GeraTitulosFCP, &recusa, false);
+    EXPECT_EQ(Titulos(), QStringList({"01/7001/10.00", "02/7001/5.00"}));
+    EXPECT_TRUE(m->Erro);
+    EXPECT_EQ(m->FalhasRegistradas(), 1);
 }
 
 } // namespace

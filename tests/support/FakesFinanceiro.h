@@ -124,6 +124,8 @@ public:
     int refCruzada = 42;
     int revendaRefCruzada = 1;
     bool resultado = true;
+    // The cross reference of this origin only is refused (-1).
+    int origemRecusada = -2;
 
     void AtualizaTAplicacaoIntegracaoContabil01(const TContextoTavira &Aplicacao,
                                                 TSQLConnection *Conexao, int IDSessao) override
@@ -142,7 +144,7 @@ public:
                                     IDSessao);
         RevendaRefCruzada = revendaRefCruzada;
         RefCruzada = QString::number(refCruzada);
-        return refCruzada;
+        return Origem == origemRecusada ? -1 : refCruzada;
     }
     bool LancaContabilidade(const QString &Tipo, TSQLConnection *Conexao, int Empresa,
                             int Revenda, int Operacao, int OperacaoSegunda, int Usuario,
