@@ -38,6 +38,7 @@ const QString kErroPrevisaoICMSST = QStringLiteral(
     "mtError#$#É necessário informar uma origem no campo [Origem ICMS ST / NF Saída], da aba "
     "[Geração de Títulos de ICMS ST] nos parâmetros do Financeiro");
 
+TField *Campo(TClientDataSet *Linha, const QString &Nome) { return Linha->FieldByName(Nome); }
 TField *Campo(TClientDataSet *Linha, const char *Nome)
 {
     return Linha->FieldByName(QString::fromLatin1(Nome));
