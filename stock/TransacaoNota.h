@@ -215,6 +215,12 @@ public:
     // Notice of a FORD or GM purchase whose price strays from the expected
     // one beyond the dealership's tolerance.
     virtual void VerificaDivergenciaPrecos();
+    // The time stamp of a notice from UsuarioOrigem to UsuarioDestino: the
+    // operation time moved back one second at a time until GER_MENSAGEM has
+    // no message of that pair at that second; its DataHoraPSql literal. The
+    // operation time (and its literal) stays moved for the rest of the call,
+    // so every later notice is stamped before this one.
+    QString CarimboMensagem(int UsuarioOrigem, int UsuarioDestino);
     // Marks the row's order line received (Acao "N") or reopens it (cancel,
     // delete), after reading what the line had received before.
     virtual void RecebePedidoItem();

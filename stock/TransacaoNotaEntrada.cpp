@@ -345,12 +345,6 @@ void TTransacaoNota::PostaEntradaItem()
         DistribuiChegadaItem();
 }
 
-void TTransacaoNota::VerificaDivergenciaPrecos()
-{
-    // Leaves a notice when a FORD or GM purchase's price strays from the
-    // expected one beyond the dealership's tolerance.
-}
-
 void TTransacaoNota::RecebePedidoItem()
 {
     QuantidadeBaixadaAnterior = 0;

@@ -241,7 +241,7 @@ CREATE TABLE GER_MENSAGEM (
     USUARIO_ORIGEM                 INTEGER NOT NULL,
     USUARIO_DESTINO                INTEGER NOT NULL,
     ASSUNTO                        VARCHAR(60),
-    MENSAGEM                       VARCHAR(400),
+    MENSAGEM                       VARCHAR(1000),
     SITUACAO                       CHAR(1),
     PRIMARY KEY (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO)
 );

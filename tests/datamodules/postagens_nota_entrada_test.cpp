@@ -193,6 +193,42 @@ TEST_F(PostagensModulos, TitulosDoFaturamentoDaFabricaDispensamAIntegracao)
     EXPECT_EQ(Status(), QStringLiteral("F"));
 }
 
+// A FORD purchase of an order charged beyond the tolerance: its price
+// divergence notice is committed with the invoice, one second before the
+// operation time the consolidation hands the stock posting.
+TEST_F(PostagensModulos, DivergenciaDePrecoFordGravadaComANota)
+{
+    nota.Itens.clear();
+    auto &l = nota.AdicionaItem(300, 101);
+    l["QUANTIDADE"] = "3";
+    l["PEDIDO"] = "900";
+    l["REVENDA_PEDIDO"] = "1";
+    nota.Cabecalho["USUARIO"] = "3";
+    nota.Revenda["MARCA"] = Txt("FORD");
+    nota.Estoque[101] = {{"MARCA", Txt("FORD")}, {"PRECO_A_VISTA", "100"}, {"ITEM_EDICAO", Txt("P101")},
+                         {"DES_ITEM_ESTOQUE", Txt("FILTRO")}};
+    nota.Extras << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, "
+                   "OPERACAO, SITUACAO_FAT_FABRICA) values (1, 1, 9, '1', 500, 'PG', 77, 'A')"
+                << "insert into FOR_PARAMETRO (EMPRESA, REVENDA, FAT_AJUSTE_SP, PERC_FIDELIDADE, "
+                   "TOLERANCIA_FP9, USU_EMAIL_FP9) values (1, 1, 1, 4.444, 10, '7')";
+    nota.Grava(db);
+    const QTime antes = QTime::currentTime();
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    const QTime depois = QTime::currentTime();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    QSqlQuery q(db.database());
+    q.exec(QStringLiteral("select DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO from GER_MENSAGEM"));
+    ASSERT_TRUE(q.next());
+    const QDateTime carimbo = q.value(0).toDateTime();
+    EXPECT_EQ(carimbo.date(), QDate(2026, 3, 2));  // the processing date, with the server's time of day
+    EXPECT_GE(carimbo.time(), antes.addSecs(-2));
+    EXPECT_LE(carimbo.time(), depois.addSecs(-1));
+    EXPECT_EQ(q.value(1).toInt(), 3);
+    EXPECT_EQ(q.value(2).toInt(), 7);
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("DIVERGÊNCIA DE VALORES ENTR. PEÇAS FORD"));
+    EXPECT_FALSE(q.next());
+}
+
 TEST_F(PostagensModulos, AtendimentoExternoPostadoPelaOficinaEIntegrado)
 {
     Atendimento("R");
