@@ -55,10 +55,12 @@ public:
         l.TextoValorICMSRetido = retido ? movimento::NumeroCampo(campo("VAL_ICMS_RETIDO")) : zero;
         Linha = l;
     }
-    // The reservation step prices a purchase from valuation texts (the net
-    // unit price) this double does not set; these tests are about the
+    // The reservation step prices a purchase, and the subtype step records
+    // the last entry's cost, from valuation texts (the net unit price, the
+    // unit cost) this double does not set; these tests are about the
     // ordinary posting.
     void LiberaReservasItem() override {}
+    void PostaSubtiposItem() override {}
 };
 
 using Colunas = std::initializer_list<std::pair<const char *, const char *>>;
@@ -412,8 +414,9 @@ TEST_F(PostaItemNormal, MovimentoInternoEBoutique)
         // The stock value moves with the invoice whatever counter moves.
         EXPECT_DOUBLE_EQ(Valor("VAL_ESTOQUE"), QLatin1String(c.tipo) == QLatin1String("S") ? 70 : 130);
         // A column named twice in one SET is refused by the engine.
-        if (c.fechamento && c.ajuste)
+        if (c.fechamento && c.ajuste) {
             EXPECT_EQ(ComandoContadores().count(QStringLiteral("QTD_MOV_INTERNA =")), 1);
+        }
     }
 }
 
