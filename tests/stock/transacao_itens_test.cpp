@@ -186,8 +186,9 @@ TEST_F(TransacaoItens, FasesDepoisDoLacoPorAcaoTipoEParametro)
         EXPECT_EQ(t->PassosDaNota(), c.fases);
         // Phase 8 comes before the loop, the others after it.
         const qsizetype primeiraLinha = t->Passos.indexOf(QStringLiteral("ValorizaItem:101"));
-        if (t->Passos.contains(QStringLiteral("EstornaPecasPendentes")))
+        if (t->Passos.contains(QStringLiteral("EstornaPecasPendentes"))) {
             EXPECT_LT(t->Passos.indexOf(QStringLiteral("EstornaPecasPendentes")), primeiraLinha);
+        }
         EXPECT_GT(t->Passos.indexOf(QStringLiteral("EncerraNota")), primeiraLinha);
     }
 }
