@@ -614,10 +614,6 @@ void TTransacaoNota::EstornaDemandaSemanal()
 {
     // Takes the weekly demand of a cancelled exit back.
 }
-void TTransacaoNota::PostaSubtiposItem()
-{
-    // Posts what the row's subtype adds, its item dates and its demand.
-}
 void TTransacaoNota::AcertaResiduoItem()
 {
     movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);

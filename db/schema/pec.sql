@@ -63,6 +63,19 @@ CREATE TABLE PEC_ITEM_ALTERNATIVO (
     ITEM_ESTOQUE_REFERENCIADO      INTEGER
 );
 
+-- The goods the dealership stores for a customer (CLIENTE_ARMAZEM), per item
+-- and month of the movement.
+CREATE TABLE PEC_ITEM_ARMAZEM (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    CLIENTE_ARMAZEM                INTEGER NOT NULL,
+    ANO                            INTEGER NOT NULL,
+    MES                            INTEGER NOT NULL,
+    QUANTIDADE                     NUMERIC(15,4),
+    PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE, CLIENTE_ARMAZEM, ANO, MES)
+);
+
 CREATE TABLE PEC_ITEM_ESTOQUE (
     EMPRESA                        INTEGER NOT NULL,
     ITEM_ESTOQUE                   INTEGER NOT NULL,
@@ -173,7 +186,7 @@ CREATE TABLE PEC_ITEM_REVENDA (
     DEMANDA_OFICINA                NUMERIC(15,4) DEFAULT 0,
     DEMANDA_TELEMARK               NUMERIC(15,4) DEFAULT 0,
     DSM_ENVIO_CORRECAO             CHAR(1),
-    DTA_ESTOQUE_ALTERADO           DATE,
+    DTA_ESTOQUE_ALTERADO           TIMESTAMP,
     DTA_PRIM_ENTRADA               DATE,
     DTA_SAIDA                      DATE,
     DTA_ULT_COMPRA                 DATE,

@@ -55,10 +55,12 @@ public:
         l.TextoValorICMSRetido = retido ? movimento::NumeroCampo(campo("VAL_ICMS_RETIDO")) : zero;
         Linha = l;
     }
-    // The reservation step prices a purchase from valuation texts (the net
-    // unit price) this double does not set; these tests are about the
+    // The reservation step prices a purchase, and the subtype step records
+    // the last entry's cost, from valuation texts (the net unit price, the
+    // unit cost) this double does not set; these tests are about the
     // ordinary posting.
     void LiberaReservasItem() override {}
+    void PostaSubtiposItem() override {}
 };
 
 using Colunas = std::initializer_list<std::pair<const char *, const char *>>;
