@@ -20,6 +20,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/udmPecaServer.h"
 
@@ -30,38 +31,11 @@ namespace {
 const QString kS = QStringLiteral("S");
 const QString kOrdemTransacao = QStringLiteral("   ORDEM_TRANSACAO = ORDEM_TRANSACAO + 1 ");
 
-TAplicacao &Sessao()
-{
-    if (!Aplicacao)
-        throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-    return *Aplicacao;
-}
-
-TdmGeralServer &ModuloGeral()
-{
-    if (!dmGeralServer)
-        throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
-    return *dmGeralServer;
-}
-
 TdmConexao &Conexao()
 {
     if (!dmConexao)
         throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
     return *dmConexao;
-}
-
-void ExecutaComando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    sds->ExecSQL(true);
-}
-
-void ExecutaPiso(TSQLDataSet *sds, const movimento::TComandosPiso &c)
-{
-    ExecutaComando(sds, c.Primeiro);
-    ExecutaComando(sds, c.Segundo);
 }
 
 QChar PrimeiraLetra(const QString &texto)
@@ -128,7 +102,7 @@ private:
     // A counter moved by the sign with the transaction counter, then its floor.
     void MovimentaComOrdem(const QString &coluna, const QString &sinal)
     {
-        ExecutaPiso(sds, movimento::MovimentaComPiso(movimento::Movimento(coluna, sinal, q)
+        ExecutaComandoEstoque(sds, movimento::MovimentaComPiso(movimento::Movimento(coluna, sinal, q)
                                                          + QLatin1Char(',') + kOrdemTransacao,
                                                      coluna, movimento::TPiso::Centavo, filtro));
     }
@@ -179,9 +153,9 @@ void TPostagemSubtipos::PertenceTerceiros()
                           || (tipo == QLatin1Char('S') && t.Args.Origem == QLatin1String("ATENDIMENTOBALCAO"));
         const QString clausula = move ? movimento::MovimentoNulo(coluna, t.SinalMovimento, q)
                                       : coluna + QStringLiteral(" = ") + movimento::ExpressaoNula(coluna);
-        ExecutaComando(sds, movimento::AtualizaItemRevenda(clausula + QLatin1Char(',') + kOrdemTransacao, filtro));
+        ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(clausula + QLatin1Char(',') + kOrdemTransacao, filtro));
     }
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(coluna + QStringLiteral(" = 0 "),
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(coluna + QStringLiteral(" = 0 "),
                                                        filtro + QStringLiteral("   AND ") + coluna
                                                            + QStringLiteral(" < 0.01")));
 }
@@ -196,7 +170,7 @@ QString TPostagemSubtipos::FiltroArmazem(int cliente) const
 
 void TPostagemSubtipos::MoveQuantidadeArmazem(int cliente)
 {
-    ExecutaPiso(sds, movimento::MovimentaComPiso(
+    ExecutaComandoEstoque(sds, movimento::MovimentaComPiso(
                          movimento::MovimentoNulo(QStringLiteral("QUANTIDADE"), t.SinalMovimento, q),
                          QStringLiteral("QUANTIDADE"), movimento::TPiso::Centavo, FiltroArmazem(cliente),
                          QStringLiteral("PEC_ITEM_ARMAZEM")));
@@ -227,7 +201,7 @@ void TPostagemSubtipos::EntradaArmazem(int cliente)
     }
     if (t.SinalMovimento != movimento::kSinalMais)
         return;
-    ExecutaComando(sds, QStringLiteral("INSERT INTO  PEC_ITEM_ARMAZEM  ( EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES,"
+    ExecutaComandoEstoque(sds, QStringLiteral("INSERT INTO  PEC_ITEM_ARMAZEM  ( EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES,"
                                        " CLIENTE_ARMAZEM, QUANTIDADE)  VALUES ( ")
                             + QStringList{QString::number(t.Args.Empresa), QString::number(t.Args.Revenda),
                                           QString::number(l.ItemEstoque), QString::number(Ano(t.DataMovimento)),
@@ -239,7 +213,7 @@ void TPostagemSubtipos::EntradaArmazem(int cliente)
 // 6. Goods in dispute: on the books and in dispute alike.
 void TPostagemSubtipos::Litigio()
 {
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             movimento::Movimento(QStringLiteral("QTD_CONTABIL"), t.SinalMovimento, q)
                                 + QLatin1Char(',') + kOrdemTransacao,
                             filtro));
@@ -249,7 +223,7 @@ void TPostagemSubtipos::Litigio()
 // 7. The last entry, stamped with the moment of the posting.
 void TPostagemSubtipos::UltimaEntrada()
 {
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             QStringLiteral("DTA_ULT_ENTRADA = ") + t.DataMovimentoSQL
                                 + QStringLiteral(",     QTD_ULT_ENTRADA = ") + q
                                 + QStringLiteral(",     DTA_ESTOQUE_ALTERADO = ")
@@ -261,7 +235,7 @@ void TPostagemSubtipos::UltimaEntrada()
 // 8. The first entry: only an item still carrying the 01/01/1900 sentinel.
 void TPostagemSubtipos::PrimeiraEntrada()
 {
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             QStringLiteral("DTA_PRIM_ENTRADA = ") + t.DataMovimentoSQL,
                             filtro + QStringLiteral("   AND DTA_PRIM_ENTRADA = ")
                                 + DataPSql(t.Args.BancoDados, rtl::StrToDate(QStringLiteral("01/01/1900")))));
@@ -270,9 +244,9 @@ void TPostagemSubtipos::PrimeiraEntrada()
 // 9. The last exit; an SCA dealership's correction message is pending again.
 void TPostagemSubtipos::UltimaSaida()
 {
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(QStringLiteral("DTA_SAIDA = ") + t.DataMovimentoSQL, filtro));
-    if (Sessao().Marca() == QLatin1String("SCA"))
-        ExecutaComando(sds, movimento::AtualizaItemRevenda(QStringLiteral("DSM_ENVIO_CORRECAO = 'N'"), filtro));
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(QStringLiteral("DTA_SAIDA = ") + t.DataMovimentoSQL, filtro));
+    if (SessaoEstoque().Marca() == QLatin1String("SCA"))
+        ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(QStringLiteral("DSM_ENVIO_CORRECAO = 'N'"), filtro));
 }
 
 // 10. The item's transaction counter and availability onto every line of the
@@ -294,7 +268,7 @@ void TPostagemSubtipos::DisponivelNaNota()
         });
     if (!achou)
         return;
-    ExecutaComando(sds, QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM   SET ORDEM_TRANSACAO = ") + ordem
+    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM   SET ORDEM_TRANSACAO = ") + ordem
                             + QStringLiteral(" , QTD_DISPONIVEL = QUANTIDADE + ") + disponivel
                             + QStringLiteral("  WHERE ") + t.ChaveNota() + QStringLiteral("   AND ITEM_ESTOQUE = ")
                             + QString::number(l.ItemEstoque));
@@ -309,10 +283,10 @@ void TPostagemSubtipos::DemandaMes()
         return;
     if (t.Subtipo == QLatin1Char('T') && CampoLinha("ATUALIZA_DEMANDA_TRANSF") != kS)
         return;
-    if (Mes(t.DataMovimento) != Mes(rtl::StrToDate(ModuloGeral().DataBD())))
+    if (Mes(t.DataMovimento) != Mes(rtl::StrToDate(ModuloGeralEstoque().DataBD())))
         return;
     const QString &sinal = t.SinalContador;
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             movimento::Movimento(QStringLiteral("DEMANDA_MES"), sinal, q)
                                 + QStringLiteral(",     ")
                                 + movimento::Movimento(QStringLiteral("OCORRENCIA_VENDAS"), sinal,
@@ -323,7 +297,7 @@ void TPostagemSubtipos::DemandaMes()
         canal = QStringLiteral("DEMANDA_TELEMARK");
     else if (t.IdentificacaoDepartamento == QLatin1String("O"))
         canal = QStringLiteral("DEMANDA_OFICINA");
-    ExecutaComando(sds, movimento::AtualizaItemRevenda(movimento::Movimento(canal, sinal, q), filtro));
+    ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(movimento::Movimento(canal, sinal, q), filtro));
 }
 
 } // namespace
