@@ -2,6 +2,7 @@
 
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "framework/BrevikUtilsDatas.h"
+#include "platform/data/DBFields.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
@@ -109,4 +110,14 @@ QString TInsercaoTitulo::Comando() const
     return QStringLiteral("insert into ") + FTabela + QStringLiteral(" (") +
            FColunas.join(QStringLiteral(", ")) + campo + QStringLiteral(") values (") +
            FValores.join(QStringLiteral(", ")) + valor + QLatin1Char(')');
+}
+
+TInsercaoTitulo &TInsercaoTitulo::InteiroDoCampo(const QString &Coluna, const TField *Campo)
+{
+    return Campo->IsNull() ? Nulo(Coluna) : Inteiro(Coluna, Campo->AsInteger());
+}
+
+TInsercaoTitulo &TInsercaoTitulo::TextoDoCampo(const QString &Coluna, const TField *Campo)
+{
+    return Campo->IsNull() ? Nulo(Coluna) : Texto(Coluna, Campo->AsString());
 }

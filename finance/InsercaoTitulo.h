@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+class TField;
+
 class TInsercaoTitulo
 {
 public:
@@ -33,6 +35,9 @@ public:
     TInsercaoTitulo &Percentual(const QString &Coluna, double Valor);
     TInsercaoTitulo &Data(const QString &Coluna, rtl::TDateTime Valor);
     TInsercaoTitulo &Nulo(const QString &Coluna);
+    // A field's value, or NULL when the field is null.
+    TInsercaoTitulo &InteiroDoCampo(const QString &Coluna, const TField *Campo);
+    TInsercaoTitulo &TextoDoCampo(const QString &Coluna, const TField *Campo);
 
     // The cross-reference placeholders behind the last column and value.
     TInsercaoTitulo &ComIntegracao(bool Sim = true)

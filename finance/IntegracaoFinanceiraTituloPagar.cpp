@@ -348,10 +348,7 @@ QString TdmIntegracaoFinanceiraServer::InsercaoTituloPagar(const TTituloPagar &t
 {
     TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
     const auto inteiro = [&ins](const char *Coluna, TField *Campo) {
-        if (Campo->IsNull())
-            ins.Nulo(QString::fromLatin1(Coluna));
-        else
-            ins.Inteiro(QString::fromLatin1(Coluna), Campo->AsInteger());
+        ins.InteiroDoCampo(QString::fromLatin1(Coluna), Campo);
     };
     ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
         .Inteiro(QStringLiteral("REVENDA"), Revenda)

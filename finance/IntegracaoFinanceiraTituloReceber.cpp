@@ -434,16 +434,10 @@ QString TdmIntegracaoFinanceiraServer::InsercaoTituloReceber(const TTituloRecebe
 {
     TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
     const auto inteiro = [&ins](const char *Coluna, TField *Campo) {
-        if (Campo->IsNull())
-            ins.Nulo(QString::fromLatin1(Coluna));
-        else
-            ins.Inteiro(QString::fromLatin1(Coluna), Campo->AsInteger());
+        ins.InteiroDoCampo(QString::fromLatin1(Coluna), Campo);
     };
     const auto texto = [&ins](const char *Coluna, TField *Campo) {
-        if (Campo->IsNull())
-            ins.Nulo(QString::fromLatin1(Coluna));
-        else
-            ins.Texto(QString::fromLatin1(Coluna), Campo->AsString());
+        ins.TextoDoCampo(QString::fromLatin1(Coluna), Campo);
     };
     const auto opcional = [&ins](const char *Coluna, const std::optional<double> &Valor) {
         if (Valor)
