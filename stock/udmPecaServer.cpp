@@ -22,6 +22,11 @@ TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasCo
     setObjectName(QStringLiteral("dmPecaServer"));
     sdsAuxA = new TSQLDataSet(this);
     sdsAuxA->setObjectName(QStringLiteral("sdsAuxA"));
+    // Literal statements: a ":" inside a quoted order is no parameter.
+    sdsAuxA->SetParamCheck(false);
+    sdsAuxB = new TSQLDataSet(this);
+    sdsAuxB->setObjectName(QStringLiteral("sdsAuxB"));
+    sdsAuxB->SetParamCheck(false);
     sdsFCI = new TSQLDataSet(this);
     sdsFCI->setObjectName(QStringLiteral("sdsFCI"));
     CriaDataSetsTransacao();
