@@ -1,6 +1,7 @@
 #include "stock/udmPecaServer.h"
 
 #include "framework/udmConexao.h"
+#include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Strings.h"
 
@@ -27,6 +28,8 @@ TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasCo
     sdsAuxB = new TSQLDataSet(this);
     sdsAuxB->setObjectName(QStringLiteral("sdsAuxB"));
     sdsAuxB->SetParamCheck(false);
+    cdsTrNF03 = new TClientDataSet(this);
+    cdsTrNF03->setObjectName(QStringLiteral("cdsTrNF03"));
     sdsFCI = new TSQLDataSet(this);
     sdsFCI->setObjectName(QStringLiteral("sdsFCI"));
     CriaDataSetsTransacao();

@@ -170,6 +170,9 @@ public:
     TSQLDataSet *sdsAAux = nullptr;         // attendance contact look-ups
     TSQLDataSet *sdsBAux = nullptr;
     TClientDataSet *cdsTrNF02 = nullptr;    // the items the loop walks
+    // The arrival notices of an entry row, read whole before the inserts
+    // reuse sdsTrNF03 (TransacaoNotaAvisos.cpp).
+    TClientDataSet *cdsTrNF03 = nullptr;
     // The message of the last call's failure; empty after a success.
     QString sPbMensagemErro;
     // Folder of "integrapecas.txt"; empty: the current folder.

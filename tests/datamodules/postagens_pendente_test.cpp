@@ -1,7 +1,8 @@
 // An entry invoice consolidated with the postings the general modules
 // install, delivering an ordered part to the workshop request waiting for
 // it: the arrival is offered once per item and order, its trace goes to a
-// loopback web API, and a refused financial integration rolls all of it back.
+// loopback web API, the request's opener gets the arrival notice, and a
+// refused financial integration rolls all of it back.
 #include "datamodules/PostagensNotaEntradaModulos.h"
 #include "framework/BrevikUtilsREST.h"
 #include "gen_fixture.h"
@@ -47,6 +48,7 @@ protected:
         nota.Cabecalho["CONTATO"] = "5";
         nota.Cabecalho["OPERACAO"] = "77";
         nota.Cabecalho["FATOPERACAO"] = "88";
+        nota.Cabecalho["USUARIO"] = "3";
         for (double quantidade : {2.0, 4.0}) {
             auto &l = nota.AdicionaItem(10 * quantidade, 101);
             l["QUANTIDADE"] = Num(quantidade);
@@ -60,8 +62,8 @@ protected:
                "QTD_PEDIDA, QTD_ORCADA) values (1, 1, 101, 10, 100, 8, 0)"
             << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
                "SITUACAO) values (1, 1, 900, 101, 8, 0, '0')"
-            << "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, SITUACAO, DTA_CONTATO) values "
-               "(1, 1, 50, 'O', 'A', '2026-02-01')"
+            << "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, SITUACAO, DTA_CONTATO, "
+               "USUARIO_ABRIU) values (1, 1, 50, 'O', 'A', '2026-02-01', 7)"
             << "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, VENDEDOR) values (1, 1, 50, 33)"
             << "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO, "
                "TIPO_SERVICO_OS) values (1, 1, 50, 1, 'I', 'I')"
@@ -127,6 +129,10 @@ TEST_F(PendenteConsolidado, ChegadaAlocadaUmaVezComANota)
     EXPECT_EQ(Valor("select QTD_ORCADA from PEC_ITEM_REVENDA"), 6);
     EXPECT_EQ(Texto("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE"), "6");
     EXPECT_EQ(Logs(), 1);
+    // The opener of the request is told that part of it arrived.
+    EXPECT_EQ(Valor("select count(*) from GER_MENSAGEM"), 1);
+    EXPECT_EQ(Valor("select USUARIO_DESTINO from GER_MENSAGEM where USUARIO_ORIGEM = 3"), 7);
+    EXPECT_EQ(Texto("select ASSUNTO from GER_MENSAGEM"), "CHEGADA PARCIAL DE ITEM PENDENTE EMP/REV: 1/1");
 }
 
 TEST_F(PendenteConsolidado, IntegracaoRecusadaDesfazAChegada)
@@ -140,6 +146,7 @@ TEST_F(PendenteConsolidado, IntegracaoRecusadaDesfazAChegada)
     EXPECT_EQ(Valor("select QTD_ALOCADA from OFI_PECA_SOLICITADA"), 0);
     EXPECT_EQ(Valor("select count(*) from OFI_PECA_OS"), 0);
     EXPECT_EQ(Valor("select QTD_ORCADA from PEC_ITEM_REVENDA"), 0);
+    EXPECT_EQ(Valor("select count(*) from GER_MENSAGEM"), 0);
     EXPECT_FALSE(conexao->EmTransacao());
     // The arrival had run (its trace went out) before the rollback undid it.
     EXPECT_EQ(Logs(), 1);
