@@ -41,11 +41,8 @@ public:
                          int TipoRevisaoServico, const QString &Chassi, const QString &CampanhaRecall) override
     {
         Chamadas << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                        .arg(Cliente)
-                        .arg(PaisCelular)
-                        .arg(DDDCelular)
-                        .arg(Celular_)
-                        .arg(TipoSMS, Valor, Confirmar ? "1" : "0",
+                        .arg(QString::number(Cliente), QString::number(PaisCelular), QString::number(DDDCelular),
+                             QString::number(Celular_), TipoSMS, Valor, Confirmar ? "1" : "0",
                              (cb || !TiposOS.isEmpty() || NroOS || Contato || EmpresaProposta || RevendaProposta
                               || Proposta || TipoRevisaoServico || !Chassi.isEmpty() || !CampanhaRecall.isEmpty())
                                  ? "outros"

@@ -101,8 +101,7 @@ protected:
     QString Status(int contato, int contador = 1)
     {
         return Texto(QStringLiteral("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where CONTATO = %1 and CONTADOR = %2")
-                         .arg(contato)
-                         .arg(contador));
+                         .arg(QString::number(contato), QString::number(contador)));
     }
     // The application-log posts the peer got (the token requests left out).
     QList<TPedidoRecebido> Logs() const

@@ -93,8 +93,7 @@ protected:
     QString Status(int contato, int revenda = 1)
     {
         return Texto(QStringLiteral("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where CONTATO = %1 and REVENDA = %2")
-                         .arg(contato)
-                         .arg(revenda));
+                         .arg(QString::number(contato), QString::number(revenda)));
     }
 };
 
