@@ -143,6 +143,9 @@ public:
     // 8. Takes back the pending workshop and counter parts the invoice had
     // delivered (Acao "E" with the update-pending-items switch).
     virtual void EstornaPecasPendentes();
+    // One row of the reversal (TransacaoNotaPendentes.cpp): the request the
+    // row's order served at the order's dealership given back what it got.
+    void EstornaPendenteLinha();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
     void PercorreItens();              // 10. the item loop
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
@@ -166,6 +169,8 @@ public:
     virtual void RecalculaReservasItens();
     // 13. Hands the arrived parts to the pending requests (an entry posted
     // with the update-pending-items switch).
+    // Each item and order of the invoice is offered once, with its whole
+    // quantity on the invoice (TransacaoNotaPendentes.cpp).
     virtual void ChegadaPecasPendentes();
     // 14. Takes back the weekly demand of a cancelled exit.
     virtual void EstornaDemandaSemanal();
