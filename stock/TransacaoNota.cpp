@@ -610,10 +610,6 @@ void TTransacaoNota::ChegadaPecasPendentes()
 {
     // Hands the parts of the entry to the pending requests waiting for them.
 }
-void TTransacaoNota::EstornaDemandaSemanal()
-{
-    // Takes the weekly demand of a cancelled exit back.
-}
 void TTransacaoNota::AcertaResiduoItem()
 {
     movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);
