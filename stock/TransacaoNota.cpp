@@ -602,10 +602,6 @@ void TTransacaoNota::RecalculaReservasItens()
 {
     // Recomputes the reservations and closes each item left on the invoice.
 }
-void TTransacaoNota::EstornaDemandaSemanal()
-{
-    // Takes the weekly demand of a cancelled exit back.
-}
 void TTransacaoNota::AcertaResiduoItem()
 {
     movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);

@@ -163,6 +163,17 @@ public:
     // (dual taxation 'N'), its sales contact and attendance closed, and the
     // contact's action "VENDA EXECUTADA".
     void EncerraBalcaoEContato();
+    // A cancellation: the invoice marked cancelled with the operation date
+    // and the session user; for an exit, the open transfer entry it made in
+    // another dealership deleted; its OS vehicle records deleted.
+    void CancelaNota();
+    // The open transfer entry (type E/T, STATUS 'A') of this exit in another
+    // dealership of the company: its items, then its header.
+    void ExcluiEntradaTransferencia();
+    // A deletion: the invoice's rows in its dependent tables, its items and
+    // its header, in that order; raises "[Erro 2213] ..." when the header is
+    // still there afterwards.
+    void ExcluiNota();
     // 12. Recomputes the reservations and closes every item still on the
     // invoice; zeroes the cost of a remittance owned by others; adjusts the
     // stock of the deleted items.
@@ -172,7 +183,10 @@ public:
     // Each item and order of the invoice is offered once, with its whole
     // quantity on the invoice (TransacaoNotaPendentes.cpp).
     virtual void ChegadaPecasPendentes();
-    // 14. Takes back the weekly demand of a cancelled exit.
+    // 14. Takes back the weekly demand of a cancelled Toyota exit whose
+    // transaction type updates the demand: every row's quantity and one
+    // occurrence off the item's TOY_DEMANDA_SEMANA row of the movement
+    // date's week (TransacaoNotaDemandaSemanal.cpp).
     virtual void EstornaDemandaSemanal();
     void Finaliza();                   // 15. data sets closed, copies released
 
