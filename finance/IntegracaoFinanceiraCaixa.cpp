@@ -63,6 +63,15 @@ struct TdmIntegracaoFinanceiraServer::TLancamentoCaixa
     QString Origem = QStringLiteral("null");  // digits, or "null"
 };
 
+// The switches of FIN_PARAMETRO that the postings of payments read; 'N'
+// each without a row.
+struct TdmIntegracaoFinanceiraServer::TParametrosCaixa
+{
+    QString OrigemCaixaBanco = QStringLiteral("N");
+    QString LiquidoTituloReceber = QStringLiteral("N");
+    QString LiquidoContribuicoesRetidas = QStringLiteral("N");
+};
+
 // ---- the posting ---------------------------------------------------------------------
 
 void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Operacao,
@@ -72,13 +81,13 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
                                                const QString &TestaCaixaAberto)
 {
     const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
-    Q_UNUSED(Usuario);
     try {
         sPvHold_back = sPvFloor_Plan = sPvContribuicao = QStringLiteral("S");
-        if (Origem != QLatin1Char('N')) {
-            RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa de títulos lançados e pagamentos"),
-                                cbPfMensagem);
-            return;
+        const TParametrosCaixa parametros = LeParametrosCaixa(Empresa, Revenda);
+        if (cdsTitulosLancados->Active()) {
+            TField *origem = cdsTitulosLancados->FindField(QStringLiteral("ORIGEM"));
+            if (origem)
+                CarregaParametrosOrigem(Empresa, Revenda, origem->AsString());
         }
         const std::optional<int> caixa = CaixaDoLancamento(Origem, TipoIntegracao);
 
@@ -112,8 +121,13 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
         }
 
         TLancamentoCaixa l;
-        l.Revenda = Revenda;
+        l.Revenda = RevendaDoLancamento(Origem, TipoIntegracao, Revenda);
         l.Caixa = caixa;
+        l.Operacao = Operacao;
+        // A reversal posted in another dealership belongs to an operation of
+        // that dealership.
+        if (l.Revenda != Revenda)
+            l.Operacao = GravaOperacaoFinanceira(Empresa, l.Revenda, cbPfMensagem, DataAtual, Usuario, BancoDados);
         const int titulo = GeralServer().BuscaProximoNumeroTran(sdsIntegraFinanceiro->SQLConnection(),
                                                                 Empresa, l.Revenda,
                                                                 QStringLiteral("FIN_TITULO"),
@@ -126,7 +140,12 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
             return;
         }
         l.Titulo = titulo;
-        ValoresCaixaNota(l, Empresa, Revenda, TipoIntegracao, TestaCaixaAberto);
+        Base_PCC_NF = 0;
+        Base_PCC_Titulo = 0;
+        if (Origem == QLatin1Char('N'))
+            ValoresCaixaNota(l, Empresa, Revenda, TipoIntegracao, TestaCaixaAberto);
+        else
+            ValoresCaixaOrigem(l, TipoIntegracao, Usuario, parametros);
 
         QString comando = InsercaoCaixa(l, Empresa, BancoDados);
         if (!IntegraContabil)
@@ -135,7 +154,7 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
             return;
         ExecutaProtegido(comando);
 
-        if (!Erro && TextoNota("TIPO") == QLatin1String("S"))
+        if (Origem == QLatin1Char('N') && !Erro && TextoNota("TIPO") == QLatin1String("S"))
             GravaPortaria(Empresa, Revenda, 0, l.Valor, QStringLiteral("N"), QStringLiteral("CX"),
                           QStringLiteral("null"), QStringLiteral("00"), l.Departamento.value_or(0),
                           l.Cliente.value_or(0), Operacao, l.Titulo);
@@ -178,8 +197,6 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
                                                      QChar TipoIntegracao, const QString &TestaCaixaAberto)
 {
     const bool integracao = TipoIntegracao == QLatin1Char('N') || TipoIntegracao == QLatin1Char('D');
-    Base_PCC_NF = 0;
-    Base_PCC_Titulo = 0;
     if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
         || incide_csll == QLatin1String("S")) {
         const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
@@ -298,6 +315,165 @@ bool TdmIntegracaoFinanceiraServer::RefCruzadaCaixa(const TLancamentoCaixa &l, i
     return true;
 }
 
+// ---- postings of launched titles and payments -----------------------------------------
+
+TdmIntegracaoFinanceiraServer::TParametrosCaixa
+TdmIntegracaoFinanceiraServer::LeParametrosCaixa(int Empresa, int Revenda)
+{
+    TParametrosCaixa p;
+    TConsultaAberta c(sdsParametro,
+                      QStringLiteral("select ORIGEM_CAIXABANCO, VLR_LIQUIDO_TITULOREC, VLR_LIQ_CONTRIRETIDAS"
+                                     " from FIN_PARAMETRO where EMPRESA = ") +
+                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+    // An empty switch reads as a missing row: 'N'.
+    const auto chave = [&c](const char *Coluna) {
+        const QString t = c.Texto(Coluna);
+        return t.isEmpty() ? QStringLiteral("N") : t;
+    };
+    if (!c.Vazia()) {
+        p.OrigemCaixaBanco = chave("ORIGEM_CAIXABANCO");
+        p.LiquidoTituloReceber = chave("VLR_LIQUIDO_TITULOREC");
+        p.LiquidoContribuicoesRetidas = chave("VLR_LIQ_CONTRIRETIDAS");
+    }
+    return p;
+}
+
+void TdmIntegracaoFinanceiraServer::CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem)
+{
+    sPvHold_back = sPvFloor_Plan = sPvContribuicao = QStringLiteral("S");
+    const QString origem = Origem.trimmed();
+    bool numero = false;
+    const int codigo = origem.toInt(&numero);
+    if (!numero)
+        return;
+    TConsultaAberta c(sdsAuxiliar,
+                      QStringLiteral("select CONSIDERAR_VAL_HOLD_BACK, CONSIDERAR_VAL_FLOOR_PLAN,"
+                                     " CONSIDERAR_VAL_CONTRIBUICAO from FIN_ORIGEM where EMPRESA = ") +
+                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          QStringLiteral(" and ORIGEM = ") + N(codigo));
+    if (c.Vazia())
+        return;
+    sPvHold_back = c.Texto("CONSIDERAR_VAL_HOLD_BACK");
+    sPvFloor_Plan = c.Texto("CONSIDERAR_VAL_FLOOR_PLAN");
+    sPvContribuicao = c.Texto("CONSIDERAR_VAL_CONTRIBUICAO");
+}
+
+// A payment reversal ('E') is posted in the dealership that launched the
+// payment (REVENDA_LANCAMENTO) when it names one.
+int TdmIntegracaoFinanceiraServer::RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const
+{
+    if (Origem == QLatin1Char('N') || TipoIntegracao != QLatin1Char('E') || !cdsPagamentos->Active()
+        || cdsPagamentos->IsEmpty())
+        return Revenda;
+    return Inteiro(cdsPagamentos->FindField(QStringLiteral("REVENDA_LANCAMENTO"))).value_or(Revenda);
+}
+
+namespace {
+
+// A field of the row as text and as an amount (a missing or null field: empty, 0).
+QString TextoDe(TDataSet *ds, const char *Campo)
+{
+    TField *f = ds->FindField(QString::fromLatin1(Campo));
+    return f ? f->AsString().trimmed() : QString();
+}
+double ValorDe(TDataSet *ds, const char *Campo)
+{
+    TField *f = ds->FindField(QString::fromLatin1(Campo));
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+} // namespace
+
+// Other origins: the launched title (mode 'A') or the payment is the source.
+void TdmIntegracaoFinanceiraServer::ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                                                       const TParametrosCaixa &Parametros)
+{
+    const char modo = TipoIntegracao.toLatin1();
+    TClientDataSet *lancado = cdsTitulosLancados;
+    TClientDataSet *fonte = modo == 'A' ? cdsTitulosLancados : cdsPagamentos;
+    if (!fonte->Active() || fonte->IsEmpty())
+        throw EDatabaseError(QStringLiteral("Nenhum título ou pagamento de origem do lançamento de caixa."));
+    const bool temLancado = lancado->Active() && !lancado->IsEmpty();
+    const auto doLancado = [&](const char *Campo) { return temLancado ? TextoDe(lancado, Campo) : QString(); };
+
+    l.Cliente = Inteiro(fonte->FindField(QStringLiteral("CLIENTE")));
+    l.Departamento = Inteiro(fonte->FindField(QStringLiteral("DEPARTAMENTO")));
+    if (!l.Departamento && temLancado)
+        l.Departamento = Inteiro(lancado->FindField(QStringLiteral("DEPARTAMENTO")));
+    l.Usuario = Usuario == -1 ? std::nullopt : std::optional<int>(Usuario);
+    l.Data = DataAtual;
+
+    const QString ladoLancado = doLancado("PAGAR_RECEBER");
+    const QChar oposto = ladoLancado == QLatin1String("R") ? QLatin1Char('P') : QLatin1Char('R');
+    const QString tipoLancado = doLancado("TIPO");
+    const QString status = doLancado("STATUS");
+    const QString titulo = TextoDe(fonte, "TITULO");
+    const QString nome = TextoDe(fonte, "NOME");
+    // "-installment" and who the other party is, for receivables and payables.
+    QString parte;
+    if (tipoLancado == QLatin1String("CR") || tipoLancado == QLatin1String("CP"))
+        parte = QLatin1Char('-') + TextoDe(fonte, "DUPLICATA");
+    parte += tipoLancado == QLatin1String("CP") ? QStringLiteral(" Fornecedor: ") : QStringLiteral(" Cliente: ");
+
+    // Built as plain text: the statement quotes it.
+    if (modo == 'P') {
+        l.Lado = ladoLancado.isEmpty() ? QLatin1Char('R') : ladoLancado.at(0);
+        l.Historico = (l.Lado == QLatin1Char('R') ? QStringLiteral("Ref. Recebimento Titulo(")
+                                                  : QStringLiteral("Ref. Pagto Titulo(")) +
+                      tipoLancado + QLatin1Char(')') + titulo + parte + nome;
+        const double cheque = ValorDe(fonte, "NRO_CHEQUE");
+        if (cheque > 0)
+            l.Historico += QStringLiteral("\rCheque nr. ") + TextoDe(fonte, "NRO_CHEQUE");
+    } else {
+        const bool mesmoLado = (modo == 'A' && status == QLatin1String("CA"))
+                               || (modo == 'V' && status == QLatin1String("CD"));
+        l.Lado = mesmoLado && !ladoLancado.isEmpty() ? ladoLancado.at(0) : oposto;
+        if (modo == 'V')
+            l.Historico = (status == QLatin1String("CD") ? QStringLiteral("Ref. Exclusão de Devolução de Cheque: ")
+                                                         : QStringLiteral("Ref. Devolução de Cheque: ")) +
+                          titulo + QStringLiteral(" Cliente:") + nome;
+        else if (modo == 'A')
+            l.Historico = QStringLiteral("Ref. Adiantamento: ") + titulo + QStringLiteral(" Cliente:") + nome;
+        else
+            l.Historico = QStringLiteral("Ref. Estorno Titulo: ") + titulo + parte + nome;
+    }
+
+    if (modo == 'A') {
+        l.Valor = ValorDe(fonte, "VAL_TITULO");
+    } else if (modo == 'V') {
+        l.Valor = ValorDe(fonte, "VAL_DEVOLUCAO") + ValorDe(fonte, "VAL_TAXA");
+    } else {
+        const auto v = [&](const char *Campo) { return ValorDe(fonte, Campo); };
+        if (tipoLancado != QLatin1String("CR")) {
+            l.Valor = v("VAL_PAGAMENTO") + v("VAL_ACRESCIMO") + v("VAL_MULTA") - v("VAL_DESCONTO") - v("VAL_BONUS");
+            if (sPvHold_back == QLatin1String("S"))
+                l.Valor += v("VAL_HOLD_BACK");
+            if (sPvFloor_Plan == QLatin1String("S"))
+                l.Valor += v("VAL_FLOOR_PLAN");
+            if (sPvContribuicao == QLatin1String("S"))
+                l.Valor += v("VAL_CONTRIBUICAO");
+        } else {
+            l.Valor = v("VAL_PAGAMENTO") + v("VAL_ACRESCIMO") + v("VAL_MULTA") + v("VAL_FLOOR_PLAN") -
+                      v("VAL_DESCONTO") - v("VAL_BONUS");
+            if (Parametros.LiquidoTituloReceber == QLatin1String("N"))
+                l.Valor -= v("VAL_HOLD_BACK") + v("VAL_CONTRIBUICAO");
+            if (Parametros.LiquidoContribuicoesRetidas == QLatin1String("S"))
+                l.Valor -= v("VAL_CONTRIB_RETIDAS");
+        }
+        if (modo == 'E')
+            l.Valor = std::fabs(l.Valor);
+    }
+    // Sums of amounts of two decimals are written to the cent.
+    l.Valor = rtl::SimpleRoundTo(l.Valor, -2);
+
+    l.Origem = QStringLiteral("null");
+    if (modo == 'P' && Parametros.OrigemCaixaBanco == QLatin1String("S") && temLancado) {
+        const std::optional<int> origem = Inteiro(lancado->FindField(QStringLiteral("ORIGEM")));
+        if (origem)
+            l.Origem = N(*origem);
+    }
+}
+
 // ---- the box -------------------------------------------------------------------------
 
 std::optional<int> TdmIntegracaoFinanceiraServer::CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const
@@ -318,7 +494,8 @@ bool TdmIntegracaoFinanceiraServer::CaixaDesativado(int Empresa, int Revenda, QC
     const std::optional<int> caixa = CaixaDoLancamento(Origem, TipoIntegracao);
     TConsultaAberta c(sdsSaldoCaixa,
                       QStringLiteral("select CAIXA_INATIVO from FIN_CAIXA where EMPRESA = ") + N(Empresa) +
-                          QStringLiteral(" and REVENDA = ") + N(Revenda) + QStringLiteral(" and CAIXA = ") +
+                          QStringLiteral(" and REVENDA = ") + N(RevendaDoLancamento(Origem, TipoIntegracao, Revenda)) +
+                          QStringLiteral(" and CAIXA = ") +
                           N(caixa.value_or(-1)));
     return !c.Vazia() && c.Texto("CAIXA_INATIVO") == QLatin1String("S");
 }
@@ -334,7 +511,8 @@ bool TdmIntegracaoFinanceiraServer::VerificaCaixaDisponivel(int Empresa, int Rev
                : DataAtual;
     if (!caixa)
         return false;
-    return CaixaAberto(Empresa, Revenda, Transporta, Data, BancoDados, *caixa);
+    return CaixaAberto(Empresa, RevendaDoLancamento(Origem, TipoIntegracao, Revenda), Transporta, Data,
+                       BancoDados, *caixa);
 }
 
 bool TdmIntegracaoFinanceiraServer::CaixaAberto(int Empresa, int Revenda, bool &Transporta, rtl::TDateTime Data,

@@ -562,7 +562,9 @@ private:
     // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
     // current condition of the invoice (modes 'N' and 'D' from the title
     // generation, 'C' from the cancellation, which reverses the launched CX
-    // title of cdsTitulosLancados). A deactivated box fails the run and the
+    // title of cdsTitulosLancados); any other origin for the launched title
+    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
+    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
     // posting goes on; a box whose day is not open fails it and nothing is
     // drawn or written. Statements through ExecutaProtegido; nothing here
     // opens, commits or rolls back a transaction.
@@ -592,8 +594,21 @@ protected:
     bool AtualizaSaldoCaixa(int Empresa, int Revenda, double Valor, rtl::TDateTime Data,
                             int Caixa);
 
+    // The origin's switches sPvHold_back, sPvFloor_Plan, sPvContribuicao:
+    // 'S', or the CONSIDERAR_ columns of its FIN_ORIGEM row when there is one.
+    void CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem);
+
 private:
     struct TLancamentoCaixa;
+    struct TParametrosCaixa;
+    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
+    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
+    // payment reversal ('E') that names one, else Revenda.
+    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
+    // Origins other than 'N': the launched title (mode 'A') or the payment
+    // of cdsPagamentos is the source of the posting.
+    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                            const TParametrosCaixa &Parametros);
     // The box of the posting by origin and mode (none: null CAIXA).
     std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
     void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,

@@ -208,7 +208,7 @@ CREATE TABLE FIN_PARAMETRO (
     LEVAR_DES_NF_DESPESA_TITULO    CHAR(1),
     NAOGERAR_TITPAGAR_MENOR_DTPROC CHAR(1),
     ORIGEM_AD                      INTEGER,
-    ORIGEM_CAIXABANCO              INTEGER,
+    ORIGEM_CAIXABANCO              CHAR(1),
     ORIGEM_CP                      INTEGER,
     ORIGEM_DIFAL                   INTEGER,
     ORIGEM_FCP                     INTEGER,

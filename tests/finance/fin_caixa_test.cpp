@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Texts shown as texts when an expectation fails.
@@ -404,3 +405,225 @@ TEST_F(LancamentoCaixa, SaldosPosterioresDoCaixa)
 }
 
 } // namespace
+
+// ---- postings of launched titles and payments ----------------------------------------
+// Operation 300, processing date 05/03/2026, user 12, box 2 open that day;
+// the launched title and the payment come as the cancellation loads them.
+namespace {
+
+const char *const kNome = "CLIENTE D''ÁVILA";
+
+class LancamentoOrigem : public LancamentoCaixa
+{
+protected:
+    void SetUp() override
+    {
+        LancamentoCaixa::SetUp();
+        aplicacao.SetDataProcessamento(EncodeDate(2026, 3, 5));
+        m->DataAtual = EncodeDate(2026, 3, 5);
+        db.load({"insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL, CAIXA_INATIVO)"
+                 " values (1, 1, 2, 'CAIXA 2', 'S', 'N')",
+                 "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+                 " values (1, 1, 2, '2026-03-05', 700.00, 'N')"});
+    }
+    // The launched title: kind, side, status, number, installment, amount,
+    // origin; client 600, box 2.
+    void Lancado(const QString &tipo, const QString &lado, const QString &status, int titulo,
+                 const QString &duplicata, double valor, const QString &cliente = "600")
+    {
+        m->sdsTitulosLancados->SetCommandText(
+            "select cast('" + tipo + "' as varchar(2)) as TIPO, cast(" + QString::number(valor, 'f', 2) +
+            " as numeric(15,2)) as VAL_TITULO, cast('" + lado + "' as char(1)) as PAGAR_RECEBER, cast('" + status +
+            "' as varchar(2)) as STATUS, cast(" + QString::number(titulo) +
+            " as numeric(15,0)) as TITULO, cast('" + duplicata + "' as varchar(3)) as DUPLICATA, cast(" + cliente +
+            " as integer) as CLIENTE, cast('" + kNome + "' as varchar(60)) as NOME, cast(2 as integer) as CAIXA,"
+            " cast(null as integer) as DEPARTAMENTO, cast(4 as integer) as ORIGEM from RDB$DATABASE");
+        m->CopiaParaClientDataSet(m->sdsTitulosLancados, m->cdsTitulosLancados);
+    }
+    // The payment: its columns as "value as NAME" pieces beyond the key.
+    void Pagamento(int titulo, const QString &duplicata, const QString &colunas)
+    {
+        m->sdsPagamentos->SetCommandText(
+            "select cast(" + QString::number(titulo) + " as numeric(15,0)) as TITULO, cast('" + duplicata +
+            "' as varchar(3)) as DUPLICATA, cast(600 as integer) as CLIENTE, cast('" + kNome +
+            "' as varchar(60)) as NOME, cast(2 as integer) as CAIXA" + colunas + " from RDB$DATABASE");
+        m->CopiaParaClientDataSet(m->sdsPagamentos, m->cdsPagamentos);
+    }
+    void LancaOrigem(char modo, const QString &testa = QString())
+    {
+        m->LancaCaixa(1, 1, 300, "INTERBASE", QLatin1Char(modo), QLatin1Char('T'), &callback, 12, false, testa);
+    }
+    void LimpaOrigem()
+    {
+        db.load({"delete from FIN_TITULO", "delete from GER_OPERACAO", "delete from FIN_ORIGEM",
+                 "update FIN_PARAMETRO set ORIGEM_CAIXABANCO = null, VLR_LIQUIDO_TITULOREC = null,"
+                 " VLR_LIQ_CONTRIRETIDAS = null",
+                 "update FIN_CAIXA set CAIXA_INATIVO = 'N'",
+                 "update GER_NUMERADOR set PROXIMO_NUMERO = 4001 where NUMERADOR = 'LANCA_CAIXA'"});
+        m->Erro = false;
+        mensagens.clear();
+    }
+};
+
+// The amounts of payment 'P' on a receivable and a payable.
+const QString kValoresPagamento =
+    ", cast(100.00 as numeric(15,2)) as VAL_PAGAMENTO, cast(5.00 as numeric(15,2)) as VAL_ACRESCIMO,"
+    " cast(2.00 as numeric(15,2)) as VAL_MULTA, cast(10.00 as numeric(15,2)) as VAL_FLOOR_PLAN,"
+    " cast(3.00 as numeric(15,2)) as VAL_DESCONTO, cast(1.00 as numeric(15,2)) as VAL_BONUS,"
+    " cast(4.00 as numeric(15,2)) as VAL_HOLD_BACK, cast(6.00 as numeric(15,2)) as VAL_CONTRIBUICAO,"
+    " cast(2.00 as numeric(15,2)) as VAL_CONTRIB_RETIDAS";
+
+} // namespace
+
+TEST_F(LancamentoOrigem, LadoHistoricoEValorPorModo)
+{
+    struct Caso
+    {
+        const char *nome;
+        char modo;
+        std::function<void()> fonte;
+        QStringList preparo;
+        const char *linha;  // PAGAR_RECEBER VAL_TITULO ORIGEM | HISTORICO
+    };
+    const Caso casos[] = {
+        {"adiantamento emitido", 'A', [&] { Lancado("AD", "R", "EM", 6, "00", 1000.00); }, {},
+         "P 1000.00 null|Ref. Adiantamento: 6 Cliente:CLIENTE D'ÁVILA"},
+        {"adiantamento cancelado", 'A', [&] { Lancado("AD", "R", "CA", 6, "00", 1000.00); }, {},
+         "R 1000.00 null|Ref. Adiantamento: 6 Cliente:CLIENTE D'ÁVILA"},
+        {"exclusão de devolução de cheque", 'V',
+         [&] {
+             Lancado("CH", "R", "CD", 123456, "01", 500.00);
+             Pagamento(123456, "01", ", cast(500.00 as numeric(15,2)) as VAL_DEVOLUCAO,"
+                                     " cast(12.00 as numeric(15,2)) as VAL_TAXA");
+         },
+         {}, "R 512.00 null|Ref. Exclusão de Devolução de Cheque: 123456 Cliente:CLIENTE D'ÁVILA"},
+        {"devolução de cheque", 'V',
+         [&] {
+             Lancado("CH", "R", "EM", 123456, "01", 500.00);
+             Pagamento(123456, "01", ", cast(500.00 as numeric(15,2)) as VAL_DEVOLUCAO,"
+                                     " cast(null as numeric(15,2)) as VAL_TAXA");
+         },
+         {}, "P 500.00 null|Ref. Devolução de Cheque: 123456 Cliente:CLIENTE D'ÁVILA"},
+        {"recebimento, valor líquido", 'P',
+         [&] {
+             Lancado("CR", "R", "PP", 5001, "01", 1000.00);
+             Pagamento(5001, "01", kValoresPagamento);
+         },
+         {"update FIN_PARAMETRO set VLR_LIQUIDO_TITULOREC = 'S'"},
+         "R 113.00 null|Ref. Recebimento Titulo(CR)5001-01 Cliente: CLIENTE D'ÁVILA"},
+        {"recebimento, sem parâmetros", 'P',
+         [&] {
+             Lancado("CR", "R", "PP", 5001, "01", 1000.00);
+             Pagamento(5001, "01", kValoresPagamento);
+         },
+         {"delete from FIN_PARAMETRO"}, "R 103.00 null|Ref. Recebimento Titulo(CR)5001-01 Cliente: CLIENTE D'ÁVILA"},
+        {"recebimento, contribuições retidas", 'P',
+         [&] {
+             Lancado("CR", "R", "PP", 5001, "01", 1000.00);
+             Pagamento(5001, "01", kValoresPagamento);
+         },
+         {"update FIN_PARAMETRO set VLR_LIQUIDO_TITULOREC = 'N', VLR_LIQ_CONTRIRETIDAS = 'S'"},
+         "R 101.00 null|Ref. Recebimento Titulo(CR)5001-01 Cliente: CLIENTE D'ÁVILA"},
+        {"pagamento sem origem cadastrada", 'P',
+         [&] {
+             Lancado("CP", "P", "PP", 3001, "01", 1000.00);
+             Pagamento(3001, "01", kValoresPagamento);
+         },
+         {}, "P 123.00 null|Ref. Pagto Titulo(CP)3001-01 Fornecedor: CLIENTE D'ÁVILA"},
+        {"pagamento, origem sem floor plan, com origem no caixa", 'P',
+         [&] {
+             Lancado("CP", "P", "PP", 3001, "01", 1000.00);
+             Pagamento(3001, "01", kValoresPagamento + ", cast(555 as integer) as NRO_CHEQUE");
+         },
+         {"insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, CONSIDERAR_VAL_HOLD_BACK, CONSIDERAR_VAL_FLOOR_PLAN,"
+          " CONSIDERAR_VAL_CONTRIBUICAO) values (1, 1, 4, 'S', 'N', 'S')",
+          "update FIN_PARAMETRO set ORIGEM_CAIXABANCO = 'S'"},
+         "P 113.00 4|Ref. Pagto Titulo(CP)3001-01 Fornecedor: CLIENTE D'ÁVILA\rCheque nr. 555"},
+        {"acréscimo nulo", 'P',
+         [&] {
+             Lancado("CP", "P", "PP", 3001, "01", 1000.00);
+             Pagamento(3001, "01", ", cast(100.00 as numeric(15,2)) as VAL_PAGAMENTO,"
+                                   " cast(null as numeric(15,2)) as VAL_ACRESCIMO");
+         },
+         {}, "P 100.00 null|Ref. Pagto Titulo(CP)3001-01 Fornecedor: CLIENTE D'ÁVILA"},
+        {"estorno de pagamento", 'E',
+         [&] {
+             Lancado("CP", "P", "PP", 3001, "01", 1000.00);
+             Pagamento(3001, "01", ", cast(-80.00 as numeric(15,2)) as VAL_PAGAMENTO");
+         },
+         {}, "R 80.00 null|Ref. Estorno Titulo: 3001-01 Fornecedor: CLIENTE D'ÁVILA"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        LimpaOrigem();
+        db.exec("merge into FIN_PARAMETRO P using RDB$DATABASE on P.EMPRESA = 1 and P.REVENDA = 1"
+                " when not matched then insert (EMPRESA, REVENDA) values (1, 1)");
+        db.load(c.preparo);
+        c.fonte();
+        LancaOrigem(c.modo);
+        EXPECT_FALSE(m->Erro) << mensagens.join('|').toStdString();
+        EXPECT_EQ(Caixas("PAGAR_RECEBER || ' ' || cast(VAL_TITULO as varchar(20)) || ' ' || coalesce(ORIGEM, 'null')"
+                         " || '|' || HISTORICO"),
+                  QStringList({QString::fromUtf8(c.linha)}));
+        EXPECT_EQ(Caixas("TITULO || '/' || DUPLICATA || '/' || REVENDA || '/' || CLIENTE || '/' || OPERACAO || '/' ||"
+                         " CAIXA || '/' || USUARIO || '/' || STATUS || '/' || cast(DTA_EMISSAO as varchar(10)) ||"
+                         " '/' || coalesce(CONDICAO, DEPARTAMENTO, 'null')"),
+                  QStringList({"4001/00/1/600/300/2/12/PT/2026-03-05/null"}));
+    }
+}
+
+TEST_F(LancamentoOrigem, EstornoEmOutraRevenda)
+{
+    db.load({"insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL, CAIXA_INATIVO)"
+             " values (1, 2, 2, 'CAIXA 2 DA REVENDA 2', 'S', 'N')",
+             "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+             " values (1, 2, 2, '2026-03-05', 10.00, 'N')",
+             "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+             " values (1, 2, 'LANCA_CAIXA', 'FIN_TITULO', 7001)",
+             "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+             " values (1, 2, 'OPERACAO', 'GER_OPERACAO', 8001)"});
+    Lancado("CP", "P", "PP", 3001, "01", 1000.00);
+    Pagamento(3001, "01", ", cast(-80.00 as numeric(15,2)) as VAL_PAGAMENTO, cast(2 as integer) as REVENDA_LANCAMENTO");
+    LancaOrigem('E');
+    EXPECT_FALSE(m->Erro) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select EMPRESA || '/' || REVENDA || '/' || OPERACAO || '/' || cast(DTA_OPERACAO as varchar(10))"
+                     " || '/' || DES_OPERACAO || '/' || USUARIO from GER_OPERACAO"),
+              QStringList({"1/2/8001/2026-03-05/Operacao Financeira/12"}));
+    EXPECT_EQ(Caixas("REVENDA || '/' || TITULO || '/' || OPERACAO || '/' || PAGAR_RECEBER || '/' ||"
+                     " cast(VAL_TITULO as varchar(20))"),
+              QStringList({"2/7001/8001/R/80.00"}));
+    // Dealership 1's counter is untouched.
+    EXPECT_EQ(db.scalar("select PROXIMO_NUMERO from GER_NUMERADOR where REVENDA = 1 and NUMERADOR = 'LANCA_CAIXA'")
+                  .toInt(),
+              4001);
+}
+
+TEST_F(LancamentoOrigem, CaixaDaOrigemRecusado)
+{
+    // The payment's box deactivated: the run fails, the posting is written.
+    Lancado("CP", "P", "PP", 3001, "01", 1000.00);
+    Pagamento(3001, "01", ", cast(100.00 as numeric(15,2)) as VAL_PAGAMENTO");
+    db.exec("update FIN_CAIXA set CAIXA_INATIVO = 'S' where CAIXA = 2");
+    LancaOrigem('P');
+    EXPECT_TRUE(m->Erro);
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#[Erro 2638] Caixa [2] está desativado."}));
+    EXPECT_EQ(Caixas("TITULO"), QStringList({"4001"}));
+
+    // Mode 'A' on a closed day of the operational box 2: refused, nothing written.
+    LimpaOrigem();
+    db.exec("update FIN_SALDO_CAIXA set DIA_ENCERRADO = 'S' where CAIXA = 2");
+    Lancado("AD", "R", "EM", 6, "00", 1000.00);
+    LancaOrigem('A');
+    EXPECT_TRUE(m->Erro);
+    EXPECT_EQ(mensagens,
+              QStringList({"mtError#$#[Erro 2069] Operação que envolve Caixa. Caixa [2] tem que estar aberto."}));
+    EXPECT_TRUE(Caixas("TITULO").isEmpty());
+
+    // A source without client: the insert is refused.
+    LimpaOrigem();
+    db.exec("update FIN_SALDO_CAIXA set DIA_ENCERRADO = 'N' where CAIXA = 2");
+    Lancado("AD", "R", "EM", 6, "00", 1000.00, "null");
+    LancaOrigem('A');
+    EXPECT_TRUE(m->Erro);
+    EXPECT_TRUE(Caixas("TITULO").isEmpty());
+}
