@@ -29,13 +29,6 @@ bool ParametroFinanceiro(TSQLDataSet *sds, int Empresa, int Revenda, const QStri
 // The generation refuses their payment types before it reaches them; they
 // refuse as well, should anything else call them first.
 
-void TdmIntegracaoFinanceiraServer::LancaCaixa(int, int, int, const QString &, QChar, QChar,
-                                               TDBXCallback *cbPfMensagem, int, bool,
-                                               const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa"), cbPfMensagem);
-}
-
 void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int, int, int, const QString &)
 {
     RecusaEtapaPendente(QStringLiteral("os títulos de cheque"), FcbEtapa);

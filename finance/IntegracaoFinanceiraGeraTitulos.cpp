@@ -72,8 +72,6 @@ bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool
     switch (TipoPagto.toLatin1()) {
     case 'A':
     case 'B':
-    case 'C':
-    case 'D':
     case 'P':
     case 'Q':
     case 'T':

@@ -557,6 +557,66 @@ private:
     void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
                           TDBXCallback *cbPfMensagem);
 
+    // ---- cash postings (IntegracaoFinanceiraCaixa.cpp) ------------------------------
+    // LancaCaixa (declared with the writers above) writes one CX title of
+    // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
+    // current condition of the invoice (modes 'N' and 'D' from the title
+    // generation, 'C' from the cancellation, which reverses the launched CX
+    // title of cdsTitulosLancados); any other origin for the launched title
+    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
+    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
+    // posting goes on; a box whose day is not open fails it and nothing is
+    // drawn or written. Statements through ExecutaProtegido; nothing here
+    // opens, commits or rolls back a transaction.
+public:
+    // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
+    // the transaction of the run's connection: the one writer of that row.
+    // A refused insert sets Erro; the number is answered either way. A
+    // negative user is written as null.
+    int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                rtl::TDateTime Data, int Usuario, const QString &BancoDados);
+
+protected:
+    // Whether the posting's box has CAIXA_INATIVO 'S' in FIN_CAIXA.
+    bool CaixaDesativado(int Empresa, int Revenda, QChar Origem, QChar TipoIntegracao);
+    // Whether the posting's box is open on the day the posting is checked
+    // against (Data: the processing date, or the invoice's date for origin
+    // 'N' outside a cancellation). A posting without box is refused.
+    bool VerificaCaixaDisponivel(int Empresa, int Revenda, rtl::TDateTime &Data, bool &Transporta,
+                                 QChar Origem, QChar TipoIntegracao, const QString &BancoDados);
+    // The box's day: no FIN_SALDO_CAIXA row refuses; an open day accepts; a
+    // closed day accepts, with Transporta, only a non-operational box
+    // (OPERACIONAL 'N') for a session user holding function 270.
+    bool CaixaAberto(int Empresa, int Revenda, bool &Transporta, rtl::TDateTime Data,
+                     const QString &BancoDados, int Caixa);
+    // Moves every balance of the box after Data by Valor; false when the
+    // statement failed (Erro set).
+    bool AtualizaSaldoCaixa(int Empresa, int Revenda, double Valor, rtl::TDateTime Data,
+                            int Caixa);
+
+    // The origin's switches sPvHold_back, sPvFloor_Plan, sPvContribuicao:
+    // 'S', or the CONSIDERAR_ columns of its FIN_ORIGEM row when there is one.
+    void CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem);
+
+private:
+    struct TLancamentoCaixa;
+    struct TParametrosCaixa;
+    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
+    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
+    // payment reversal ('E') that names one, else Revenda.
+    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
+    // Origins other than 'N': the launched title (mode 'A') or the payment
+    // of cdsPagamentos is the source of the posting.
+    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                            const TParametrosCaixa &Parametros);
+    // The box of the posting by origin and mode (none: null CAIXA).
+    std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
+    void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,
+                          QChar TipoIntegracao, const QString &TestaCaixaAberto);
+    QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
+    bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
+                         TDBXCallback *cbPfMensagem);
+
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
     // The history texts of one amount column of a family, by kind: 'S' and
