@@ -449,8 +449,9 @@ protected:
     void GravaTituloReceber(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                             double Valor, TDBXCallback *cbPfMensagem);
     // Links ('N') or unlinks (other letters) the vehicle-proposal payment of a
-    // title. Not available yet: refuses exactly when it would act. Answers
-    // whether it added no failure.
+    // title, then (link mode, a normal exit) offsets the trade-in and pays
+    // off the aggregated discount (IntegracaoFinanceiraPropostaVinculo.cpp).
+    // Answers whether this call added no failure; Erro is never cleared.
     bool VinculaPagamentoProposta(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
                                   QChar Modo, rtl::TDateTime Vencimento, double Valor,
                                   const QString &BancoDados, const QString &Tipo,
@@ -523,7 +524,42 @@ protected:
     // row (a holiday on a Sunday too).
     int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
 
+    // ---- vehicle-proposal offsets (IntegracaoFinanceiraPropostaVinculo.cpp) ------
+    // The trade-in payments of the invoice's proposal whose receivable and
+    // used-vehicle payable are both open: each pair paid against the other
+    // under one new financial operation. Failures set Erro; the next payment
+    // is still tried.
+    void CompensaUsadoContaPagar(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                 const QString &BancoDados, int Operacao);
+    // The aggregated-discount payments of the proposal whose receivable is
+    // open: the receivable paid off under one new financial operation, its
+    // history the payment's description.
+    void BaixaDescontoAgregado(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                               const QString &BancoDados, int Operacao);
+
 private:
+    struct TTituloCompensado;
+    // The proposal payment a title links to ('N'), or the one it is linked to
+    // (unlink); false when there is none.
+    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
+                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
+                                  int Cliente, double Titulo, int Contato, QString &Chave,
+                                  bool &DescontoAgregado);
+    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
+    // (Erro set) when it cannot be written.
+    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
+    // The next payment number of a title; -1 (Erro set) when the look-up fails.
+    int ProximoPagamento(const TTituloCompensado &t);
+    // The cross reference of a payment on the title; -1 (Erro set) on failure.
+    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
+                            TDBXCallback *cbPfMensagem, int &RevendaRef);
+    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
+                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
+                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
+                                  int NroOutro);
+    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
+                     const QString &Historico = QString(), bool ComHistorico = false);
+
     struct TAdiantamento;
     bool LeAdiantamento(TAdiantamento &a, int Empresa);
     QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
