@@ -36,16 +36,6 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int, int, int, const QString &, Q
     RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa"), cbPfMensagem);
 }
 
-void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int, int, int, const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("os títulos de cheque"), FcbEtapa);
-}
-
-void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int, int, int, const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("os títulos de cartão"), FcbEtapa);
-}
-
 void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int, int, int, const QString &,
                                                       TDBXCallback *cbPfMensagem, int, int, bool)
 {

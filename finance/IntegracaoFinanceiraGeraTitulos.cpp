@@ -74,9 +74,6 @@ bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool
     case 'B':
     case 'C':
     case 'D':
-    case 'P':
-    case 'Q':
-    case 'T':
         return true;
     case 'V':
         return Entrada;

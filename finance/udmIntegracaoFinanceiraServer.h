@@ -478,6 +478,18 @@ private:
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
 
+    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
+    // The history of a cheque or card title: the invoice numbers, the
+    // operation and the vehicle text.
+    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
+    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
+    // the latter (0 for an invoice total of 0).
+    double BasePCCChequeCartao(double Valor);
+    int ClienteChequeCartao(int Empresa, int Revenda);
+    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
+    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
+                                                   const QString &BancoDados);
+
     // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
     // These steps never touch Erro: a due date or index that cannot be written
     // leaves the title as the generation wrote it (only the text log hears of
