@@ -36,35 +36,6 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int, int, int, const QString &, Q
     RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa"), cbPfMensagem);
 }
 
-void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int, int, int, const QString &,
-                                                      TDBXCallback *cbPfMensagem, int, int, bool)
-{
-    RecusaEtapaPendente(QStringLiteral("a baixa de adiantamentos"), cbPfMensagem);
-}
-
-void TdmIntegracaoFinanceiraServer::GravaTituloAdiantamento(int, int, int, const QString &,
-                                                            double &Titulo, QString &Duplicata,
-                                                            QChar, TDBXCallback *cbPfMensagem,
-                                                            bool, double)
-{
-    Titulo = 0;
-    Duplicata.clear();
-    RecusaEtapaPendente(QStringLiteral("os títulos de adiantamento"), cbPfMensagem);
-}
-
-double TdmIntegracaoFinanceiraServer::retornaSaldoAd(int, int, int, int, double, double)
-{
-    RecusaEtapaPendente(QStringLiteral("o saldo do adiantamento"), FcbEtapa);
-    return 0;
-}
-
-bool TdmIntegracaoFinanceiraServer::VerificaProxAdiantamento(int, int, int, int, double, double,
-                                                             double)
-{
-    RecusaEtapaPendente(QStringLiteral("o próximo adiantamento do cliente"), FcbEtapa);
-    return false;
-}
-
 void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int, int, const QString &)
 {
     RecusaEtapaPendente(QStringLiteral("o uso do crédito do cliente"), FcbEtapa);

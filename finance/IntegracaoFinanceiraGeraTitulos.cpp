@@ -70,8 +70,6 @@ QString PagamentosProposta(int Empresa, int Revenda, int Contato, const QString 
 bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const
 {
     switch (TipoPagto.toLatin1()) {
-    case 'A':
-    case 'B':
     case 'C':
     case 'D':
         return true;

@@ -566,16 +566,3 @@ bool TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta(
     }
     return FalhasRegistradas() == antes;
 }
-
-int TdmIntegracaoFinanceiraServer::DiasAjusteVencimento(const QString &, rtl::TDateTime)
-{
-    // Until the business-day shift is built here: refuse when the condition
-    // asks for it; no shift.
-    TField *desconsidera = cdsCondicoesNota->Active()
-                               ? cdsCondicoesNota->FindField(QStringLiteral("DESCONSIDERA_VENCTO_FERFIMSEM"))
-                               : nullptr;
-    if (desconsidera && desconsidera->AsString().trimmed() == QLatin1String("S"))
-        RecusaEtapaPendente(QStringLiteral("o ajuste do vencimento em feriados e fins de semana"),
-                            FcbEtapa);
-    return 0;
-}

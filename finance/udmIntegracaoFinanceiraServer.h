@@ -89,9 +89,11 @@ public:
                       int iPfFatOperacao, int iPfOperacao);
 
     // Open balance of the advance in the current row of cdsFormaPagamento
-    // (Operacao and the two amounts are not read), and whether another
-    // advance of the client covers the rest. Not available yet: refuse
-    // (0, false).
+    // (value less payments, cut to the cent; Operacao and the two amounts are
+    // not read), and whether another advance of the client on the invoice's
+    // attendance has exactly the current condition's amount open (to the
+    // cent). Revenda_Origem above 0 is the advance's dealership. A failing
+    // read fails the run and answers 0 or false.
     double retornaSaldoAd(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
                           double ValorPago, double ValorTitulo);
     bool VerificaProxAdiantamento(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
@@ -454,9 +456,9 @@ protected:
                                   const QString &BancoDados, const QString &Tipo,
                                   const QString &Duplicata, int Condicao, int Cliente,
                                   double Titulo, int Operacao, int Contato);
-    // Days to move a due date off a holiday or weekend. Not available yet:
-    // refuses when the current condition asks for it
-    // (DESCONSIDERA_VENCTO_FERFIMSEM 'S') and answers 0.
+    // Days to move a due date off a holiday or weekend of the session
+    // dealership's calendar: 1 for a holiday, 2 for a Saturday and 1 for a
+    // Sunday that have a calendar row, else 0 (IntegracaoFinanceiraAdiantamento.cpp).
     int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
 
 private:
@@ -489,6 +491,55 @@ private:
     void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
     std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
                                                    const QString &BancoDados);
+
+    // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
+    // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the
+    // title generation calls), retornaSaldoAd, VerificaProxAdiantamento and
+    // DiasAjusteVencimento live there too.
+public:
+    // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
+    // it: the paid title's key, the payment's number, kind ('P' for the
+    // integration's own), department, date (payment and accounting), amount,
+    // dealership where it was made, operation and user. A missing department
+    // or user is written as null.
+    struct TPagamentoTitulo
+    {
+        int Empresa = 0;
+        int Revenda = 0;
+        QString Tipo;
+        double Titulo = 0;
+        QString Duplicata;
+        int Cliente = 0;
+        int NroPagamento = 0;
+        QString TipoCobranca = QStringLiteral("P");
+        std::optional<int> Departamento;
+        rtl::TDateTime Data = 0;
+        double Valor = 0;
+        int RevendaPagamento = 0;
+        int Operacao = 0;
+        std::optional<int> Usuario;
+    };
+    // The INSERT of that payment, its seven other amounts (surcharge,
+    // discount, fine, hold-back, contribution, floor plan, bonus) 0.00. The
+    // caller adds what its payment says beyond that (the *_PGTO columns of an
+    // offset, the cross-reference placeholders) before taking the statement.
+    static TInsercaoTitulo MontaInsercaoPagamento(const TPagamentoTitulo &Pagamento,
+                                                  const QString &BancoDados);
+    // A paid title's status once its payments add up to Pagos: "PP" while they
+    // fall short of ValorTitulo by more than 0.004, else "PT".
+    static QString StatusAposPagamento(double Pagos, double ValorTitulo);
+
+protected:
+    // How the dealership's calendar classes a date: 0 a working day or no
+    // calendar row, 1 a holiday on a weekday, 2 a Saturday or Sunday with a
+    // row (a holiday on a Sunday too).
+    int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+
+private:
+    struct TAdiantamento;
+    bool LeAdiantamento(TAdiantamento &a, int Empresa);
+    QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
+    rtl::TDateTime VencimentoAdiantamento(int Empresa, int Revenda, double Valor);
 
     // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
     // These steps never touch Erro: a due date or index that cannot be written

@@ -110,7 +110,7 @@ TEST_F(GeracaoTitulos, CadaFormaDePagamentoNoSeuEscritor)
         {"cheque pré-datado", "P", "S", true, {"CH/555/00/12"}, {}},
         {"cartão", "Q", "S", true, {"CT/1/01/12"}, {}},
         {"cartão T", "T", "S", true, {"CT/1/01/12"}, {}},
-        {"adiantamento", "A", "S", true, {}, {Pendente("A", 12)}},
+        {"adiantamento sem adiantamento a pagar", "A", "S", true, {}, {}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -546,26 +546,36 @@ TEST_F(AdiantamentoGera, PagamentoDaPropostaComSaldoAberto)
 
 TEST_F(AdiantamentoGera, AdiantamentoDaCondicaoPagoELiberadoNaPortaria)
 {
-    // The attendance's advance 801 pays condition 14; its payment writer is
-    // not available yet and says so, the gatehouse row is written.
+    // The attendance's advance 801 of client 600 pays condition 14 and is
+    // released at the gatehouse.
     db.load({"insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CLIENTE_TITULO, CONDICAO,"
-             " CONTADOR, NRO_DIAS, VALOR, TITULO, DUPLICATA) values (1, 1, 70, 600, 14, 1, 1, 500.00, 801, '01')"});
+             " CONTADOR, NRO_DIAS, VALOR, TITULO, DUPLICATA) values (1, 1, 70, 600, 14, 1, 1, 500.00, 801, '01')",
+             "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
+             " values (1, 1, 801, '01', 600, 'AD', 'EM', 500.00)"});
     double diferenca = 0;
     gera->GeraTitulosAdiantamento(1, 1, 9, "INTERBASE", &callback, QString(), false, diferenca);
-    EXPECT_EQ(mensagens, QStringList({QString::fromUtf8("mtError#$#Integração financeira ainda não "
-                                                        "disponível para a baixa de adiantamentos.")}));
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO where TITULO = 801"), QStringList({"PT"}));
+    EXPECT_EQ(Linhas("select cast(VAL_PAGAMENTO as varchar(20)) from FIN_TITULO_PAGAMENTO where TITULO = 801"),
+              QStringList({"500.00"}));
     EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || CLIENTE || '/' || REVENDA_TITULO from GER_PORTARIA"),
               QStringList({"AD/801/600/1"}));
 
-    // A negative amount first owes the client a new advance; the search
-    // still follows (nothing found here).
+    // A negative amount first owes the client a new advance, released too;
+    // the search still follows (nothing found here).
     db.exec("delete from OFI_FORMA_PAGAMENTO");
+    db.exec("delete from GER_PORTARIA");
     db.exec("update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = -50.00");
     ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 9, QString()));
-    mensagens.clear();
     gera->GeraTitulosAdiantamento(1, 1, 9, "INTERBASE", &callback, QString(), false, diferenca);
-    EXPECT_EQ(mensagens, QStringList({QString::fromUtf8("mtError#$#Integração financeira ainda não "
-                                                        "disponível para os títulos de adiantamento.")}));
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(Linhas("select TITULO || '/' || CLIENTE || '/' || VAL_TITULO || '/' || TIPO_COBRANCA from FIN_TITULO"
+                     " where TIPO = 'AD' and CLIENTE = 500"),
+              QStringList({"1/500/50.00/P"}));
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || CLIENTE || '/' || VAL_PAGAMENTO from GER_PORTARIA"),
+              QStringList({"AD/1/500/50.00"}));
 }
 
 } // namespace
