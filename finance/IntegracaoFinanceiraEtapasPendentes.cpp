@@ -36,11 +36,6 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int, int, int, const QString &, Q
     RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa"), cbPfMensagem);
 }
 
-void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int, int, const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("o uso do crédito do cliente"), FcbEtapa);
-}
-
 // ---- steps of the run ---------------------------------------------------------------
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
@@ -62,16 +57,6 @@ void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QS
                                                          const QString &, const QString &, int)
 {
     RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
-}
-
-void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, const QString &,
-                                                               rtl::TDateTime)
-{
-    // The statistics never fail a run: nothing is refused, only noted.
-    RegistraLogIntegracao(QStringLiteral("AtualizaEstatisticaCliente: cliente ") + N(Cliente) +
-                              QStringLiteral(" - "),
-                          QStringLiteral("Integração financeira ainda não disponível para as "
-                                         "estatísticas do cliente."));
 }
 
 bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,

@@ -67,14 +67,12 @@ QString PagamentosProposta(int Empresa, int Revenda, int Contato, const QString 
 
 // Payment types whose writers this program does not carry yet: the whole
 // condition is refused, so no invoice passes as integrated without them.
-bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const
+bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool /*Entrada*/) const
 {
     switch (TipoPagto.toLatin1()) {
     case 'C':
     case 'D':
         return true;
-    case 'V':
-        return Entrada;
     default:
         return false;
     }

@@ -105,7 +105,7 @@ TEST_F(GeracaoTitulos, CadaFormaDePagamentoNoSeuEscritor)
         {"entrada a prazo", "F", "E", true, {"CP/1001/01/12", "CP/1001/02/12", "CP/1001/03/12"}, {}},
         {"outra letra", "X", "S", true, {}, {}},
         {"crédito numa saída", "V", "S", true, {}, {}},
-        {"crédito numa entrada", "V", "E", true, {}, {Pendente("V", 12)}},
+        {"crédito numa entrada sem crédito", "V", "E", true, {}, {}},
         {"caixa", "C", "S", true, {}, {Pendente("C", 12)}},
         {"cheque pré-datado", "P", "S", true, {"CH/555/00/12"}, {}},
         {"cartão", "Q", "S", true, {"CT/1/01/12"}, {}},
