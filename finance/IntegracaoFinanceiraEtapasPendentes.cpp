@@ -25,25 +25,6 @@ bool ParametroFinanceiro(TSQLDataSet *sds, int Empresa, int Revenda, const QStri
 
 } // namespace
 
-// ---- writers the title generation calls ---------------------------------------------
-// The generation refuses their payment types before it reaches them; they
-// refuse as well, should anything else call them first.
-
-void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int, int, int, const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("os títulos de cheque"), FcbEtapa);
-}
-
-void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int, int, int, const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("os títulos de cartão"), FcbEtapa);
-}
-
-void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int, int, const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("o uso do crédito do cliente"), FcbEtapa);
-}
-
 // ---- steps of the run ---------------------------------------------------------------
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
@@ -65,16 +46,6 @@ void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QS
                                                          const QString &, const QString &, int)
 {
     RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
-}
-
-void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, const QString &,
-                                                               rtl::TDateTime)
-{
-    // The statistics never fail a run: nothing is refused, only noted.
-    RegistraLogIntegracao(QStringLiteral("AtualizaEstatisticaCliente: cliente ") + N(Cliente) +
-                              QStringLiteral(" - "),
-                          QStringLiteral("Integração financeira ainda não disponível para as "
-                                         "estatísticas do cliente."));
 }
 
 bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,

@@ -362,7 +362,6 @@ protected:
 
 private:
     // Parts of GeraTitulos.
-    bool FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const;
     void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TDBXCallback *cbPfMensagem, bool IntegraContabil);
     void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
@@ -480,6 +479,18 @@ private:
     // The caller's callback while a run (IntegraFinanceiro) or a writer runs,
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
+
+    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
+    // The history of a cheque or card title: the invoice numbers, the
+    // operation and the vehicle text.
+    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
+    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
+    // the latter (0 for an invoice total of 0).
+    double BasePCCChequeCartao(double Valor);
+    int ClienteChequeCartao(int Empresa, int Revenda);
+    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
+    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
+                                                   const QString &BancoDados);
 
     // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
     // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the

@@ -786,7 +786,8 @@ CREATE TABLE FAT_PAGTO_QRKOVRA_ITEM (
     BANCO                          INTEGER,
     CONDICAO                       INTEGER,
     STATUS                         INTEGER,
-    TAXA_ADMINISTRADORA            NUMERIC(9,4)
+    TAXA_ADMINISTRADORA            NUMERIC(9,4),
+    VALOR                          NUMERIC(15,2)
 );
 
 -- Credit record of a client group (FAT_CLIENTE.GRUPO_CLIENTE).
