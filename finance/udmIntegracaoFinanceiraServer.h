@@ -849,6 +849,24 @@ private:
                                           const QString &Duplicata, const QString &Previsao,
                                           const QString &Origem);
 
+    // ---- return run (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoGravacao.cpp) --
+protected:
+    // Whether the title generation runs as a return: mode 'D' on an invoice
+    // whose SUBTIPO_TRANSACAO is 'D'.
+    bool ExecucaoDevolucao(QChar TipoIntegracao) const;
+    // Before the walk over the conditions, the first one current: the
+    // original invoice's trade-in change advances, bonus titles and, when
+    // the first condition's DEVOLUCAO_AUTOMATICA and
+    // DEVOLUCAO_AUTOMATICA_CARTAO are both 'S', card titles collected into
+    // the running return's holder. An exception sets Erro.
+    void ColetaDevolucaoInicial(TDBXCallback *cbPfMensagem);
+    // Whether the automatic return takes the current condition (neither 'D'
+    // nor 'C', DEVOLUCAO_AUTOMATICA 'S', the invoice names its original):
+    // then its installment days are loaded and, unless
+    // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
+    // collected; no ordinary writer runs for it. Exceptions pass.
+    bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+
 private:
     void CriaComponentes();
     int FFalhas = 0;
