@@ -12,17 +12,6 @@ namespace {
 
 QString N(int Valor) { return QString::number(Valor); }
 
-// Whether FIN_PARAMETRO of the company and dealership meets the condition
-// (a fixed test on its columns).
-bool ParametroFinanceiro(TSQLDataSet *sds, int Empresa, int Revenda, const QString &Condicao)
-{
-    TConsultaAberta c(sds, QStringLiteral("select count(*) as QTDE from FIN_PARAMETRO FP"
-                                          " where FP.EMPRESA = ") +
-                               N(Empresa) + QStringLiteral(" and FP.REVENDA = ") + N(Revenda) +
-                               QStringLiteral(" and ") + Condicao);
-    return c.Campo("QTDE")->AsInteger() > 0;
-}
-
 } // namespace
 
 // ---- steps of the run ---------------------------------------------------------------
@@ -54,15 +43,5 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const Q
 {
     if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
         RecusaEtapaPendente(QStringLiteral("os títulos de bônus"), cbPfMensagem);
-    return true;
-}
-
-bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, int,
-                                                      const QString &, TSQLConnection *,
-                                                      TDBXCallback *cbPfMensagem)
-{
-    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
-                            QStringLiteral("FP.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'")))
-        RecusaEtapaPendente(QStringLiteral("os títulos de ICMS ST"), cbPfMensagem);
     return true;
 }

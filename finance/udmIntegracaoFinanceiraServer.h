@@ -302,10 +302,6 @@ protected:
     // vehicle invoice. Always true.
     bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                                TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    // The ICMS ST (GNRE) payable titles, not yet written: refuses when its
-    // FIN_PARAMETRO switch is on. Always true: failures travel in Erro.
-    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -866,6 +862,25 @@ protected:
     // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
     // collected; no ordinary writer runs for it. Exceptions pass.
     bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+
+    // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
+protected:
+    // The ICMS ST payable titles of a normal entry (VALORST_NAO_DESTACADO) or
+    // exit (VAL_ICMS_RETIDO), and of a transfer under GERA_TITULO_TRANSF_ICMS_ST,
+    // under the switch CALCGERA_TIT_ICMSST_NAO_DESTAC: one per row of
+    // cdsInformacaoSTDif, in any state, nobody asked; a failed title does not
+    // stop the next. Always true: failures travel in Erro (never cleared).
+    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // One CP title of the current row of cdsInformacaoSTDif: to the partner
+    // state's body on an exit, else the dealership state's (client 0 without
+    // either); the installment, forecast and due date of the tax families,
+    // the condition's bank (none: BANCO null), cross reference, insert,
+    // accounting posting. The text argument is not read. Always false (the
+    // result says nothing): failures travel in Erro.
+    bool GravaTituloICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
+                           const QString &TipoNota);
 
 private:
     void CriaComponentes();
