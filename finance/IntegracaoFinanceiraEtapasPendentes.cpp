@@ -6,14 +6,6 @@
 // here gives way to it; the call stays.
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
-#include "server/ConsultaAberta.h"
-
-namespace {
-
-QString N(int Valor) { return QString::number(Valor); }
-
-} // namespace
-
 // ---- steps of the run ---------------------------------------------------------------
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
