@@ -180,9 +180,9 @@ TEST_F(PostagensFinanceiroVenda, SegundaNotaNaoMexeNosTitulosDaPrimeira)
     EXPECT_EQ(Coluna(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA")).toDouble(), 3.0);
 }
 
-// A cash condition beside the term one, while cash postings are not
-// available: the step's refusal, then the integration's error, and nothing
-// of the consolidation left.
+// A cash condition beside the term one, on no open box: the cash posting's
+// refusal, then the integration's error, and nothing of the consolidation
+// left (the term titles written before it included).
 TEST_F(PostagensFinanceiroVenda, CondicaoAVistaRecusadaNadaFica)
 {
     nota.Extras << "update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = 700.00"
@@ -194,8 +194,8 @@ TEST_F(PostagensFinanceiroVenda, CondicaoAVistaRecusadaNadaFica)
     const QStringList estoque = Estoque();
     Valida();
     EXPECT_TRUE(erro);
-    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#Integração financeira ainda não disponível para a"
-                                                   " forma de pagamento [C] da condição [11]."),
+    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#[Erro 2069] Operação que envolve Caixa. Caixa [] "
+                                                   "tem que estar aberto."),
                                     QString::fromUtf8(kErro2114)}))
         << Erros().join('|').toStdString();
     EXPECT_EQ(Status(), QStringLiteral("A"));
