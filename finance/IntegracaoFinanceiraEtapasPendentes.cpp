@@ -75,13 +75,6 @@ void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int, int, const QStrin
 
 // ---- steps of the run ---------------------------------------------------------------
 
-void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
-                                                      rtl::TDateTime, TDBXCallback *cbPfMensagem,
-                                                      int)
-{
-    RecusaEtapaPendente(QStringLiteral("o cancelamento da integração"), cbPfMensagem);
-}
-
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int, int)
 {
     const int falhas = FalhasRegistradas();
