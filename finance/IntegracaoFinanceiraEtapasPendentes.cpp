@@ -8,13 +8,6 @@
 
 // ---- steps of the run ---------------------------------------------------------------
 
-void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
-                                                      rtl::TDateTime, TDBXCallback *cbPfMensagem,
-                                                      int)
-{
-    RecusaEtapaPendente(QStringLiteral("o cancelamento da integração"), cbPfMensagem);
-}
-
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int, int)
 {
     const int falhas = FalhasRegistradas();

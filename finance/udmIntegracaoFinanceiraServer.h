@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TSQLConnection;
@@ -710,6 +711,50 @@ private:
     QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
     bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
                          TDBXCallback *cbPfMensagem);
+
+    // ---- cancellation (IntegracaoFinanceiraCancelamento.cpp) ------------------------
+    // CancelaIntegracao (declared with the steps of the run) undoes what the
+    // integration wrote for the invoice, title after title of its operation;
+    // it never clears Erro, and treats nothing once it is set. A return
+    // invoice, and a title whose origin amount would be given back to the
+    // client, are refused (MarcaErro and a message): not written yet.
+protected:
+    // The titles of operation Operacao (Titulo -1: all; else the one title
+    // Titulo/Duplicata/Tipo) into cdsTitulosLancados, by TIPO, TITULO,
+    // DUPLICATA; Modo "D" takes the operation's payments when it has no
+    // title and the current condition returns automatically. An advance used
+    // up (not on account) stands for its proposal's receivable when there is
+    // one. True when the query found rows.
+    bool CarregaTitulosLancados(int Empresa, int Revenda, int Operacao, int Titulo,
+                                const QString &Duplicata, const QString &Tipo, const QString &Modo);
+    // Whether the current launched title has payments (any sum not zero in
+    // cents).
+    bool TituloTemPagamento(int Empresa, int Revenda);
+    // The current launched title 'CA' (USUARIO_OPERACAO when Usuario is not
+    // -1); in cash regime, the titles marked with the invoice's attendance
+    // Contato lose the mark.
+    void CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario, int Contato);
+    // The current launched title deleted with what hangs on it.
+    void ExcluiTitulo(int Empresa, int Revenda, const QString &BancoDados);
+    // The current launched cheque or card moved to a new financial operation.
+    void RelancaCheque(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
+                       rtl::TDateTime DataProcessamento, TDBXCallback *cbPfMensagem);
+    // The origin amounts of the invoice's titles of an operation (0 for none).
+    double SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao);
+    // The advance payments of the invoice's advance conditions taken back.
+    void EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
+
+private:
+    void CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                                QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                                TDBXCallback *cbPfMensagem, int pUsuario);
+    void SubstituiAdiantamentosUsados();
+    bool LocalizaCondicao(const std::function<bool()> &Aceita);
+    // "EMPRESA = .. and REVENDA = .. and TITULO = .. and DUPLICATA = '..' and
+    // CLIENTE = .. and TIPO = '..'" of the current launched title, each
+    // column named Prefixo + name + Sufixo.
+    QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
+                               const QString &Sufixo = QString()) const;
 
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
