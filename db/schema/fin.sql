@@ -311,6 +311,25 @@ CREATE TABLE FIN_ORIGEM (
     GERAR_PREVISAO_PAGAR           CHAR(1)
 );
 
+-- Commercial policies of new-vehicle purchase payables: the payment
+-- condition by days in stock, and the title origins a policy applies to.
+CREATE TABLE FIN_POLITICA_DIAS (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    POLITICA_COMERCIALIZACAO       INTEGER NOT NULL,
+    DIAS_INICIO                    INTEGER NOT NULL,
+    CONDICAO_PAGAMENTO             INTEGER,
+    DIAS_FIM                       INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, POLITICA_COMERCIALIZACAO, DIAS_INICIO)
+);
+
+CREATE TABLE FIN_POLITICA_ORIGEM (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ORIGEM                         INTEGER,
+    POLITICA_COMERCIALIZACAO       INTEGER
+);
+
 CREATE TABLE FIN_REF_REGIME_CAIXA (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,
@@ -328,4 +347,50 @@ CREATE TABLE FIN_REF_REGIME_CAIXA (
     VAL_PECAS                      NUMERIC(15,2),
     VAL_PIS_ST                     NUMERIC(15,2),
     VAL_SERVICOS                   NUMERIC(15,2)
+);
+
+-- The copy of a payable retired by a transfer by commercial policy, keyed as
+-- the title; its columns in the order the transfer writes them.
+CREATE TABLE FIN_TITULO_ORIGEM (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TITULO                         NUMERIC(15,0) NOT NULL,
+    DUPLICATA                      VARCHAR(3) NOT NULL,
+    CLIENTE                        INTEGER NOT NULL,
+    TIPO                           VARCHAR(2) NOT NULL,
+    TIPO_COBRANCA                  CHAR(1),
+    DEPARTAMENTO                   INTEGER,
+    BANCO                          INTEGER,
+    USUARIO                        INTEGER,
+    OPERACAO                       INTEGER,
+    ORIGEM                         INTEGER,
+    DTA_EMISSAO                    DATE,
+    DTA_VENCIMENTO                 DATE,
+    DTA_CONTABIL                   DATE,
+    VAL_TITULO                     NUMERIC(15,2),
+    PAGAR_RECEBER                  CHAR(1),
+    AUTORIZACAO                    CHAR(1),
+    HISTORICO                      VARCHAR(200),
+    STATUS                         VARCHAR(2),
+    FATOPERACAO                    INTEGER,
+    USUARIO_PREVISAO               INTEGER,
+    DIG_AGENCIA_FAVORECIDO         VARCHAR(60),
+    CODIGO_RECEITA_TRIBUTO         VARCHAR(60),
+    MES_ANO_COMPETENCIA            INTEGER,
+    VAL_PREVISTO_PAGTO_INSS        NUMERIC(15,2),
+    VAL_OUTRAS_ENTIDADES           NUMERIC(15,2),
+    ATUALIZACAO_MONETARIA          NUMERIC(15,2),
+    PERIODO_APURACAO               DATE,
+    NUMERO_REFERENCIA              VARCHAR(60),
+    VAL_RECEITA_BRUTA_ACUM         NUMERIC(15,2),
+    PERC_RECEITA_BRUTA_ACUM        NUMERIC(9,4),
+    ANO_BASE                       INTEGER,
+    RENAVAM                        INTEGER,
+    UF_PLACA                       CHAR(2),
+    CODIGO_MUNICIPIO               INTEGER,
+    PLACA_VEICULO                  VARCHAR(10),
+    OPCAO_PAGAMENTO                VARCHAR(60),
+    OPCAO_RETIRADA_CRVL            VARCHAR(60),
+    REVENDA_COMPROMISSO            INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO)
 );

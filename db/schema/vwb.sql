@@ -1,0 +1,15 @@
+-- VWB_ tables of the manufacturer's web interface.
+-- Firebird 3, dialect 3; database character set WIN1252.
+-- One statement per table, key columns first. To add a column, add a line to
+-- its table; to add a table, add a CREATE TABLE block in name order (indexes
+-- stay at the end of the file).
+
+-- Invoices of a title sent to the manufacturer (removed with the title).
+CREATE TABLE VWB_NOTAS_FA3 (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    TITULO                         NUMERIC(15,0),
+    DUPLICATA                      VARCHAR(3),
+    CLIENTE                        INTEGER,
+    TIPO                           VARCHAR(2)
+);
