@@ -586,7 +586,9 @@ protected:
     // rule of FIN_PARAMETRO, overridden per title by its vehicle's
     // commercialisation type. Without a list of origins on the type only the
     // largest title is dated; a rule by commercial policy ends the step with
-    // no date written.
+    // no date written, after the transfer by commercial policy of the
+    // purchase's payable when the policy has a condition for the whole days
+    // in stock (the transfer's failures, unlike these steps', set Erro).
     void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
                                    const QString &BancoDados);
     // Due date of the open payable of the bank guarantee of a used vehicle of
@@ -601,6 +603,26 @@ protected:
     // sPvVeiculo := "  SINISTRO: <SINISTRO>  PLACA SINISTRO: <PLACA>" of the
     // invoice (each part only when filled). True when the invoice exists.
     bool MontaTextoSinistro(int Empresa, int Revenda, int FatOperacao);
+
+    // ---- transfer by commercial policy (IntegracaoFinanceiraPolitica.cpp) ----------
+    // Whether a FIN_POLITICA_DIAS range of the policy covers Dias (both ends
+    // included); its condition goes to iPvCondicaoPolitica, which stays as it
+    // was otherwise.
+    bool BuscaCondicaoPolitica(int Empresa, int Revenda, int Dias, int Politica);
+    // Replaces the one open payable of operation Operacao of dealership
+    // Revenda (the purchase's) whose origin belongs to the policy by the
+    // installments of iPvCondicaoPolitica, keeping it in FIN_TITULO_ORIGEM;
+    // the payables of the operation no longer open are told to the users of
+    // function 286. None, two or more such payables, or a condition without
+    // installments: nothing is transferred. The first failing statement
+    // records the failure and ends the transfer; nothing here opens, commits
+    // or rolls back a transaction.
+    void TransfereTituloPolitica(int Empresa, int Revenda, int Operacao, int Politica);
+    // One unread GER_MENSAGEM from user 0 to every user of the function,
+    // stamped with the run's date and the clock's time of day, a second's
+    // pause after each. A failing insert raises.
+    void EnviaMensagemFuncao(int Funcao, const QString &Assunto, const QString &Mensagem,
+                             const QString &BancoDados);
 
 private:
     struct TTituloVeiculo;
