@@ -25,6 +25,7 @@ class TdmIntegracaoFinanceiraServer;
 namespace devolucao {
 struct TCondicaoDevolucao;
 struct TLinhaOrigem;
+struct TParametrosCompensacao;
 } // namespace devolucao
 
 // Counts the live instances of a record class: copies count, assignments do
@@ -295,14 +296,29 @@ public:
     void GeraDiferencaCheque(TDBXCallback *cbPfMensagem);
     // ---- offsetting against the invoiced and financed titles
     // (NotaFiscalDevolucaoCompensacao.cpp) -------------------------------------------------
-    // The condition's amount offset against the original invoice's term
-    // and financed titles. Not carried yet: collects nothing.
+    // The condition's amount taken off the original invoice's term and
+    // financed installments and the receivables its proposal advances paid,
+    // in the order the client's COMO_ABATER_TITULOS_DEVOLUCAO chooses ("C" or
+    // null: first installments first, "D": last first, anything else:
+    // nothing collected); the amount left becomes a difference title.
     void BuscaTitulosFatDupFinanADCR(int FatOperacaoOriginal, TDBXCallback *cbPfMensagem);
+    // Open balance of a title: VAL_TITULO less its payments and returns (a
+    // cheque's returned cheques given back) for "CR", "CP", "CH", "AD" and
+    // "CT"; what was paid and returned for any other type.
+    double SaldoTitulo(int Empresa, int Revenda, const QString &Tipo, const QString &Duplicata,
+                       int Cliente, const QString &Titulo);
+    // Reverses the payments of a paid ("PT") or part-paid ("PP")
+    // aggregated-discount title with one negative payment row and puts it
+    // back to "EM"; answers the sum reversed (0 for any other title). A
+    // failing statement raises.
+    double EstornaPagamentos(int Empresa, int Revenda, const QString &Tipo, const QString &Titulo,
+                             const QString &Duplicata, int Cliente, TDBXCallback *cbPfMensagem);
 
 private:
     TdmIntegracaoFinanceiraServer &Modulo() const;
     devolucao::TCondicaoDevolucao CondicaoAtual() const;
     std::vector<devolucao::TLinhaOrigem> LeTitulos(const QString &Comando);
+    devolucao::TParametrosCompensacao ParametrosCompensacao();
     int EmpresaSessao() const;
     int RevendaSessao() const;
     void TipoDiferenca(TTituloDiferenca &t, bool SempreCP, bool PelaNota, bool LeOrigens);
