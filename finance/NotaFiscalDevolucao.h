@@ -78,6 +78,28 @@ public:
     bool IntegraPeloTitulo = false;  // the condition's INT_CONTABIL_DEV is "T"
 
     void CopiaTitulo(const TTituloOrigem &ATituloOrigem) { *this = ATituloOrigem; }
+
+    // ---- writers of the return run (NotaFiscalDevolucaoGravacao.cpp). Each is
+    // called on a list element with that element as ATituloOrigem, inside a
+    // return run (NotaFiscalDevolucaoAtual). A statement's failure sets Erro;
+    // the reads of the next number raise.
+    // The return row (FIN_DEVOLUCAO) of ValorDevolucao, the title's STATUS and
+    // the removal of the return invoice's origin link. With PorTitulo or
+    // IntegraPeloTitulo first the cross reference "DV" (-1, a cash box, bank or
+    // origin that is no number, or an earlier failure: nothing written) and
+    // afterwards the posting ("D" under a new financial operation when
+    // OperacaoDevolucao is -1, "DN" under OperacaoDevolucao otherwise); without
+    // them OPERACAO is OperacaoDevolucao, or null for -1, and nothing is posted.
+    void GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                              TDBXCallback *cbPfMensagem, bool PorTitulo, int OperacaoDevolucao);
+    // The payment row of ValorPagamento (trade-in change spent on the title).
+    // Not carried yet: raises, ending the writing phase.
+    void GravaPagamentoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                              TDBXCallback *cbPfMensagem);
+    // Pays off a trade-in change advance; at the Ultimo one the unspent change
+    // becomes a difference title. Not carried yet: raises, ending the phase.
+    void QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                                TDBXCallback *cbPfMensagem, bool Ultimo);
 };
 
 // One new title of the return invoice for a returned amount no original

@@ -245,6 +245,9 @@ CREATE TABLE FIN_DEVOLUCAO (
     TIPO                           VARCHAR(2) NOT NULL,
     NRO_DEVOLUCAO                  INTEGER NOT NULL,
     DTA_DEVOLUCAO                  DATE,
+    HISTORICO                      VARCHAR(400),
+    OPERACAO                       INTEGER,
+    USUARIO                        INTEGER,
     VAL_DEVOLUCAO                  NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_DEVOLUCAO)
 );

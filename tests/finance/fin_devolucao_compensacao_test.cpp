@@ -6,6 +6,9 @@
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "fin_apoio.h"
 #include "framework/BrevikUtilsLog.h"
+#include "support/FakesFinanceiro.h"
+
+#include <QSqlQuery>
 
 #include <QTemporaryDir>
 
@@ -284,6 +287,7 @@ public:
     using TdmIntegracaoFinanceiraServer::CarregaCondicaoDias;
     using TdmIntegracaoFinanceiraServer::CarregaCondicoesNota;
     using TdmIntegracaoFinanceiraServer::CarregaInformacaoNota;
+    using TdmIntegracaoFinanceiraServer::GravaDevolucaoAutomatica;
 };
 
 // Original sale NF 4711 (exit 'S01', FATOPERACAO 900, OPERACAO 9000, STATUS
@@ -511,4 +515,205 @@ TEST_F(CompensacaoNota, DescontoAgregado)
             " TIPO, NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 4711, '04', 10, 'CR', 1, 500.00)");
     EXPECT_ANY_THROW(nota->BuscaTitulosOrigem("F", 900, &callback));
     EXPECT_EQ(Conta("select count(*) from FIN_TITULO_PAGAMENTO"), 1);
+}
+
+// ---- the writing phase ------------------------------------------------------------------
+
+class GravacaoDevolucao : public CompensacaoNota
+{
+protected:
+    void SetUp() override
+    {
+        CompensacaoNota::SetUp();
+        aplicacao.SetUsuario(5);
+        // The origin links of the return invoice (the table of the
+        // commercial-policy transfer, only its key columns here).
+        db.load({
+            "create table FIN_TITULO_ORIGEM (EMPRESA integer, REVENDA integer,"
+            " FATOPERACAO integer, OPERACAO integer)",
+            "insert into FIN_TITULO_ORIGEM values (1, 1, 910, 9000)",
+            "insert into FIN_TITULO_ORIGEM values (1, 1, 910, 1234)",
+        });
+        modulo->DataDevolucao = rtl::EncodeDate(2025, 5, 12);
+        modulo->NotaDevolucao = 4321;
+        modulo->DataAtual = rtl::EncodeDate(2025, 5, 20);
+    }
+    void Grava()
+    {
+        modulo->Erro = false;
+        modulo->GravaDevolucaoAutomatica(1, 1, 910, 9100, "INTERBASE", QLatin1Char('D'), &callback);
+    }
+    QStringList Linhas(const QString &sql)
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec(sql);
+        while (q.next())
+            r << (q.value(0).isNull() ? "null" : q.value(0).toString().trimmed());
+        return r;
+    }
+    QStringList Devolucoes()
+    {
+        return Linhas("select DUPLICATA || '/' || NRO_DEVOLUCAO || '/' || VAL_DEVOLUCAO || '/' ||"
+                      " coalesce(OPERACAO, 'null') || '/' || USUARIO || '/' || DTA_DEVOLUCAO"
+                      " from FIN_DEVOLUCAO order by DUPLICATA, NRO_DEVOLUCAO");
+    }
+    QStringList Status() { return Linhas("select STATUS from FIN_TITULO where TITULO = 4711 order by DUPLICATA"); }
+};
+
+TEST_F(GravacaoDevolucao, DevolucoesDosTitulosFaturados)
+{
+    fakes::ContabilFake contabil;
+    fakes::InstalaFake instala(contabil);
+    Devolve(250.00);
+    Grava();
+    EXPECT_FALSE(modulo->Erro) << mensagens.join("\n").toStdString();
+    EXPECT_EQ(Devolucoes(), QStringList({"01/1/100.00/9100/7/2025-05-12", "02/1/100.00/9100/7/2025-05-12",
+                                         "03/1/50.00/9100/7/2025-05-12"}));
+    EXPECT_EQ(Linhas("select distinct HISTORICO from FIN_DEVOLUCAO"),
+              QStringList({"Nota Fiscal Devolução: 4321\r\nDevolução efetuada no processo de "
+                           "devolução automática."}));
+    EXPECT_EQ(Status(), QStringList({"DE", "DE", "PP"}));
+    EXPECT_EQ(Linhas("select OPERACAO from FIN_TITULO_ORIGEM"), QStringList({"1234"}));
+    EXPECT_TRUE(contabil.chamadas.isEmpty());
+
+    SCOPED_TRACE("350.00: também o CP 4321 01 de 50.00");
+    db.exec("delete from FIN_DEVOLUCAO");
+    db.exec("update FIN_TITULO set STATUS = 'EM'");
+    guarda.reset();
+    guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+    nota = NotaFiscalDevolucaoAtual;
+    Devolve(350.00);
+    Grava();
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || VAL_TITULO || '/' ||"
+                     " CLIENTE from FIN_TITULO where FATOPERACAO = 910"),
+              QStringList({"CP/4321/01/50.00/10"}));
+    EXPECT_EQ(Status(), QStringList({"DE", "DE", "DE"}));
+}
+
+TEST_F(GravacaoDevolucao, LancamentoPorTitulo)
+{
+    db.exec("update FIN_PARAMETRO set INT_CONTABIL_DEV = 'T'");
+    {
+        SCOPED_TRACE("referência DV, linha sob a operação da nota, lançamento DN");
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        Devolve(100.00);
+        Grava();
+        EXPECT_FALSE(modulo->Erro) << mensagens.join("\n").toStdString();
+        EXPECT_TRUE(contabil.chamadas.contains("BuscaRefCruzada(1,1,-1,-1,-1,CR,DV,,cb,T,,0)"))
+            << contabil.chamadas.join("\n").toStdString();
+        ASSERT_FALSE(contabil.chamadas.isEmpty());
+        EXPECT_TRUE(contabil.chamadas.last().startsWith("LancaContabilidade(DN,con,1,1,9100,9000,5,cb,null,"))
+            << contabil.chamadas.last().toStdString();
+        EXPECT_TRUE(contabil.chamadas.last().contains(",0,01,42,4711,0)")) << contabil.chamadas.last().toStdString();
+        EXPECT_EQ(Devolucoes(), QStringList({"01/1/100.00/9100/7/2025-05-12"}));
+        EXPECT_EQ(Status(), QStringList({"DE", "EM", "EM"}));
+    }
+    {
+        SCOPED_TRACE("lançamento recusado: Erro (a linha fica para o rollback)");
+        db.exec("delete from FIN_DEVOLUCAO");
+        db.exec("update FIN_TITULO set STATUS = 'EM'");
+        fakes::ContabilFake contabil;
+        contabil.resultado = false;
+        fakes::InstalaFake instala(contabil);
+        Grava();
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(Status(), QStringList({"EM", "EM", "EM"}));
+    }
+    {
+        SCOPED_TRACE("caixa que não é número: Erro e nada do título");
+        db.exec("delete from FIN_DEVOLUCAO");
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        nota->TitulosFatDupFinanADCR.Items(0)->Caixa = "A1";
+        Grava();
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(Devolucoes(), QStringList());
+    }
+    {
+        SCOPED_TRACE("referência -1: Erro e nada do título");
+        nota->TitulosFatDupFinanADCR.Items(0)->Caixa = "3";
+        fakes::ContabilFake contabil;
+        contabil.refCruzada = -1;
+        contabil.origemRecusada = -1;
+        fakes::InstalaFake instala(contabil);
+        Grava();
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(Devolucoes(), QStringList());
+    }
+}
+
+TEST_F(GravacaoDevolucao, CartaoBonusTrocoEDiferencas)
+{
+    TTituloOrigem cartao;
+    cartao.Empresa = 1;
+    cartao.Revenda = 1;
+    cartao.Titulo = 4711;
+    cartao.Duplicata = "01";
+    cartao.Cliente = 10;
+    cartao.Tipo = "CR";
+    cartao.DevolucaoAutomatica = true;
+    cartao.Devolver = true;
+    cartao.ValorDevolucao = 80.00;
+    cartao.StatusDevolucao = "PP";
+    cartao.Operacao = 9000;
+    {
+        SCOPED_TRACE("cartão: operação nula, sem referência nem lançamento");
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        ASSERT_TRUE(modulo->CarregaInformacaoNota(1, 1, 910, QString()));
+        nota->TitulosCartao.Add(cartao);
+        cartao.Devolver = false;
+        nota->TitulosCartao.Add(cartao);  // not returned
+        Grava();
+        EXPECT_FALSE(modulo->Erro);
+        EXPECT_EQ(Devolucoes(), QStringList({"01/1/80.00/null/7/2025-05-12"}));
+        EXPECT_EQ(Status(), QStringList({"PP", "EM", "EM"}));
+        EXPECT_TRUE(contabil.chamadas.isEmpty());
+    }
+    {
+        SCOPED_TRACE("bônus: a operação nova ainda recusa, Erro");
+        guarda.reset();
+        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+        nota = NotaFiscalDevolucaoAtual;
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        cartao.Devolver = true;
+        nota->TitulosFormulaCusteio.Add(cartao);
+        Grava();
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(Devolucoes().size(), 1);
+    }
+    {
+        SCOPED_TRACE("troco: ainda recusa, nada depois dele");
+        guarda.reset();
+        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+        nota = NotaFiscalDevolucaoAtual;
+        cartao.Tipo = "AD";
+        nota->AdiantamentosTrocoNaTroca.Add(cartao);
+        cartao.Tipo = "CR";
+        nota->TitulosCartao.Add(cartao);
+        Grava();
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(Devolucoes().size(), 1);
+    }
+    {
+        SCOPED_TRACE("a segunda de três diferenças falha: a terceira não é gravada");
+        guarda.reset();
+        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+        nota = NotaFiscalDevolucaoAtual;
+        db.exec("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+                " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 910, 1, 20, 60.00)");
+        ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 910, QString()));
+        modulo->CarregaCondicaoDias(1);
+        for (double v : {10.00, 20.00, 30.00})
+            nota->AdicionaTituloDiferenca(TConstrutorDiferenca::Cartao, v, &callback);
+        db.exec("alter table FIN_TITULO add constraint CK_TESTE_DIFERENCA check (VAL_TITULO <> 20)");
+        Grava();
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(Linhas("select DUPLICATA || '/' || VAL_TITULO from FIN_TITULO where FATOPERACAO = 910"),
+                  QStringList({"01/10.00"}));
+    }
 }
