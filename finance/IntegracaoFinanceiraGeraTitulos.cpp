@@ -65,26 +65,6 @@ QString PagamentosProposta(int Empresa, int Revenda, int Contato, const QString 
 
 // ---- the generation ------------------------------------------------------------------
 
-// Payment types whose writers this program does not carry yet: the whole
-// condition is refused, so no invoice passes as integrated without them.
-bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const
-{
-    switch (TipoPagto.toLatin1()) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'P':
-    case 'Q':
-    case 'T':
-        return true;
-    case 'V':
-        return Entrada;
-    default:
-        return false;
-    }
-}
-
 void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int FatOperacao,
                                                 const QString &BancoDados, QChar TipoIntegracao,
                                                 TDBXCallback *cbPfMensagem, const QString &Tipo,
@@ -149,13 +129,6 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
             if (devolucao && ColetaDevolucaoCondicao(Empresa, cbPfMensagem))
                 continue;
 
-            if (FormaPagamentoPendente(tipo, entrada)) {
-                RecusaEtapaPendente(QStringLiteral("a forma de pagamento [") + tipoPagto +
-                                        QStringLiteral("] da condição [") + N(condicao) +
-                                        QLatin1Char(']'),
-                                    cbPfMensagem);
-                continue;
-            }
             bPvUltimaCondicaoReceber = !entrada && posicao == ultimaReceber;
             switch (tipo.toLatin1()) {
             case 'A':
