@@ -7,13 +7,17 @@
 // collection.
 #include "finance/NotaFiscalDevolucaoColeta.h"
 
+#include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
+
+#include "framework/UAplicacao.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace devolucao {
 
@@ -443,23 +447,101 @@ double TNotaFiscalDevolucao::SaldoTitulo(int Empresa, int Revenda, const QString
 
 double TNotaFiscalDevolucao::EstornaPagamentos(int Empresa, int Revenda, const QString &Tipo,
                                                const QString &Titulo, const QString &Duplicata,
-                                               int Cliente, TDBXCallback *)
+                                               int Cliente, TDBXCallback *cbPfMensagem)
 {
     TdmIntegracaoFinanceiraServer &m = Modulo();
+    const QString chave = ChaveTitulo(Empresa, Revenda, Tipo, Titulo, Duplicata, Cliente);
+    const auto executa = [&m](const QString &Comando) {
+        m.sdsIntegraFinanceiro->Close();
+        m.sdsIntegraFinanceiro->SetCommandText(Comando);
+        m.sdsIntegraFinanceiro->ExecSQL();
+    };
+
+    // 1. Only a paid or part-paid title has payments to reverse.
     QString status;
+    int operacaoTitulo = 0;
+    QString origem;
     {
-        TConsultaAberta c(m.sdsAux, QStringLiteral("select STATUS, OPERACAO, ORIGEM from FIN_TITULO") +
-                                        ChaveTitulo(Empresa, Revenda, Tipo, Titulo, Duplicata, Cliente));
-        if (!c.Vazia())
+        TConsultaAberta c(m.sdsAux, QStringLiteral("select STATUS, OPERACAO, ORIGEM from FIN_TITULO") + chave);
+        if (!c.Vazia()) {
             status = c.Texto("STATUS");
+            operacaoTitulo = c.Campo("OPERACAO")->AsInteger();
+            origem = c.Texto("ORIGEM");
+        }
     }
     if (status != QLatin1String("PT") && status != QLatin1String("PP"))
         return 0;
-    // The reversal writes a payment row under a new financial operation:
-    // until both are carried here the return is refused, so no payment
-    // stays counted on a returned title.
-    throw rtl::Exception(QStringLiteral("Integração financeira ainda não disponível para o estorno "
-                                        "dos pagamentos do título ") +
-                         Tipo + QLatin1Char(' ') + Titulo + QLatin1Char('-') + Duplicata +
-                         QStringLiteral(" (desconto agregado)."));
+
+    // 2. What was paid, the next payment number, the department.
+    double soma = 0;
+    int numero = 1;
+    std::optional<int> departamento;
+    {
+        TConsultaAberta c(m.sdsAux, QStringLiteral("select coalesce(sum(VAL_PAGAMENTO), 0) as SOMA,"
+                                                   " coalesce(max(NRO_PAGAMENTO), 0) + 1 as PROXIMO,"
+                                                   " max(DEPARTAMENTO) as DEPARTAMENTO"
+                                                   " from FIN_TITULO_PAGAMENTO") +
+                                        chave);
+        soma = c.Valor("SOMA");
+        numero = c.Campo("PROXIMO")->AsInteger();
+        // No department: null, never a broken statement.
+        if (!c.Campo("DEPARTAMENTO")->IsNull())
+            departamento = c.Campo("DEPARTAMENTO")->AsInteger();
+    }
+
+    // 3. The reversal's financial operation.
+    const QString bancoDados = Aplicacao ? Aplicacao->BancoDados() : QString();
+    const rtl::TDateTime data = Aplicacao ? Aplicacao->DataProcessamento() : m.DataAtual;
+    const int usuario = Aplicacao ? Aplicacao->Usuario() : 0;
+    const int operacao = m.GravaOperacaoFinanceira(Empresa, Revenda, cbPfMensagem, data, usuario, bancoDados);
+
+    // 4. Its cross reference; none (-1) fails the run and writes nothing more.
+    int revendaReferencia = 0;
+    QString textoReferencia;
+    bool origemNumero = false;
+    const int origemTitulo = origem.toInt(&origemNumero);
+    const int referencia = BuscaRefCruzada(Empresa, Revenda, -1, -1, origemNumero ? origemTitulo : -1,
+                                           QStringLiteral("CR"), QStringLiteral("ES"), QStringLiteral("P"),
+                                           revendaReferencia, textoReferencia, cbPfMensagem, true, QString());
+    if (referencia == -1) {
+        RegistraLogIntegracao(QStringLiteral("EstornaPagamentos: "),
+                              QStringLiteral("referência cruzada não obtida para o título ") + Tipo +
+                                  QLatin1Char(' ') + Titulo + QLatin1Char('-') + Duplicata);
+        m.MarcaErro();
+        return soma;
+    }
+
+    // 5. The negative payment row, 6. the title open again.
+    TdmIntegracaoFinanceiraServer::TPagamentoTitulo p;
+    p.Empresa = Empresa;
+    p.Revenda = Revenda;
+    p.Tipo = Tipo;
+    p.Titulo = NumeroTitulo(Titulo).toDouble();
+    p.Duplicata = Duplicata;
+    p.Cliente = Cliente;
+    p.NroPagamento = numero;
+    p.Departamento = departamento;
+    p.Data = data;
+    p.Valor = -soma;
+    p.RevendaPagamento = Revenda;
+    p.Operacao = operacao;
+    p.Usuario = usuario;
+    TInsercaoTitulo insercao = TdmIntegracaoFinanceiraServer::MontaInsercaoPagamento(p, bancoDados);
+    insercao.Texto(QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("EN"))
+        .Inteiro(QStringLiteral("REVENDA_REFCRUZADA"), revendaReferencia)
+        .Inteiro(QStringLiteral("REFCRUZADA"), referencia)
+        .Texto(QStringLiteral("LCTO_ESTORNO"), QStringLiteral("1"));
+    executa(insercao.Comando());
+    executa(QStringLiteral("update FIN_TITULO set STATUS = 'EM'") + chave);
+
+    // 7. The reversal's posting; a refused one fails the run.
+    if (!LancaContabilidade(QStringLiteral("EP"), m.sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda,
+                            operacao, operacaoTitulo, usuario, cbPfMensagem, QStringLiteral("null"),
+                            QStringLiteral("0"), 0, QString(), 0, QString())) {
+        RegistraLogIntegracao(QStringLiteral("EstornaPagamentos: "),
+                              QStringLiteral("lançamento contábil recusado para o título ") + Tipo +
+                                  QLatin1Char(' ') + Titulo + QLatin1Char('-') + Duplicata);
+        m.MarcaErro();
+    }
+    return soma;
 }

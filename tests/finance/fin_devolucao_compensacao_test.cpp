@@ -6,6 +6,7 @@
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "fin_apoio.h"
 #include "framework/BrevikUtilsLog.h"
+#include "server/udmGeralServer.h"
 #include "support/FakesFinanceiro.h"
 
 #include <QSqlQuery>
@@ -492,6 +493,11 @@ TEST_F(CompensacaoNota, SaldoDoTitulo)
 
 TEST_F(CompensacaoNota, DescontoAgregado)
 {
+    // The reversal draws its operation from the general server module.
+    auto servidor = std::make_unique<TdmGeralServer>(nullptr);
+    TdmGeralServer *geralAnterior = dmGeralServer;
+    dmGeralServer = servidor.get();
+    aplicacao.SetUsuario(5);
     db.load({
         "insert into VEI_PARAMETRO (EMPRESA, REVENDA, DESC_AGREGADO_CON_PAG_NOVOS)"
         " values (1, 1, '55')",
@@ -499,22 +505,105 @@ TEST_F(CompensacaoNota, DescontoAgregado)
         " values (1, 55, 'F', 'DESCONTO AGREGADO')",
         "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
         " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 3, 55, 500.00)",
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+        " values (1, 1, 'OPERACAO', 'GER_OPERACAO', 9001)",
     });
-    Titulo("CR", 4711, "04", 500.00, 55);
-    Devolve(800.00);
-    // Nothing paid on it: nothing reversed, the remaining amount stays.
-    EXPECT_EQ(Coletados(), QStringList({"CR 04 500.00 DE", "CR 01 100.00 DE", "CR 02 100.00 DE",
-                                        "CR 03 100.00 DE"}));
-    ASSERT_EQ(nota->TitulosDiferenca.Count(), 1);
-    EXPECT_DOUBLE_EQ(nota->TitulosDiferenca.Items(0)->ValorTitulo, 500.00);
-
-    // Paid: the reversal is refused until its payment row can be written,
-    // and the failure reaches the caller (the run fails, nothing stays).
-    db.exec("update FIN_TITULO set STATUS = 'PT' where DUPLICATA = '04'");
-    db.exec("insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE,"
-            " TIPO, NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 4711, '04', 10, 'CR', 1, 500.00)");
-    EXPECT_ANY_THROW(nota->BuscaTitulosOrigem("F", 900, &callback));
-    EXPECT_EQ(Conta("select count(*) from FIN_TITULO_PAGAMENTO"), 1);
+    Titulo("CR", 4711, "04", 500.00, 55, ", ORIGEM", ", 6");
+    const auto pagamento = [this](int numero, double valor, const QString &departamento) {
+        db.exec("insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE,"
+                " TIPO, NRO_PAGAMENTO, VAL_PAGAMENTO, DEPARTAMENTO) values (1, 1, 4711, '04', 10,"
+                " 'CR', " + QString::number(numero) + ", " + QString::number(valor, 'f', 2) + ", " +
+                departamento + ")");
+    };
+    const auto estorno = [this] {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec("select NRO_PAGAMENTO || '/' || VAL_PAGAMENTO || '/' || TIPO_COBRANCA || '/' ||"
+               " TIPO_TRANSACAO || '/' || LCTO_ESTORNO || '/' || DTA_PAGAMENTO || '/' ||"
+               " DTA_CONTABIL || '/' || OPERACAO || '/' || coalesce(DEPARTAMENTO, 'null') || '/' ||"
+               " REFCRUZADA || '/' || REVENDA_REFCRUZADA || '/' || USUARIO || '/' || REVENDA_PAGAMENTO"
+               " from FIN_TITULO_PAGAMENTO where VAL_PAGAMENTO < 0");
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    };
+    {
+        SCOPED_TRACE("nada pago: nada a estornar, o restante fica");
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        Devolve(800.00);
+        EXPECT_EQ(Coletados(), QStringList({"CR 04 500.00 DE", "CR 01 100.00 DE", "CR 02 100.00 DE",
+                                            "CR 03 100.00 DE"}));
+        ASSERT_EQ(nota->TitulosDiferenca.Count(), 1);
+        EXPECT_DOUBLE_EQ(nota->TitulosDiferenca.Items(0)->ValorTitulo, 500.00);
+        EXPECT_TRUE(contabil.chamadas.isEmpty());
+    }
+    {
+        SCOPED_TRACE("pago 300.00 e 200.00: estorno de -500.00 e o restante cai");
+        guarda.reset();
+        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+        nota = NotaFiscalDevolucaoAtual;
+        db.exec("update FIN_TITULO set STATUS = 'PT' where DUPLICATA = '04'");
+        pagamento(1, 300.00, "3");
+        pagamento(2, 200.00, "3");
+        fakes::ContabilFake contabil;
+        contabil.refCruzada = 77;
+        fakes::InstalaFake instala(contabil);
+        modulo->Erro = false;
+        Devolve(800.00);
+        EXPECT_FALSE(modulo->Erro);
+        EXPECT_EQ(estorno(), QStringList({"3/-500.00/P/EN/1/2024-12-05/2024-12-05/9001/3/77/1/5/1"}));
+        EXPECT_EQ(db.scalar("select STATUS from FIN_TITULO where DUPLICATA = '04'").toString().trimmed(), "EM");
+        EXPECT_EQ(db.scalar("select DES_OPERACAO || '/' || USUARIO from GER_OPERACAO").toString(),
+                  "Operacao Financeira/5");
+        EXPECT_TRUE(contabil.chamadas.contains("BuscaRefCruzada(1,1,-1,-1,6,CR,ES,P,cb,T,,0)"))
+            << contabil.chamadas.join("\n").toStdString();
+        ASSERT_FALSE(contabil.chamadas.isEmpty());
+        EXPECT_TRUE(contabil.chamadas.last().startsWith("LancaContabilidade(EP,con,1,1,9001,9000,5,cb,null,"))
+            << contabil.chamadas.last().toStdString();
+        EXPECT_EQ(Coletados(), QStringList({"CR 04 500.00 DE", "CR 01 100.00 DE", "CR 02 100.00 DE",
+                                            "CR 03 100.00 DE"}));
+        EXPECT_EQ(nota->TitulosDiferenca.Count(), 0);
+    }
+    {
+        SCOPED_TRACE("sem departamento: nulo; referência -1: Erro e nenhuma linha");
+        db.exec("delete from FIN_TITULO_PAGAMENTO");
+        db.exec("update FIN_TITULO set STATUS = 'PP' where DUPLICATA = '04'");
+        pagamento(1, 300.00, "null");
+        guarda.reset();
+        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+        nota = NotaFiscalDevolucaoAtual;
+        {
+            fakes::ContabilFake contabil;
+            fakes::InstalaFake instala(contabil);
+            modulo->Erro = false;
+            Devolve(800.00);
+            EXPECT_FALSE(modulo->Erro);
+            ASSERT_EQ(estorno().size(), 1);
+            EXPECT_TRUE(estorno()[0].contains("/null/")) << estorno()[0].toStdString();
+        }
+        db.exec("delete from FIN_TITULO_PAGAMENTO where VAL_PAGAMENTO < 0");
+        db.exec("update FIN_TITULO set STATUS = 'PP' where DUPLICATA = '04'");
+        fakes::ContabilFake contabil;
+        contabil.origemRecusada = 6;
+        fakes::InstalaFake instala(contabil);
+        modulo->Erro = false;
+        Devolve(800.00);
+        EXPECT_TRUE(modulo->Erro);
+        EXPECT_EQ(estorno(), QStringList());
+        EXPECT_EQ(db.scalar("select STATUS from FIN_TITULO where DUPLICATA = '04'").toString().trimmed(), "PP");
+    }
+    {
+        SCOPED_TRACE("lançamento recusado: Erro");
+        db.exec("update FIN_TITULO set STATUS = 'PP' where DUPLICATA = '04'");
+        fakes::ContabilFake contabil;
+        contabil.resultado = false;
+        fakes::InstalaFake instala(contabil);
+        modulo->Erro = false;
+        Devolve(800.00);
+        EXPECT_TRUE(modulo->Erro);
+    }
+    dmGeralServer = geralAnterior;
 }
 
 // ---- the writing phase ------------------------------------------------------------------
