@@ -929,6 +929,15 @@ protected:
     // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
     // collected; no ordinary writer runs for it. Exceptions pass.
     bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+    // The writing phase of a return run, in order: the trade-in change
+    // advances, the invoiced and financed titles' payments and returns, the
+    // card and bonus titles' returns, the difference titles. An exception
+    // sets Erro and ends the phase; what was written stays for the caller's
+    // transaction. Only Operacao (the return invoice's), BancoDados and the
+    // callback are read.
+    void GravaDevolucaoAutomatica(int Empresa, int Revenda, int FatOperacao, int Operacao,
+                                  const QString &BancoDados, QChar TipoIntegracao,
+                                  TDBXCallback *cbPfMensagem);
 
     // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
 protected:
