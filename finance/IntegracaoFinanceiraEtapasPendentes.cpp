@@ -101,12 +101,3 @@ void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, cons
                           QStringLiteral("Integração financeira ainda não disponível para as "
                                          "estatísticas do cliente."));
 }
-
-bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,
-                                                          TSQLConnection *,
-                                                          TDBXCallback *cbPfMensagem)
-{
-    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
-        RecusaEtapaPendente(QStringLiteral("os títulos de bônus"), cbPfMensagem);
-    return true;
-}

@@ -22,7 +22,6 @@ const QString kGeracao = QString::fromUtf8(
 const QString kCancelamento = Pendente("o cancelamento da integração");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
-const QString kBonus = Pendente("os títulos de bônus");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -86,7 +85,7 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         {"devolução pedida C", "D", "5", false, "C", {kCancelamento}},
         {"cancelamento sem veículo", "N", "null", false, "C", {kCancelamento}},
         {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos, kCancelamento}},
-        {"venda de veículo", "N", "null", true, "N", {kGeracao, kBonus}},
+        {"venda de veículo", "N", "null", true, "N", {kGeracao}},
         {"letra desconhecida", "N", "null", true, "X", {}},
         {"sem letra", "N", "null", false, "", {}},
     };
