@@ -89,9 +89,11 @@ public:
                       int iPfFatOperacao, int iPfOperacao);
 
     // Open balance of the advance in the current row of cdsFormaPagamento
-    // (Operacao and the two amounts are not read), and whether another
-    // advance of the client covers the rest. Not available yet: refuse
-    // (0, false).
+    // (value less payments, cut to the cent; Operacao and the two amounts are
+    // not read), and whether another advance of the client on the invoice's
+    // attendance has exactly the current condition's amount open (to the
+    // cent). Revenda_Origem above 0 is the advance's dealership. A failing
+    // read fails the run and answers 0 or false.
     double retornaSaldoAd(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
                           double ValorPago, double ValorTitulo);
     bool VerificaProxAdiantamento(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
@@ -352,7 +354,6 @@ protected:
 
 private:
     // Parts of GeraTitulos.
-    bool FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const;
     void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TDBXCallback *cbPfMensagem, bool IntegraContabil);
     void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
@@ -439,16 +440,17 @@ protected:
     void GravaTituloReceber(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                             double Valor, TDBXCallback *cbPfMensagem);
     // Links ('N') or unlinks (other letters) the vehicle-proposal payment of a
-    // title. Not available yet: refuses exactly when it would act. Answers
-    // whether it added no failure.
+    // title, then (link mode, a normal exit) offsets the trade-in and pays
+    // off the aggregated discount (IntegracaoFinanceiraPropostaVinculo.cpp).
+    // Answers whether this call added no failure; Erro is never cleared.
     bool VinculaPagamentoProposta(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
                                   QChar Modo, rtl::TDateTime Vencimento, double Valor,
                                   const QString &BancoDados, const QString &Tipo,
                                   const QString &Duplicata, int Condicao, int Cliente,
                                   double Titulo, int Operacao, int Contato);
-    // Days to move a due date off a holiday or weekend. Not available yet:
-    // refuses when the current condition asks for it
-    // (DESCONSIDERA_VENCTO_FERFIMSEM 'S') and answers 0.
+    // Days to move a due date off a holiday or weekend of the session
+    // dealership's calendar: 1 for a holiday, 2 for a Saturday and 1 for a
+    // Sunday that have a calendar row, else 0 (IntegracaoFinanceiraAdiantamento.cpp).
     int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
 
 private:
@@ -469,6 +471,102 @@ private:
     // The caller's callback while a run (IntegraFinanceiro) or a writer runs,
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
+
+    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
+    // The history of a cheque or card title: the invoice numbers, the
+    // operation and the vehicle text.
+    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
+    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
+    // the latter (0 for an invoice total of 0).
+    double BasePCCChequeCartao(double Valor);
+    int ClienteChequeCartao(int Empresa, int Revenda);
+    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
+    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
+                                                   const QString &BancoDados);
+
+    // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
+    // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the
+    // title generation calls), retornaSaldoAd, VerificaProxAdiantamento and
+    // DiasAjusteVencimento live there too.
+public:
+    // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
+    // it: the paid title's key, the payment's number, kind ('P' for the
+    // integration's own), department, date (payment and accounting), amount,
+    // dealership where it was made, operation and user. A missing department
+    // or user is written as null.
+    struct TPagamentoTitulo
+    {
+        int Empresa = 0;
+        int Revenda = 0;
+        QString Tipo;
+        double Titulo = 0;
+        QString Duplicata;
+        int Cliente = 0;
+        int NroPagamento = 0;
+        QString TipoCobranca = QStringLiteral("P");
+        std::optional<int> Departamento;
+        rtl::TDateTime Data = 0;
+        double Valor = 0;
+        int RevendaPagamento = 0;
+        int Operacao = 0;
+        std::optional<int> Usuario;
+    };
+    // The INSERT of that payment, its seven other amounts (surcharge,
+    // discount, fine, hold-back, contribution, floor plan, bonus) 0.00. The
+    // caller adds what its payment says beyond that (the *_PGTO columns of an
+    // offset, the cross-reference placeholders) before taking the statement.
+    static TInsercaoTitulo MontaInsercaoPagamento(const TPagamentoTitulo &Pagamento,
+                                                  const QString &BancoDados);
+    // A paid title's status once its payments add up to Pagos: "PP" while they
+    // fall short of ValorTitulo by more than 0.004, else "PT".
+    static QString StatusAposPagamento(double Pagos, double ValorTitulo);
+
+protected:
+    // How the dealership's calendar classes a date: 0 a working day or no
+    // calendar row, 1 a holiday on a weekday, 2 a Saturday or Sunday with a
+    // row (a holiday on a Sunday too).
+    int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+
+    // ---- vehicle-proposal offsets (IntegracaoFinanceiraPropostaVinculo.cpp) ------
+    // The trade-in payments of the invoice's proposal whose receivable and
+    // used-vehicle payable are both open: each pair paid against the other
+    // under one new financial operation. Failures set Erro; the next payment
+    // is still tried.
+    void CompensaUsadoContaPagar(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                 const QString &BancoDados, int Operacao);
+    // The aggregated-discount payments of the proposal whose receivable is
+    // open: the receivable paid off under one new financial operation, its
+    // history the payment's description.
+    void BaixaDescontoAgregado(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                               const QString &BancoDados, int Operacao);
+
+private:
+    struct TTituloCompensado;
+    // The proposal payment a title links to ('N'), or the one it is linked to
+    // (unlink); false when there is none.
+    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
+                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
+                                  int Cliente, double Titulo, int Contato, QString &Chave,
+                                  bool &DescontoAgregado);
+    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
+    // (Erro set) when it cannot be written.
+    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
+    // The next payment number of a title; -1 (Erro set) when the look-up fails.
+    int ProximoPagamento(const TTituloCompensado &t);
+    // The cross reference of a payment on the title; -1 (Erro set) on failure.
+    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
+                            TDBXCallback *cbPfMensagem, int &RevendaRef);
+    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
+                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
+                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
+                                  int NroOutro);
+    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
+                     const QString &Historico = QString(), bool ComHistorico = false);
+
+    struct TAdiantamento;
+    bool LeAdiantamento(TAdiantamento &a, int Empresa);
+    QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
+    rtl::TDateTime VencimentoAdiantamento(int Empresa, int Revenda, double Valor);
 
     // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
     // These steps never touch Erro: a due date or index that cannot be written
@@ -548,6 +646,66 @@ private:
                                TDBXCallback *cbPfMensagem);
     void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
                           TDBXCallback *cbPfMensagem);
+
+    // ---- cash postings (IntegracaoFinanceiraCaixa.cpp) ------------------------------
+    // LancaCaixa (declared with the writers above) writes one CX title of
+    // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
+    // current condition of the invoice (modes 'N' and 'D' from the title
+    // generation, 'C' from the cancellation, which reverses the launched CX
+    // title of cdsTitulosLancados); any other origin for the launched title
+    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
+    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
+    // posting goes on; a box whose day is not open fails it and nothing is
+    // drawn or written. Statements through ExecutaProtegido; nothing here
+    // opens, commits or rolls back a transaction.
+public:
+    // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
+    // the transaction of the run's connection: the one writer of that row.
+    // A refused insert sets Erro; the number is answered either way. A
+    // negative user is written as null.
+    int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                rtl::TDateTime Data, int Usuario, const QString &BancoDados);
+
+protected:
+    // Whether the posting's box has CAIXA_INATIVO 'S' in FIN_CAIXA.
+    bool CaixaDesativado(int Empresa, int Revenda, QChar Origem, QChar TipoIntegracao);
+    // Whether the posting's box is open on the day the posting is checked
+    // against (Data: the processing date, or the invoice's date for origin
+    // 'N' outside a cancellation). A posting without box is refused.
+    bool VerificaCaixaDisponivel(int Empresa, int Revenda, rtl::TDateTime &Data, bool &Transporta,
+                                 QChar Origem, QChar TipoIntegracao, const QString &BancoDados);
+    // The box's day: no FIN_SALDO_CAIXA row refuses; an open day accepts; a
+    // closed day accepts, with Transporta, only a non-operational box
+    // (OPERACIONAL 'N') for a session user holding function 270.
+    bool CaixaAberto(int Empresa, int Revenda, bool &Transporta, rtl::TDateTime Data,
+                     const QString &BancoDados, int Caixa);
+    // Moves every balance of the box after Data by Valor; false when the
+    // statement failed (Erro set).
+    bool AtualizaSaldoCaixa(int Empresa, int Revenda, double Valor, rtl::TDateTime Data,
+                            int Caixa);
+
+    // The origin's switches sPvHold_back, sPvFloor_Plan, sPvContribuicao:
+    // 'S', or the CONSIDERAR_ columns of its FIN_ORIGEM row when there is one.
+    void CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem);
+
+private:
+    struct TLancamentoCaixa;
+    struct TParametrosCaixa;
+    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
+    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
+    // payment reversal ('E') that names one, else Revenda.
+    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
+    // Origins other than 'N': the launched title (mode 'A') or the payment
+    // of cdsPagamentos is the source of the posting.
+    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                            const TParametrosCaixa &Parametros);
+    // The box of the posting by origin and mode (none: null CAIXA).
+    std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
+    void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,
+                          QChar TipoIntegracao, const QString &TestaCaixaAberto);
+    QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
+    bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
+                         TDBXCallback *cbPfMensagem);
 
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
@@ -682,6 +840,24 @@ private:
                                           const QString &CampoValor, double Titulo,
                                           const QString &Duplicata, const QString &Previsao,
                                           const QString &Origem);
+
+    // ---- return run (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoGravacao.cpp) --
+protected:
+    // Whether the title generation runs as a return: mode 'D' on an invoice
+    // whose SUBTIPO_TRANSACAO is 'D'.
+    bool ExecucaoDevolucao(QChar TipoIntegracao) const;
+    // Before the walk over the conditions, the first one current: the
+    // original invoice's trade-in change advances, bonus titles and, when
+    // the first condition's DEVOLUCAO_AUTOMATICA and
+    // DEVOLUCAO_AUTOMATICA_CARTAO are both 'S', card titles collected into
+    // the running return's holder. An exception sets Erro.
+    void ColetaDevolucaoInicial(TDBXCallback *cbPfMensagem);
+    // Whether the automatic return takes the current condition (neither 'D'
+    // nor 'C', DEVOLUCAO_AUTOMATICA 'S', the invoice names its original):
+    // then its installment days are loaded and, unless
+    // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
+    // collected; no ordinary writer runs for it. Exceptions pass.
+    bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
 
     // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
 protected:

@@ -13,6 +13,16 @@ CREATE TABLE FIN_CAIXA (
     REVENDA                        INTEGER
 );
 
+-- The balance of a cash box per day; DIA_ENCERRADO 'S' once the day is closed.
+CREATE TABLE FIN_SALDO_CAIXA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CAIXA                          INTEGER NOT NULL,
+    DTA_SALDO                      DATE NOT NULL,
+    DIA_ENCERRADO                  CHAR(1),
+    VAL_SALDO                      NUMERIC(15,2)
+);
+
 CREATE TABLE FIN_TITULO (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
@@ -198,7 +208,7 @@ CREATE TABLE FIN_PARAMETRO (
     LEVAR_DES_NF_DESPESA_TITULO    CHAR(1),
     NAOGERAR_TITPAGAR_MENOR_DTPROC CHAR(1),
     ORIGEM_AD                      INTEGER,
-    ORIGEM_CAIXABANCO              INTEGER,
+    ORIGEM_CAIXABANCO              CHAR(1),
     ORIGEM_CP                      INTEGER,
     ORIGEM_DIFAL                   INTEGER,
     ORIGEM_FCP                     INTEGER,
@@ -228,8 +238,33 @@ CREATE TABLE FIN_TITULO_PAGAMENTO (
     CLIENTE                        INTEGER NOT NULL,
     TIPO                           VARCHAR(2) NOT NULL,
     NRO_PAGAMENTO                  INTEGER NOT NULL,
+    CLIENTE_PGTO                   INTEGER,
+    DEPARTAMENTO                   INTEGER,
+    DTA_CONTABIL                   DATE,
     DTA_PAGAMENTO                  DATE,
+    DUPLICATA_PGTO                 VARCHAR(3),
+    EMPRESA_PGTO                   INTEGER,
+    LCTO_ESTORNO                   CHAR(1),
+    NRO_PAGAMENTO_PGTO             INTEGER,
     OPERACAO                       INTEGER,
+    REFCRUZADA                     VARCHAR(60),
+    REVENDA_LANCAMENTO             INTEGER,
+    REVENDA_PAGAMENTO              INTEGER,
+    REVENDA_PGTO                   INTEGER,
+    REVENDA_REFCRUZADA             INTEGER,
+    TIPO_COBRANCA                  CHAR(1),
+    TIPO_PGTO                      VARCHAR(2),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    TITULO_PGTO                    NUMERIC(15,0),
+    USUARIO                        INTEGER,
+    VAL_ACRESCIMO                  NUMERIC(15,2),
+    VAL_BONUS                      NUMERIC(15,2),
+    VAL_CONTRIBUICAO               NUMERIC(15,2),
+    VAL_CONTRIB_RETIDAS            NUMERIC(15,2),
+    VAL_DESCONTO                   NUMERIC(15,2),
+    VAL_FLOOR_PLAN                 NUMERIC(15,2),
+    VAL_HOLD_BACK                  NUMERIC(15,2),
+    VAL_MULTA                      NUMERIC(15,2),
     VAL_PAGAMENTO                  NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)
 );
