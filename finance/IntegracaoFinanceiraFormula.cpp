@@ -135,6 +135,66 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int Empresa, int Reven
     return true;
 }
 
+bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta,
+                                                            int Usuario,
+                                                            const QString &DataProcessamento,
+                                                            const QString &BancoDados,
+                                                            TSQLConnection *Conexao,
+                                                            TDBXCallback *cbPfMensagem)
+{
+    // A date that is no date raises before anything is bound or written.
+    const rtl::TDateTime data = rtl::StrToDateTime(DataProcessamento);
+    for (TSQLDataSet *sds :
+         {sdsCondicoesNota, sdsIntegraFinanceiro, sdsInformacaoNota, sdsInformacaoFormula,
+          sdsCondicaoDias, sdsTaxaAdministradora, sdsTitulosLancados, sdsSaldoCaixa, sdsDevolucoes,
+          sdsPagamentos, sdsVeiPagamento, sdsFormaPagamento, sdsParametro, sdsAux, sdsAuxiliar,
+          sdsAuxA, sdsAuxiliarA, sdsAuxiliarB, sdsInformacaoVeiculo, sdsCondicaoDiasPolitica,
+          sdsPagamentoPorConta}) {
+        sds->Close();
+        sds->SetSQLConnection(Conexao);
+    }
+    // The titles are stamped with, and the references looked up on, this
+    // call's date, not the one an earlier run of the module left.
+    DataAtual = data;
+    const int falhas = FalhasRegistradas();
+
+    sdsInformacaoFormula->Close();
+    sdsInformacaoFormula->SetCommandText(
+        QStringLiteral("select ") + QLatin1String(kColunasVeiculo) +
+        QStringLiteral(", cast(null as integer) as OPERACAO, VI.DEPARTAMENTO, ") + N(Usuario) +
+        QStringLiteral(" as USUARIO, VI.NUMERO_NOTA_VENDA_DIRETA as NUMERO_NOTA_FISCAL, VP.CONTATO,"
+                       " VI.DTA_VENDA as DTA_ENTRADA_SAIDA, ") +
+        QLatin1String(kColunasLinha) +
+        QStringLiteral(", VC.CLIENTE_FI, CC.CLIENTE as CLIENTE_PROPOSTA, FL.ORIGEM, FL.TIPO_VALOR,"
+                       " FL.INCIDENCIA, FL.TITULO_INDIVIDUAL_BONUS, FL.EXCLUI_TITULO_NA_DEVOLUCAO,"
+                       " VC.VAL_HISTORICO, VC.VAL_PRESENTE, FL.FORMULA, FL.LINHA_FORMULA, ") +
+        QLatin1String(kReferencia) +
+        QStringLiteral(", cast(null as numeric(15,0)) as REVENDA_COMPROMISSO\n"
+                       "  from VEI_PROPOSTA VP\n"
+                       "  join CAC_CONTATO CC on CC.EMPRESA = VP.EMPRESA and CC.REVENDA = VP.REVENDA"
+                       " and CC.CONTATO = VP.CONTATO\n"
+                       "  join VEI_VEICULO VI on VI.EMPRESA = VP.EMPRESA and VI.VEICULO = VP.VEICULO\n"
+                       "  join OFI_FICHA_SEGUIMENTO FS on FS.CHASSI = VI.CHASSI\n"
+                       "  join VEI_VEICULO_CUSTEIO VC on VC.EMPRESA = VP.EMPRESA and VC.VEICULO = VP.VEICULO\n"
+                       "  join VEI_FORMULA_LINHA FL on FL.EMPRESA = VC.EMPRESA and FL.FORMULA = VC.FORMULA"
+                       " and FL.LINHA_FORMULA = VC.LINHA_FORMULA\n"
+                       "  left join FAT_CLIENTE FC on FC.CLIENTE = CC.CLIENTE\n"
+                       "  left join FAT_PESSOA_FISICA PF on PF.CLIENTE = CC.CLIENTE\n"
+                       "  left join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = CC.CLIENTE\n"
+                       " where VP.EMPRESA = ") +
+        N(Empresa) + QStringLiteral(" and VP.REVENDA = ") + N(Revenda) +
+        QStringLiteral(" and VP.PROPOSTA = ") + N(Proposta) + QStringLiteral("\n   and ") +
+        CondicaoValor(QStringLiteral("VC.VAL_HISTORICO"), QStringLiteral("VC.VAL_PRESENTE"), false) +
+        QStringLiteral(" and FL.GERAR_TITULO in ('P', 'R')"));
+    CopiaParaClientDataSet(sdsInformacaoFormula, cdsInformacaoFormula);
+    if (!cdsInformacaoFormula->IsEmpty()) {
+        const int operacao =
+            GravaOperacaoFinanceira(Empresa, Revenda, cbPfMensagem, data, Usuario, BancoDados);
+        LinhasFormula(Empresa, Revenda, operacao, BancoDados, cbPfMensagem, QStringLiteral("D"));
+    }
+    return FalhasRegistradas() == falhas;
+}
+
 // The row loop of both settings: 'V' an invoice, 'D' a proposal.
 void TdmIntegracaoFinanceiraServer::LinhasFormula(int Empresa, int Revenda, int Operacao,
                                                   const QString &BancoDados,

@@ -879,6 +879,18 @@ protected:
                            const QString &TipoNota);
 
     // ---- costing-formula bonus titles (IntegracaoFinanceiraFormula.cpp) -------------
+public:
+    // The titles of the costing-formula lines of the direct-sale proposal's
+    // vehicle that ask for one, under a new financial operation of
+    // DataProcessamento (none when no line does). Every SQL dataset of the
+    // module is bound to Conexao first; DataAtual becomes DataProcessamento.
+    // Answers whether this call recorded no failure; Erro is never cleared
+    // here; the caller owns the transaction. A DataProcessamento that is no
+    // date raises before anything is written; the reads raise as well.
+    bool PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta, int Usuario,
+                                 const QString &DataProcessamento, const QString &BancoDados,
+                                 TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+
 protected:
     // The titles of the costing-formula lines of the invoice's vehicles
     // (costing rows and the fund reserve of the vehicle's formula) that ask

@@ -325,4 +325,49 @@ TEST_F(TitulosFormula, HistoricoLongoCortado)
     EXPECT_FALSE(m->Erro);
 }
 
+// The direct-sale proposal 31 of vehicle 55 (contact 70 of client 500): its
+// costing line of 200.00 to receive, under a new financial operation, on a
+// module that has run no invoice.
+TEST_F(TitulosFormula, PropostaDeVendaDireta)
+{
+    auto servidor = std::make_unique<TdmGeralServer>(nullptr);
+    dmGeralServer = servidor.get();
+    const std::unique_ptr<void, void (*)(void *)> semServidor(servidor.get(), [](void *) { dmGeralServer = nullptr; });
+    db.load({"insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) values (1, 1, 70, 500)",
+             "insert into VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, VEICULO) values (1, 1, 31, 70, 55)"});
+    Linha(1, "GERAR_TITULO = 'R', ORIGEM = 40", "VAL_HISTORICO = 200.00");
+    const auto operacoes = [this] {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec("select OPERACAO, DES_OPERACAO, DTA_OPERACAO, USUARIO from GER_OPERACAO order by OPERACAO");
+        while (q.next())
+            r << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(2).toString() + "/" +
+                     q.value(3).toString();
+        return r;
+    };
+
+    EXPECT_TRUE(mf->PegaInformacaoFormulaVD(1, 1, 31, 9, "20/05/2026", "INTERBASE", Compartilhada(), &callback));
+    const QStringList ops = operacoes();
+    ASSERT_EQ(ops.size(), 1);
+    const QString operacao = ops[0].section('/', 0, 0);
+    EXPECT_EQ(ops[0].section('/', 1), "Operacao Financeira/2026-05-20/9");
+    EXPECT_EQ(Coluna("TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || CLIENTE || '/' || cast(VAL_TITULO as varchar(20))"
+                     " || '/' || OPERACAO || '/' || coalesce(cast(FATOPERACAO as varchar(10)), 'null') || '/' ||"
+                     " USUARIO || '/' || DTA_ULTIMA_ALTERACAO || '/' || DTA_EMISSAO"),
+              QStringList({"CR/4400/01/800/200.00/" + operacao + "/null/9/2026-05-20/2026-03-20"}));
+    EXPECT_FALSE(m->Erro);
+
+    // A title refused by the cross reference: the call says so.
+    db.exec("delete from FIN_TITULO");
+    contabil.origemRecusada = 40;
+    EXPECT_FALSE(mf->PegaInformacaoFormulaVD(1, 1, 31, 9, "20/05/2026", "INTERBASE", Compartilhada(), &callback));
+    EXPECT_TRUE(Coluna("TITULO").isEmpty());
+    EXPECT_EQ(operacoes().size(), 2);
+
+    // No line asks for a title: no operation, nothing written.
+    db.exec("delete from VEI_VEICULO_CUSTEIO");
+    EXPECT_TRUE(mf->PegaInformacaoFormulaVD(1, 1, 31, 9, "20/05/2026", "INTERBASE", Compartilhada(), &callback));
+    EXPECT_EQ(operacoes().size(), 2);
+}
+
 } // namespace
