@@ -299,10 +299,6 @@ protected:
     // reach Erro. Not available yet: only logged.
     void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
                                     rtl::TDateTime DataProcessamento);
-    // Costing-formula bonus titles of the invoice's vehicles. Refuses for a
-    // vehicle invoice. Always true.
-    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -957,6 +953,56 @@ protected:
     bool GravaTituloICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
                            const QString &TipoNota);
+
+    // ---- costing-formula bonus titles (IntegracaoFinanceiraFormula.cpp) -------------
+public:
+    // The titles of the costing-formula lines of the direct-sale proposal's
+    // vehicle that ask for one, under a new financial operation of
+    // DataProcessamento (none when no line does). Every SQL dataset of the
+    // module is bound to Conexao first; DataAtual becomes DataProcessamento.
+    // Answers whether this call recorded no failure; Erro is never cleared
+    // here; the caller owns the transaction. A DataProcessamento that is no
+    // date raises before anything is written; the reads raise as well.
+    bool PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta, int Usuario,
+                                 const QString &DataProcessamento, const QString &BancoDados,
+                                 TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+
+protected:
+    // The titles of the costing-formula lines of the invoice's vehicles
+    // (costing rows and the fund reserve of the vehicle's formula) that ask
+    // for one, under the invoice's billing operation. Always true: failures
+    // travel in Erro (never cleared here); its reads raise to the caller.
+    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The rows of cdsInformacaoFormula, TipoOrigem 'V' (an invoice, Operacao
+    // its billing operation) or 'D' (a proposal, Operacao its new financial
+    // operation): a bonus line of individual titles one title per bonus group
+    // whose amounts come to something, any other line one title of its
+    // amount; 'P' payable, 'R' receivable.
+    void LinhasFormula(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                       TDBXCallback *cbPfMensagem, const QString &TipoOrigem);
+    // One title of the current row of cdsInformacaoFormula. Always true.
+    bool GravaTituloPagarFormula(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                                 double Valor, TDBXCallback *cbPfMensagem,
+                                 const QString &TipoOrigem, const QString &Referencias);
+    bool GravaTituloReceberFormula(int Empresa, int Revenda, int Operacao,
+                                   const QString &BancoDados, double Valor,
+                                   TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
+                                   const QString &Referencias);
+    // 'S' the next month, 'C' the same month, on day Dias (the date's own
+    // day when 0), never past the month's last day; any other kind Data plus
+    // Dias days.
+    rtl::TDateTime CalculaVencimentoFormula(const QString &TipoVecto, int Dias,
+                                            rtl::TDateTime Data);
+
+private:
+    struct TTituloFormula;
+    bool PreparaTituloFormula(TTituloFormula &t, int Empresa, int Revenda, int Operacao,
+                              double Valor, TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
+                              const QString &Referencias);
+    void GravaTituloFormula(const TTituloFormula &t, const QString &Comando, int Empresa,
+                            int Revenda, int Operacao, TDBXCallback *cbPfMensagem);
+    static void CategoriaFormula(TInsercaoTitulo &ins, const TTituloFormula &t);
 
 private:
     void CriaComponentes();
