@@ -6,36 +6,6 @@
 // here gives way to it; the call stays.
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
-#include "server/ConsultaAberta.h"
-
-namespace {
-
-QString N(int Valor) { return QString::number(Valor); }
-
-// Whether FIN_PARAMETRO of the company and dealership meets the condition
-// (a fixed test on its columns).
-bool ParametroFinanceiro(TSQLDataSet *sds, int Empresa, int Revenda, const QString &Condicao)
-{
-    TConsultaAberta c(sds, QStringLiteral("select count(*) as QTDE from FIN_PARAMETRO FP"
-                                          " where FP.EMPRESA = ") +
-                               N(Empresa) + QStringLiteral(" and FP.REVENDA = ") + N(Revenda) +
-                               QStringLiteral(" and ") + Condicao);
-    return c.Campo("QTDE")->AsInteger() > 0;
-}
-
-} // namespace
-
-// ---- writers the title generation calls ---------------------------------------------
-// The generation refuses their payment types before it reaches them; they
-// refuse as well, should anything else call them first.
-
-void TdmIntegracaoFinanceiraServer::LancaCaixa(int, int, int, const QString &, QChar, QChar,
-                                               TDBXCallback *cbPfMensagem, int, bool,
-                                               const QString &)
-{
-    RecusaEtapaPendente(QStringLiteral("os lançamentos de caixa"), cbPfMensagem);
-}
-
 // ---- steps of the run ---------------------------------------------------------------
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
@@ -65,15 +35,5 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const Q
 {
     if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
         RecusaEtapaPendente(QStringLiteral("os títulos de bônus"), cbPfMensagem);
-    return true;
-}
-
-bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, int,
-                                                      const QString &, TSQLConnection *,
-                                                      TDBXCallback *cbPfMensagem)
-{
-    if (ParametroFinanceiro(sdsAuxiliar, Empresa, Revenda,
-                            QStringLiteral("FP.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'")))
-        RecusaEtapaPendente(QStringLiteral("os títulos de ICMS ST"), cbPfMensagem);
     return true;
 }

@@ -302,10 +302,6 @@ protected:
     // vehicle invoice. Always true.
     bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                                TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    // The ICMS ST (GNRE) payable titles, not yet written: refuses when its
-    // FIN_PARAMETRO switch is on. Always true: failures travel in Erro.
-    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -362,7 +358,6 @@ protected:
 
 private:
     // Parts of GeraTitulos.
-    bool FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const;
     void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TDBXCallback *cbPfMensagem, bool IntegraContabil);
     void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
@@ -449,8 +444,9 @@ protected:
     void GravaTituloReceber(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                             double Valor, TDBXCallback *cbPfMensagem);
     // Links ('N') or unlinks (other letters) the vehicle-proposal payment of a
-    // title. Not available yet: refuses exactly when it would act. Answers
-    // whether it added no failure.
+    // title, then (link mode, a normal exit) offsets the trade-in and pays
+    // off the aggregated discount (IntegracaoFinanceiraPropostaVinculo.cpp).
+    // Answers whether this call added no failure; Erro is never cleared.
     bool VinculaPagamentoProposta(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
                                   QChar Modo, rtl::TDateTime Vencimento, double Valor,
                                   const QString &BancoDados, const QString &Tipo,
@@ -535,7 +531,42 @@ protected:
     // row (a holiday on a Sunday too).
     int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
 
+    // ---- vehicle-proposal offsets (IntegracaoFinanceiraPropostaVinculo.cpp) ------
+    // The trade-in payments of the invoice's proposal whose receivable and
+    // used-vehicle payable are both open: each pair paid against the other
+    // under one new financial operation. Failures set Erro; the next payment
+    // is still tried.
+    void CompensaUsadoContaPagar(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                 const QString &BancoDados, int Operacao);
+    // The aggregated-discount payments of the proposal whose receivable is
+    // open: the receivable paid off under one new financial operation, its
+    // history the payment's description.
+    void BaixaDescontoAgregado(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                               const QString &BancoDados, int Operacao);
+
 private:
+    struct TTituloCompensado;
+    // The proposal payment a title links to ('N'), or the one it is linked to
+    // (unlink); false when there is none.
+    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
+                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
+                                  int Cliente, double Titulo, int Contato, QString &Chave,
+                                  bool &DescontoAgregado);
+    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
+    // (Erro set) when it cannot be written.
+    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
+    // The next payment number of a title; -1 (Erro set) when the look-up fails.
+    int ProximoPagamento(const TTituloCompensado &t);
+    // The cross reference of a payment on the title; -1 (Erro set) on failure.
+    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
+                            TDBXCallback *cbPfMensagem, int &RevendaRef);
+    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
+                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
+                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
+                                  int NroOutro);
+    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
+                     const QString &Historico = QString(), bool ComHistorico = false);
+
     struct TAdiantamento;
     bool LeAdiantamento(TAdiantamento &a, int Empresa);
     QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
@@ -641,6 +672,66 @@ private:
                                TDBXCallback *cbPfMensagem);
     void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
                           TDBXCallback *cbPfMensagem);
+
+    // ---- cash postings (IntegracaoFinanceiraCaixa.cpp) ------------------------------
+    // LancaCaixa (declared with the writers above) writes one CX title of
+    // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
+    // current condition of the invoice (modes 'N' and 'D' from the title
+    // generation, 'C' from the cancellation, which reverses the launched CX
+    // title of cdsTitulosLancados); any other origin for the launched title
+    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
+    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
+    // posting goes on; a box whose day is not open fails it and nothing is
+    // drawn or written. Statements through ExecutaProtegido; nothing here
+    // opens, commits or rolls back a transaction.
+public:
+    // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
+    // the transaction of the run's connection: the one writer of that row.
+    // A refused insert sets Erro; the number is answered either way. A
+    // negative user is written as null.
+    int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                rtl::TDateTime Data, int Usuario, const QString &BancoDados);
+
+protected:
+    // Whether the posting's box has CAIXA_INATIVO 'S' in FIN_CAIXA.
+    bool CaixaDesativado(int Empresa, int Revenda, QChar Origem, QChar TipoIntegracao);
+    // Whether the posting's box is open on the day the posting is checked
+    // against (Data: the processing date, or the invoice's date for origin
+    // 'N' outside a cancellation). A posting without box is refused.
+    bool VerificaCaixaDisponivel(int Empresa, int Revenda, rtl::TDateTime &Data, bool &Transporta,
+                                 QChar Origem, QChar TipoIntegracao, const QString &BancoDados);
+    // The box's day: no FIN_SALDO_CAIXA row refuses; an open day accepts; a
+    // closed day accepts, with Transporta, only a non-operational box
+    // (OPERACIONAL 'N') for a session user holding function 270.
+    bool CaixaAberto(int Empresa, int Revenda, bool &Transporta, rtl::TDateTime Data,
+                     const QString &BancoDados, int Caixa);
+    // Moves every balance of the box after Data by Valor; false when the
+    // statement failed (Erro set).
+    bool AtualizaSaldoCaixa(int Empresa, int Revenda, double Valor, rtl::TDateTime Data,
+                            int Caixa);
+
+    // The origin's switches sPvHold_back, sPvFloor_Plan, sPvContribuicao:
+    // 'S', or the CONSIDERAR_ columns of its FIN_ORIGEM row when there is one.
+    void CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem);
+
+private:
+    struct TLancamentoCaixa;
+    struct TParametrosCaixa;
+    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
+    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
+    // payment reversal ('E') that names one, else Revenda.
+    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
+    // Origins other than 'N': the launched title (mode 'A') or the payment
+    // of cdsPagamentos is the source of the posting.
+    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                            const TParametrosCaixa &Parametros);
+    // The box of the posting by origin and mode (none: null CAIXA).
+    std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
+    void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,
+                          QChar TipoIntegracao, const QString &TestaCaixaAberto);
+    QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
+    bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
+                         TDBXCallback *cbPfMensagem);
 
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
@@ -775,6 +866,43 @@ private:
                                           const QString &CampoValor, double Titulo,
                                           const QString &Duplicata, const QString &Previsao,
                                           const QString &Origem);
+
+    // ---- return run (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoGravacao.cpp) --
+protected:
+    // Whether the title generation runs as a return: mode 'D' on an invoice
+    // whose SUBTIPO_TRANSACAO is 'D'.
+    bool ExecucaoDevolucao(QChar TipoIntegracao) const;
+    // Before the walk over the conditions, the first one current: the
+    // original invoice's trade-in change advances, bonus titles and, when
+    // the first condition's DEVOLUCAO_AUTOMATICA and
+    // DEVOLUCAO_AUTOMATICA_CARTAO are both 'S', card titles collected into
+    // the running return's holder. An exception sets Erro.
+    void ColetaDevolucaoInicial(TDBXCallback *cbPfMensagem);
+    // Whether the automatic return takes the current condition (neither 'D'
+    // nor 'C', DEVOLUCAO_AUTOMATICA 'S', the invoice names its original):
+    // then its installment days are loaded and, unless
+    // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
+    // collected; no ordinary writer runs for it. Exceptions pass.
+    bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+
+    // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
+protected:
+    // The ICMS ST payable titles of a normal entry (VALORST_NAO_DESTACADO) or
+    // exit (VAL_ICMS_RETIDO), and of a transfer under GERA_TITULO_TRANSF_ICMS_ST,
+    // under the switch CALCGERA_TIT_ICMSST_NAO_DESTAC: one per row of
+    // cdsInformacaoSTDif, in any state, nobody asked; a failed title does not
+    // stop the next. Always true: failures travel in Erro (never cleared).
+    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // One CP title of the current row of cdsInformacaoSTDif: to the partner
+    // state's body on an exit, else the dealership state's (client 0 without
+    // either); the installment, forecast and due date of the tax families,
+    // the condition's bank (none: BANCO null), cross reference, insert,
+    // accounting posting. The text argument is not read. Always false (the
+    // result says nothing): failures travel in Erro.
+    bool GravaTituloICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
+                           const QString &TipoNota);
 
 private:
     void CriaComponentes();

@@ -13,6 +13,16 @@ CREATE TABLE FIN_CAIXA (
     REVENDA                        INTEGER
 );
 
+-- The balance of a cash box per day; DIA_ENCERRADO 'S' once the day is closed.
+CREATE TABLE FIN_SALDO_CAIXA (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    CAIXA                          INTEGER NOT NULL,
+    DTA_SALDO                      DATE NOT NULL,
+    DIA_ENCERRADO                  CHAR(1),
+    VAL_SALDO                      NUMERIC(15,2)
+);
+
 CREATE TABLE FIN_TITULO (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
@@ -198,7 +208,7 @@ CREATE TABLE FIN_PARAMETRO (
     LEVAR_DES_NF_DESPESA_TITULO    CHAR(1),
     NAOGERAR_TITPAGAR_MENOR_DTPROC CHAR(1),
     ORIGEM_AD                      INTEGER,
-    ORIGEM_CAIXABANCO              INTEGER,
+    ORIGEM_CAIXABANCO              CHAR(1),
     ORIGEM_CP                      INTEGER,
     ORIGEM_DIFAL                   INTEGER,
     ORIGEM_FCP                     INTEGER,

@@ -12,13 +12,6 @@
 
 namespace {
 
-QString Pendente(const QString &tipo, int condicao)
-{
-    return QStringLiteral("mtError#$#Integração financeira ainda não disponível para a forma de "
-                          "pagamento [") +
-           tipo + QStringLiteral("] da condição [") + QString::number(condicao) + QStringLiteral("].");
-}
-
 class ModuloGera : public ModuloTitulos
 {
 public:
@@ -106,7 +99,8 @@ TEST_F(GeracaoTitulos, CadaFormaDePagamentoNoSeuEscritor)
         {"outra letra", "X", "S", true, {}, {}},
         {"crédito numa saída", "V", "S", true, {}, {}},
         {"crédito numa entrada sem crédito", "V", "E", true, {}, {}},
-        {"caixa", "C", "S", true, {}, {Pendente("C", 12)}},
+        {"caixa sem caixa", "C", "S", true, {},
+         {"mtError#$#[Erro 2069] Operação que envolve Caixa. Caixa [] tem que estar aberto."}},
         {"cheque pré-datado", "P", "S", true, {"CH/555/00/12"}, {}},
         {"cartão", "Q", "S", true, {"CT/1/01/12"}, {}},
         {"cartão T", "T", "S", true, {"CT/1/01/12"}, {}},

@@ -379,12 +379,13 @@ TEST_F(TituloReceber, PropostaDoContatoEInsercaoQuebrada)
     Dias(10, 30, 100);
     Carrega();
     GeraPrazo();
+    // The contact's proposal has no payment of this title: nothing is
+    // linked, the title and its release row stand.
     EXPECT_EQ(Valores("VAL_TITULO"), QStringList({"100.00"}));
-    EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 1);
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Integração financeira ainda não disponível para o vínculo"
-                                      " do pagamento da proposta."}));
-    EXPECT_EQ(db.scalar("select count(*) from GER_PORTARIA").toInt(), 0);
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(modulo->FalhasRegistradas(), 0);
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_EQ(db.scalar("select count(*) from GER_PORTARIA").toInt(), 1);
 
     // An insert that fails: Erro only (no link, no release row, no message).
     Limpa();
@@ -397,7 +398,7 @@ TEST_F(TituloReceber, PropostaDoContatoEInsercaoQuebrada)
     Carrega();
     EXPECT_NO_THROW(GeraPrazo());
     EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 2);
+    EXPECT_EQ(modulo->FalhasRegistradas(), 1);
     EXPECT_TRUE(mensagens.isEmpty());
     EXPECT_EQ(db.scalar("select count(*) from GER_PORTARIA").toInt(), 0);
 }
