@@ -191,6 +191,7 @@ CREATE TABLE FIN_PARAMETRO (
     DESCONTAR_TAXA_ADMIN_PAGTO_TR  CHAR(1),
     DESCONTA_ISS_1A_PARCELA        CHAR(1),
     DIAS_VENCTO_VEICULO_GARANTIA   INTEGER,
+    DEVOLUCAO_AUTOMATICA_ABERTOS   CHAR(1),
     DUPLICATA_PREVISAO             VARCHAR(3),
     GERA_TITULO_PAGAR_DIFAL        CHAR(1),
     GERA_TITULO_PAGAR_FCP          CHAR(1),
@@ -279,6 +280,9 @@ CREATE TABLE FIN_DEVOLUCAO (
     TIPO                           VARCHAR(2) NOT NULL,
     NRO_DEVOLUCAO                  INTEGER NOT NULL,
     DTA_DEVOLUCAO                  DATE,
+    HISTORICO                      VARCHAR(400),
+    OPERACAO                       INTEGER,
+    USUARIO                        INTEGER,
     VAL_DEVOLUCAO                  NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_DEVOLUCAO)
 );
@@ -311,6 +315,16 @@ CREATE TABLE FIN_BANCO (
     VENCIMENTO_FIXO                CHAR(1)
 );
 
+-- The change history of a title.
+CREATE TABLE FIN_HISTORICO_TITULO (
+    EMPRESA_HISTORICO              INTEGER,
+    REVENDA_HISTORICO              INTEGER,
+    TITULO_HISTORICO               NUMERIC(15,0),
+    DUPLICATA_HISTORICO            VARCHAR(3),
+    CLIENTE_HISTORICO              INTEGER,
+    TIPO_HISTORICO                 VARCHAR(2)
+);
+
 CREATE TABLE FIN_ORIGEM (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,
@@ -340,6 +354,20 @@ CREATE TABLE FIN_POLITICA_ORIGEM (
     POLITICA_COMERCIALIZACAO       INTEGER
 );
 
+-- Receipts of the payments of a title.
+CREATE TABLE FIN_RECIBO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TITULO                         NUMERIC(15,0) NOT NULL,
+    DUPLICATA                      VARCHAR(3) NOT NULL,
+    CLIENTE                        INTEGER NOT NULL,
+    TIPO                           VARCHAR(2) NOT NULL,
+    NRO_PAGAMENTO                  INTEGER NOT NULL,
+    DTA_PAGAMENTO                  DATE,
+    VAL_PAGAMENTO                  NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)
+);
+
 CREATE TABLE FIN_REF_REGIME_CAIXA (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,
@@ -359,8 +387,19 @@ CREATE TABLE FIN_REF_REGIME_CAIXA (
     VAL_SERVICOS                   NUMERIC(15,2)
 );
 
--- The copy of a payable retired by a transfer by commercial policy, keyed as
--- the title; its columns in the order the transfer writes them.
+-- Approvals of a title.
+CREATE TABLE FIN_TITULO_APROVACAO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    TITULO                         NUMERIC(15,0),
+    DUPLICATA                      VARCHAR(3),
+    CLIENTE                        INTEGER,
+    TIPO                           VARCHAR(2)
+);
+
+-- The titles an invoice was generated against (their amounts given back
+-- when the invoice is cancelled), one row per title; also the copy of a
+-- payable retired by a transfer by commercial policy, keyed as the title.
 CREATE TABLE FIN_TITULO_ORIGEM (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
@@ -368,39 +407,39 @@ CREATE TABLE FIN_TITULO_ORIGEM (
     DUPLICATA                      VARCHAR(3) NOT NULL,
     CLIENTE                        INTEGER NOT NULL,
     TIPO                           VARCHAR(2) NOT NULL,
-    TIPO_COBRANCA                  CHAR(1),
-    DEPARTAMENTO                   INTEGER,
+    ANO_BASE                       INTEGER,
+    ATUALIZACAO_MONETARIA          NUMERIC(15,2),
+    AUTORIZACAO                    CHAR(1),
     BANCO                          INTEGER,
-    USUARIO                        INTEGER,
-    OPERACAO                       INTEGER,
-    ORIGEM                         INTEGER,
+    CODIGO_MUNICIPIO               INTEGER,
+    CODIGO_RECEITA_TRIBUTO         VARCHAR(60),
+    DEPARTAMENTO                   INTEGER,
+    DIG_AGENCIA_FAVORECIDO         VARCHAR(60),
+    DTA_CONTABIL                   DATE,
     DTA_EMISSAO                    DATE,
     DTA_VENCIMENTO                 DATE,
-    DTA_CONTABIL                   DATE,
-    VAL_TITULO                     NUMERIC(15,2),
-    PAGAR_RECEBER                  CHAR(1),
-    AUTORIZACAO                    CHAR(1),
-    HISTORICO                      VARCHAR(200),
-    STATUS                         VARCHAR(2),
     FATOPERACAO                    INTEGER,
-    USUARIO_PREVISAO               INTEGER,
-    DIG_AGENCIA_FAVORECIDO         VARCHAR(60),
-    CODIGO_RECEITA_TRIBUTO         VARCHAR(60),
+    HISTORICO                      VARCHAR(200),
     MES_ANO_COMPETENCIA            INTEGER,
-    VAL_PREVISTO_PAGTO_INSS        NUMERIC(15,2),
-    VAL_OUTRAS_ENTIDADES           NUMERIC(15,2),
-    ATUALIZACAO_MONETARIA          NUMERIC(15,2),
-    PERIODO_APURACAO               DATE,
     NUMERO_REFERENCIA              VARCHAR(60),
-    VAL_RECEITA_BRUTA_ACUM         NUMERIC(15,2),
-    PERC_RECEITA_BRUTA_ACUM        NUMERIC(9,4),
-    ANO_BASE                       INTEGER,
-    RENAVAM                        INTEGER,
-    UF_PLACA                       CHAR(2),
-    CODIGO_MUNICIPIO               INTEGER,
-    PLACA_VEICULO                  VARCHAR(10),
     OPCAO_PAGAMENTO                VARCHAR(60),
     OPCAO_RETIRADA_CRVL            VARCHAR(60),
+    OPERACAO                       INTEGER,
+    ORIGEM                         INTEGER,
+    PAGAR_RECEBER                  CHAR(1),
+    PERC_RECEITA_BRUTA_ACUM        NUMERIC(9,4),
+    PERIODO_APURACAO               DATE,
+    PLACA_VEICULO                  VARCHAR(10),
+    RENAVAM                        INTEGER,
     REVENDA_COMPROMISSO            INTEGER,
+    STATUS                         VARCHAR(2),
+    TIPO_COBRANCA                  CHAR(1),
+    UF_PLACA                       CHAR(2),
+    USUARIO                        INTEGER,
+    USUARIO_PREVISAO               INTEGER,
+    VAL_OUTRAS_ENTIDADES           NUMERIC(15,2),
+    VAL_PREVISTO_PAGTO_INSS        NUMERIC(15,2),
+    VAL_RECEITA_BRUTA_ACUM         NUMERIC(15,2),
+    VAL_TITULO                     NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO)
 );

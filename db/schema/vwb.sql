@@ -4,7 +4,7 @@
 -- its table; to add a table, add a CREATE TABLE block in name order (indexes
 -- stay at the end of the file).
 
--- Invoices of a title sent to the manufacturer (removed with the title).
+-- Invoices sent to the maker (FA3), by the title that paid them.
 CREATE TABLE VWB_NOTAS_FA3 (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,
