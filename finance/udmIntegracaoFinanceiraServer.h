@@ -549,8 +549,8 @@ private:
                                   rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
                                   int Cliente, double Titulo, int Contato, QString &Chave,
                                   bool &DescontoAgregado);
-    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
-    // (Erro set) when it cannot be written.
+    // A new 'Operacao Financeira' (GravaOperacaoFinanceira) dated DataAtual with
+    // the invoice's user; 0 (Erro set) when it cannot be written.
     int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
     // The next payment number of a title; -1 (Erro set) when the look-up fails.
     int ProximoPagamento(const TTituloCompensado &t);
