@@ -22,6 +22,11 @@ class TAplicacao;
 class TDBXCallback;
 class TdmIntegracaoFinanceiraServer;
 
+namespace devolucao {
+struct TCondicaoDevolucao;
+struct TLinhaOrigem;
+} // namespace devolucao
+
 // Counts the live instances of a record class: copies count, assignments do
 // not (they change no instance's life).
 template <class T>
@@ -273,7 +278,31 @@ public:
     // and inserted. The first exception ends it.
     void GravaTitulosDiferenca(const QString &BancoDados, TDBXCallback *cbPfMensagem);
 
+    // ---- collection of the original titles (NotaFiscalDevolucaoColeta.cpp) -----------
+    // The collector of the kind: "ADT" trade-in change advances, "F" or "N"
+    // invoiced and financed titles, "P" post-dated cheques, "T" card titles,
+    // "FC" costing-formula bonus titles; any other kind collects nothing.
+    // The collectors read the original invoice (the billed invoice of
+    // FatOperacaoOriginal) on the module's sdsIntegraFinanceiro and the
+    // current rows of cdsInformacaoNota and cdsCondicoesNota, and only append
+    // to the lists (and, for "ADT", to the module's ValorAdTroco). A failing
+    // query or conversion raises to the caller.
+    void BuscaTitulosOrigem(const QString &Tipo, int FatOperacaoOriginal,
+                            TDBXCallback *cbPfMensagem);
+    void BuscaAdiantamentosTroco(int FatOperacaoOriginal);
+    void BuscaTitulosCartao(int FatOperacaoOriginal, TDBXCallback *cbPfMensagem);
+    void BuscaTitulosFormulaCusteio(int FatOperacaoOriginal, TDBXCallback *cbPfMensagem);
+    void GeraDiferencaCheque(TDBXCallback *cbPfMensagem);
+    // ---- offsetting against the invoiced and financed titles
+    // (NotaFiscalDevolucaoCompensacao.cpp) -------------------------------------------------
+    // The condition's amount offset against the original invoice's term
+    // and financed titles. Not carried yet: collects nothing.
+    void BuscaTitulosFatDupFinanADCR(int FatOperacaoOriginal, TDBXCallback *cbPfMensagem);
+
 private:
+    TdmIntegracaoFinanceiraServer &Modulo() const;
+    devolucao::TCondicaoDevolucao CondicaoAtual() const;
+    std::vector<devolucao::TLinhaOrigem> LeTitulos(const QString &Comando);
     int EmpresaSessao() const;
     int RevendaSessao() const;
     void TipoDiferenca(TTituloDiferenca &t, bool SempreCP, bool PelaNota, bool LeOrigens);

@@ -90,9 +90,11 @@ public:
                       int iPfFatOperacao, int iPfOperacao);
 
     // Open balance of the advance in the current row of cdsFormaPagamento
-    // (Operacao and the two amounts are not read), and whether another
-    // advance of the client covers the rest. Not available yet: refuse
-    // (0, false).
+    // (value less payments, cut to the cent; Operacao and the two amounts are
+    // not read), and whether another advance of the client on the invoice's
+    // attendance has exactly the current condition's amount open (to the
+    // cent). Revenda_Origem above 0 is the advance's dealership. A failing
+    // read fails the run and answers 0 or false.
     double retornaSaldoAd(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
                           double ValorPago, double ValorTitulo);
     bool VerificaProxAdiantamento(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
@@ -301,10 +303,6 @@ protected:
     // vehicle invoice. Always true.
     bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                                TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    // The ICMS ST (GNRE) payable titles, not yet written: refuses when its
-    // FIN_PARAMETRO switch is on. Always true: failures travel in Erro.
-    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -361,7 +359,6 @@ protected:
 
 private:
     // Parts of GeraTitulos.
-    bool FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const;
     void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TDBXCallback *cbPfMensagem, bool IntegraContabil);
     void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
@@ -448,16 +445,17 @@ protected:
     void GravaTituloReceber(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                             double Valor, TDBXCallback *cbPfMensagem);
     // Links ('N') or unlinks (other letters) the vehicle-proposal payment of a
-    // title. Not available yet: refuses exactly when it would act. Answers
-    // whether it added no failure.
+    // title, then (link mode, a normal exit) offsets the trade-in and pays
+    // off the aggregated discount (IntegracaoFinanceiraPropostaVinculo.cpp).
+    // Answers whether this call added no failure; Erro is never cleared.
     bool VinculaPagamentoProposta(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
                                   QChar Modo, rtl::TDateTime Vencimento, double Valor,
                                   const QString &BancoDados, const QString &Tipo,
                                   const QString &Duplicata, int Condicao, int Cliente,
                                   double Titulo, int Operacao, int Contato);
-    // Days to move a due date off a holiday or weekend. Not available yet:
-    // refuses when the current condition asks for it
-    // (DESCONSIDERA_VENCTO_FERFIMSEM 'S') and answers 0.
+    // Days to move a due date off a holiday or weekend of the session
+    // dealership's calendar: 1 for a holiday, 2 for a Saturday and 1 for a
+    // Sunday that have a calendar row, else 0 (IntegracaoFinanceiraAdiantamento.cpp).
     int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
 
 private:
@@ -478,6 +476,102 @@ private:
     // The caller's callback while a run (IntegraFinanceiro) or a writer runs,
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
+
+    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
+    // The history of a cheque or card title: the invoice numbers, the
+    // operation and the vehicle text.
+    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
+    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
+    // the latter (0 for an invoice total of 0).
+    double BasePCCChequeCartao(double Valor);
+    int ClienteChequeCartao(int Empresa, int Revenda);
+    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
+    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
+                                                   const QString &BancoDados);
+
+    // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
+    // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the
+    // title generation calls), retornaSaldoAd, VerificaProxAdiantamento and
+    // DiasAjusteVencimento live there too.
+public:
+    // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
+    // it: the paid title's key, the payment's number, kind ('P' for the
+    // integration's own), department, date (payment and accounting), amount,
+    // dealership where it was made, operation and user. A missing department
+    // or user is written as null.
+    struct TPagamentoTitulo
+    {
+        int Empresa = 0;
+        int Revenda = 0;
+        QString Tipo;
+        double Titulo = 0;
+        QString Duplicata;
+        int Cliente = 0;
+        int NroPagamento = 0;
+        QString TipoCobranca = QStringLiteral("P");
+        std::optional<int> Departamento;
+        rtl::TDateTime Data = 0;
+        double Valor = 0;
+        int RevendaPagamento = 0;
+        int Operacao = 0;
+        std::optional<int> Usuario;
+    };
+    // The INSERT of that payment, its seven other amounts (surcharge,
+    // discount, fine, hold-back, contribution, floor plan, bonus) 0.00. The
+    // caller adds what its payment says beyond that (the *_PGTO columns of an
+    // offset, the cross-reference placeholders) before taking the statement.
+    static TInsercaoTitulo MontaInsercaoPagamento(const TPagamentoTitulo &Pagamento,
+                                                  const QString &BancoDados);
+    // A paid title's status once its payments add up to Pagos: "PP" while they
+    // fall short of ValorTitulo by more than 0.004, else "PT".
+    static QString StatusAposPagamento(double Pagos, double ValorTitulo);
+
+protected:
+    // How the dealership's calendar classes a date: 0 a working day or no
+    // calendar row, 1 a holiday on a weekday, 2 a Saturday or Sunday with a
+    // row (a holiday on a Sunday too).
+    int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+
+    // ---- vehicle-proposal offsets (IntegracaoFinanceiraPropostaVinculo.cpp) ------
+    // The trade-in payments of the invoice's proposal whose receivable and
+    // used-vehicle payable are both open: each pair paid against the other
+    // under one new financial operation. Failures set Erro; the next payment
+    // is still tried.
+    void CompensaUsadoContaPagar(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                 const QString &BancoDados, int Operacao);
+    // The aggregated-discount payments of the proposal whose receivable is
+    // open: the receivable paid off under one new financial operation, its
+    // history the payment's description.
+    void BaixaDescontoAgregado(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                               const QString &BancoDados, int Operacao);
+
+private:
+    struct TTituloCompensado;
+    // The proposal payment a title links to ('N'), or the one it is linked to
+    // (unlink); false when there is none.
+    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
+                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
+                                  int Cliente, double Titulo, int Contato, QString &Chave,
+                                  bool &DescontoAgregado);
+    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
+    // (Erro set) when it cannot be written.
+    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
+    // The next payment number of a title; -1 (Erro set) when the look-up fails.
+    int ProximoPagamento(const TTituloCompensado &t);
+    // The cross reference of a payment on the title; -1 (Erro set) on failure.
+    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
+                            TDBXCallback *cbPfMensagem, int &RevendaRef);
+    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
+                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
+                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
+                                  int NroOutro);
+    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
+                     const QString &Historico = QString(), bool ComHistorico = false);
+
+    struct TAdiantamento;
+    bool LeAdiantamento(TAdiantamento &a, int Empresa);
+    QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
+    rtl::TDateTime VencimentoAdiantamento(int Empresa, int Revenda, double Valor);
 
     // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
     // These steps never touch Erro: a due date or index that cannot be written
@@ -795,6 +889,43 @@ private:
                                           const QString &CampoValor, double Titulo,
                                           const QString &Duplicata, const QString &Previsao,
                                           const QString &Origem);
+
+    // ---- return run (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoGravacao.cpp) --
+protected:
+    // Whether the title generation runs as a return: mode 'D' on an invoice
+    // whose SUBTIPO_TRANSACAO is 'D'.
+    bool ExecucaoDevolucao(QChar TipoIntegracao) const;
+    // Before the walk over the conditions, the first one current: the
+    // original invoice's trade-in change advances, bonus titles and, when
+    // the first condition's DEVOLUCAO_AUTOMATICA and
+    // DEVOLUCAO_AUTOMATICA_CARTAO are both 'S', card titles collected into
+    // the running return's holder. An exception sets Erro.
+    void ColetaDevolucaoInicial(TDBXCallback *cbPfMensagem);
+    // Whether the automatic return takes the current condition (neither 'D'
+    // nor 'C', DEVOLUCAO_AUTOMATICA 'S', the invoice names its original):
+    // then its installment days are loaded and, unless
+    // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
+    // collected; no ordinary writer runs for it. Exceptions pass.
+    bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+
+    // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
+protected:
+    // The ICMS ST payable titles of a normal entry (VALORST_NAO_DESTACADO) or
+    // exit (VAL_ICMS_RETIDO), and of a transfer under GERA_TITULO_TRANSF_ICMS_ST,
+    // under the switch CALCGERA_TIT_ICMSST_NAO_DESTAC: one per row of
+    // cdsInformacaoSTDif, in any state, nobody asked; a failed title does not
+    // stop the next. Always true: failures travel in Erro (never cleared).
+    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // One CP title of the current row of cdsInformacaoSTDif: to the partner
+    // state's body on an exit, else the dealership state's (client 0 without
+    // either); the installment, forecast and due date of the tax families,
+    // the condition's bank (none: BANCO null), cross reference, insert,
+    // accounting posting. The text argument is not read. Always false (the
+    // result says nothing): failures travel in Erro.
+    bool GravaTituloICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
+                           const QString &TipoNota);
 
 private:
     void CriaComponentes();

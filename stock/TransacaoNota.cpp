@@ -598,21 +598,9 @@ void TTransacaoNota::Finaliza()
 // ---------------------------------------------------------------------------
 // Steps that other parts of the stock posting fill
 // ---------------------------------------------------------------------------
-void TTransacaoNota::EstornaPecasPendentes()
-{
-    // Reopens the pending parts the deleted invoice had delivered.
-}
 void TTransacaoNota::RecalculaReservasItens()
 {
     // Recomputes the reservations and closes each item left on the invoice.
-}
-void TTransacaoNota::ChegadaPecasPendentes()
-{
-    // Hands the parts of the entry to the pending requests waiting for them.
-}
-void TTransacaoNota::EstornaDemandaSemanal()
-{
-    // Takes the weekly demand of a cancelled exit back.
 }
 void TTransacaoNota::AcertaResiduoItem()
 {

@@ -477,3 +477,68 @@ TEST_F(PostagensModulos, PagamentoEmCaixaNoDiaFechado)
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_PORTARIA")).toInt(), 0);
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_OPERACAO")).toInt(), 0);
 }
+
+// The ICMS ST not highlighted by the supplier (retained 40.00 of which 15.00
+// highlighted, summed into the header by the validation) becomes its GNRE
+// payable before the tax families: the DIFAL and FCP titles to the same body
+// take the installments after it.
+class PostagensICMSST : public PostagensTributos
+{
+protected:
+    void SetUp() override
+    {
+        PostagensTributos::SetUp();
+        auto &item = nota.Itens.back();
+        item["VAL_BASE_ICM_RETIDO"] = "200.00";
+        item["VAL_ICMS_RETIDO"] = "40.00";
+        item["BASEST_NAO_DESTACADO"] = "100.00";
+        item["VALORST_NAO_DESTACADO"] = "15.00";
+        item["VAL_FCP_ST"] = "0";
+        item["VAL_ICMS_COMB_POBREZA"] = "0";
+        nota.Extras << "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'";
+    }
+    QStringList Parcelas()
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec(QStringLiteral("select DUPLICATA, CLIENTE, VAL_TITULO from FIN_TITULO order by DUPLICATA, CLIENTE"));
+        while (q.next())
+            r << q.value(0).toString().trimmed() + "/" + q.value(1).toString() + "/" + q.value(2).toString();
+        return r;
+    }
+};
+
+TEST_F(PostagensICMSST, TituloDoICMSSTAntesDoDIFAL)
+{
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(Coluna(QStringLiteral("select VALORST_NAO_DESTACADO from FAT_MOVIMENTO_CAPA")).toDouble(), 25.0);
+    EXPECT_EQ(TitulosTributo(),
+              QStringList({"01/7001/25/2026-03-22/LANCAMENTO REF. A DIF. DE VALOR DE ICMS ST DA(S) NOTA(S) "
+                           "FISCAL(IS) : 1001 OPERACAO: 88",
+                           "02/7001/80/2026-03-22/LANCAMENTO REF. A DIF. DE VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS):"
+                           " 1001 OPERACAO: 88"}));
+    QSqlQuery q(db.database());
+    q.exec(QStringLiteral("select BANCO, ORIGEM, coalesce(GRUPO, TRANSACAO, EXCLUI_TITULO_NA_DEVOLUCAO)"
+                          " from FIN_TITULO where HISTORICO like '%ICMS ST%'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 341);
+    EXPECT_EQ(q.value(1).toInt(), 40);
+    EXPECT_TRUE(q.value(2).isNull());
+}
+
+// Two installments of the supplier's payable leave the counter at 2: the GNRE
+// title takes '02'; the tax families start again at '01'.
+TEST_F(PostagensICMSST, ParcelaSegueOContadorDaGeracao)
+{
+    nota.Extras << "update FAT_CONDICAO_DIAS set PERAMORTIZA = 50 where CONDICAO = 10"
+                << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+                   " values (1, 10, 60, 50)";
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(Parcelas(), QStringList({"01/500/500", "01/7001/80", "02/500/500", "02/7001/25"}));
+}

@@ -24,7 +24,6 @@ const QString kCancelamentoDevolucao =
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
 const QString kBonus = Pendente("os títulos de bônus");
-const QString kICMSST = Pendente("os títulos de ICMS ST");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -205,9 +204,9 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
          "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_PAGAR_DIFAL = 'S',"
          " GERA_TITULO_PAGAR_FCP = 'S', GERA_TITULO_PAGAR_ICMS_ANTEC = 'S',"
          " GERA_TITULO_PAGAR_ICMS_RAR = 'S', GERA_TITULO_PAGAR_FUNRURAL = 'S'",
-         "N", false, {kGeracao, kICMSST}},
+         "N", false, {kGeracao}},
         {"ICMS ST numa transferência", "CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'", "T", false,
-         {kGeracao, kICMSST}},
+         {kGeracao}},
         // The guarantee step writes or not, and never refuses.
         {"garantia com proposta do atendimento", "DIAS_VENCTO_VEICULO_GARANTIA = 10", "N", false,
          {kGeracao}},
