@@ -21,12 +21,3 @@ void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QS
 {
     RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
 }
-
-bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,
-                                                          TSQLConnection *,
-                                                          TDBXCallback *cbPfMensagem)
-{
-    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
-        RecusaEtapaPendente(QStringLiteral("os títulos de bônus"), cbPfMensagem);
-    return true;
-}

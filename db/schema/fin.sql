@@ -191,6 +191,7 @@ CREATE TABLE FIN_PARAMETRO (
     DESCONTAR_TAXA_ADMIN_PAGTO_TR  CHAR(1),
     DESCONTA_ISS_1A_PARCELA        CHAR(1),
     DIAS_VENCTO_VEICULO_GARANTIA   INTEGER,
+    DEVOLUCAO_AUTOMATICA_ABERTOS   CHAR(1),
     DUPLICATA_PREVISAO             VARCHAR(3),
     GERA_TITULO_PAGAR_DIFAL        CHAR(1),
     GERA_TITULO_PAGAR_FCP          CHAR(1),
@@ -279,6 +280,9 @@ CREATE TABLE FIN_DEVOLUCAO (
     TIPO                           VARCHAR(2) NOT NULL,
     NRO_DEVOLUCAO                  INTEGER NOT NULL,
     DTA_DEVOLUCAO                  DATE,
+    HISTORICO                      VARCHAR(400),
+    OPERACAO                       INTEGER,
+    USUARIO                        INTEGER,
     VAL_DEVOLUCAO                  NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_DEVOLUCAO)
 );
@@ -331,6 +335,25 @@ CREATE TABLE FIN_ORIGEM (
     GERAR_PREVISAO_PAGAR           CHAR(1)
 );
 
+-- Commercial policies of new-vehicle purchase payables: the payment
+-- condition by days in stock, and the title origins a policy applies to.
+CREATE TABLE FIN_POLITICA_DIAS (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    POLITICA_COMERCIALIZACAO       INTEGER NOT NULL,
+    DIAS_INICIO                    INTEGER NOT NULL,
+    CONDICAO_PAGAMENTO             INTEGER,
+    DIAS_FIM                       INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, POLITICA_COMERCIALIZACAO, DIAS_INICIO)
+);
+
+CREATE TABLE FIN_POLITICA_ORIGEM (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ORIGEM                         INTEGER,
+    POLITICA_COMERCIALIZACAO       INTEGER
+);
+
 -- Receipts of the payments of a title.
 CREATE TABLE FIN_RECIBO (
     EMPRESA                        INTEGER NOT NULL,
@@ -375,7 +398,8 @@ CREATE TABLE FIN_TITULO_APROVACAO (
 );
 
 -- The titles an invoice was generated against (their amounts given back
--- when the invoice is cancelled), one row per title.
+-- when the invoice is cancelled), one row per title; also the copy of a
+-- payable retired by a transfer by commercial policy, keyed as the title.
 CREATE TABLE FIN_TITULO_ORIGEM (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,

@@ -23,7 +23,6 @@ const QString kCancelamentoDevolucao =
     QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível.");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
-const QString kBonus = Pendente("os títulos de bônus");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -88,7 +87,7 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         {"cancelamento sem veículo e sem títulos", "N", "null", false, "C", {}},
         // The failure of the vehicle advances leaves nothing to cancel.
         {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos}},
-        {"venda de veículo", "N", "null", true, "N", {kGeracao, kBonus}},
+        {"venda de veículo", "N", "null", true, "N", {kGeracao}},
         {"letra desconhecida", "N", "null", true, "X", {}},
         {"sem letra", "N", "null", false, "", {}},
     };
