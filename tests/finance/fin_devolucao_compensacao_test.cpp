@@ -615,13 +615,12 @@ protected:
     {
         CompensacaoNota::SetUp();
         aplicacao.SetUsuario(5);
-        // The origin links of the return invoice (the table of the
-        // commercial-policy transfer, only its key columns here).
+        // The origin links of the return invoice.
         db.load({
-            "create table FIN_TITULO_ORIGEM (EMPRESA integer, REVENDA integer,"
-            " FATOPERACAO integer, OPERACAO integer)",
-            "insert into FIN_TITULO_ORIGEM values (1, 1, 910, 9000)",
-            "insert into FIN_TITULO_ORIGEM values (1, 1, 910, 1234)",
+            "insert into FIN_TITULO_ORIGEM (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, FATOPERACAO,"
+            " OPERACAO) values (1, 1, 1, '01', 500, 'CR', 910, 9000)",
+            "insert into FIN_TITULO_ORIGEM (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, FATOPERACAO,"
+            " OPERACAO) values (1, 1, 2, '01', 500, 'CR', 910, 1234)",
         });
         modulo->DataDevolucao = rtl::EncodeDate(2025, 5, 12);
         modulo->NotaDevolucao = 4321;
