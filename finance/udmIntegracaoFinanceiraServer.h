@@ -496,8 +496,8 @@ public:
     // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
     // it: the paid title's key, the payment's number, kind ('P' for the
     // integration's own), department, date (payment and accounting), amount,
-    // dealership where it was made, operation and user. A missing department
-    // or user is written as null.
+    // dealership where it was made, operation and user. A missing department,
+    // operation or user is written as null.
     struct TPagamentoTitulo
     {
         int Empresa = 0;
@@ -512,7 +512,7 @@ public:
         rtl::TDateTime Data = 0;
         double Valor = 0;
         int RevendaPagamento = 0;
-        int Operacao = 0;
+        std::optional<int> Operacao;  // none: written as null
         std::optional<int> Usuario;
     };
     // The INSERT of that payment, its seven other amounts (surcharge,
