@@ -22,13 +22,6 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int
     return FalhasRegistradas() == falhas;
 }
 
-void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QString &, QChar,
-                                                         TDBXCallback *cbPfMensagem,
-                                                         const QString &, const QString &, int)
-{
-    RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
-}
-
 bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,
                                                           TSQLConnection *,
                                                           TDBXCallback *cbPfMensagem)

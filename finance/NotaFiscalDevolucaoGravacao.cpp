@@ -357,3 +357,24 @@ void TdmIntegracaoFinanceiraServer::GravaDevolucaoAutomatica(int, int, int, int 
         MarcaErroExcecao(QStringLiteral("GravaDevolucaoAutomatica"));
     }
 }
+
+// Mode 'D' of IntegraFinanceiro, the conditions loaded: the return run's
+// holder for the length of the run, the title generation collecting, then
+// the writing phase on the invoice reloaded with all its lines.
+void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int Empresa, int Revenda, int FatOperacao,
+                                                         const QString &BancoDados,
+                                                         QChar TipoIntegracao,
+                                                         TDBXCallback *cbPfMensagem,
+                                                         const QString &Tipo,
+                                                         const QString &TestaCaixaAberto,
+                                                         int AOperacaoAnterior)
+{
+    TGuardaNotaFiscalDevolucao guarda(this, ::Aplicacao);
+    GeraTitulos(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, cbPfMensagem, Tipo,
+                TestaCaixaAberto, AOperacaoAnterior);
+    DataDevolucao = cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
+    NotaDevolucao = InteiroNota("NUMERO_NOTA_FISCAL");
+    CarregaInformacaoNota(Empresa, Revenda, FatOperacao, QString());
+    GravaDevolucaoAutomatica(Empresa, Revenda, FatOperacao, InteiroNota("OPERACAO"), BancoDados,
+                             TipoIntegracao, cbPfMensagem);
+}

@@ -287,9 +287,10 @@ protected:
     void CancelaIntegracao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario);
-    // A return invoice (mode 'D' once its conditions are loaded): its titles,
-    // then the offsetting against the titles of the invoice it returns.
-    // Refuses.
+    // A return invoice (mode 'D' once its conditions are loaded): the return
+    // run's holder, the title generation (which collects what the returned
+    // invoice's titles give back), then its writing phase
+    // (NotaFiscalDevolucaoGravacao.cpp).
     void IntegraNotaDevolucao(int Empresa, int Revenda, int FatOperacao,
                               const QString &BancoDados, QChar TipoIntegracao,
                               TDBXCallback *cbPfMensagem, const QString &Tipo,

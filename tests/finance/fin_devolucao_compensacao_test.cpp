@@ -926,3 +926,40 @@ TEST_F(GravacaoDevolucao, CartaoBonusTrocoEDiferencas)
                   QStringList({"01/10.00"}));
     }
 }
+
+TEST_F(GravacaoDevolucao, NotaDeDevolucaoIntegrada)
+{
+    const auto integra = [this](double valor) {
+        db.exec("delete from FAT_OPERACAO_CONDICAO where OPERACAO = 910");
+        db.exec("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+                " VAL_OPERACAO_CONDICAO) values (1, 1, 910, 1, 20, " + QString::number(valor, 'f', 2) +
+                ")");
+        // Mode "N" of a return invoice naming its original becomes "D".
+        return modulo->IntegraFinanceiro(Compartilhada(), 1, 1, 910, "INTERBASE", "S", "N", "20/05/2025",
+                                         &callback, -1, QString(), QString(), -1);
+    };
+    fakes::ContabilFake contabil;
+    fakes::InstalaFake instala(contabil);
+    EXPECT_TRUE(integra(250.00)) << mensagens.join("\n").toStdString();
+    EXPECT_EQ(Devolucoes(), QStringList({"01/1/100.00/9100/7/2025-05-12", "02/1/100.00/9100/7/2025-05-12",
+                                         "03/1/50.00/9100/7/2025-05-12"}));
+    EXPECT_EQ(Status(), QStringList({"DE", "DE", "PP"}));
+    EXPECT_EQ(Linhas("select count(*) from FIN_TITULO where FATOPERACAO = 910 or OPERACAO = 9100"),
+              QStringList({"0"}));
+    // The run's holder is gone; the one before it is back.
+    EXPECT_EQ(NotaFiscalDevolucaoAtual, nota);
+    EXPECT_EQ(nota->TitulosFatDupFinanADCR.Count(), 0);
+
+    SCOPED_TRACE("350.00: o CP 4321 01 de 50.00 do cliente 10");
+    db.load({"delete from FIN_DEVOLUCAO", "update FIN_TITULO set STATUS = 'EM'"});
+    EXPECT_TRUE(integra(350.00));
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || VAL_TITULO || '/' || CLIENTE"
+                     " from FIN_TITULO where FATOPERACAO = 910"),
+              QStringList({"CP/4321/01/50.00/10"}));
+
+    SCOPED_TRACE("diferença que não entra: a execução falha");
+    db.load({"delete from FIN_DEVOLUCAO", "delete from FIN_TITULO where FATOPERACAO = 910",
+             "update FIN_TITULO set STATUS = 'EM'",
+             "alter table FIN_TITULO add constraint CK_TESTE_DIFERENCA check (VAL_TITULO <> 50)"});
+    EXPECT_FALSE(integra(350.00));
+}

@@ -21,7 +21,6 @@ const QString kGeracao = QString::fromUtf8(
     "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.");
 const QString kCancelamento = Pendente("o cancelamento da integração");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
-const QString kDevolucao = Pendente("as notas de devolução");
 const QString kBonus = Pendente("os títulos de bônus");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
@@ -80,9 +79,11 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         QStringList esperadas;
     };
     const Caso casos[] = {
-        {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kDevolucao}},
+        // A return run: its condition, not taken by the automatic return, goes
+        // to its ordinary writer.
+        {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kGeracao}},
         {"devolução sem a nota devolvida, pedida D", "D", "null", false, "D", {kGeracao}},
-        {"nota normal pedida D", "N", "null", false, "D", {kDevolucao}},
+        {"nota normal pedida D", "N", "null", false, "D", {kGeracao}},
         {"devolução pedida C", "D", "5", false, "C", {kCancelamento}},
         {"cancelamento sem veículo", "N", "null", false, "C", {kCancelamento}},
         {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos, kCancelamento}},
