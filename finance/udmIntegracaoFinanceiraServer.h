@@ -665,7 +665,8 @@ private:
     // opens, commits or rolls back a transaction.
 public:
     // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
-    // the transaction of the run's connection: the one writer of that row.
+    // the transaction of the run's connection (outside one, on the shared
+    // connection with the callback's messages): the one writer of that row.
     // A refused insert sets Erro; the number is answered either way. A
     // negative user is written as null.
     int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
