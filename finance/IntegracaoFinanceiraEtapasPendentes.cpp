@@ -14,10 +14,3 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int
     RecusaEtapaPendente(QStringLiteral("os adiantamentos da proposta"), FcbEtapa);
     return FalhasRegistradas() == falhas;
 }
-
-void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QString &, QChar,
-                                                         TDBXCallback *cbPfMensagem,
-                                                         const QString &, const QString &, int)
-{
-    RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
-}

@@ -288,9 +288,10 @@ protected:
     void CancelaIntegracao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario);
-    // A return invoice (mode 'D' once its conditions are loaded): its titles,
-    // then the offsetting against the titles of the invoice it returns.
-    // Refuses.
+    // A return invoice (mode 'D' once its conditions are loaded): the return
+    // run's holder, the title generation (which collects what the returned
+    // invoice's titles give back), then its writing phase
+    // (NotaFiscalDevolucaoGravacao.cpp).
     void IntegraNotaDevolucao(int Empresa, int Revenda, int FatOperacao,
                               const QString &BancoDados, QChar TipoIntegracao,
                               TDBXCallback *cbPfMensagem, const QString &Tipo,
@@ -493,8 +494,8 @@ public:
     // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
     // it: the paid title's key, the payment's number, kind ('P' for the
     // integration's own), department, date (payment and accounting), amount,
-    // dealership where it was made, operation and user. A missing department
-    // or user is written as null.
+    // dealership where it was made, operation and user. A missing department,
+    // operation or user is written as null.
     struct TPagamentoTitulo
     {
         int Empresa = 0;
@@ -509,7 +510,7 @@ public:
         rtl::TDateTime Data = 0;
         double Valor = 0;
         int RevendaPagamento = 0;
-        int Operacao = 0;
+        std::optional<int> Operacao;  // none: written as null
         std::optional<int> Usuario;
     };
     // The INSERT of that payment, its seven other amounts (surcharge,
@@ -683,7 +684,8 @@ private:
     // opens, commits or rolls back a transaction.
 public:
     // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
-    // the transaction of the run's connection: the one writer of that row.
+    // the transaction of the run's connection (outside one, on the shared
+    // connection with the callback's messages): the one writer of that row.
     // A refused insert sets Erro; the number is answered either way. A
     // negative user is written as null.
     int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,

@@ -705,3 +705,100 @@ TEST_F(PostagensModulos, CompraConsolidadaECancelada)
                      " from FIN_TITULO where TIPO = 'AD'"),
               QStringList({"CA/7/2025-05-20"}));
 }
+
+namespace {
+
+// A customer's return NF 1001 (operation 77, FATOPERACAO 88) of part of the
+// sale NF 4711 (operation 9000, FATOPERACAO 900) and its three receivables of
+// 100.00, one term condition of Valor with automatic return.
+class PostagensDevolucao : public PostagensModulos
+{
+protected:
+    void DevolucaoDaVenda(double valor)
+    {
+        nota.TipoTransacao["SUBTIPO_TRANSACAO"] = Txt("D");
+        nota.TipoTransacao["CALCULA_PIS_COFINS"] = Txt("N");
+        nota.Cabecalho["FATOPERACAO_ORIGINAL"] = "900";
+        nota.Cabecalho["DEPARTAMENTO"] = "4";
+        nota.Cabecalho["USUARIO"] = "7";
+        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        nota.Extras
+            << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'F')"
+            << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'P')"
+            << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
+               " DEVOLUCAO_AUTOMATICA) values (1, 20, 'F', 'A PRAZO', 'S')"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+               " values (1, 20, 30, 100)"
+            // The sale NF 4711 (operation 9000) and its three receivables.
+            << "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S51', 'S', 'N')"
+            << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+               " TIPO_TRANSACAO, CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, STATUS)"
+               " values (1, 1, 4711, '1', 'S51', 1, 900, 9000, 500, 'F')"
+            << "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+               " TIPO_TRANSACAO, CONTADOR, ORDEM) values (1, 1, 4711, '1', 'S51', 1, 1)"
+            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 1, 20, 300.00)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '01', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '02', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '03', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            // The return's own condition.
+            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")"
+            // The origin links of the return (their key columns only).
+            << "create table FIN_TITULO_ORIGEM (EMPRESA integer, REVENDA integer, FATOPERACAO integer,"
+               " OPERACAO integer)";
+        nota.Grava(db);
+    }
+    QStringList Linhas(const QString &sql)
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec(sql);
+        while (q.next())
+            r << q.value(0).toString().trimmed();
+        return r;
+    }
+};
+
+} // namespace
+
+// Consolidated through the installed postings: the return's term condition
+// offsets the sale's receivables (FIN_DEVOLUCAO rows under the return's
+// operation) and makes no title of its own.
+TEST_F(PostagensDevolucao, DevolucaoDeVendaCompensaOsTitulosDaVenda)
+{
+    DevolucaoDaVenda(250.00);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro) << callback.Recebidas.join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(Linhas("select DUPLICATA || '/' || VAL_DEVOLUCAO || '/' || NRO_DEVOLUCAO || '/' || OPERACAO"
+                     " || '/' || USUARIO || '/' || DTA_DEVOLUCAO from FIN_DEVOLUCAO order by DUPLICATA"),
+              QStringList({"01/100.00/1/77/7/2026-03-02", "02/100.00/1/77/7/2026-03-02",
+                           "03/50.00/1/77/7/2026-03-02"}));
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO order by DUPLICATA"), QStringList({"DE", "DE", "PP"}));
+    EXPECT_EQ(Linhas("select HISTORICO from FIN_DEVOLUCAO where DUPLICATA = '01'"),
+              QStringList({QString::fromUtf8("Nota Fiscal Devolução: 1001\r\nDevolução efetuada no processo "
+                                             "de devolução automática.")}));
+    EXPECT_EQ(Linhas("select count(*) from FIN_TITULO where OPERACAO = 77"), QStringList({"0"}));
+    EXPECT_FALSE(conexao->EmTransacao());
+}
+
+// A return run that fails (its difference title refused) undoes the whole
+// consolidation: error 2114, no return row, the sale's titles and the
+// return invoice as they were.
+TEST_F(PostagensDevolucao, DevolucaoQueFalhaDesfazTudo)
+{
+    DevolucaoDaVenda(350.00);
+    db.exec("alter table FIN_TITULO add constraint CK_TESTE_DIFERENCA check (VAL_TITULO <> 50)");
+    Valida();
+    EXPECT_TRUE(erro);
+    EXPECT_TRUE(Erros().contains(QString::fromUtf8(kErro2114))) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("A"));
+    EXPECT_EQ(Linhas("select count(*) from FIN_DEVOLUCAO"), QStringList({"0"}));
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO order by DUPLICATA"), QStringList({"EM", "EM", "EM"}));
+    EXPECT_FALSE(conexao->EmTransacao());
+}

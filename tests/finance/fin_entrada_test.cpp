@@ -22,7 +22,6 @@ const QString kGeracao = QString::fromUtf8(
 const QString kCancelamentoDevolucao =
     QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível.");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
-const QString kDevolucao = Pendente("as notas de devolução");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -80,9 +79,11 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         QStringList esperadas;
     };
     const Caso casos[] = {
-        {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kDevolucao}},
+        // A return run: its condition, not taken by the automatic return, goes
+        // to its ordinary writer.
+        {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kGeracao}},
         {"devolução sem a nota devolvida, pedida D", "D", "null", false, "D", {kGeracao}},
-        {"nota normal pedida D", "N", "null", false, "D", {kDevolucao}},
+        {"nota normal pedida D", "N", "null", false, "D", {kGeracao}},
         {"devolução pedida C", "D", "5", false, "C", {kCancelamentoDevolucao}},
         {"cancelamento sem veículo e sem títulos", "N", "null", false, "C", {}},
         // The failure of the vehicle advances leaves nothing to cancel.
