@@ -602,10 +602,6 @@ void TTransacaoNota::EstornaPecasPendentes()
 {
     // Reopens the pending parts the deleted invoice had delivered.
 }
-void TTransacaoNota::RecalculaReservasItens()
-{
-    // Recomputes the reservations and closes each item left on the invoice.
-}
 void TTransacaoNota::ChegadaPecasPendentes()
 {
     // Hands the parts of the entry to the pending requests waiting for them.
