@@ -65,26 +65,6 @@ QString PagamentosProposta(int Empresa, int Revenda, int Contato, const QString 
 
 // ---- the generation ------------------------------------------------------------------
 
-// Payment types whose writers this program does not carry yet: the whole
-// condition is refused, so no invoice passes as integrated without them.
-bool TdmIntegracaoFinanceiraServer::FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const
-{
-    switch (TipoPagto.toLatin1()) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'P':
-    case 'Q':
-    case 'T':
-        return true;
-    case 'V':
-        return Entrada;
-    default:
-        return false;
-    }
-}
-
 void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int FatOperacao,
                                                 const QString &BancoDados, QChar TipoIntegracao,
                                                 TDBXCallback *cbPfMensagem, const QString &Tipo,
@@ -119,10 +99,20 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
             if (t == QLatin1Char('F') || t == QLatin1Char('N'))
                 ultimaReceber = posicao;
         }
+        // A return invoice first collects what the returned invoice's
+        // change, bonus and card titles give back.
+        const bool devolucao = ExecucaoDevolucao(TipoIntegracao);
+        if (devolucao) {
+            cdsCondicoesNota->First();
+            ColetaDevolucaoInicial(cbPfMensagem);
+        }
         posicao = 0;
         for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof() && FalhasRegistradas() == falhas;
              cdsCondicoesNota->Next(), ++posicao) {
-            const bool integraContabil = false;
+            const bool integraContabil =
+                devolucao
+                && cdsCondicoesNota->FieldByName(QStringLiteral("INT_CONTABIL_DEV"))->AsString().trimmed()
+                       == QLatin1String("T");
             const QString tipoPagto =
                 cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString().trimmed();
             const QChar tipo = PrimeiraLetra(tipoPagto);
@@ -135,14 +125,10 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
             bClienteEspecial = VerificaSeClienteEspecial(Empresa, InteiroNota("CLIENTE"), condicao);
             CarregaCondicaoDias(Empresa);
             Taxa = 0;
-
-            if (FormaPagamentoPendente(tipo, entrada)) {
-                RecusaEtapaPendente(QStringLiteral("a forma de pagamento [") + tipoPagto +
-                                        QStringLiteral("] da condição [") + N(condicao) +
-                                        QLatin1Char(']'),
-                                    cbPfMensagem);
+            // Taken by the automatic return: no ordinary writer for it.
+            if (devolucao && ColetaDevolucaoCondicao(Empresa, cbPfMensagem))
                 continue;
-            }
+
             bPvUltimaCondicaoReceber = !entrada && posicao == ultimaReceber;
             switch (tipo.toLatin1()) {
             case 'A':

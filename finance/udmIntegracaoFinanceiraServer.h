@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TSQLConnection;
@@ -89,9 +90,11 @@ public:
                       int iPfFatOperacao, int iPfOperacao);
 
     // Open balance of the advance in the current row of cdsFormaPagamento
-    // (Operacao and the two amounts are not read), and whether another
-    // advance of the client covers the rest. Not available yet: refuse
-    // (0, false).
+    // (value less payments, cut to the cent; Operacao and the two amounts are
+    // not read), and whether another advance of the client on the invoice's
+    // attendance has exactly the current condition's amount open (to the
+    // cent). Revenda_Origem above 0 is the advance's dealership. A failing
+    // read fails the run and answers 0 or false.
     double retornaSaldoAd(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
                           double ValorPago, double ValorTitulo);
     bool VerificaProxAdiantamento(int Empresa, int Revenda, int Operacao, int Revenda_Origem,
@@ -296,14 +299,6 @@ protected:
     // reach Erro. Not available yet: only logged.
     void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
                                     rtl::TDateTime DataProcessamento);
-    // Costing-formula bonus titles of the invoice's vehicles. Refuses for a
-    // vehicle invoice. Always true.
-    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-    // The ICMS ST (GNRE) payable titles, not yet written: refuses when its
-    // FIN_PARAMETRO switch is on. Always true: failures travel in Erro.
-    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -360,7 +355,6 @@ protected:
 
 private:
     // Parts of GeraTitulos.
-    bool FormaPagamentoPendente(QChar TipoPagto, bool Entrada) const;
     void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           TDBXCallback *cbPfMensagem, bool IntegraContabil);
     void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
@@ -447,16 +441,17 @@ protected:
     void GravaTituloReceber(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                             double Valor, TDBXCallback *cbPfMensagem);
     // Links ('N') or unlinks (other letters) the vehicle-proposal payment of a
-    // title. Not available yet: refuses exactly when it would act. Answers
-    // whether it added no failure.
+    // title, then (link mode, a normal exit) offsets the trade-in and pays
+    // off the aggregated discount (IntegracaoFinanceiraPropostaVinculo.cpp).
+    // Answers whether this call added no failure; Erro is never cleared.
     bool VinculaPagamentoProposta(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
                                   QChar Modo, rtl::TDateTime Vencimento, double Valor,
                                   const QString &BancoDados, const QString &Tipo,
                                   const QString &Duplicata, int Condicao, int Cliente,
                                   double Titulo, int Operacao, int Contato);
-    // Days to move a due date off a holiday or weekend. Not available yet:
-    // refuses when the current condition asks for it
-    // (DESCONSIDERA_VENCTO_FERFIMSEM 'S') and answers 0.
+    // Days to move a due date off a holiday or weekend of the session
+    // dealership's calendar: 1 for a holiday, 2 for a Saturday and 1 for a
+    // Sunday that have a calendar row, else 0 (IntegracaoFinanceiraAdiantamento.cpp).
     int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
 
 private:
@@ -478,6 +473,102 @@ private:
     // for the steps it calls that take none of their own.
     TDBXCallback *FcbEtapa = nullptr;
 
+    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
+    // The history of a cheque or card title: the invoice numbers, the
+    // operation and the vehicle text.
+    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
+    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
+    // the latter (0 for an invoice total of 0).
+    double BasePCCChequeCartao(double Valor);
+    int ClienteChequeCartao(int Empresa, int Revenda);
+    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
+    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
+                                                   const QString &BancoDados);
+
+    // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
+    // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the
+    // title generation calls), retornaSaldoAd, VerificaProxAdiantamento and
+    // DiasAjusteVencimento live there too.
+public:
+    // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
+    // it: the paid title's key, the payment's number, kind ('P' for the
+    // integration's own), department, date (payment and accounting), amount,
+    // dealership where it was made, operation and user. A missing department
+    // or user is written as null.
+    struct TPagamentoTitulo
+    {
+        int Empresa = 0;
+        int Revenda = 0;
+        QString Tipo;
+        double Titulo = 0;
+        QString Duplicata;
+        int Cliente = 0;
+        int NroPagamento = 0;
+        QString TipoCobranca = QStringLiteral("P");
+        std::optional<int> Departamento;
+        rtl::TDateTime Data = 0;
+        double Valor = 0;
+        int RevendaPagamento = 0;
+        int Operacao = 0;
+        std::optional<int> Usuario;
+    };
+    // The INSERT of that payment, its seven other amounts (surcharge,
+    // discount, fine, hold-back, contribution, floor plan, bonus) 0.00. The
+    // caller adds what its payment says beyond that (the *_PGTO columns of an
+    // offset, the cross-reference placeholders) before taking the statement.
+    static TInsercaoTitulo MontaInsercaoPagamento(const TPagamentoTitulo &Pagamento,
+                                                  const QString &BancoDados);
+    // A paid title's status once its payments add up to Pagos: "PP" while they
+    // fall short of ValorTitulo by more than 0.004, else "PT".
+    static QString StatusAposPagamento(double Pagos, double ValorTitulo);
+
+protected:
+    // How the dealership's calendar classes a date: 0 a working day or no
+    // calendar row, 1 a holiday on a weekday, 2 a Saturday or Sunday with a
+    // row (a holiday on a Sunday too).
+    int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+
+    // ---- vehicle-proposal offsets (IntegracaoFinanceiraPropostaVinculo.cpp) ------
+    // The trade-in payments of the invoice's proposal whose receivable and
+    // used-vehicle payable are both open: each pair paid against the other
+    // under one new financial operation. Failures set Erro; the next payment
+    // is still tried.
+    void CompensaUsadoContaPagar(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                 const QString &BancoDados, int Operacao);
+    // The aggregated-discount payments of the proposal whose receivable is
+    // open: the receivable paid off under one new financial operation, its
+    // history the payment's description.
+    void BaixaDescontoAgregado(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                               const QString &BancoDados, int Operacao);
+
+private:
+    struct TTituloCompensado;
+    // The proposal payment a title links to ('N'), or the one it is linked to
+    // (unlink); false when there is none.
+    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
+                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
+                                  int Cliente, double Titulo, int Contato, QString &Chave,
+                                  bool &DescontoAgregado);
+    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
+    // (Erro set) when it cannot be written.
+    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
+    // The next payment number of a title; -1 (Erro set) when the look-up fails.
+    int ProximoPagamento(const TTituloCompensado &t);
+    // The cross reference of a payment on the title; -1 (Erro set) on failure.
+    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
+                            TDBXCallback *cbPfMensagem, int &RevendaRef);
+    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
+                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
+                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
+                                  int NroOutro);
+    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
+                     const QString &Historico = QString(), bool ComHistorico = false);
+
+    struct TAdiantamento;
+    bool LeAdiantamento(TAdiantamento &a, int Empresa);
+    QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
+    rtl::TDateTime VencimentoAdiantamento(int Empresa, int Revenda, double Valor);
+
     // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
     // These steps never touch Erro: a due date or index that cannot be written
     // leaves the title as the generation wrote it (only the text log hears of
@@ -491,7 +582,9 @@ protected:
     // rule of FIN_PARAMETRO, overridden per title by its vehicle's
     // commercialisation type. Without a list of origins on the type only the
     // largest title is dated; a rule by commercial policy ends the step with
-    // no date written.
+    // no date written, after the transfer by commercial policy of the
+    // purchase's payable when the policy has a condition for the whole days
+    // in stock (the transfer's failures, unlike these steps', set Erro).
     void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
                                    const QString &BancoDados);
     // Due date of the open payable of the bank guarantee of a used vehicle of
@@ -506,6 +599,26 @@ protected:
     // sPvVeiculo := "  SINISTRO: <SINISTRO>  PLACA SINISTRO: <PLACA>" of the
     // invoice (each part only when filled). True when the invoice exists.
     bool MontaTextoSinistro(int Empresa, int Revenda, int FatOperacao);
+
+    // ---- transfer by commercial policy (IntegracaoFinanceiraPolitica.cpp) ----------
+    // Whether a FIN_POLITICA_DIAS range of the policy covers Dias (both ends
+    // included); its condition goes to iPvCondicaoPolitica, which stays as it
+    // was otherwise.
+    bool BuscaCondicaoPolitica(int Empresa, int Revenda, int Dias, int Politica);
+    // Replaces the one open payable of operation Operacao of dealership
+    // Revenda (the purchase's) whose origin belongs to the policy by the
+    // installments of iPvCondicaoPolitica, keeping it in FIN_TITULO_ORIGEM;
+    // the payables of the operation no longer open are told to the users of
+    // function 286. None, two or more such payables, or a condition without
+    // installments: nothing is transferred. The first failing statement
+    // records the failure and ends the transfer; nothing here opens, commits
+    // or rolls back a transaction.
+    void TransfereTituloPolitica(int Empresa, int Revenda, int Operacao, int Politica);
+    // One unread GER_MENSAGEM from user 0 to every user of the function,
+    // stamped with the run's date and the clock's time of day, a second's
+    // pause after each. A failing insert raises.
+    void EnviaMensagemFuncao(int Funcao, const QString &Assunto, const QString &Mensagem,
+                             const QString &BancoDados);
 
 private:
     struct TTituloVeiculo;
@@ -556,6 +669,110 @@ private:
                                TDBXCallback *cbPfMensagem);
     void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
                           TDBXCallback *cbPfMensagem);
+
+    // ---- cash postings (IntegracaoFinanceiraCaixa.cpp) ------------------------------
+    // LancaCaixa (declared with the writers above) writes one CX title of
+    // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
+    // current condition of the invoice (modes 'N' and 'D' from the title
+    // generation, 'C' from the cancellation, which reverses the launched CX
+    // title of cdsTitulosLancados); any other origin for the launched title
+    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
+    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
+    // posting goes on; a box whose day is not open fails it and nothing is
+    // drawn or written. Statements through ExecutaProtegido; nothing here
+    // opens, commits or rolls back a transaction.
+public:
+    // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
+    // the transaction of the run's connection: the one writer of that row.
+    // A refused insert sets Erro; the number is answered either way. A
+    // negative user is written as null.
+    int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                rtl::TDateTime Data, int Usuario, const QString &BancoDados);
+
+protected:
+    // Whether the posting's box has CAIXA_INATIVO 'S' in FIN_CAIXA.
+    bool CaixaDesativado(int Empresa, int Revenda, QChar Origem, QChar TipoIntegracao);
+    // Whether the posting's box is open on the day the posting is checked
+    // against (Data: the processing date, or the invoice's date for origin
+    // 'N' outside a cancellation). A posting without box is refused.
+    bool VerificaCaixaDisponivel(int Empresa, int Revenda, rtl::TDateTime &Data, bool &Transporta,
+                                 QChar Origem, QChar TipoIntegracao, const QString &BancoDados);
+    // The box's day: no FIN_SALDO_CAIXA row refuses; an open day accepts; a
+    // closed day accepts, with Transporta, only a non-operational box
+    // (OPERACIONAL 'N') for a session user holding function 270.
+    bool CaixaAberto(int Empresa, int Revenda, bool &Transporta, rtl::TDateTime Data,
+                     const QString &BancoDados, int Caixa);
+    // Moves every balance of the box after Data by Valor; false when the
+    // statement failed (Erro set).
+    bool AtualizaSaldoCaixa(int Empresa, int Revenda, double Valor, rtl::TDateTime Data,
+                            int Caixa);
+
+    // The origin's switches sPvHold_back, sPvFloor_Plan, sPvContribuicao:
+    // 'S', or the CONSIDERAR_ columns of its FIN_ORIGEM row when there is one.
+    void CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem);
+
+private:
+    struct TLancamentoCaixa;
+    struct TParametrosCaixa;
+    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
+    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
+    // payment reversal ('E') that names one, else Revenda.
+    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
+    // Origins other than 'N': the launched title (mode 'A') or the payment
+    // of cdsPagamentos is the source of the posting.
+    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                            const TParametrosCaixa &Parametros);
+    // The box of the posting by origin and mode (none: null CAIXA).
+    std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
+    void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,
+                          QChar TipoIntegracao, const QString &TestaCaixaAberto);
+    QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
+    bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
+                         TDBXCallback *cbPfMensagem);
+
+    // ---- cancellation (IntegracaoFinanceiraCancelamento.cpp) ------------------------
+    // CancelaIntegracao (declared with the steps of the run) undoes what the
+    // integration wrote for the invoice, title after title of its operation;
+    // it never clears Erro, and treats nothing once it is set. A return
+    // invoice, and a title whose origin amount would be given back to the
+    // client, are refused (MarcaErro and a message): not written yet.
+protected:
+    // The titles of operation Operacao (Titulo -1: all; else the one title
+    // Titulo/Duplicata/Tipo) into cdsTitulosLancados, by TIPO, TITULO,
+    // DUPLICATA; Modo "D" takes the operation's payments when it has no
+    // title and the current condition returns automatically. An advance used
+    // up (not on account) stands for its proposal's receivable when there is
+    // one. True when the query found rows.
+    bool CarregaTitulosLancados(int Empresa, int Revenda, int Operacao, int Titulo,
+                                const QString &Duplicata, const QString &Tipo, const QString &Modo);
+    // Whether the current launched title has payments (any sum not zero in
+    // cents).
+    bool TituloTemPagamento(int Empresa, int Revenda);
+    // The current launched title 'CA' (USUARIO_OPERACAO when Usuario is not
+    // -1); in cash regime, the titles marked with the invoice's attendance
+    // Contato lose the mark.
+    void CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario, int Contato);
+    // The current launched title deleted with what hangs on it.
+    void ExcluiTitulo(int Empresa, int Revenda, const QString &BancoDados);
+    // The current launched cheque or card moved to a new financial operation.
+    void RelancaCheque(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
+                       rtl::TDateTime DataProcessamento, TDBXCallback *cbPfMensagem);
+    // The origin amounts of the invoice's titles of an operation (0 for none).
+    double SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao);
+    // The advance payments of the invoice's advance conditions taken back.
+    void EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
+
+private:
+    void CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                                QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                                TDBXCallback *cbPfMensagem, int pUsuario);
+    void SubstituiAdiantamentosUsados();
+    bool LocalizaCondicao(const std::function<bool()> &Aceita);
+    // "EMPRESA = .. and REVENDA = .. and TITULO = .. and DUPLICATA = '..' and
+    // CLIENTE = .. and TIPO = '..'" of the current launched title, each
+    // column named Prefixo + name + Sufixo.
+    QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
+                               const QString &Sufixo = QString()) const;
 
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
@@ -690,6 +907,102 @@ private:
                                           const QString &CampoValor, double Titulo,
                                           const QString &Duplicata, const QString &Previsao,
                                           const QString &Origem);
+
+    // ---- return run (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoGravacao.cpp) --
+protected:
+    // Whether the title generation runs as a return: mode 'D' on an invoice
+    // whose SUBTIPO_TRANSACAO is 'D'.
+    bool ExecucaoDevolucao(QChar TipoIntegracao) const;
+    // Before the walk over the conditions, the first one current: the
+    // original invoice's trade-in change advances, bonus titles and, when
+    // the first condition's DEVOLUCAO_AUTOMATICA and
+    // DEVOLUCAO_AUTOMATICA_CARTAO are both 'S', card titles collected into
+    // the running return's holder. An exception sets Erro.
+    void ColetaDevolucaoInicial(TDBXCallback *cbPfMensagem);
+    // Whether the automatic return takes the current condition (neither 'D'
+    // nor 'C', DEVOLUCAO_AUTOMATICA 'S', the invoice names its original):
+    // then its installment days are loaded and, unless
+    // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
+    // collected; no ordinary writer runs for it. Exceptions pass.
+    bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+    // The writing phase of a return run, in order: the trade-in change
+    // advances, the invoiced and financed titles' payments and returns, the
+    // card and bonus titles' returns, the difference titles. An exception
+    // sets Erro and ends the phase; what was written stays for the caller's
+    // transaction. Only Operacao (the return invoice's), BancoDados and the
+    // callback are read.
+    void GravaDevolucaoAutomatica(int Empresa, int Revenda, int FatOperacao, int Operacao,
+                                  const QString &BancoDados, QChar TipoIntegracao,
+                                  TDBXCallback *cbPfMensagem);
+
+    // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
+protected:
+    // The ICMS ST payable titles of a normal entry (VALORST_NAO_DESTACADO) or
+    // exit (VAL_ICMS_RETIDO), and of a transfer under GERA_TITULO_TRANSF_ICMS_ST,
+    // under the switch CALCGERA_TIT_ICMSST_NAO_DESTAC: one per row of
+    // cdsInformacaoSTDif, in any state, nobody asked; a failed title does not
+    // stop the next. Always true: failures travel in Erro (never cleared).
+    bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // One CP title of the current row of cdsInformacaoSTDif: to the partner
+    // state's body on an exit, else the dealership state's (client 0 without
+    // either); the installment, forecast and due date of the tax families,
+    // the condition's bank (none: BANCO null), cross reference, insert,
+    // accounting posting. The text argument is not read. Always false (the
+    // result says nothing): failures travel in Erro.
+    bool GravaTituloICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                           double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
+                           const QString &TipoNota);
+
+    // ---- costing-formula bonus titles (IntegracaoFinanceiraFormula.cpp) -------------
+public:
+    // The titles of the costing-formula lines of the direct-sale proposal's
+    // vehicle that ask for one, under a new financial operation of
+    // DataProcessamento (none when no line does). Every SQL dataset of the
+    // module is bound to Conexao first; DataAtual becomes DataProcessamento.
+    // Answers whether this call recorded no failure; Erro is never cleared
+    // here; the caller owns the transaction. A DataProcessamento that is no
+    // date raises before anything is written; the reads raise as well.
+    bool PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta, int Usuario,
+                                 const QString &DataProcessamento, const QString &BancoDados,
+                                 TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+
+protected:
+    // The titles of the costing-formula lines of the invoice's vehicles
+    // (costing rows and the fund reserve of the vehicle's formula) that ask
+    // for one, under the invoice's billing operation. Always true: failures
+    // travel in Erro (never cleared here); its reads raise to the caller.
+    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The rows of cdsInformacaoFormula, TipoOrigem 'V' (an invoice, Operacao
+    // its billing operation) or 'D' (a proposal, Operacao its new financial
+    // operation): a bonus line of individual titles one title per bonus group
+    // whose amounts come to something, any other line one title of its
+    // amount; 'P' payable, 'R' receivable.
+    void LinhasFormula(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                       TDBXCallback *cbPfMensagem, const QString &TipoOrigem);
+    // One title of the current row of cdsInformacaoFormula. Always true.
+    bool GravaTituloPagarFormula(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                                 double Valor, TDBXCallback *cbPfMensagem,
+                                 const QString &TipoOrigem, const QString &Referencias);
+    bool GravaTituloReceberFormula(int Empresa, int Revenda, int Operacao,
+                                   const QString &BancoDados, double Valor,
+                                   TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
+                                   const QString &Referencias);
+    // 'S' the next month, 'C' the same month, on day Dias (the date's own
+    // day when 0), never past the month's last day; any other kind Data plus
+    // Dias days.
+    rtl::TDateTime CalculaVencimentoFormula(const QString &TipoVecto, int Dias,
+                                            rtl::TDateTime Data);
+
+private:
+    struct TTituloFormula;
+    bool PreparaTituloFormula(TTituloFormula &t, int Empresa, int Revenda, int Operacao,
+                              double Valor, TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
+                              const QString &Referencias);
+    void GravaTituloFormula(const TTituloFormula &t, const QString &Comando, int Empresa,
+                            int Revenda, int Operacao, TDBXCallback *cbPfMensagem);
+    static void CategoriaFormula(TInsercaoTitulo &ins, const TTituloFormula &t);
 
 private:
     void CriaComponentes();

@@ -596,20 +596,8 @@ void TTransacaoNota::Finaliza()
 }
 
 // ---------------------------------------------------------------------------
-// Steps that other parts of the stock posting fill
+// The residue rule of a row
 // ---------------------------------------------------------------------------
-void TTransacaoNota::EstornaPecasPendentes()
-{
-    // Reopens the pending parts the deleted invoice had delivered.
-}
-void TTransacaoNota::ChegadaPecasPendentes()
-{
-    // Hands the parts of the entry to the pending requests waiting for them.
-}
-void TTransacaoNota::EstornaDemandaSemanal()
-{
-    // Takes the weekly demand of a cancelled exit back.
-}
 void TTransacaoNota::AcertaResiduoItem()
 {
     movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);

@@ -143,6 +143,9 @@ public:
     // 8. Takes back the pending workshop and counter parts the invoice had
     // delivered (Acao "E" with the update-pending-items switch).
     virtual void EstornaPecasPendentes();
+    // One row of the reversal (TransacaoNotaPendentes.cpp): the request the
+    // row's order served at the order's dealership given back what it got.
+    void EstornaPendenteLinha();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
     void PercorreItens();              // 10. the item loop
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
@@ -160,14 +163,30 @@ public:
     // (dual taxation 'N'), its sales contact and attendance closed, and the
     // contact's action "VENDA EXECUTADA".
     void EncerraBalcaoEContato();
+    // A cancellation: the invoice marked cancelled with the operation date
+    // and the session user; for an exit, the open transfer entry it made in
+    // another dealership deleted; its OS vehicle records deleted.
+    void CancelaNota();
+    // The open transfer entry (type E/T, STATUS 'A') of this exit in another
+    // dealership of the company: its items, then its header.
+    void ExcluiEntradaTransferencia();
+    // A deletion: the invoice's rows in its dependent tables, its items and
+    // its header, in that order; raises "[Erro 2213] ..." when the header is
+    // still there afterwards.
+    void ExcluiNota();
     // 12. Recomputes the reservations and closes every item still on the
     // invoice; zeroes the cost of a remittance owned by others; adjusts the
     // stock of the deleted items (TransacaoNotaRecalculo.cpp).
     virtual void RecalculaReservasItens();
     // 13. Hands the arrived parts to the pending requests (an entry posted
     // with the update-pending-items switch).
+    // Each item and order of the invoice is offered once, with its whole
+    // quantity on the invoice (TransacaoNotaPendentes.cpp).
     virtual void ChegadaPecasPendentes();
-    // 14. Takes back the weekly demand of a cancelled exit.
+    // 14. Takes back the weekly demand of a cancelled Toyota exit whose
+    // transaction type updates the demand: every row's quantity and one
+    // occurrence off the item's TOY_DEMANDA_SEMANA row of the movement
+    // date's week (TransacaoNotaDemandaSemanal.cpp).
     virtual void EstornaDemandaSemanal();
     void Finaliza();                   // 15. data sets closed, copies released
 

@@ -3,7 +3,8 @@
 // calculated, which is what the stock-composition check counts; a posting
 // ("N") closes the invoice with the cost totals the loop summed and, for a
 // counter sale, archives and deletes the attendance's counter lines and
-// closes its sales contact and attendance.
+// closes its sales contact and attendance. A cancellation ("C") and a
+// deletion ("E") are settled in TransacaoNotaCancelamento.cpp.
 #include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
@@ -32,6 +33,10 @@ void TTransacaoNota::EncerraNota()
         FechaNota();
         if (OrigemEncerraBalcao())
             EncerraBalcaoEContato();
+    } else if (Args.Acao == QLatin1String("C")) {
+        CancelaNota();
+    } else if (Args.Acao == QLatin1String("E")) {
+        ExcluiNota();
     }
 }
 

@@ -419,9 +419,3 @@ void TTransacaoNota::DistribuiChegadaItem()
         return;
     AvisaChegadaPendentes(TChegadaItem(*this, pedido).Executa());
 }
-
-void TTransacaoNota::AvisaChegadaPendentes(const TListasChegada &)
-{
-    // Tells the users waiting for the arrived parts, and copies those the
-    // dealership names.
-}

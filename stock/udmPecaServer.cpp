@@ -1,6 +1,7 @@
 #include "stock/udmPecaServer.h"
 
 #include "framework/udmConexao.h"
+#include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Strings.h"
 
@@ -22,6 +23,13 @@ TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasCo
     setObjectName(QStringLiteral("dmPecaServer"));
     sdsAuxA = new TSQLDataSet(this);
     sdsAuxA->setObjectName(QStringLiteral("sdsAuxA"));
+    // Literal statements: a ":" inside a quoted order is no parameter.
+    sdsAuxA->SetParamCheck(false);
+    sdsAuxB = new TSQLDataSet(this);
+    sdsAuxB->setObjectName(QStringLiteral("sdsAuxB"));
+    sdsAuxB->SetParamCheck(false);
+    cdsTrNF03 = new TClientDataSet(this);
+    cdsTrNF03->setObjectName(QStringLiteral("cdsTrNF03"));
     sdsFCI = new TSQLDataSet(this);
     sdsFCI->setObjectName(QStringLiteral("sdsFCI"));
     CriaDataSetsTransacao();

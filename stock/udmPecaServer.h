@@ -31,6 +31,30 @@ public:
                                        double &Percentual);
 
     TSQLDataSet *sdsAuxA = nullptr;
+    // On the shared connection: the connection handed to the numbering and
+    // to the stock movement of the pending-item arrival.
+    TSQLDataSet *sdsAuxB = nullptr;
+
+    // ---- pending-item arrival (udmPecaServerPendente.cpp) -------------------
+    // Hands QtdNota units of the item that arrived on order Pedido of
+    // dealership RevendaPedido to the pending workshop and counter requests
+    // waiting for them (OFI_PECA_PENDENTE in 5 or 6, by contact and counter):
+    // allocated to the OS, committed to the counter line, or released when
+    // the OS or contact is already closed; each row in 5 concluded with 7 or
+    // 8. For the Cummins brand it settles the back-order tables too. The
+    // decisions go as one trace to the web API's application log. False when
+    // no request waits, or when a Toyota scheduled attendance stops the pass
+    // (nothing posted then); True otherwise. Nothing is caught: a failing
+    // statement reaches the stock posting, inside whose transaction this runs.
+    bool AtualizaItemPendente(int Empresa, int RevendaPedido, int ItemEstoque,
+                              const QString &Pedido, double QtdNota, bool ComprometeItemPendente);
+    // The Cummins step of one pending row (brand "CUMI"): the attendance's
+    // back-order line of the item settled by the arrival, the counter
+    // reservations moved, the contact's counter lines of the item archived
+    // and deleted, and the attendance closed (SITUACAO 9) once nothing of the
+    // order waits for the item. Statements on sdsAAux; not traced.
+    void AtualizaPendenteCummins(int Empresa, int RevendaPedido, int ItemEstoque,
+                                 const QString &Pedido, double QtdNota, int Contato);
 
     // ---- Stock correction, negative-reservation check and FCI batches
     // (udmPecaServerAjuste.cpp). None of them catches an error: it reaches
@@ -146,6 +170,9 @@ public:
     TSQLDataSet *sdsAAux = nullptr;         // attendance contact look-ups
     TSQLDataSet *sdsBAux = nullptr;
     TClientDataSet *cdsTrNF02 = nullptr;    // the items the loop walks
+    // The arrival notices of an entry row, read whole before the inserts
+    // reuse sdsTrNF03 (TransacaoNotaAvisos.cpp).
+    TClientDataSet *cdsTrNF03 = nullptr;
     // The message of the last call's failure; empty after a success.
     QString sPbMensagemErro;
     // Folder of "integrapecas.txt"; empty: the current folder.

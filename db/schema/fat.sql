@@ -497,6 +497,33 @@ CREATE TABLE FAT_MOVIMENTO_ITEM (
     PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM)
 );
 
+CREATE TABLE FAT_MOVIMENTO_ITEM_DEVOLUCAO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0),
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    CONTADOR                       INTEGER
+);
+
+CREATE TABLE FAT_MOVIMENTO_NFE (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0),
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    CONTADOR                       INTEGER
+);
+
+CREATE TABLE FAT_NFE_EVENTO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0),
+    SERIE_NOTA_FISCAL              VARCHAR(5),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    CONTADOR                       INTEGER
+);
+
 CREATE TABLE FAT_NOTAS_VENDEDOR (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
@@ -759,7 +786,8 @@ CREATE TABLE FAT_PAGTO_QRKOVRA_ITEM (
     BANCO                          INTEGER,
     CONDICAO                       INTEGER,
     STATUS                         INTEGER,
-    TAXA_ADMINISTRADORA            NUMERIC(9,4)
+    TAXA_ADMINISTRADORA            NUMERIC(9,4),
+    VALOR                          NUMERIC(15,2)
 );
 
 -- Credit record of a client group (FAT_CLIENTE.GRUPO_CLIENTE).

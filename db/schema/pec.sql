@@ -346,6 +346,16 @@ CREATE TABLE PEC_PROMOCAO (
     PRIMARY KEY (EMPRESA, REVENDA, PROMOCAO)
 );
 
+-- Picking-list lines of a workshop request, by contact, item and line.
+CREATE TABLE PEC_ROMANEIO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    CONTATO                        INTEGER,
+    ITEM_ESTOQUE                   INTEGER,
+    NRO_LANCAMENTO                 INTEGER,
+    QUANTIDADE                     NUMERIC(15,4)
+);
+
 CREATE TABLE PEC_TABELA_PRECO (
     EMPRESA                        INTEGER NOT NULL,
     TABELA                         INTEGER NOT NULL,

@@ -107,15 +107,18 @@ public:
         EXPECT_EQ(postagens->MensagemErroEstoque(), QString());
     }
 
-    // The sale through the invoice stock transaction, committed.
-    int PostaVenda()
+    // The sale through the invoice stock transaction ("N" posts it, "C"
+    // cancels it), committed.
+    int TransacionaVenda(const QString &acao)
     {
-        modulo = std::make_unique<TdmPecaServer>(nullptr);
-        modulo->sPbPastaIntegraPecas = pasta.path();
+        if (!modulo) {
+            modulo = std::make_unique<TdmPecaServer>(nullptr);
+            modulo->sPbPastaIntegraPecas = pasta.path();
+        }
         EXPECT_TRUE(conexao->IniciaTransacao());
         const int r = modulo->TransacionaNota(conexao->SQLConnection, 1, 1, 2, QStringLiteral("1"),
                                               QStringLiteral("S51"), 1, QStringLiteral("INTERBASE"),
-                                              QStringLiteral("N"), QStringLiteral("20/03/2025 10:00:00"),
+                                              acao, QStringLiteral("20/03/2025 10:00:00"),
                                               &callback, QStringLiteral("null"), true);
         EXPECT_EQ(modulo->sPbMensagemErro, QString());
         if (r == 0)
@@ -160,12 +163,16 @@ protected:
         mes.Encerra();
     }
 
-    // The month posted; the form then points at its database.
-    void Posta(const char *subtipo)
+    // The month posted, the sale cancelled afterwards when asked; the form
+    // then points at its database.
+    void Posta(const char *subtipo, bool cancelaVenda = false)
     {
         mes.Inicia(subtipo);
         mes.ConsolidaEntrada();
-        EXPECT_EQ(mes.PostaVenda(), 0) << mes.modulo->sPbMensagemErro.toStdString();
+        EXPECT_EQ(mes.TransacionaVenda(QStringLiteral("N")), 0) << mes.modulo->sPbMensagemErro.toStdString();
+        if (cancelaVenda) {
+            EXPECT_EQ(mes.TransacionaVenda(QStringLiteral("C")), 0) << mes.modulo->sPbMensagemErro.toStdString();
+        }
         mes.Encerra();
         EscreveConexao(mes.db.path());
     }
@@ -296,6 +303,44 @@ TEST_F(CheckMesPostado, CompraEmLugarDaDevolucaoSoApareceNoCusto)
     const cenario::Linhas esperadas = {
         {2001, {-3, 0, 3, 0, -30, 30}},
         {2002, {-4, 0, 4, 0, -40, 40}},
+    };
+    EXPECT_EQ(Linhas(cenario::ColunasCusto()), esperadas);
+}
+
+// The sale cancelled after its posting: its units and their cost back in
+// stock, and the check counts the month without it. The month then ends at
+// 5 / 50.00 and 4 / 40.00, which the quantity check finds sound; April has no
+// opening balance yet (nothing here closes the items), so the cost check
+// lists both items against April's 0 / 0.00.
+TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
+{
+    Posta("D", true);
+
+    EXPECT_EQ(mes.Texto("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 2"), QStringLiteral("C"));
+    const struct
+    {
+        int item;
+        double quantidade;
+        double valor;
+    } estoques[] = {{2001, 5, 50.0}, {2002, 4, 40.0}};
+    for (const auto &e : estoques) {
+        SCOPED_TRACE(e.item);
+        const QString onde = QStringLiteral(" from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = ")
+                             + QString::number(e.item);
+        EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + onde).toDouble(), e.quantidade);
+        EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + onde).toDouble(), e.valor);
+    }
+
+    Abre();
+    Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
+    EXPECT_EQ(dialogs->Messages(), QStringList{kSemDivergencias});
+
+    dialogs->Clear();
+    Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 1);
+    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+    const cenario::Linhas esperadas = {
+        {2001, {5, 0, -5, 0, 50, -50}},
+        {2002, {4, 0, -4, 0, 40, -40}},
     };
     EXPECT_EQ(Linhas(cenario::ColunasCusto()), esperadas);
 }

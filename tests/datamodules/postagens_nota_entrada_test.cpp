@@ -401,3 +401,144 @@ TEST_F(PostagensTributos, DIFALRecusadoDesfazMesmoComFCPGravado)
     EXPECT_EQ(contabil.chamadas.filter("BuscaRefCruzada(1,1,-1,341,40,CP,LC,S").size(), 2)
         << contabil.chamadas.join('|').toStdString();
 }
+
+// A purchase paid in cash on box 1, a non-operational box whose day of
+// 02/03/2026 is closed: the user of the session (0) posts it on the closed
+// day, and the next day's balance carries the payment.
+TEST_F(PostagensModulos, PagamentoEmCaixaNoDiaFechado)
+{
+    nota.Cabecalho["DEPARTAMENTO"] = "3";
+    nota.Cabecalho["USUARIO"] = "12";
+    nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+    nota.Extras << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'AUTO PEÇAS D''OESTE LTDA', 'J')"
+                << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO)"
+                   " values (1, 1, 3, 'O')"
+                << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                   " values (1, 1, 'C', 'A VISTA')"
+                << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+                << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+                   " CONDICAO, VAL_OPERACAO_CONDICAO, CAIXA) values (1, 1, 88, 1, 1, 150.00, 1)"
+                << "insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL)"
+                   " values (1, 1, 1, 'CAIXA', 'N')"
+                << "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+                   " values (1, 1, 1, '2026-03-02', 5000.00, 'S')"
+                << "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+                   " values (1, 1, 1, '2026-03-03', 5200.00, 'N')"
+                << "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+                   " values (1, 1, 'LANCA_CAIXA', 'FIN_TITULO', 4001)";
+    nota.Grava(db);
+    const auto saldos = [this] {
+        QStringList s;
+        QSqlQuery q(db.database());
+        q.exec(QStringLiteral("select cast(VAL_SALDO as varchar(20)) from FIN_SALDO_CAIXA order by DTA_SALDO"));
+        while (q.next())
+            s << q.value(0).toString();
+        return s;
+    };
+
+    // An operational box takes nothing on a closed day: all is undone.
+    db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'S'"));
+    Valida();
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#[Erro 2069] Operação que envolve Caixa. Caixa [1] "
+                                                   "tem que estar aberto."),
+                                    QString::fromUtf8(kErro2114)}));
+    EXPECT_EQ(Status(), QStringLiteral("A"));
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
+    EXPECT_EQ(saldos(), QStringList({"5000.00", "5200.00"}));
+
+    db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'N'"));
+    callback.Recebidas.clear();
+    erro = false;
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    QSqlQuery q(db.database());
+    q.exec(QStringLiteral("select TITULO, DUPLICATA, STATUS, PAGAR_RECEBER, VAL_TITULO, HISTORICO, OPERACAO,"
+                          " CONDICAO, ORIGEM, BASE_PCC, CAIXA, DTA_EMISSAO from FIN_TITULO where TIPO = 'CX'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 4001);
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("00"));
+    EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("PT"));
+    EXPECT_EQ(q.value(3).toString().trimmed(), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 150.00);
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("Ref. Nota(s) Fiscal(is): 5 Cliente: AUTO PEÇAS D'OESTE LTDA"));
+    EXPECT_EQ(q.value(6).toInt(), 77);
+    EXPECT_EQ(q.value(7).toInt(), 1);
+    EXPECT_TRUE(q.value(8).isNull());
+    EXPECT_DOUBLE_EQ(q.value(9).toDouble(), 0.00);
+    EXPECT_FALSE(q.value(9).isNull());
+    EXPECT_EQ(q.value(10).toInt(), 1);
+    EXPECT_EQ(q.value(11).toDate(), QDate(2026, 3, 2));
+    EXPECT_FALSE(q.next());
+    // An entry's cash pays out: the next day's balance goes down.
+    EXPECT_EQ(saldos(), QStringList({"5000.00", "5050.00"}));
+    // No gatehouse release for an entry, and no new operation.
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_PORTARIA")).toInt(), 0);
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_OPERACAO")).toInt(), 0);
+}
+
+// The ICMS ST not highlighted by the supplier (retained 40.00 of which 15.00
+// highlighted, summed into the header by the validation) becomes its GNRE
+// payable before the tax families: the DIFAL and FCP titles to the same body
+// take the installments after it.
+class PostagensICMSST : public PostagensTributos
+{
+protected:
+    void SetUp() override
+    {
+        PostagensTributos::SetUp();
+        auto &item = nota.Itens.back();
+        item["VAL_BASE_ICM_RETIDO"] = "200.00";
+        item["VAL_ICMS_RETIDO"] = "40.00";
+        item["BASEST_NAO_DESTACADO"] = "100.00";
+        item["VALORST_NAO_DESTACADO"] = "15.00";
+        item["VAL_FCP_ST"] = "0";
+        item["VAL_ICMS_COMB_POBREZA"] = "0";
+        nota.Extras << "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'";
+    }
+    QStringList Parcelas()
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec(QStringLiteral("select DUPLICATA, CLIENTE, VAL_TITULO from FIN_TITULO order by DUPLICATA, CLIENTE"));
+        while (q.next())
+            r << q.value(0).toString().trimmed() + "/" + q.value(1).toString() + "/" + q.value(2).toString();
+        return r;
+    }
+};
+
+TEST_F(PostagensICMSST, TituloDoICMSSTAntesDoDIFAL)
+{
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(Coluna(QStringLiteral("select VALORST_NAO_DESTACADO from FAT_MOVIMENTO_CAPA")).toDouble(), 25.0);
+    EXPECT_EQ(TitulosTributo(),
+              QStringList({"01/7001/25/2026-03-22/LANCAMENTO REF. A DIF. DE VALOR DE ICMS ST DA(S) NOTA(S) "
+                           "FISCAL(IS) : 1001 OPERACAO: 88",
+                           "02/7001/80/2026-03-22/LANCAMENTO REF. A DIF. DE VALOR DE DIFAL DA(S) NOTA(S) FISCAL(IS):"
+                           " 1001 OPERACAO: 88"}));
+    QSqlQuery q(db.database());
+    q.exec(QStringLiteral("select BANCO, ORIGEM, coalesce(GRUPO, TRANSACAO, EXCLUI_TITULO_NA_DEVOLUCAO)"
+                          " from FIN_TITULO where HISTORICO like '%ICMS ST%'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 341);
+    EXPECT_EQ(q.value(1).toInt(), 40);
+    EXPECT_TRUE(q.value(2).isNull());
+}
+
+// Two installments of the supplier's payable leave the counter at 2: the GNRE
+// title takes '02'; the tax families start again at '01'.
+TEST_F(PostagensICMSST, ParcelaSegueOContadorDaGeracao)
+{
+    nota.Extras << "update FAT_CONDICAO_DIAS set PERAMORTIZA = 50 where CONDICAO = 10"
+                << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+                   " values (1, 10, 60, 50)";
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(Parcelas(), QStringList({"01/500/500", "01/7001/80", "02/500/500", "02/7001/25"}));
+}

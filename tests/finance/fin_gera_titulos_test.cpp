@@ -12,15 +12,6 @@
 
 namespace {
 
-QString Pendente(const QString &tipo, int condicao)
-{
-    return QStringLiteral("mtError#$#Integração financeira ainda não disponível para a forma de "
-                          "pagamento [") +
-           tipo + QStringLiteral("] da condição [") + QString::number(condicao) + QStringLiteral("].");
-}
-const QString kCartaoPendente =
-    QStringLiteral("mtError#$#Integração financeira ainda não disponível para os títulos de cartão.");
-
 class ModuloGera : public ModuloTitulos
 {
 public:
@@ -107,11 +98,13 @@ TEST_F(GeracaoTitulos, CadaFormaDePagamentoNoSeuEscritor)
         {"entrada a prazo", "F", "E", true, {"CP/1001/01/12", "CP/1001/02/12", "CP/1001/03/12"}, {}},
         {"outra letra", "X", "S", true, {}, {}},
         {"crédito numa saída", "V", "S", true, {}, {}},
-        {"crédito numa entrada", "V", "E", true, {}, {Pendente("V", 12)}},
-        {"caixa", "C", "S", true, {}, {Pendente("C", 12)}},
-        {"cheque pré-datado", "P", "S", true, {}, {Pendente("P", 12)}},
-        {"cartão", "Q", "S", true, {}, {Pendente("Q", 12)}},
-        {"adiantamento", "A", "S", true, {}, {Pendente("A", 12)}},
+        {"crédito numa entrada sem crédito", "V", "E", true, {}, {}},
+        {"caixa sem caixa", "C", "S", true, {},
+         {"mtError#$#[Erro 2069] Operação que envolve Caixa. Caixa [] tem que estar aberto."}},
+        {"cheque pré-datado", "P", "S", true, {"CH/555/00/12"}, {}},
+        {"cartão", "Q", "S", true, {"CT/1/01/12"}, {}},
+        {"cartão T", "T", "S", true, {"CT/1/01/12"}, {}},
+        {"adiantamento sem adiantamento a pagar", "A", "S", true, {}, {}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -119,7 +112,7 @@ TEST_F(GeracaoTitulos, CadaFormaDePagamentoNoSeuEscritor)
         db.exec(QStringLiteral("update FAT_TIPO_TRANSACAO set TIPO = '") +
                 QString::fromLatin1(c.tipoTransacao) + QLatin1Char('\''));
         FormaPagamento(12, c.tipoPagto);
-        Condicao(1, 12, 1000.00, ", DTA_VENCIMENTO_CHEQUE", ", '2025-03-01'");
+        Condicao(1, 12, 1000.00, ", DTA_VENCIMENTO_CHEQUE, NUMERO_CHEQUE", ", '2025-03-01', '555'");
         if (c.dias) {
             Dias(12, 30, 30);
             Dias(12, 60, 30);
@@ -293,11 +286,13 @@ TEST_F(CartaoGera, UmTituloPorParcelaComAsTaxasDoBanco)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
+        db.exec("delete from FIN_TITULO");
         CondicaoCartao(c.parcelas, QString::fromLatin1(c.banco));
         mensagens.clear();
         modulo->sPvVencFixo = "S";
         gera->GeraTitulosCartao(1, 1, 9, "INTERBASE", &callback, -1);
-        EXPECT_EQ(mensagens, QStringList(c.chamadas, kCartaoPendente));
+        EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+        EXPECT_EQ(Conta("select count(*) from FIN_TITULO where TIPO = 'CT'"), c.chamadas);
         EXPECT_EQ(modulo->ParcelasCartao, std::max(c.parcelas, 1));
         EXPECT_DOUBLE_EQ(modulo->Taxa, c.taxa);
         EXPECT_EQ(modulo->NumeroDiasCartao, c.dias);
@@ -318,12 +313,14 @@ TEST_F(CartaoGera, TitulosDaOperacaoAnteriorPassamANota)
     gera->GeraTitulosCartao(1, 1, 9, "INTERBASE", &callback, 77);
     const QString texto = QStringLiteral("LANCAMENTO REF. PEDIDO(S) : 70 OPERACAO FIN: 31");
     EXPECT_EQ(Linhas("select OPERACAO || '/' || coalesce(OPERACAO_ANT, 0) || '/' || HISTORICO"
-                     " from FIN_TITULO where REVENDA = 1 order by DUPLICATA"),
+                     " from FIN_TITULO where REVENDA = 1 and TITULO = 40 order by DUPLICATA"),
               QStringList({"31/0/VENDA BALCAO\r\n" + texto, "31/0/\r\n" + texto}));
     // Another dealership's titles stay where they are.
     EXPECT_EQ(Linhas("select OPERACAO_ANT from FIN_TITULO where REVENDA = 2"), QStringList({"77"}));
-    // The card writer still runs for the condition.
-    EXPECT_EQ(mensagens, QStringList({kCartaoPendente}));
+    // The card writer still runs for the condition: the client's next card title.
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select TITULO || '/' || DUPLICATA from FIN_TITULO where REVENDA = 1 and TITULO <> 40"),
+              QStringList({"41/01"}));
 }
 
 TEST(DialetoHistorico, QuebraDeLinhaPorTipoDeBanco)
@@ -543,26 +540,36 @@ TEST_F(AdiantamentoGera, PagamentoDaPropostaComSaldoAberto)
 
 TEST_F(AdiantamentoGera, AdiantamentoDaCondicaoPagoELiberadoNaPortaria)
 {
-    // The attendance's advance 801 pays condition 14; its payment writer is
-    // not available yet and says so, the gatehouse row is written.
+    // The attendance's advance 801 of client 600 pays condition 14 and is
+    // released at the gatehouse.
     db.load({"insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CLIENTE_TITULO, CONDICAO,"
-             " CONTADOR, NRO_DIAS, VALOR, TITULO, DUPLICATA) values (1, 1, 70, 600, 14, 1, 1, 500.00, 801, '01')"});
+             " CONTADOR, NRO_DIAS, VALOR, TITULO, DUPLICATA) values (1, 1, 70, 600, 14, 1, 1, 500.00, 801, '01')",
+             "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
+             " values (1, 1, 801, '01', 600, 'AD', 'EM', 500.00)"});
     double diferenca = 0;
     gera->GeraTitulosAdiantamento(1, 1, 9, "INTERBASE", &callback, QString(), false, diferenca);
-    EXPECT_EQ(mensagens, QStringList({QString::fromUtf8("mtError#$#Integração financeira ainda não "
-                                                        "disponível para a baixa de adiantamentos.")}));
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO where TITULO = 801"), QStringList({"PT"}));
+    EXPECT_EQ(Linhas("select cast(VAL_PAGAMENTO as varchar(20)) from FIN_TITULO_PAGAMENTO where TITULO = 801"),
+              QStringList({"500.00"}));
     EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || CLIENTE || '/' || REVENDA_TITULO from GER_PORTARIA"),
               QStringList({"AD/801/600/1"}));
 
-    // A negative amount first owes the client a new advance; the search
-    // still follows (nothing found here).
+    // A negative amount first owes the client a new advance, released too;
+    // the search still follows (nothing found here).
     db.exec("delete from OFI_FORMA_PAGAMENTO");
+    db.exec("delete from GER_PORTARIA");
     db.exec("update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = -50.00");
     ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 9, QString()));
-    mensagens.clear();
     gera->GeraTitulosAdiantamento(1, 1, 9, "INTERBASE", &callback, QString(), false, diferenca);
-    EXPECT_EQ(mensagens, QStringList({QString::fromUtf8("mtError#$#Integração financeira ainda não "
-                                                        "disponível para os títulos de adiantamento.")}));
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(Linhas("select TITULO || '/' || CLIENTE || '/' || VAL_TITULO || '/' || TIPO_COBRANCA from FIN_TITULO"
+                     " where TIPO = 'AD' and CLIENTE = 500"),
+              QStringList({"1/500/50.00/P"}));
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || CLIENTE || '/' || VAL_PAGAMENTO from GER_PORTARIA"),
+              QStringList({"AD/1/500/50.00"}));
 }
 
 } // namespace

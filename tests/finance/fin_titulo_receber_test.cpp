@@ -379,12 +379,13 @@ TEST_F(TituloReceber, PropostaDoContatoEInsercaoQuebrada)
     Dias(10, 30, 100);
     Carrega();
     GeraPrazo();
+    // The contact's proposal has no payment of this title: nothing is
+    // linked, the title and its release row stand.
     EXPECT_EQ(Valores("VAL_TITULO"), QStringList({"100.00"}));
-    EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 1);
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Integração financeira ainda não disponível para o vínculo"
-                                      " do pagamento da proposta."}));
-    EXPECT_EQ(db.scalar("select count(*) from GER_PORTARIA").toInt(), 0);
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(modulo->FalhasRegistradas(), 0);
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_EQ(db.scalar("select count(*) from GER_PORTARIA").toInt(), 1);
 
     // An insert that fails: Erro only (no link, no release row, no message).
     Limpa();
@@ -397,22 +398,37 @@ TEST_F(TituloReceber, PropostaDoContatoEInsercaoQuebrada)
     Carrega();
     EXPECT_NO_THROW(GeraPrazo());
     EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 2);
+    EXPECT_EQ(modulo->FalhasRegistradas(), 1);
     EXPECT_TRUE(mensagens.isEmpty());
     EXPECT_EQ(db.scalar("select count(*) from GER_PORTARIA").toInt(), 0);
 }
 
-TEST_F(TituloReceber, VencimentoForaDeFeriadoAindaRecusado)
+TEST_F(TituloReceber, VencimentoForaDeFeriadoEFimDeSemana)
 {
-    db.exec("update FAT_CONDICAO_PAGAMENTO set DESCONSIDERA_VENCTO_FERFIMSEM = 'S'");
+    // Issued 04/02/2026: 30 days fall on Friday 06/03, a holiday; Saturday
+    // has a calendar row, Monday none.
+    db.load({"update FAT_CONDICAO_PAGAMENTO set DESCONSIDERA_VENCTO_FERFIMSEM = 'S'",
+             "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '2026-02-04'",
+             "insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, TIPO_DA_DATA)"
+             " values (1, 1, '2026-03-06', 'F')",
+             "insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, TIPO_DA_DATA)"
+             " values (1, 1, '2026-03-07', 'N')"});
     Condicao(1, 10, 100.00);
     Dias(10, 30, 100);
     Carrega();
     GeraPrazo();
-    EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Integração financeira ainda não disponível para o ajuste"
-                                      " do vencimento em feriados e fins de semana."}));
-    EXPECT_EQ(Valores("DTA_VENCIMENTO"), QStringList({"2025-03-16"}));
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_EQ(Valores("DTA_VENCIMENTO"), QStringList({"2026-03-09"}));
+
+    // Without the switch the holiday stands.
+    Limpa();
+    db.exec("update FAT_CONDICAO_PAGAMENTO set DESCONSIDERA_VENCTO_FERFIMSEM = 'N'");
+    Condicao(1, 10, 100.00);
+    Dias(10, 30, 100);
+    Carrega();
+    GeraPrazo();
+    EXPECT_EQ(Valores("DTA_VENCIMENTO"), QStringList({"2026-03-06"}));
 }
 
 } // namespace

@@ -1,15 +1,8 @@
 // Tax payable titles: the DIFAL driver and the writer all tax families share,
 // run as the integration runs them after the title generation (the invoice
 // loaded, the processing date in DataAtual, the installment counter at 1).
-//
-// Dealership 1/1 in SP (collecting body 7001), partners' state RJ (7002);
-// entry invoice 1001 'E01' of FATOPERACAO 88, OPERACAO 77, entered 02/03/2026,
-// document of 27/02/2026, processing date 04/03/2026. FIN_PARAMETRO: DIFAL
-// switch on, entry-side condition 900 and origin 40, exit-side condition 901
-// and origin 41. Condition 900: base 'E', day rows 40 and 20, bank 341;
-// condition 901: base 'E', 10 days, bank 237. Origins 40 and 41 make no
-// forecasts.
-#include "fin_titulos_apoio.h"
+// The invoice and parameters: fin_tributo_apoio.h.
+#include "fin_tributo_apoio.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/FakesFinanceiro.h"
@@ -22,20 +15,6 @@ namespace {
 
 using rtl::EncodeDate;
 
-class ModuloTributo : public ModuloTitulos
-{
-public:
-    using TdmIntegracaoFinanceiraServer::AbreTributo;
-    using TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL;
-    using TdmIntegracaoFinanceiraServer::GravaTituloTributo;
-    using TdmIntegracaoFinanceiraServer::GeraTitulosFCP;
-    using TdmIntegracaoFinanceiraServer::GeraTitulosICMSAntecipado;
-    using TdmIntegracaoFinanceiraServer::GeraTitulosICMSRetido;
-    using TdmIntegracaoFinanceiraServer::GeraTitulosFunrural;
-};
-
-using Driver = bool (ModuloTributo::*)(int, int, int, const QString &, TSQLConnection *, TDBXCallback *);
-
 const QString kPergunta = QStringLiteral(
     "mtConfirmation#$#O Fornecedor para Faturamento de ICMS ST (campo \"Fornecedor Faturamento ICMS "
     "ST\") não está definido no Cadastro de Estados para a UF \"%1\" e não será possível gerar o "
@@ -47,88 +26,6 @@ const QString kHistoricoSaida = QStringLiteral(
 const QString kErroPrevisao = QStringLiteral(
     "mtError#$#É necessário informar uma origem no campo [Origem ICMS ST / NF Saída], da aba "
     "[Geração de Títulos de ICMS ST] nos parâmetros do Financeiro");
-
-class TitulosTributo : public NotaFinanceira
-{
-protected:
-    void SetUp() override
-    {
-        NotaFinanceira::SetUp();
-        db.load({
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('E01', 'E', 'N')",
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('T01', 'S', 'T')",
-            "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'E01', FATOPERACAO = 88, OPERACAO = 77,"
-            " DTA_ENTRADA_SAIDA = '2026-03-02', DTA_DOCUMENTO = '2026-02-27', UF_CLIENTE = 'RJ',"
-            " USUARIO = 5",
-            "insert into GER_REVENDA (EMPRESA, REVENDA, UF) values (1, 1, 'SP')",
-            "insert into GER_ESTADO (UF, FORNEC_TIT_ICMSST_NAO_DECLAR) values ('SP', 7001)",
-            "insert into GER_ESTADO (UF, FORNEC_TIT_ICMSST_NAO_DECLAR) values ('RJ', 7002)",
-            "update FIN_PARAMETRO set GERA_TITULO_PAGAR_DIFAL = 'S', COND_PAGTO_ICMSST_DF_GNRE = 900,"
-            " ORIGEM_ICMSST_DF_GNRE = 40, COND_PAGTO_ICMSST_ND_GNRE = 901, ORIGEM_PAGTO_ICMSST_ND_GNRE = 41",
-            "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DTA_BASE_PAGAMENTO)"
-            " values (1, 900, 'F', 'E')",
-            "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DTA_BASE_PAGAMENTO)"
-            " values (1, 901, 'F', 'E')",
-            "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS) values (1, 900, 40)",
-            "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS) values (1, 900, 20)",
-            "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS) values (1, 901, 10)",
-            "insert into FAT_REF_CONDICAO_BANCO (EMPRESA, REVENDA, CONDICAO, BANCO) values (1, 1, 900, 341)",
-            "insert into FAT_REF_CONDICAO_BANCO (EMPRESA, REVENDA, CONDICAO, BANCO) values (1, 1, 901, 237)",
-            "insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, GERAR_PREVISAO_PAGAR) values (1, 1, 40, 'N')",
-            "insert into FIN_ORIGEM (EMPRESA, REVENDA, ORIGEM, GERAR_PREVISAO_PAGAR) values (1, 1, 41, 'N')",
-        });
-        aplicacao.SetUFRevenda(QStringLiteral("SP"));
-        aplicacao.SetDataProcessamento(EncodeDate(2026, 3, 4));
-        modulo.reset();
-        auto *t = new ModuloTributo;
-        modulo.reset(t);
-        m = t;
-    }
-
-    void Partilha(double remetente, double destino)
-    {
-        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set VAL_ICMS_PARTIL_UF_REM = ") +
-                QString::number(remetente, 'f', 2) + QStringLiteral(", VAL_ICMS_PARTIL_UF_DEST = ") +
-                QString::number(destino, 'f', 2));
-    }
-
-    // What the integration does before its tax titles, then the driver.
-    void Gera()
-    {
-        ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
-        m->DataAtual = EncodeDate(2026, 3, 4);
-        m->ParcelasProcessadas = 1;
-        m->GeraTitulosDIFAL(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
-    }
-
-    // The same for another family's driver; the counter as it stands.
-    void GeraFamilia(Driver driver, TDBXCallback *cb = nullptr, bool zeraParcela = true)
-    {
-        ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
-        m->DataAtual = EncodeDate(2026, 3, 4);
-        if (zeraParcela)
-            m->ParcelasProcessadas = 1;
-        (m->*driver)(1, 1, 88, "INTERBASE", Compartilhada(), cb ? cb : &callback);
-    }
-
-    QStringList Coluna(const QString &expressao)
-    {
-        QStringList valores;
-        QSqlQuery q(db.database());
-        q.exec("select " + expressao + " from FIN_TITULO order by TITULO, DUPLICATA, CLIENTE");
-        while (q.next())
-            valores << (q.value(0).isNull() ? "null" : q.value(0).toString().trimmed());
-        return valores;
-    }
-    // "duplicata/cliente/valor" per title.
-    QStringList Titulos() { return Coluna("DUPLICATA || '/' || CLIENTE || '/' || cast(VAL_TITULO as varchar(20))"); }
-    QStringList RefCruzadas() const { return contabil.chamadas.filter("BuscaRefCruzada"); }
-    QStringList Lancamentos() const { return contabil.chamadas.filter("LancaContabilidade"); }
-
-    fakes::ContabilFake contabil;
-    fakes::InstalaFake usaContabil{contabil};
-    ModuloTributo *m = nullptr;
-};
 
 TEST_F(TitulosTributo, TituloDoDestinoDeUmaEntrada)
 {
@@ -832,6 +729,238 @@ TEST_F(TitulosTributo, FalhaDeOutraFamiliaPermanece)
     EXPECT_EQ(Titulos(), QStringList({"01/7001/10.00", "02/7001/5.00"}));
     EXPECT_TRUE(m->Erro);
     EXPECT_EQ(m->FalhasRegistradas(), 1);
+}
+
+// ---- ICMS ST (GNRE) ---------------------------------------------------------------------
+// The switch on; exits take condition 910 (base 'E', 10 days, bank 237) and
+// origin 41.
+class TitulosICMSST : public TitulosTributo
+{
+protected:
+    void SetUp() override
+    {
+        TitulosTributo::SetUp();
+        db.load({
+            "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', COND_PAGTO_ICMSST_ND_GNRE = 910",
+            "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DTA_BASE_PAGAMENTO)"
+            " values (1, 910, 'F', 'E')",
+            "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS) values (1, 910, 10)",
+            "insert into FAT_REF_CONDICAO_BANCO (EMPRESA, REVENDA, CONDICAO, BANCO) values (1, 1, 910, 237)",
+            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('D01', 'E', 'D')",
+        });
+    }
+    void GeraICMSST(TDBXCallback *cb = nullptr) { GeraFamilia(&ModuloTributo::GeraTitulosICMSST, cb); }
+    // "duplicata/cliente/valor/vencimento/origem/banco" per title.
+    QStringList TitulosST()
+    {
+        return Coluna("DUPLICATA || '/' || CLIENTE || '/' || cast(VAL_TITULO as varchar(20)) || '/' ||"
+                      " DTA_VENCIMENTO || '/' || coalesce(cast(ORIGEM as varchar(10)), 'null') || '/' ||"
+                      " coalesce(cast(BANCO as varchar(10)), 'null')");
+    }
+};
+
+const QString kHistoricoSTEntrada = QStringLiteral(
+    "LANCAMENTO REF. A DIF. DE VALOR DE ICMS ST DA(S) NOTA(S) FISCAL(IS) : 1001 OPERACAO: 88");
+const QString kHistoricoSTSaida = QStringLiteral(
+    "LANCAMENTO REF. AO VALOR DE ICMS ST DA(S) NOTA(S) FISCAL(IS) : 1001 OPERACAO: 88");
+
+TEST_F(TitulosICMSST, TituloDoICMSSTNaoDestacadoDeUmaEntrada)
+{
+    db.exec("update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00, VAL_ICMS_RETIDO = 99.00");
+    GeraICMSST();
+    EXPECT_EQ(TitulosST(), QStringList({"01/7001/25.00/2026-03-22/40/341"}));
+    EXPECT_EQ(Coluna("HISTORICO"), QStringList({kHistoricoSTEntrada}));
+    EXPECT_EQ(Coluna("TITULO || TIPO || TIPO_COBRANCA || PAGAR_RECEBER || AUTORIZACAO || PREVISAO || STATUS"),
+              QStringList({"1001CPSPSNEM"}));
+    EXPECT_EQ(Coluna("DTA_EMISSAO || ' ' || DTA_CONTABIL || ' ' || DTA_ULTIMA_ALTERACAO"),
+              QStringList({"2026-03-02 2026-03-02 2026-03-04"}));
+    EXPECT_EQ(Coluna("FATOPERACAO || '/' || OPERACAO || '/' || DEPARTAMENTO || '/' || USUARIO || '/' ||"
+                     " REVENDA_REFCRUZADA || '/' || REFCRUZADA"),
+              QStringList({"88/77/4/5/1/42"}));
+    // Neither group, transaction nor the return's switch.
+    EXPECT_EQ(Coluna("coalesce(GRUPO, TRANSACAO, EXCLUI_TITULO_NA_DEVOLUCAO, REVENDA_COMPROMISSO)"),
+              QStringList({"null"}));
+    ASSERT_EQ(RefCruzadas().size(), 1);
+    EXPECT_TRUE(RefCruzadas()[0].startsWith("BuscaRefCruzada(1,1,-1,341,40,CP,LC,S,")) << RefCruzadas()[0].toStdString();
+    ASSERT_EQ(Lancamentos().size(), 1);
+    EXPECT_TRUE(Lancamentos()[0].contains(",01,0,1001")) << Lancamentos()[0].toStdString();
+    EXPECT_FALSE(m->Erro);
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+TEST_F(TitulosICMSST, TitulosPorTipoDeNotaEOrgao)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *ajuste;  // statements separated by ';'
+        QStringList titulos;
+        const char *historico;  // 'E', 'S' or none
+        const char *refCruzada;
+    } casos[] = {
+        {"entrada sem valor não destacado", "update FAT_MOVIMENTO_CAPA set VAL_ICMS_RETIDO = 18.00", {}, "", ""},
+        {"saída sem ICMS retido",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VALORST_NAO_DESTACADO = 25.00", {}, "", ""},
+        {"chave desligada",
+         "update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00;"
+         "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'N'", {}, "", ""},
+        {"entrada de outro subtipo",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'D01', VALORST_NAO_DESTACADO = 25.00", {}, "", ""},
+        {"transferência sem a sua chave",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'T01', VAL_ICMS_RETIDO = 18.00", {}, "", ""},
+        {"transferência com a sua chave",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'T01', VAL_ICMS_RETIDO = 18.00;"
+         "update FIN_PARAMETRO set GERA_TITULO_TRANSF_ICMS_ST = 'S'",
+         {"01/7002/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,CP,LC,S,"},
+        {"saída a RJ", "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00",
+         {"01/7002/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,CP,LC,S,"},
+        // Nobody is asked: the dealership state's body, then client 0.
+        {"saída a RJ sem órgão",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00;"
+         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'RJ'",
+         {"01/7001/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,"},
+        {"nenhum órgão",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00;"
+         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null",
+         {"01/0/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,"},
+        {"entrada com órgão só no estado do parceiro",
+         "update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00;"
+         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'SP'",
+         {"01/0/25.00/2026-03-22/40/341"}, "E", "BuscaRefCruzada(1,1,-1,341,40,"},
+        // No interstate condition.
+        {"venda dentro de SP",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00, UF_CLIENTE = 'SP'",
+         {"01/7001/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,"},
+        {"condição sem banco",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00;"
+         "delete from FAT_REF_CONDICAO_BANCO where CONDICAO = 910",
+         {"01/7002/18.00/2026-03-12/41/null"}, "S", "BuscaRefCruzada(1,1,-1,-1,41,CP,LC,S,"},
+        // No origin makes a forecast: the invoice's letter, 'N' here.
+        {"sem origem em parte alguma",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00, PREVISAO = 'N';"
+         "update FIN_PARAMETRO set ORIGEM_PAGTO_ICMSST_ND_GNRE = null",
+         {"01/7002/18.00/2026-03-12/null/237"}, "S", "BuscaRefCruzada(1,1,-1,237,-1,CP,LC,S,"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load({"delete from FIN_TITULO",
+                 "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'E01', UF_CLIENTE = 'RJ',"
+                 " VALORST_NAO_DESTACADO = null, VAL_ICMS_RETIDO = null, PREVISAO = null",
+                 "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', GERA_TITULO_TRANSF_ICMS_ST = null,"
+                 " ORIGEM_PAGTO_ICMSST_ND_GNRE = 41",
+                 "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = 7001 where UF = 'SP'",
+                 "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = 7002 where UF = 'RJ'",
+                 "delete from FAT_REF_CONDICAO_BANCO where CONDICAO = 910",
+                 "insert into FAT_REF_CONDICAO_BANCO (EMPRESA, REVENDA, CONDICAO, BANCO) values (1, 1, 910, 237)"});
+        for (const QString &ajuste : QString::fromUtf8(c.ajuste).split(';', Qt::SkipEmptyParts))
+            db.exec(ajuste);
+        contabil.chamadas.clear();
+        mensagens.clear();
+        GeraICMSST();
+        EXPECT_EQ(TitulosST(), c.titulos);
+        if (!c.titulos.isEmpty()) {
+            EXPECT_EQ(Coluna("HISTORICO"),
+                      QStringList({*c.historico == 'S' ? kHistoricoSTSaida : kHistoricoSTEntrada}));
+            ASSERT_EQ(RefCruzadas().size(), 1);
+            EXPECT_TRUE(RefCruzadas()[0].startsWith(c.refCruzada)) << RefCruzadas()[0].toStdString();
+            EXPECT_EQ(Lancamentos().size(), 1);
+        } else {
+            EXPECT_TRUE(contabil.chamadas.isEmpty()) << contabil.chamadas.join('|').toStdString();
+        }
+        EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+        EXPECT_FALSE(m->Erro);
+    }
+}
+
+TEST_F(TitulosICMSST, PrevisaoDaSaida)
+{
+    // The partner state's body and the exit origin both make forecasts.
+    db.load({"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, TITULO_PREVISAO) values (7002, 'SEFAZ RJ', 'J', 'S')",
+             "update FIN_ORIGEM set GERAR_PREVISAO_PAGAR = 'S' where ORIGEM = 41",
+             "update FIN_PARAMETRO set DUPLICATA_PREVISAO = 'AA'",
+             "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00, PREVISAO = null"});
+    const int falhas = m->FalhasRegistradas();
+    GeraICMSST();
+    EXPECT_TRUE(Titulos().isEmpty());
+    EXPECT_EQ(mensagens, QStringList({kErroPrevisao}));
+    EXPECT_TRUE(m->Erro);
+    EXPECT_EQ(m->FalhasRegistradas(), falhas + 1);
+    EXPECT_TRUE(RefCruzadas().isEmpty());
+
+    db.exec("update FAT_MOVIMENTO_CAPA set PREVISAO = 'S'");
+    mensagens.clear();
+    m->Erro = false;
+    GeraICMSST();
+    EXPECT_EQ(Coluna("DUPLICATA || '/' || PREVISAO || '/' || CLIENTE"), QStringList({"AA/S/7002"}));
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_FALSE(m->Erro);
+}
+
+// The installment goes on from where the title generation left the counter
+// and skips the body's installments already taken.
+TEST_F(TitulosICMSST, ParcelaDoContadorDaGeracao)
+{
+    db.load({"update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00",
+             "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO)"
+             " values (1, 1, 1001, '03', 7001, 'CP', 1.00)"});
+    ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
+    m->DataAtual = EncodeDate(2026, 3, 4);
+    m->ParcelasProcessadas = 3;
+    m->GeraTitulosICMSST(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
+    EXPECT_EQ(Titulos(), QStringList({"03/7001/1.00", "04/7001/25.00"}));
+    EXPECT_EQ(m->ParcelasProcessadas, 4);
+}
+
+TEST_F(TitulosICMSST, FalhasFicamParaAsFamiliasSeguintes)
+{
+    db.exec("update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00");
+    Partilha(0, 80.00);
+    {
+        SCOPED_TRACE("falha anterior: o título é escrito e a falha fica");
+        m->Erro = true;
+        GeraICMSST();
+        EXPECT_EQ(Titulos(), QStringList({"01/7001/25.00"}));
+        EXPECT_TRUE(m->Erro);
+    }
+    {
+        SCOPED_TRACE("referência cruzada recusada: sem título, e o DIFAL depois não a apaga");
+        db.exec("delete from FIN_TITULO");
+        m->Erro = false;
+        contabil.chamadas.clear();
+        contabil.origemRecusada = 40;
+        const int falhas = m->FalhasRegistradas();
+        GeraICMSST();
+        EXPECT_TRUE(Titulos().isEmpty());
+        EXPECT_TRUE(Lancamentos().isEmpty());
+        EXPECT_TRUE(m->Erro);
+        contabil.origemRecusada = -2;
+        GeraFamilia(&ModuloTributo::GeraTitulosDIFAL);
+        EXPECT_EQ(Titulos(), QStringList({"01/7001/80.00"}));
+        EXPECT_TRUE(m->Erro);
+        EXPECT_EQ(m->FalhasRegistradas(), falhas + 1);
+    }
+    {
+        SCOPED_TRACE("lançamento contábil recusado: o título fica para o rollback do chamador");
+        db.exec("delete from FIN_TITULO");
+        m->Erro = false;
+        contabil.resultado = false;
+        GeraICMSST();
+        EXPECT_EQ(Titulos(), QStringList({"01/7001/25.00"}));
+        EXPECT_TRUE(m->Erro);
+    }
+    {
+        SCOPED_TRACE("inserção recusada");
+        db.load({"delete from FIN_TITULO", "create exception E_TITULO_RECUSADO 'titulo recusado'",
+                 "create trigger T_RECUSA_TITULO for FIN_TITULO before insert as begin"
+                 " exception E_TITULO_RECUSADO; end"});
+        m->Erro = false;
+        contabil.resultado = true;
+        contabil.chamadas.clear();
+        GeraICMSST();
+        EXPECT_TRUE(Titulos().isEmpty());
+        EXPECT_TRUE(Lancamentos().isEmpty());
+        EXPECT_TRUE(m->Erro);
+    }
 }
 
 } // namespace

@@ -161,12 +161,12 @@ TEST_F(EncerraNota, TotaisEscritosComPontoDecimal)
     }
 }
 
-TEST_F(EncerraNota, CancelamentoMarcaAsLinhasSemFecharANota)
+TEST_F(EncerraNota, CancelamentoMarcaAsLinhasSemOsTotaisDeCusto)
 {
     nota.Grava(db);
     ConfereSucesso(Encerra(QStringLiteral("C")));
     EXPECT_EQ(Calculados(), QStringLiteral("F F"));
-    EXPECT_EQ(Capa(), QStringLiteral("A -/-"));
+    EXPECT_EQ(Capa(), QStringLiteral("C -/-"));
 }
 
 namespace {

@@ -307,7 +307,7 @@ TEST_F(TransacaoNota, AtendimentoGravaAFichaDoChassiUmaVez)
     EXPECT_FALSE(t->AtendimentoBoutique);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from OFI_FICHA_MOVIMENTO")), 1);
     EXPECT_EQ(Transaciona(), 0) << modulo->sPbMensagemErro.toStdString();
-    EXPECT_EQ(Transaciona(QStringLiteral("C")), 0);
+    EXPECT_EQ(Transaciona(), 0) << modulo->sPbMensagemErro.toStdString();
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from OFI_FICHA_MOVIMENTO where CHASSI = '9BW''X:1' "
                                    "and NUMERO_NOTA_FISCAL = 1001 and TIPO_TRANSACAO = 'E01' and NRO_OS = 10")),
               1);

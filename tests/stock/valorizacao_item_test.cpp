@@ -119,10 +119,13 @@ TEST_F(ValorizacaoItem, ExclusaoListaOsItensDeCadaLinhaComoLidos)
     Estoque(101, {{"QTD_CONTABIL", "10"}});
     Estoque(102, {{"QTD_CONTABIL", "10"}});
     nota.Grava(db);
-    EXPECT_EQ(Executa(QStringLiteral("E")), 0);
-    EXPECT_EQ(t->Fotos.last().ItensExclusao, QList<int>({101, 101, 102}));
-    EXPECT_EQ(Executa(QStringLiteral("C")), 0);
+    // The cancellation first: the deletion takes the invoice away.
+    ASSERT_EQ(Executa(QStringLiteral("C")), 0);
+    ASSERT_FALSE(t->Fotos.isEmpty());
     EXPECT_TRUE(t->Fotos.last().ItensExclusao.isEmpty());
+    ASSERT_EQ(Executa(QStringLiteral("E")), 0);
+    ASSERT_FALSE(t->Fotos.isEmpty());
+    EXPECT_EQ(t->Fotos.last().ItensExclusao, QList<int>({101, 101, 102}));
 }
 
 // ---- Month demand

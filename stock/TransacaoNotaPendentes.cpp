@@ -1,0 +1,287 @@
+// The pending-part passes of the invoice stock transaction: the reversal of
+// a deleted entry (the requests it had served wait again) and the arrival of
+// a posted entry (the parts handed to the requests waiting for them).
+#include "stock/TransacaoNota.h"
+
+#include "framework/BrevikUtilsMontaSQL.h"
+#include "framework/udmConexao.h"
+#include "platform/data/DBClient.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/Strings.h"
+#include "server/ConsultaAberta.h"
+#include "stock/ComandoEstoque.h"
+#include "stock/MovimentoEstoque.h"
+#include "stock/udmPecaServer.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// Quantities closer than this are the same quantity.
+constexpr double kTolerancia = 0.002;
+
+// The rows of the second item copy that the passes consider: with an order
+// and its dealership, and not received under conference.
+bool LinhaComPedido(TClientDataSet &cds)
+{
+    return !cds.FieldByName(QStringLiteral("REVENDA_PEDIDO"))->IsNull()
+           && !cds.FieldByName(QStringLiteral("PEDIDO"))->IsNull()
+           && cds.FieldByName(QStringLiteral("CONFERENCIA"))->AsString().trimmed() == QLatin1String("N");
+}
+
+QString TextoCampo(TClientDataSet &cds, const char *campo)
+{
+    return cds.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
+}
+
+// The state columns that hold a digit code compare as numbers; empty, null
+// or no digit counts 0.
+int Codigo(const QString &Texto)
+{
+    bool ok = false;
+    const int v = Texto.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// A quantity bound by another that lies strictly between 0 and the whole.
+bool EntreZeroETotal(double Parte, double Total)
+{
+    return Parte > kTolerancia && Total - Parte > kTolerancia;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// 8. Reversal of a deleted entry
+// ---------------------------------------------------------------------------
+void TTransacaoNota::EstornaPecasPendentes()
+{
+    TClientDataSet &cds = *cdsTrNF02Pendentes;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        if (LinhaComPedido(cds))
+            EstornaPendenteLinha();
+}
+
+void TTransacaoNota::EstornaPendenteLinha()
+{
+    TClientDataSet &cds = *cdsTrNF02Pendentes;
+    TAplicacao &apl = SessaoEstoque();
+    // The request was found at the order's dealership: every statement and
+    // the availability are of that dealership, not of the session's.
+    const QString empresa = QString::number(Args.Empresa);
+    const QString revenda = ExigeNumeroSQL(TextoCampo(cds, "REVENDA_PEDIDO"));
+    const QString item = ExigeNumeroSQL(TextoCampo(cds, "ITEM_ESTOQUE"));
+    const QString pedido = TextoCampo(cds, "PEDIDO");
+
+    // 1.-2. The request the order served and the quantity to give back.
+    int contato = 0, os = 0, solicitacao = 0, lancamento = 0, contador = 0;
+    QString status;
+    double quantidade = cds.FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
+    LePrimeiraLinha(Modulo.sdsConsultaLoc,
+                    QStringLiteral("select CONTATO,        NRO_OS,        NRO_SOLICITACAO,        NRO_LANCAMENTO,"
+                                   "        CONTADOR,        QUANTIDADE,        STATUS_PROVIDENCIA"
+                                   "   from OFI_PECA_PENDENTE where EMPRESA      = ")
+                        + empresa + QStringLiteral("   and REVENDA      = ") + revenda
+                        + QStringLiteral("   and PEDIDO       = ") + rtl::QuotedStr(pedido)
+                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item,
+                    [&](TSQLDataSet *q) {
+                        const auto campo = [q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
+                        contato = campo("CONTATO")->AsInteger();
+                        os = campo("NRO_OS")->AsInteger();
+                        solicitacao = campo("NRO_SOLICITACAO")->AsInteger();
+                        lancamento = campo("NRO_LANCAMENTO")->AsInteger();
+                        contador = campo("CONTADOR")->AsInteger();
+                        status = campo("STATUS_PROVIDENCIA")->AsString().trimmed();
+                        const double pendente = campo("QUANTIDADE")->AsFloat();
+                        if (quantidade - pendente > kTolerancia)
+                            quantidade = pendente;
+                    });
+
+    const QString c = QString::number(contato);
+    const QString filtroPendente = QStringLiteral(" where EMPRESA      = ") + empresa
+                                   + QStringLiteral("   and REVENDA      = ") + revenda
+                                   + QStringLiteral("   and CONTATO      = ") + c
+                                   + QStringLiteral("   and ITEM_ESTOQUE = ") + item
+                                   + QStringLiteral("   and CONTADOR     = ") + QString::number(contador);
+    const QString reabre = QStringLiteral("Update OFI_PECA_PENDENTE   set DTA_CONCLUSAO      = null,"
+                                          "       STATUS_PROVIDENCIA = 3")
+                           + filtroPendente;
+    const QString filtroItem = movimento::FiltroItem(Args.Empresa, revenda.toInt(), item.toInt());
+
+    if (os < 1) {
+        // 3. A counter sale (or a request without OS).
+        bool fechado = contato < 1;
+        if (!fechado)
+            LePrimeiraLinha(Modulo.sdsAuxMensagem,
+                            QStringLiteral("select SITUACAO   from CAC_CONTATO  where EMPRESA = ") + empresa
+                                + QStringLiteral("    and REVENDA = ") + revenda
+                                + QStringLiteral("    and CONTATO = ") + c,
+                            [&fechado](TSQLDataSet *q) {
+                                fechado = q->FieldByName(QStringLiteral("SITUACAO"))->AsString().trimmed()
+                                          == QLatin1String("F");
+                            });
+        if (fechado) {
+            ExecutaComandoEstoque(Modulo.sdsTrNF03, reabre);
+            return;
+        }
+        const QString chaveBalcao = QStringLiteral(" where EMPRESA       = ") + empresa
+                                    + QStringLiteral("   and REVENDA       = ") + revenda
+                                    + QStringLiteral("   and ATENDE_BALCAO = ") + c
+                                    + QStringLiteral("   and ITEM_ESTOQUE  = ") + item
+                                    + QStringLiteral("   and ORDEM         = ") + QString::number(lancamento);
+        LePrimeiraLinha(Modulo.sdsConsultaLoc,
+                        QStringLiteral("select QUANTIDADE,        QTDE_COMPROMETIDA   from PEC_PECA_BALCAO") + chaveBalcao,
+                        [&](TSQLDataSet *q) {
+                            const double linha = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
+                            const double comprometida = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
+                            if (EntreZeroETotal(comprometida, linha) && status == QLatin1String("6"))
+                                quantidade = comprometida;
+                        });
+        const QString q = movimento::NumeroCalculado(quantidade);
+        ExecutaComandoEstoque(Modulo.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = 'N',"
+                                                               "       QTDE_COMPROMETIDA = QTDE_COMPROMETIDA - ")
+                                                    + q + chaveBalcao);
+        const double disponivel = ModuloGeralEstoque().MovimentaItem(
+            Modulo.sdsConsultaLoc->SQLConnection(), Args.Empresa, revenda.toInt(), item.toInt(),
+            QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0, true);
+        ExecutaComandoEstoque(Modulo.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set QTDE_DISPONIVEL = ")
+                                                    + movimento::NumeroCalculado(disponivel) + chaveBalcao);
+        ExecutaComandoEstoque(Modulo.sdsTrNF03, reabre);
+        ExecutaComandoEstoque(Modulo.sdsTrNF03,
+                              QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_NEGOCIACAO = QTD_NEGOCIACAO - ") + q
+                                  + filtroItem);
+        return;
+    }
+
+    // 4. A workshop request: is its OS, or its service, closed?
+    bool osFechada = false;
+    LePrimeiraLinha(Modulo.sdsAuxMensagem,
+                    QStringLiteral("select SITUACAO_OS   from OFI_ORDEM_SERVICO  where EMPRESA = ") + empresa
+                        + QStringLiteral("    and REVENDA = ") + revenda + QStringLiteral("    and NRO_OS  = ")
+                        + QString::number(os),
+                    [&osFechada](TSQLDataSet *q) {
+                        osFechada = Codigo(q->FieldByName(QStringLiteral("SITUACAO_OS"))->AsString()) > 1;
+                    });
+    if (!osFechada)
+        LePrimeiraLinha(
+            Modulo.sdsAuxMensagem,
+            QStringLiteral("select OSO.TIPO_SERVICO_OS,        OOS.SERVICO_EXTERNO,        OOS.SERVICO_INTERNO,"
+                           "        OOS.SERVICO_REVISAO,        OOS.SERVICO_GARANTIA,        OOS.SERVICO_PMS_SCANIA"
+                           "   from OFI_SOLICITACAO OSO"
+                           "  inner join OFI_ORDEM_SERVICO OOS on OOS.EMPRESA = OSO.EMPRESA"
+                           "                                and OOS.REVENDA = OSO.REVENDA"
+                           "                                and OOS.CONTATO = OSO.CONTATO"
+                           "  where OSO.EMPRESA         = ")
+                + empresa + QStringLiteral("    and OSO.REVENDA         = ") + revenda
+                + QStringLiteral("    and OSO.CONTATO         = ") + c
+                + QStringLiteral("    and OSO.NRO_SOLICITACAO = ") + QString::number(solicitacao),
+            [&](TSQLDataSet *q) {
+                const auto estado = [q](const char *nome) {
+                    return Codigo(q->FieldByName(QString::fromLatin1(nome))->AsString());
+                };
+                const QString servico = q->FieldByName(QStringLiteral("TIPO_SERVICO_OS"))->AsString().trimmed();
+                osFechada = (servico == QLatin1String("E") && estado("SERVICO_EXTERNO") > 1)
+                            || (servico == QLatin1String("I") && estado("SERVICO_INTERNO") > 1)
+                            || (servico == QLatin1String("R") && estado("SERVICO_REVISAO") > 1)
+                            || (servico == QLatin1String("G") && estado("SERVICO_GARANTIA") > 1)
+                            || (apl.Marca() == QLatin1String("SCA") && servico == QLatin1String("C")
+                                && estado("SERVICO_PMS_SCANIA") > 1);
+            });
+    if (osFechada) {
+        ExecutaComandoEstoque(Modulo.sdsTrNF04,
+                              QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")
+                                  + filtroPendente + QStringLiteral("    and STATUS_PROVIDENCIA = 8"));
+        return;
+    }
+
+    // The OS is open: the allocation goes back to the requested part.
+    LePrimeiraLinha(Modulo.sdsConsultaLoc,
+                    QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA   from OFI_PECA_SOLICITADA OPS"
+                                   "  inner join OFI_SOLICITACAO OSO on OSO.EMPRESA         = OPS.EMPRESA"
+                                   "                              and OSO.REVENDA         = OPS.REVENDA"
+                                   "                              and OSO.CONTATO         = OPS.CONTATO"
+                                   "                              and OSO.NRO_SOLICITACAO = OPS.NRO_SOLICITACAO"
+                                   "  inner join OFI_ATENDIMENTO OAT on OAT.EMPRESA = OPS.EMPRESA"
+                                   "                              and OAT.REVENDA = OPS.REVENDA"
+                                   "                              and OAT.CONTATO = OPS.CONTATO"
+                                   "  where OPS.EMPRESA         = ")
+                        + empresa + QStringLiteral("    and OPS.REVENDA         = ") + revenda
+                        + QStringLiteral("    and OPS.CONTATO         = ") + c
+                        + QStringLiteral("    and OPS.NRO_SOLICITACAO = ") + QString::number(solicitacao)
+                        + QStringLiteral("    and OPS.NRO_LANCAMENTO  = ") + QString::number(lancamento),
+                    [&](TSQLDataSet *q) {
+                        const double solicitada = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
+                        const double alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
+                        if (EntreZeroETotal(alocada, solicitada) && status == QLatin1String("6"))
+                            quantidade = alocada;
+                    });
+    const QString q = movimento::NumeroCalculado(quantidade);
+    TSQLDataSet *sds = Modulo.sdsTrNF03;
+    sds->Close();
+    sds->SetCommandText(QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
+                                       "       QTD_ALOCADA  = QTD_ALOCADA - ")
+                        + q + QStringLiteral(" where EMPRESA      = ") + empresa
+                        + QStringLiteral("   and REVENDA      = ") + revenda
+                        + QStringLiteral("   and CONTATO      = ") + c
+                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item
+                        + QStringLiteral("   and SITUACAO     = 2"));
+    if (sds->ExecSQL(true) < 1)
+        return;
+    ExecutaComandoEstoque(Modulo.sdsTrNF03, QStringLiteral("Delete from OFI_PECA_OS where EMPRESA = ") + empresa
+                                                + QStringLiteral("   and REVENDA            = ") + revenda
+                                                + QStringLiteral("   and CONTATO            = ") + c
+                                                + QStringLiteral("   and NRO_SOLICITACAO    = ")
+                                                + QString::number(solicitacao)
+                                                + QStringLiteral("   and NRO_LANCAMENTO_SOL = ")
+                                                + QString::number(lancamento));
+    ExecutaComandoEstoque(Modulo.sdsTrNF03,
+                          QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
+                              + filtroItem);
+    ExecutaComandoEstoque(Modulo.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 7"));
+}
+
+// ---------------------------------------------------------------------------
+// 13. Arrival of a posted entry
+// ---------------------------------------------------------------------------
+void TTransacaoNota::ChegadaPecasPendentes()
+{
+    TClientDataSet &cds = *cdsTrNF02Pendentes;
+    // Each item and order is offered once, with the invoice's whole quantity
+    // of it: offered again, a request kept in 6 would be served twice.
+    QSet<QString> oferecidos;
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        if (!LinhaComPedido(cds))
+            continue;
+        const QString revendaPedido = ExigeNumeroSQL(TextoCampo(cds, "REVENDA_PEDIDO"));
+        const QString pedido = TextoCampo(cds, "PEDIDO");
+        const QString item = ExigeNumeroSQL(TextoCampo(cds, "ITEM_ESTOQUE"));
+        const QString chave = revendaPedido + QLatin1Char('|') + pedido + QLatin1Char('|') + item;
+        if (oferecidos.contains(chave))
+            continue;
+        oferecidos.insert(chave);
+
+        if (!dmConexao)
+            throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
+        // The sum always has its row: -1 is a failed read, never a quantity.
+        const double quantidade = dmConexao->ExecutaSQLFloat(
+            QStringLiteral("select sum(QUANTIDADE) as QUANTIDADE  from FAT_MOVIMENTO_ITEM  where EMPRESA = ")
+            + QString::number(Args.Empresa) + QStringLiteral("    and REVENDA = ")
+            + ExigeNumeroSQL(TextoCampo(cds, "REVENDA")) + QStringLiteral("    and NUMERO_NOTA_FISCAL = ")
+            + NumeroNotaSQL() + QStringLiteral("    and SERIE_NOTA_FISCAL = ")
+            + rtl::QuotedStr(Args.SerieNotaFiscal) + QStringLiteral("    and TIPO_TRANSACAO = ")
+            + rtl::QuotedStr(Args.TipoTransacao) + QStringLiteral("    and CONTADOR = ")
+            + QString::number(Args.Contador) + QStringLiteral("    and ITEM_ESTOQUE = ") + item
+            + QStringLiteral("   and PEDIDO = ") + rtl::QuotedStr(pedido));
+        if (quantidade < 0) {
+            const QString erro = dmConexao->GetMensagemErro();
+            throw rtl::Exception(erro.isEmpty()
+                                     ? QStringLiteral("Erro ao ler a quantidade do item [") + item
+                                           + QStringLiteral("] do pedido [") + pedido + QStringLiteral("] na nota.")
+                                     : erro);
+        }
+        Modulo.AtualizaItemPendente(Args.Empresa, revendaPedido.toInt(), item.toInt(), pedido, quantidade,
+                                    ComprometeItemPendente);
+    }
+}

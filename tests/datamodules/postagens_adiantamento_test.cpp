@@ -1,0 +1,125 @@
+// An invoice paid with the client's advance, consolidated with the postings
+// the general modules install: the advance is paid inside the
+// consolidation's transaction, and an advance whose balance falls short
+// fails the integration, which rolls everything back.
+#include "datamodules/PostagensNotaEntradaModulos.h"
+#include "server/val_fixture.h"
+#include "stock/udmPecaServer.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
+
+// The validation's invoice 1001 (entry, client 500, attendance 5) paid 400.00
+// by advance condition 14, which the attendance's payment names: advance AD
+// 30/'00' of 1,000.00 with 600.00 already paid.
+class PostagensAdiantamento : public ValidacaoNotaFirebird
+{
+protected:
+    void SetUp() override
+    {
+        ValidacaoNotaFirebird::SetUp();
+        conexao->CriaServidor();
+        geralAnterior = dmGeralServer;
+        dmGeralServer = servidor.get();
+        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
+        servidor->SetPostagensNotaEntrada(postagens);
+        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
+        args.GravarDados = true;
+        nota.Cabecalho["STATUS"] = Txt("A");
+        nota.Cabecalho["CONTATO"] = "5";
+        nota.Cabecalho["OPERACAO"] = "77";
+        nota.Cabecalho["FATOPERACAO"] = "88";
+        nota.Cabecalho["DEPARTAMENTO"] = "3";
+        nota.Cabecalho["USUARIO"] = "12";
+        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        nota.AdicionaItem(400);
+        nota.Extras
+            << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'FORNECEDOR', 'J')"
+            << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO)"
+               " values (1, 1, 3, 'P')"
+            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+               " values (1, 14, 'A', 'ADIANTAMENTO')"
+            << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+            << "insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CLIENTE_TITULO, CONDICAO,"
+               " CONTADOR, NRO_DIAS, VALOR, TITULO, DUPLICATA) values (1, 1, 5, 500, 14, 1, 1, 400.00,"
+               " 30, '00')"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS,"
+               " PAGAR_RECEBER, VAL_TITULO) values (1, 1, 30, '00', 500, 'AD', 'PP', 'R', 1000.00)"
+            << "insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
+               " NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 30, '00', 500, 'AD', 1, 200.00)"
+            << "insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
+               " NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 30, '00', 500, 'AD', 3, 400.00)";
+    }
+    void TearDown() override
+    {
+        dmGeralServer = geralAnterior;
+        ValidacaoNotaFirebird::TearDown();
+    }
+    void CondicaoDaNota(const char *valor)
+    {
+        db.exec(QStringLiteral("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+                               " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 14, ") +
+                QString::fromLatin1(valor) + QLatin1Char(')'));
+    }
+    QStringList Linhas(const QString &sql)
+    {
+        QStringList linhas;
+        QSqlQuery q(db.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            linhas << q.value(0).toString().trimmed();
+        return linhas;
+    }
+    QStringList Erros() const
+    {
+        QStringList e;
+        for (const QString &m : callback.Recebidas)
+            if (m.startsWith(QLatin1String("mtError")))
+                e << m;
+        return e;
+    }
+
+    QTemporaryDir pasta;
+    TdmGeralServer *geralAnterior = nullptr;
+    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
+        std::make_shared<TPostagensNotaEntradaModulos>();
+};
+
+} // namespace
+
+TEST_F(PostagensAdiantamento, AdiantamentoPagoComANota)
+{
+    nota.Grava(db);
+    CondicaoDaNota("400.00");
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(Linhas("select STATUS from FAT_MOVIMENTO_CAPA"), QStringList({"F"}));
+    EXPECT_EQ(Linhas("select STATUS || '/' || CONDICAO_PAGAMENTO from FIN_TITULO"), QStringList({"PT/14"}));
+    EXPECT_EQ(Linhas("select NRO_PAGAMENTO || '/' || VAL_PAGAMENTO || '/' || coalesce(OPERACAO, 0) || '/'"
+                     " || coalesce(USUARIO, 0) from FIN_TITULO_PAGAMENTO order by NRO_PAGAMENTO"),
+              QStringList({"1/200.00/0/0", "3/400.00/0/0", "4/400.00/77/12"}));
+}
+
+TEST_F(PostagensAdiantamento, SaldoCurtoDesfazAConsolidacao)
+{
+    nota.Grava(db);
+    CondicaoDaNota("400.01");
+    Valida();
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kErro2114)}));
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(Linhas("select STATUS from FAT_MOVIMENTO_CAPA"), QStringList({"A"}));
+    // The advance keeps its payments and status.
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO"), QStringList({"PP"}));
+    EXPECT_EQ(Linhas("select NRO_PAGAMENTO from FIN_TITULO_PAGAMENTO order by NRO_PAGAMENTO"),
+              QStringList({"1", "3"}));
+}

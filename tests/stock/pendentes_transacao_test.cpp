@@ -1,0 +1,264 @@
+// The pending-part passes of whole stock postings on the stock fixture's
+// entry (item 101, order 900): the reversal of a deleted entry (counter
+// sales, closed contacts, closed and open OS, the order's dealership) and
+// the arrival of a posted one, offered once per item and order.
+#include "estoque_fixture.h"
+
+#include "framework/BrevikUtilsREST.h"
+#include "support/PeerHTTPS.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PendentesTransacao : public EstoqueFirebird
+{
+protected:
+    void SetUp() override
+    {
+        EstoqueFirebird::SetUp();
+        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-01 08:15:00");
+        Extra("insert into OFI_PARAMETRO (EMPRESA, REVENDA, ATUALIZAR_ITEM_PENDENTE) values (1, 1, 'S')");
+        // Stock enough for the deletion to pass the sufficiency check.
+        for (int revenda : {1, 2})
+            Extra(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, "
+                                 "VAL_ESTOQUE, QTD_NEGOCIACAO, QTD_ORCADA, QTD_ALOCADA, QTD_COMPROMETIDA) "
+                                 "values (1, %1, 101, 100, 1000, 3, 3, 0, 0)")
+                      .arg(revenda));
+    }
+    void Extra(const QString &sql) { nota.Extras << sql; }
+
+    // An invoice line of item 101 for order 900.
+    void Linha(double quantidade, const char *revendaPedido = "1", const char *conferencia = "'N'")
+    {
+        auto &l = nota.AdicionaItem(10 * quantidade, 101);
+        l["QUANTIDADE"] = Num(quantidade);
+        l["PEDIDO"] = "900";
+        l["REVENDA_PEDIDO"] = QString::fromLatin1(revendaPedido);
+        l["CONFERENCIA"] = QString::fromLatin1(conferencia);
+    }
+    void Contato(int contato, const char *situacao, const char *origem, int revenda = 1)
+    {
+        Extra(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, ORIGEM) values (1, %1, %2, '%3', '%4')")
+                  .arg(QString::number(revenda), QString::number(contato), QLatin1String(situacao),
+                       QLatin1String(origem)));
+    }
+    void LinhaBalcao(int contato, double quantidade, double comprometida, int revenda = 1)
+    {
+        Extra(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, "
+                             "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL) values (1, %1, %2, 101, 1, %3, %4, 'S', 0)")
+                  .arg(QString::number(revenda), QString::number(contato), Num(quantidade), Num(comprometida)));
+    }
+    // The request of order 900 that the entry had served.
+    void Pendente(int contato, int os, double quantidade, const char *status, int revenda = 1)
+    {
+        Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                             "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
+                             "STATUS_PROVIDENCIA, DTA_CONCLUSAO) values (1, %1, %2, 101, 1, %3, 1, 1, 900, %1, %4, '%5', "
+                             "'2026-03-01')")
+                  .arg(QString::number(revenda), QString::number(contato), QString::number(os), Num(quantidade),
+                       QLatin1String(status)));
+    }
+    // The workshop request of contact 50 with OS 700 and its requested part.
+    void Oficina(const char *situacaoOS, int situacaoPeca, double solicitada, double alocada)
+    {
+        Contato(50, "A", "O");
+        Extra("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO) values (1, 1, 50)");
+        Extra("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO_OS) values (1, 1, 50, 1, 'I')");
+        Extra(QStringLiteral("insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, CONTATO, NRO_OS, SITUACAO_OS, SERVICO_INTERNO) "
+                             "values (1, 1, 50, 700, '%1', '1')")
+                  .arg(QLatin1String(situacaoOS)));
+        Extra(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+                             "ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 50, 1, 1, 101, %1, %2, %3)")
+                  .arg(Num(solicitada), Num(alocada), QString::number(situacaoPeca)));
+        Extra("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+              "NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 700, 4, 50, 1, 1, 101, 3)");
+    }
+
+    int Executa(const QString &acao)
+    {
+        nota.Grava(db);
+        const int r = Transaciona(acao);
+        EXPECT_EQ(modulo->sPbMensagemErro, QString());
+        return r;
+    }
+
+    double Valor(const QString &sql) { return db.scalar(sql).toDouble(); }
+    QString Texto(const QString &sql) { return db.scalar(sql).toString().trimmed(); }
+    double Revenda(const char *coluna, int revenda = 1)
+    {
+        return Valor(QStringLiteral("select %1 from PEC_ITEM_REVENDA where REVENDA = %2 and ITEM_ESTOQUE = 101")
+                         .arg(QLatin1String(coluna), QString::number(revenda)));
+    }
+    QString Status(int contato, int revenda = 1)
+    {
+        return Texto(QStringLiteral("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where CONTATO = %1 and REVENDA = %2")
+                         .arg(QString::number(contato), QString::number(revenda)));
+    }
+};
+
+} // namespace
+
+// ---- Reversal of a deleted entry
+
+TEST_F(PendentesTransacao, EstornoDaVendaBalcaoAbertaDevolveOQueAEntradaComprometeu)
+{
+    Linha(5);
+    Contato(60, "A", "P");
+    LinhaBalcao(60, 3, 3);
+    Pendente(60, 0, 3, "7");
+    ASSERT_EQ(Executa("E"), 0);
+
+    EXPECT_EQ(Texto("select COMPROMETIDO from PEC_PECA_BALCAO"), "N");
+    EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO"), 0);
+    // The availability was read before the loop took the 5 units out.
+    EXPECT_EQ(Valor("select QTDE_DISPONIVEL from PEC_PECA_BALCAO"), 100);
+    EXPECT_EQ(Status(60), "3");
+    EXPECT_EQ(Valor("select QUANTIDADE from OFI_PECA_PENDENTE"), 3);
+    EXPECT_TRUE(db.scalar("select DTA_CONCLUSAO from OFI_PECA_PENDENTE").isNull());
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 0);
+}
+
+TEST_F(PendentesTransacao, EstornoEm6DevolveSoOComprometidoDaLinha)
+{
+    Linha(5);
+    Contato(60, "A", "P");
+    LinhaBalcao(60, 5, 2);
+    Pendente(60, 0, 5, "6");
+    ASSERT_EQ(Executa("E"), 0);
+    EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO"), 0);
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 1);
+    EXPECT_EQ(Status(60), "3");
+}
+
+TEST_F(PendentesTransacao, EstornoDeContatoFechadoSoReabreOPendente)
+{
+    Linha(5);
+    Contato(60, "F", "P");
+    LinhaBalcao(60, 3, 3);
+    Pendente(60, 0, 3, "8");
+    ASSERT_EQ(Executa("E"), 0);
+    EXPECT_EQ(Status(60), "3");
+    EXPECT_TRUE(db.scalar("select DTA_CONCLUSAO from OFI_PECA_PENDENTE").isNull());
+    EXPECT_EQ(Texto("select COMPROMETIDO from PEC_PECA_BALCAO"), "S");
+    EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO"), 3);
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 3);
+}
+
+struct CasoOficina
+{
+    const char *nome, *situacaoOS, *statusAntes;
+    int situacaoPeca;
+    const char *statusDepois;
+    int situacaoPecaDepois;
+    double alocadaDepois, orcada;
+    int linhasOS;
+};
+
+class EstornoOficina : public PendentesTransacao, public ::testing::WithParamInterface<CasoOficina>
+{
+};
+
+TEST_P(EstornoOficina, PeloEstadoDaOSEDaPecaSolicitada)
+{
+    const CasoOficina &c = GetParam();
+    Linha(5);
+    Oficina(c.situacaoOS, c.situacaoPeca, 3, 3);
+    Pendente(50, 700, 3, c.statusAntes);
+    ASSERT_EQ(Executa("E"), 0);
+    EXPECT_EQ(Status(50), c.statusDepois);
+    EXPECT_EQ(Valor("select SITUACAO from OFI_PECA_SOLICITADA"), c.situacaoPecaDepois);
+    EXPECT_EQ(Valor("select QTD_ALOCADA from OFI_PECA_SOLICITADA"), c.alocadaDepois);
+    EXPECT_EQ(Valor("select count(*) from OFI_PECA_OS"), c.linhasOS);
+    EXPECT_EQ(Revenda("QTD_ORCADA"), c.orcada);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EstornoOficina,
+    ::testing::Values(
+        // Closed OS: 8 back to 3, the requested part untouched.
+        CasoOficina{"OSFechada", "2", "8", 2, "3", 2, 3, 3, 1},
+        // Open OS: the allocation, the OS line and the reservation go back.
+        CasoOficina{"OSAberta", "1", "7", 2, "3", 4, 0, 0, 0},
+        // The part already back in 4: nothing changes.
+        CasoOficina{"PecaJaEm4", "1", "7", 4, "7", 4, 3, 3, 1}),
+    [](const ::testing::TestParamInfo<CasoOficina> &i) { return std::string(i.param.nome); });
+
+TEST_F(PendentesTransacao, EstornoNaRevendaDoPedido)
+{
+    // Contact 60 exists at both dealerships: only the order's one changes.
+    Linha(5, "2");
+    for (int revenda : {1, 2}) {
+        Contato(60, "A", "P", revenda);
+        LinhaBalcao(60, 3, 3, revenda);
+        Pendente(60, 0, 3, "7", revenda);
+    }
+    ASSERT_EQ(Executa("E"), 0);
+    EXPECT_EQ(Status(60, 2), "3");
+    EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO where REVENDA = 2"), 0);
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO", 2), 0);
+    EXPECT_EQ(Status(60, 1), "7");
+    EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO where REVENDA = 1"), 3);
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO", 1), 3);
+}
+
+class EstornoIgnorado : public PendentesTransacao, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(EstornoIgnorado, LinhaEmConferenciaOuSemConferenciaNFicaDeFora)
+{
+    Linha(5, "1", GetParam());
+    Contato(60, "A", "P");
+    LinhaBalcao(60, 3, 3);
+    Pendente(60, 0, 3, "7");
+    ASSERT_EQ(Executa("E"), 0);
+    EXPECT_EQ(Status(60), "7");
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, EstornoIgnorado, ::testing::Values("'S'", "null"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.index == 0 ? "ConferenciaS" : "ConferenciaNula");
+                         });
+
+TEST_F(PendentesTransacao, LinhaSemRevendaDoPedidoFicaDeFora)
+{
+    Linha(5, "null");
+    Contato(60, "A", "P");
+    LinhaBalcao(60, 3, 3);
+    Pendente(60, 0, 3, "7");
+    ASSERT_EQ(Executa("E"), 0);
+    EXPECT_EQ(Status(60), "7");
+}
+
+// ---- Arrival of a posted entry
+
+TEST_F(PendentesTransacao, ChegadaOferecidaUmaVezPorItemEPedido)
+{
+    net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
+    PeerHTTPS peer({Resposta(200, R"({"access_token":"t","expires_in":3600,"token_type":"bearer"})"),
+                    Resposta(200, ""), Resposta(200, R"({"access_token":"t","expires_in":3600,"token_type":"bearer"})"),
+                    Resposta(200, "")});
+    aplicacao.SetAPIKovraDMS(peer.Base());
+    Linha(2);
+    Linha(4);
+    Oficina("1", 4, 8, 0);
+    Extra("delete from OFI_PECA_OS");
+    Extra("update PEC_ITEM_REVENDA set QTD_ORCADA = 0");
+    Pendente(50, 700, 8, "6");
+    Extra("update OFI_PECA_PENDENTE set DTA_CONCLUSAO = null");
+    ASSERT_EQ(Executa("N"), 0);
+
+    EXPECT_EQ(Valor("select SITUACAO from OFI_PECA_SOLICITADA"), 2);
+    EXPECT_EQ(Valor("select QTD_ALOCADA from OFI_PECA_SOLICITADA"), 6);
+    EXPECT_EQ(Valor("select count(*) from OFI_PECA_OS"), 1);
+    EXPECT_EQ(Valor("select QUANTIDADE from OFI_PECA_OS"), 6);
+    EXPECT_EQ(Revenda("QTD_ORCADA"), 6);
+    EXPECT_EQ(Status(50), "6");
+    int logs = 0;
+    for (const auto &p : peer.Pedidos())
+        logs += p.Caminho.startsWith("/SisLog/");
+    EXPECT_EQ(logs, 1);
+    net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
+}
