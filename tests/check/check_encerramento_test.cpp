@@ -309,9 +309,10 @@ TEST_F(CheckMesPostado, CompraEmLugarDaDevolucaoSoApareceNoCusto)
 
 // The sale cancelled after its posting: its units and their cost back in
 // stock, and the check counts the month without it. The month then ends at
-// 5 / 50.00 and 4 / 40.00, which the quantity check finds sound; April has no
-// opening balance yet (nothing here closes the items), so the cost check
-// lists both items against April's 0 / 0.00.
+// 5 / 50.00 and 4 / 40.00, which the quantity check finds sound; the
+// cancellation's item closing leaves the cancelled sale out of April's
+// opening, which is 5 / 50.00 and 4 / 40.00 too: the cost check lists
+// nothing.
 TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
 {
     Posta("D", true);
@@ -329,6 +330,12 @@ TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
                              + QString::number(e.item);
         EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + onde).toDouble(), e.quantidade);
         EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + onde).toDouble(), e.valor);
+        const QString abril = QStringLiteral(" from PEC_ESTOQUEINICIAL where EMPRESA = 1 and REVENDA = 1 "
+                                             "and ANO = 2025 and MES = 4 and ITEM_ESTOQUE = ")
+                              + QString::number(e.item);
+        EXPECT_EQ(mes.Valor(QStringLiteral("select count(*)") + abril).toInt(), 1);
+        EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + abril).toDouble(), e.quantidade);
+        EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + abril).toDouble(), e.valor);
     }
 
     Abre();
@@ -337,10 +344,6 @@ TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
 
     dialogs->Clear();
     Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 1);
-    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
-    const cenario::Linhas esperadas = {
-        {2001, {5, 0, -5, 0, 50, -50}},
-        {2002, {4, 0, -4, 0, 40, -40}},
-    };
-    EXPECT_EQ(Linhas(cenario::ColunasCusto()), esperadas);
+    EXPECT_EQ(dialogs->Messages(), QStringList{kSemDivergencias});
+    EXPECT_TRUE(Linhas(cenario::ColunasCusto()).empty());
 }

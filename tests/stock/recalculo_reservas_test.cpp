@@ -353,3 +353,21 @@ TEST_F(RecalculoReservas, ExclusaoAcertaItensListados)
     EXPECT_EQ(Acertos(), (QStringList{"901 17/03/2025 00:00", "901 17/03/2025 00:00"}));
     EXPECT_DOUBLE_EQ(Contador("QTD_ORCADA", 901), 9);
 }
+
+// The same through the whole call: the deletion removes the rows, so the
+// listed codes are the only items corrected.
+TEST_F(RecalculoReservas, ExclusaoPelaTransacao)
+{
+    nota.SemRelacao << 900;
+    nota.Estoque[901] = {};
+    nota.AdicionaItem(10, 900);
+    nota.AdicionaItem(10, 900);
+    nota.Extras << "insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 900, 901)";
+    EstoqueItem(901);
+    nota.Grava(db);
+
+    ASSERT_EQ(Transaciona(QStringLiteral("E")), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM")), 0);
+    EXPECT_EQ(pecas01.Encerramentos, QStringList());
+    EXPECT_EQ(Acertos(), (QStringList{"901 17/03/2025 00:00", "901 17/03/2025 00:00"}));
+}
