@@ -747,10 +747,7 @@ protected:
                " OPERACAO, CONDICAO) values (1, 1, 4711, '03', 500, 'CR', 100.00, 'EM', 9000, 20)"
             // The return's own condition.
             << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-               " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")"
-            // The origin links of the return (their key columns only).
-            << "create table FIN_TITULO_ORIGEM (EMPRESA integer, REVENDA integer, FATOPERACAO integer,"
-               " OPERACAO integer)";
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")";
         nota.Grava(db);
     }
     QStringList Linhas(const QString &sql)
