@@ -8,13 +8,6 @@
 
 // ---- steps of the run ---------------------------------------------------------------
 
-void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int, int, int, const QString &, QChar,
-                                                      rtl::TDateTime, TDBXCallback *cbPfMensagem,
-                                                      int)
-{
-    RecusaEtapaPendente(QStringLiteral("o cancelamento da integração"), cbPfMensagem);
-}
-
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int, int)
 {
     const int falhas = FalhasRegistradas();
@@ -27,13 +20,4 @@ void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QS
                                                          const QString &, const QString &, int)
 {
     RecusaEtapaPendente(QStringLiteral("as notas de devolução"), cbPfMensagem);
-}
-
-bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormula(int, int, int, const QString &,
-                                                          TSQLConnection *,
-                                                          TDBXCallback *cbPfMensagem)
-{
-    if (TextoNota("NOTA_VEICULO") == QLatin1String("S"))
-        RecusaEtapaPendente(QStringLiteral("os títulos de bônus"), cbPfMensagem);
-    return true;
 }

@@ -222,14 +222,15 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int Empresa, int R
             if (regra.Tipo == QLatin1String("U")) {
                 vencimento = SomaDiasUteis(Empresa, Revenda, BancoDados, t.Venda, regra.Dias);
             } else if (regra.Tipo == QLatin1String("P") && regra.Politica != 0) {
-                // The payable goes to the transfer by commercial policy, a
-                // step of its own; this step writes no date, for this title
-                // or any other.
-                RegistraLogIntegracao(QStringLiteral("AtualizaVencimentoVeiculo: operação ") +
-                                          N(t.Operacao) + QStringLiteral(" - "),
-                                      QStringLiteral("vencimento pela política comercial ") +
-                                          N(regra.Politica) +
-                                          QStringLiteral(": nenhuma data gravada."));
+                // The payable goes to the transfer by commercial policy when
+                // the policy has a condition for the whole days in stock
+                // (none without a purchase document date); this step writes
+                // no date, for this title or any other. The payables are the
+                // purchase's, under the dealership that bought the vehicle.
+                const int estoque =
+                    t.Documento ? static_cast<int>(std::fabs(t.Venda - *t.Documento)) : 0;
+                if (BuscaCondicaoPolitica(Empresa, Revenda, estoque, regra.Politica))
+                    TransfereTituloPolitica(Empresa, t.Revenda, t.Operacao, regra.Politica);
                 return;
             } else {
                 vencimento = t.Venda + regra.Dias;

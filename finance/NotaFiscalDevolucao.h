@@ -25,6 +25,7 @@ class TdmIntegracaoFinanceiraServer;
 namespace devolucao {
 struct TCondicaoDevolucao;
 struct TLinhaOrigem;
+struct TParametrosCompensacao;
 } // namespace devolucao
 
 // Counts the live instances of a record class: copies count, assignments do
@@ -77,6 +78,28 @@ public:
     bool IntegraPeloTitulo = false;  // the condition's INT_CONTABIL_DEV is "T"
 
     void CopiaTitulo(const TTituloOrigem &ATituloOrigem) { *this = ATituloOrigem; }
+
+    // ---- writers of the return run (NotaFiscalDevolucaoGravacao.cpp). Each is
+    // called on a list element with that element as ATituloOrigem, inside a
+    // return run (NotaFiscalDevolucaoAtual). A statement's failure sets Erro;
+    // the reads of the next number raise.
+    // The return row (FIN_DEVOLUCAO) of ValorDevolucao, the title's STATUS and
+    // the removal of the return invoice's origin link. With PorTitulo or
+    // IntegraPeloTitulo first the cross reference "DV" (-1, a cash box, bank or
+    // origin that is no number, or an earlier failure: nothing written) and
+    // afterwards the posting ("D" under a new financial operation when
+    // OperacaoDevolucao is -1, "DN" under OperacaoDevolucao otherwise); without
+    // them OPERACAO is OperacaoDevolucao, or null for -1, and nothing is posted.
+    void GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                              TDBXCallback *cbPfMensagem, bool PorTitulo, int OperacaoDevolucao);
+    // The payment row of ValorPagamento (trade-in change spent on the title).
+    // Not carried yet: raises, ending the writing phase.
+    void GravaPagamentoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                              TDBXCallback *cbPfMensagem);
+    // Pays off a trade-in change advance; at the Ultimo one the unspent change
+    // becomes a difference title. Not carried yet: raises, ending the phase.
+    void QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                                TDBXCallback *cbPfMensagem, bool Ultimo);
 };
 
 // One new title of the return invoice for a returned amount no original
@@ -295,14 +318,29 @@ public:
     void GeraDiferencaCheque(TDBXCallback *cbPfMensagem);
     // ---- offsetting against the invoiced and financed titles
     // (NotaFiscalDevolucaoCompensacao.cpp) -------------------------------------------------
-    // The condition's amount offset against the original invoice's term
-    // and financed titles. Not carried yet: collects nothing.
+    // The condition's amount taken off the original invoice's term and
+    // financed installments and the receivables its proposal advances paid,
+    // in the order the client's COMO_ABATER_TITULOS_DEVOLUCAO chooses ("C" or
+    // null: first installments first, "D": last first, anything else:
+    // nothing collected); the amount left becomes a difference title.
     void BuscaTitulosFatDupFinanADCR(int FatOperacaoOriginal, TDBXCallback *cbPfMensagem);
+    // Open balance of a title: VAL_TITULO less its payments and returns (a
+    // cheque's returned cheques given back) for "CR", "CP", "CH", "AD" and
+    // "CT"; what was paid and returned for any other type.
+    double SaldoTitulo(int Empresa, int Revenda, const QString &Tipo, const QString &Duplicata,
+                       int Cliente, const QString &Titulo);
+    // Reverses the payments of a paid ("PT") or part-paid ("PP")
+    // aggregated-discount title with one negative payment row and puts it
+    // back to "EM"; answers the sum reversed (0 for any other title). A
+    // failing statement raises.
+    double EstornaPagamentos(int Empresa, int Revenda, const QString &Tipo, const QString &Titulo,
+                             const QString &Duplicata, int Cliente, TDBXCallback *cbPfMensagem);
 
 private:
     TdmIntegracaoFinanceiraServer &Modulo() const;
     devolucao::TCondicaoDevolucao CondicaoAtual() const;
     std::vector<devolucao::TLinhaOrigem> LeTitulos(const QString &Comando);
+    devolucao::TParametrosCompensacao ParametrosCompensacao();
     int EmpresaSessao() const;
     int RevendaSessao() const;
     void TipoDiferenca(TTituloDiferenca &t, bool SempreCP, bool PelaNota, bool LeOrigens);

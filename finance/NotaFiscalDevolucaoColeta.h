@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -131,5 +132,47 @@ std::vector<TColetaFormula> DecideFormulaCusteio(const std::vector<TLinhaOrigem>
 std::vector<TTituloOrigem> DecideAdiantamentosTroco(const std::vector<TLinhaOrigem> &Linhas,
                                                     const TCondicaoDevolucao &Condicao,
                                                     double &ValorAdTroco);
+
+// ---- offsetting against the invoiced and financed titles ("F", "N") -----------------
+
+// What the offsetting reads before it starts.
+struct TParametrosCompensacao
+{
+    // FIN_PARAMETRO.DEVOLUCAO_AUTOMATICA_ABERTOS is "S".
+    bool DevolucaoAutomaticaAbertos = false;
+    // FIN_PARAMETRO.TIPO_DEVOLUCAO_AUTOMATICA, null read as 1 (payables) and
+    // 0 without a parameter row.
+    int TipoDevolucaoAutomatica = 0;
+    // VEI_PARAMETRO's aggregated-discount conditions (texts).
+    QString DescAgregadoNovos;
+    QString DescAgregadoUsados;
+};
+
+struct TColetaCompensacao
+{
+    std::vector<TTituloOrigem> Titulos;
+    std::optional<double> Diferenca;
+};
+
+// Reverses the payments of an aggregated-discount title; answers the sum
+// reversed (0 when nothing was).
+using TEstornaPagamentos = std::function<double(const TLinhaOrigem &)>;
+// The open balance of a title.
+using TSaldoTitulo = std::function<double(const TLinhaOrigem &)>;
+
+// The condition's amount offset against the rows in query order: first the
+// aggregated-discount titles (their payments reversed, their condition
+// amount returned), then the others, each returned and paid from the pool
+// ValorAdTroco as far as the remaining amount reaches. Anteriores holds what
+// earlier conditions of the run assigned, one entry per title; each
+// assignment is added to its title's entry, so a title is never given more
+// than its open value over the run. A title whose key equals the row before
+// is handled once.
+TColetaCompensacao DecideCompensacao(const std::vector<TLinhaOrigem> &Linhas,
+                                     const TParametrosCompensacao &Parametros,
+                                     const TCondicaoDevolucao &Condicao, double &ValorAdTroco,
+                                     TListaTitulosPagoOuDevolvido &Anteriores,
+                                     const TEstornaPagamentos &EstornaPagamentos,
+                                     const TSaldoTitulo &SaldoTitulo);
 
 } // namespace devolucao

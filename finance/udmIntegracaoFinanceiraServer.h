@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TSQLConnection;
@@ -298,10 +299,6 @@ protected:
     // reach Erro. Not available yet: only logged.
     void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
                                     rtl::TDateTime DataProcessamento);
-    // Costing-formula bonus titles of the invoice's vehicles. Refuses for a
-    // vehicle invoice. Always true.
-    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
@@ -585,7 +582,9 @@ protected:
     // rule of FIN_PARAMETRO, overridden per title by its vehicle's
     // commercialisation type. Without a list of origins on the type only the
     // largest title is dated; a rule by commercial policy ends the step with
-    // no date written.
+    // no date written, after the transfer by commercial policy of the
+    // purchase's payable when the policy has a condition for the whole days
+    // in stock (the transfer's failures, unlike these steps', set Erro).
     void AtualizaVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao,
                                    const QString &BancoDados);
     // Due date of the open payable of the bank guarantee of a used vehicle of
@@ -600,6 +599,26 @@ protected:
     // sPvVeiculo := "  SINISTRO: <SINISTRO>  PLACA SINISTRO: <PLACA>" of the
     // invoice (each part only when filled). True when the invoice exists.
     bool MontaTextoSinistro(int Empresa, int Revenda, int FatOperacao);
+
+    // ---- transfer by commercial policy (IntegracaoFinanceiraPolitica.cpp) ----------
+    // Whether a FIN_POLITICA_DIAS range of the policy covers Dias (both ends
+    // included); its condition goes to iPvCondicaoPolitica, which stays as it
+    // was otherwise.
+    bool BuscaCondicaoPolitica(int Empresa, int Revenda, int Dias, int Politica);
+    // Replaces the one open payable of operation Operacao of dealership
+    // Revenda (the purchase's) whose origin belongs to the policy by the
+    // installments of iPvCondicaoPolitica, keeping it in FIN_TITULO_ORIGEM;
+    // the payables of the operation no longer open are told to the users of
+    // function 286. None, two or more such payables, or a condition without
+    // installments: nothing is transferred. The first failing statement
+    // records the failure and ends the transfer; nothing here opens, commits
+    // or rolls back a transaction.
+    void TransfereTituloPolitica(int Empresa, int Revenda, int Operacao, int Politica);
+    // One unread GER_MENSAGEM from user 0 to every user of the function,
+    // stamped with the run's date and the clock's time of day, a second's
+    // pause after each. A failing insert raises.
+    void EnviaMensagemFuncao(int Funcao, const QString &Assunto, const QString &Mensagem,
+                             const QString &BancoDados);
 
 private:
     struct TTituloVeiculo;
@@ -710,6 +729,50 @@ private:
     QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
     bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
                          TDBXCallback *cbPfMensagem);
+
+    // ---- cancellation (IntegracaoFinanceiraCancelamento.cpp) ------------------------
+    // CancelaIntegracao (declared with the steps of the run) undoes what the
+    // integration wrote for the invoice, title after title of its operation;
+    // it never clears Erro, and treats nothing once it is set. A return
+    // invoice, and a title whose origin amount would be given back to the
+    // client, are refused (MarcaErro and a message): not written yet.
+protected:
+    // The titles of operation Operacao (Titulo -1: all; else the one title
+    // Titulo/Duplicata/Tipo) into cdsTitulosLancados, by TIPO, TITULO,
+    // DUPLICATA; Modo "D" takes the operation's payments when it has no
+    // title and the current condition returns automatically. An advance used
+    // up (not on account) stands for its proposal's receivable when there is
+    // one. True when the query found rows.
+    bool CarregaTitulosLancados(int Empresa, int Revenda, int Operacao, int Titulo,
+                                const QString &Duplicata, const QString &Tipo, const QString &Modo);
+    // Whether the current launched title has payments (any sum not zero in
+    // cents).
+    bool TituloTemPagamento(int Empresa, int Revenda);
+    // The current launched title 'CA' (USUARIO_OPERACAO when Usuario is not
+    // -1); in cash regime, the titles marked with the invoice's attendance
+    // Contato lose the mark.
+    void CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario, int Contato);
+    // The current launched title deleted with what hangs on it.
+    void ExcluiTitulo(int Empresa, int Revenda, const QString &BancoDados);
+    // The current launched cheque or card moved to a new financial operation.
+    void RelancaCheque(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
+                       rtl::TDateTime DataProcessamento, TDBXCallback *cbPfMensagem);
+    // The origin amounts of the invoice's titles of an operation (0 for none).
+    double SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao);
+    // The advance payments of the invoice's advance conditions taken back.
+    void EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
+
+private:
+    void CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                                QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                                TDBXCallback *cbPfMensagem, int pUsuario);
+    void SubstituiAdiantamentosUsados();
+    bool LocalizaCondicao(const std::function<bool()> &Aceita);
+    // "EMPRESA = .. and REVENDA = .. and TITULO = .. and DUPLICATA = '..' and
+    // CLIENTE = .. and TIPO = '..'" of the current launched title, each
+    // column named Prefixo + name + Sufixo.
+    QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
+                               const QString &Sufixo = QString()) const;
 
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
@@ -862,6 +925,15 @@ protected:
     // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
     // collected; no ordinary writer runs for it. Exceptions pass.
     bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+    // The writing phase of a return run, in order: the trade-in change
+    // advances, the invoiced and financed titles' payments and returns, the
+    // card and bonus titles' returns, the difference titles. An exception
+    // sets Erro and ends the phase; what was written stays for the caller's
+    // transaction. Only Operacao (the return invoice's), BancoDados and the
+    // callback are read.
+    void GravaDevolucaoAutomatica(int Empresa, int Revenda, int FatOperacao, int Operacao,
+                                  const QString &BancoDados, QChar TipoIntegracao,
+                                  TDBXCallback *cbPfMensagem);
 
     // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
 protected:
@@ -881,6 +953,56 @@ protected:
     bool GravaTituloICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
                            const QString &TipoNota);
+
+    // ---- costing-formula bonus titles (IntegracaoFinanceiraFormula.cpp) -------------
+public:
+    // The titles of the costing-formula lines of the direct-sale proposal's
+    // vehicle that ask for one, under a new financial operation of
+    // DataProcessamento (none when no line does). Every SQL dataset of the
+    // module is bound to Conexao first; DataAtual becomes DataProcessamento.
+    // Answers whether this call recorded no failure; Erro is never cleared
+    // here; the caller owns the transaction. A DataProcessamento that is no
+    // date raises before anything is written; the reads raise as well.
+    bool PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta, int Usuario,
+                                 const QString &DataProcessamento, const QString &BancoDados,
+                                 TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+
+protected:
+    // The titles of the costing-formula lines of the invoice's vehicles
+    // (costing rows and the fund reserve of the vehicle's formula) that ask
+    // for one, under the invoice's billing operation. Always true: failures
+    // travel in Erro (never cleared here); its reads raise to the caller.
+    bool PegaInformacaoFormula(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                               TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+    // The rows of cdsInformacaoFormula, TipoOrigem 'V' (an invoice, Operacao
+    // its billing operation) or 'D' (a proposal, Operacao its new financial
+    // operation): a bonus line of individual titles one title per bonus group
+    // whose amounts come to something, any other line one title of its
+    // amount; 'P' payable, 'R' receivable.
+    void LinhasFormula(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                       TDBXCallback *cbPfMensagem, const QString &TipoOrigem);
+    // One title of the current row of cdsInformacaoFormula. Always true.
+    bool GravaTituloPagarFormula(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
+                                 double Valor, TDBXCallback *cbPfMensagem,
+                                 const QString &TipoOrigem, const QString &Referencias);
+    bool GravaTituloReceberFormula(int Empresa, int Revenda, int Operacao,
+                                   const QString &BancoDados, double Valor,
+                                   TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
+                                   const QString &Referencias);
+    // 'S' the next month, 'C' the same month, on day Dias (the date's own
+    // day when 0), never past the month's last day; any other kind Data plus
+    // Dias days.
+    rtl::TDateTime CalculaVencimentoFormula(const QString &TipoVecto, int Dias,
+                                            rtl::TDateTime Data);
+
+private:
+    struct TTituloFormula;
+    bool PreparaTituloFormula(TTituloFormula &t, int Empresa, int Revenda, int Operacao,
+                              double Valor, TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
+                              const QString &Referencias);
+    void GravaTituloFormula(const TTituloFormula &t, const QString &Comando, int Empresa,
+                            int Revenda, int Operacao, TDBXCallback *cbPfMensagem);
+    static void CategoriaFormula(TInsercaoTitulo &ins, const TTituloFormula &t);
 
 private:
     void CriaComponentes();

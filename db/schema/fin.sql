@@ -191,6 +191,7 @@ CREATE TABLE FIN_PARAMETRO (
     DESCONTAR_TAXA_ADMIN_PAGTO_TR  CHAR(1),
     DESCONTA_ISS_1A_PARCELA        CHAR(1),
     DIAS_VENCTO_VEICULO_GARANTIA   INTEGER,
+    DEVOLUCAO_AUTOMATICA_ABERTOS   CHAR(1),
     DUPLICATA_PREVISAO             VARCHAR(3),
     GERA_TITULO_PAGAR_DIFAL        CHAR(1),
     GERA_TITULO_PAGAR_FCP          CHAR(1),
@@ -279,6 +280,9 @@ CREATE TABLE FIN_DEVOLUCAO (
     TIPO                           VARCHAR(2) NOT NULL,
     NRO_DEVOLUCAO                  INTEGER NOT NULL,
     DTA_DEVOLUCAO                  DATE,
+    HISTORICO                      VARCHAR(400),
+    OPERACAO                       INTEGER,
+    USUARIO                        INTEGER,
     VAL_DEVOLUCAO                  NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_DEVOLUCAO)
 );
@@ -311,6 +315,16 @@ CREATE TABLE FIN_BANCO (
     VENCIMENTO_FIXO                CHAR(1)
 );
 
+-- The change history of a title.
+CREATE TABLE FIN_HISTORICO_TITULO (
+    EMPRESA_HISTORICO              INTEGER,
+    REVENDA_HISTORICO              INTEGER,
+    TITULO_HISTORICO               NUMERIC(15,0),
+    DUPLICATA_HISTORICO            VARCHAR(3),
+    CLIENTE_HISTORICO              INTEGER,
+    TIPO_HISTORICO                 VARCHAR(2)
+);
+
 CREATE TABLE FIN_ORIGEM (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,
@@ -319,6 +333,39 @@ CREATE TABLE FIN_ORIGEM (
     CONSIDERAR_VAL_FLOOR_PLAN      CHAR(1),
     CONSIDERAR_VAL_HOLD_BACK       CHAR(1),
     GERAR_PREVISAO_PAGAR           CHAR(1)
+);
+
+-- Commercial policies of new-vehicle purchase payables: the payment
+-- condition by days in stock, and the title origins a policy applies to.
+CREATE TABLE FIN_POLITICA_DIAS (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    POLITICA_COMERCIALIZACAO       INTEGER NOT NULL,
+    DIAS_INICIO                    INTEGER NOT NULL,
+    CONDICAO_PAGAMENTO             INTEGER,
+    DIAS_FIM                       INTEGER,
+    PRIMARY KEY (EMPRESA, REVENDA, POLITICA_COMERCIALIZACAO, DIAS_INICIO)
+);
+
+CREATE TABLE FIN_POLITICA_ORIGEM (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    ORIGEM                         INTEGER,
+    POLITICA_COMERCIALIZACAO       INTEGER
+);
+
+-- Receipts of the payments of a title.
+CREATE TABLE FIN_RECIBO (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TITULO                         NUMERIC(15,0) NOT NULL,
+    DUPLICATA                      VARCHAR(3) NOT NULL,
+    CLIENTE                        INTEGER NOT NULL,
+    TIPO                           VARCHAR(2) NOT NULL,
+    NRO_PAGAMENTO                  INTEGER NOT NULL,
+    DTA_PAGAMENTO                  DATE,
+    VAL_PAGAMENTO                  NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)
 );
 
 CREATE TABLE FIN_REF_REGIME_CAIXA (
@@ -338,4 +385,61 @@ CREATE TABLE FIN_REF_REGIME_CAIXA (
     VAL_PECAS                      NUMERIC(15,2),
     VAL_PIS_ST                     NUMERIC(15,2),
     VAL_SERVICOS                   NUMERIC(15,2)
+);
+
+-- Approvals of a title.
+CREATE TABLE FIN_TITULO_APROVACAO (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    TITULO                         NUMERIC(15,0),
+    DUPLICATA                      VARCHAR(3),
+    CLIENTE                        INTEGER,
+    TIPO                           VARCHAR(2)
+);
+
+-- The titles an invoice was generated against (their amounts given back
+-- when the invoice is cancelled), one row per title; also the copy of a
+-- payable retired by a transfer by commercial policy, keyed as the title.
+CREATE TABLE FIN_TITULO_ORIGEM (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    TITULO                         NUMERIC(15,0) NOT NULL,
+    DUPLICATA                      VARCHAR(3) NOT NULL,
+    CLIENTE                        INTEGER NOT NULL,
+    TIPO                           VARCHAR(2) NOT NULL,
+    ANO_BASE                       INTEGER,
+    ATUALIZACAO_MONETARIA          NUMERIC(15,2),
+    AUTORIZACAO                    CHAR(1),
+    BANCO                          INTEGER,
+    CODIGO_MUNICIPIO               INTEGER,
+    CODIGO_RECEITA_TRIBUTO         VARCHAR(60),
+    DEPARTAMENTO                   INTEGER,
+    DIG_AGENCIA_FAVORECIDO         VARCHAR(60),
+    DTA_CONTABIL                   DATE,
+    DTA_EMISSAO                    DATE,
+    DTA_VENCIMENTO                 DATE,
+    FATOPERACAO                    INTEGER,
+    HISTORICO                      VARCHAR(200),
+    MES_ANO_COMPETENCIA            INTEGER,
+    NUMERO_REFERENCIA              VARCHAR(60),
+    OPCAO_PAGAMENTO                VARCHAR(60),
+    OPCAO_RETIRADA_CRVL            VARCHAR(60),
+    OPERACAO                       INTEGER,
+    ORIGEM                         INTEGER,
+    PAGAR_RECEBER                  CHAR(1),
+    PERC_RECEITA_BRUTA_ACUM        NUMERIC(9,4),
+    PERIODO_APURACAO               DATE,
+    PLACA_VEICULO                  VARCHAR(10),
+    RENAVAM                        INTEGER,
+    REVENDA_COMPROMISSO            INTEGER,
+    STATUS                         VARCHAR(2),
+    TIPO_COBRANCA                  CHAR(1),
+    UF_PLACA                       CHAR(2),
+    USUARIO                        INTEGER,
+    USUARIO_PREVISAO               INTEGER,
+    VAL_OUTRAS_ENTIDADES           NUMERIC(15,2),
+    VAL_PREVISTO_PAGTO_INSS        NUMERIC(15,2),
+    VAL_RECEITA_BRUTA_ACUM         NUMERIC(15,2),
+    VAL_TITULO                     NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO)
 );

@@ -16,6 +16,33 @@ CREATE TABLE VEI_BONUS_VEICULO (
     PRIMARY KEY (EMPRESA, VEICULO, ORDEM)
 );
 
+-- The lines of a vehicle costing formula. A line may ask for a title
+-- (GERAR_TITULO 'P' payable, 'R' receivable) of the amount its costing row
+-- holds (TIPO_VALOR 'H' historic, other present), due by TIPO_VECTO and
+-- DIAS_VECTO; INCIDENCIA 'U' with TITULO_INDIVIDUAL_BONUS 'S' takes its
+-- amounts from the vehicle library's bonus data, INCIDENCIA '(' (TIPO 'B')
+-- is the invoice's fund reserve.
+CREATE TABLE VEI_FORMULA_LINHA (
+    EMPRESA                        INTEGER NOT NULL,
+    FORMULA                        INTEGER NOT NULL,
+    LINHA_FORMULA                  INTEGER NOT NULL,
+    CLIENTE                        INTEGER,
+    DIAS_VECTO                     INTEGER,
+    EXCLUI_TITULO_NA_DEVOLUCAO     CHAR(1),
+    GERAR_TITULO                   CHAR(1),
+    GERAR_TITULO_VALOR_NEGATIVO    CHAR(1),
+    INCIDENCIA                     CHAR(1),
+    ORIGEM                         INTEGER,
+    PREVISAO                       CHAR(1),
+    STATUS                         VARCHAR(2),
+    TIPO                           VARCHAR(2),
+    TIPO_TRANSACAO                 VARCHAR(5),
+    TIPO_VALOR                     CHAR(1),
+    TIPO_VECTO                     CHAR(1),
+    TITULO_INDIVIDUAL_BONUS        CHAR(1),
+    PRIMARY KEY (EMPRESA, FORMULA, LINHA_FORMULA)
+);
+
 -- The bank that guarantees a vehicle bought on a purchase operation: the
 -- payables of that operation fall due the bank's days after the sale.
 CREATE TABLE VEI_GARANTIA_BANCARIA (
@@ -103,7 +130,27 @@ CREATE TABLE VEI_VEICULO (
     SERIE_NOTA_NFENTRADA           VARCHAR(5),
     TIPO_COMERCIALIZACAO           INTEGER,
     TIPO_TRANSACAO_NFENTRADA       VARCHAR(5),
+    DTA_VENDA                      DATE,
+    EDICAO                         INTEGER,
+    FORMULA                        INTEGER,
+    GRUPO_BONUS                    INTEGER,
+    NUMERO_NOTA_VENDA_DIRETA       NUMERIC(15,0),
+    PACOTE                         VARCHAR(60),
+    PORTAS                         INTEGER,
     PRIMARY KEY (EMPRESA, VEICULO)
+);
+
+-- The costing rows of a vehicle: the amounts of its formula's lines and the
+-- finance company (CLIENTE_FI) a line's title goes to.
+CREATE TABLE VEI_VEICULO_CUSTEIO (
+    EMPRESA                        INTEGER NOT NULL,
+    VEICULO                        INTEGER NOT NULL,
+    FORMULA                        INTEGER NOT NULL,
+    LINHA_FORMULA                  INTEGER NOT NULL,
+    CLIENTE_FI                     INTEGER,
+    VAL_HISTORICO                  NUMERIC(15,2),
+    VAL_PRESENTE                   NUMERIC(15,2),
+    PRIMARY KEY (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA)
 );
 
 CREATE TABLE VEI_MODELO (

@@ -4,6 +4,16 @@
 -- its table; to add a table, add a CREATE TABLE block in name order (indexes
 -- stay at the end of the file).
 
+-- Invoices sent to the maker (FA3), by the title that paid them.
+CREATE TABLE VWB_NOTAS_FA3 (
+    EMPRESA                        INTEGER,
+    REVENDA                        INTEGER,
+    TITULO                         NUMERIC(15,0),
+    DUPLICATA                      VARCHAR(3),
+    CLIENTE                        INTEGER,
+    TIPO                           VARCHAR(2)
+);
+
 CREATE TABLE VWB_PEDIDO (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,

@@ -550,8 +550,8 @@ TEST_F(ColetaDevolucao, CondicoesQueADevolucaoNaoToma)
         Carrega();
         const int diferencas = nota->TitulosDiferenca.Count();
         EXPECT_EQ(modulo->ColetaDevolucaoCondicao(1, &callback), c.tomada);
-        // The cheque collector made its difference; nothing else collects here.
-        EXPECT_EQ(nota->TitulosDiferenca.Count() - diferencas,
-                  c.tomada && c.condicao == 32 ? 1 : 0);
+        // A condition taken finds no title of the original here: its whole
+        // amount is a difference (the cheque's always is).
+        EXPECT_EQ(nota->TitulosDiferenca.Count() - diferencas, c.tomada ? 1 : 0);
     }
 }

@@ -19,10 +19,10 @@ QString Pendente(const char *etapa)
 // the generation refuses it.
 const QString kGeracao = QString::fromUtf8(
     "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.");
-const QString kCancelamento = Pendente("o cancelamento da integração");
+const QString kCancelamentoDevolucao =
+    QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível.");
 const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
 const QString kDevolucao = Pendente("as notas de devolução");
-const QString kBonus = Pendente("os títulos de bônus");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -83,10 +83,11 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kDevolucao}},
         {"devolução sem a nota devolvida, pedida D", "D", "null", false, "D", {kGeracao}},
         {"nota normal pedida D", "N", "null", false, "D", {kDevolucao}},
-        {"devolução pedida C", "D", "5", false, "C", {kCancelamento}},
-        {"cancelamento sem veículo", "N", "null", false, "C", {kCancelamento}},
-        {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos, kCancelamento}},
-        {"venda de veículo", "N", "null", true, "N", {kGeracao, kBonus}},
+        {"devolução pedida C", "D", "5", false, "C", {kCancelamentoDevolucao}},
+        {"cancelamento sem veículo e sem títulos", "N", "null", false, "C", {}},
+        // The failure of the vehicle advances leaves nothing to cancel.
+        {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos}},
+        {"venda de veículo", "N", "null", true, "N", {kGeracao}},
         {"letra desconhecida", "N", "null", true, "X", {}},
         {"sem letra", "N", "null", false, "", {}},
     };

@@ -1,0 +1,423 @@
+// The cancellation of an invoice's financial integration (mode "C" of
+// IntegraFinanceiro): the titles the invoice's operation launched, each
+// undone by its kind (cash postings reversed, proposal cheques and cards
+// moved to a new operation, cheques and payables deleted with what hangs on
+// them, receivables and advances cancelled), then the advance payments that
+// paid the invoice's advance conditions reversed. A title with payments
+// stops the cancellation: the caller rolls everything back.
+#include "finance/InsercaoTitulo.h"
+#include "finance/udmIntegracaoFinanceiraServer.h"
+
+#include "framework/BrevikUtilsDatas.h"
+#include "platform/data/DBErrors.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Strings.h"
+#include "server/ConsultaAberta.h"
+
+#include <QScopedValueRollback>
+#include <QSet>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QString N(int Valor) { return QString::number(Valor); }
+
+QString Campo(TDataSet *ds, const char *Nome)
+{
+    TField *f = ds->FindField(QString::fromLatin1(Nome));
+    return f ? f->AsString().trimmed() : QString();
+}
+
+// The columns of a launched title, in their order; GRUPO and TRANSACAO once.
+const QString kColunasLancados = QStringLiteral(
+    "select FT.TIPO, FT.VAL_TITULO, FT.PAGAR_RECEBER, FT.STATUS, FT.TITULO, FT.DUPLICATA, FT.CLIENTE,"
+    " FC.NOME, FT.GRUPO, FT.TRANSACAO, FT.EMPRESA, FT.REVENDA, FT.OPERACAO, FT.TIPO_COBRANCA, FT.CAIXA,"
+    " FT.BANCO, FT.DEPARTAMENTO, FT.USUARIO, FT.ORIGEM, FT.DTA_VENCIMENTO, FT.HISTORICO,"
+    " cast('0' as varchar(20)) as NRO_CHEQUE, FT.NUMERO_CHEQUE, FT.ORIGEM_FORMULA_CUSTEIO,"
+    " FT.EXCLUI_TITULO_NA_DEVOLUCAO, coalesce(CP.DEVOLUCAO_AUTOMATICA, 'S') as DEVOLUCAO_AUTOMATICA,"
+    " FT.PROPOSTA, coalesce(FC.COMO_ABATER_TITULOS_DEVOLUCAO, 'C') as COMO_ABATER_TITULOS_DEVOLUCAO,"
+    " FT.CONTATO_SERVIU_BASE_PCC"
+    " from FIN_TITULO FT"
+    " join FAT_CLIENTE FC on FC.CLIENTE = FT.CLIENTE"
+    " left join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = FT.EMPRESA and CP.CONDICAO = FT.CONDICAO");
+
+} // namespace
+
+// The key of the current launched title, as every statement here writes it.
+QString TdmIntegracaoFinanceiraServer::ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo,
+                                                          const QString &Sufixo) const
+{
+    TClientDataSet *t = cdsTitulosLancados;
+    const auto coluna = [&](const char *Nome) { return Prefixo + QString::fromLatin1(Nome) + Sufixo; };
+    return coluna("EMPRESA") + QStringLiteral(" = ") + N(Empresa) + QStringLiteral(" and ") + coluna("REVENDA") +
+           QStringLiteral(" = ") + N(Revenda) + QStringLiteral(" and ") + coluna("TITULO") + QStringLiteral(" = ") +
+           QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) + QStringLiteral(" and ") +
+           coluna("DUPLICATA") + QStringLiteral(" = ") + rtl::QuotedStr(Campo(t, "DUPLICATA")) +
+           QStringLiteral(" and ") + coluna("CLIENTE") + QStringLiteral(" = ") +
+           N(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) + QStringLiteral(" and ") + coluna("TIPO") +
+           QStringLiteral(" = ") + rtl::QuotedStr(Campo(t, "TIPO"));
+}
+
+void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, int FatOperacao,
+                                                      const QString &BancoDados, QChar TipoIntegracao,
+                                                      rtl::TDateTime DataProcessamento,
+                                                      TDBXCallback *cbPfMensagem, int pUsuario)
+{
+    const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
+    // Only the start of the run clears Erro: a failure of an earlier step
+    // (the vehicle advances) leaves nothing to treat here.
+    if (Erro)
+        return;
+    try {
+        {
+            TConsultaAberta r(sdsAuxiliar,
+                              QStringLiteral("select PCC_REGIME_CAIXA from GER_REVENDA where EMPRESA = ") +
+                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+            bPvPCCRegimeCaixa = !r.Vazia() && r.Texto("PCC_REGIME_CAIXA") == QLatin1String("S");
+        }
+        if (TextoNota("SUBTIPO_TRANSACAO") == QLatin1String("D")) {
+            MarcaErro();
+            EnviaMensagem(cbPfMensagem,
+                          QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível."));
+            return;
+        }
+        CancelaTitulosLancados(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, DataProcessamento,
+                               cbPfMensagem, pUsuario);
+        if (!Erro)
+            EstornaAdiantamentosNota(Empresa, Revenda, InteiroNota("OPERACAO"), BancoDados);
+    } catch (...) {
+        MarcaErroExcecao(QStringLiteral("CancelaIntegracao"));
+    }
+}
+
+// The title loop. It walks the list taken when it starts, whatever a step
+// does to the shared dataset, and stops at the next title once Erro is set.
+void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao,
+                                                           const QString &BancoDados, QChar TipoIntegracao,
+                                                           rtl::TDateTime DataProcessamento,
+                                                           TDBXCallback *cbPfMensagem, int pUsuario)
+{
+    const int operacaoNota = InteiroNota("OPERACAO");
+    if (!CarregaTitulosLancados(Empresa, Revenda, operacaoNota, -1, QString(), QString(), QString()))
+        return;
+    const int titulos = cdsTitulosLancados->RecordCount();
+    QSet<int> operacoesDevolvidas;
+    for (int i = 1; i <= titulos && !Erro; ++i) {
+        cdsTitulosLancados->SetRecNo(i);
+        const QString tipo = Campo(cdsTitulosLancados, "TIPO");
+        const QString titulo = QString::number(cdsTitulosLancados->FieldByName(QStringLiteral("TITULO"))->AsFloat(),
+                                               'f', 0);
+        const auto tipoPagto = [this] { return Campo(cdsCondicoesNota, "TIPO_PAGTO").left(1); };
+        if (tipo == QLatin1String("CH")) {
+            if (!LocalizaCondicao([&] { return Campo(cdsCondicoesNota, "NUMERO_CHEQUE") == titulo; }))
+                LocalizaCondicao([&] { return tipoPagto() == QLatin1String("H"); });
+        } else if (tipo == QLatin1String("CT")) {
+            if (Campo(cdsTitulosLancados, "HISTORICO").contains(QLatin1String("Nova Operacao")))
+                LocalizaCondicao([&] { return tipoPagto() == QLatin1String("R"); });
+            else if (!LocalizaCondicao([&] { return tipoPagto() == QLatin1String("T"); }))
+                LocalizaCondicao([&] { return tipoPagto() == QLatin1String("Q"); });
+        } else if (tipo == QLatin1String("CX")) {
+            // The cash condition of the posting's own box; another condition
+            // would reverse it on a wrong or empty box.
+            const QString caixa = Campo(cdsTitulosLancados, "CAIXA");
+            const auto dinheiro = [&] { return tipoPagto() == QLatin1String("D") || tipoPagto() == QLatin1String("C"); };
+            if (!LocalizaCondicao([&] { return dinheiro() && Campo(cdsCondicoesNota, "CAIXA") == caixa; }))
+                LocalizaCondicao(dinheiro);
+            LancaCaixa(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, QLatin1Char('N'), cbPfMensagem,
+                       -1, false, QString());
+            continue;
+        }
+        if (TituloTemPagamento(Empresa, Revenda)) {
+            MarcaErro();
+            break;
+        }
+        if ((tipo == QLatin1String("CH") && tipoPagto() == QLatin1String("H"))
+            || (tipo == QLatin1String("CT") && tipoPagto() == QLatin1String("R"))) {
+            RelancaCheque(Empresa, Revenda, BancoDados, pUsuario, DataProcessamento, cbPfMensagem);
+            continue;
+        }
+        if (tipo == QLatin1String("CH") || tipo == QLatin1String("CP")) {
+            ExcluiTitulo(Empresa, Revenda, BancoDados);
+            continue;
+        }
+        const int operacaoTitulo = cdsTitulosLancados->FieldByName(QStringLiteral("OPERACAO"))->AsInteger();
+        const double origens = SomaTitulosOrigem(Empresa, Revenda, FatOperacao, operacaoTitulo);
+        if (origens > 0 && cdsTitulosLancados->FieldByName(QStringLiteral("VAL_TITULO"))->AsFloat() > origens
+            && !operacoesDevolvidas.contains(operacaoTitulo)) {
+            operacoesDevolvidas.insert(operacaoTitulo);
+            // The automatic return of origin amounts is not written yet: the
+            // cancellation is refused rather than reported half-done.
+            MarcaErro();
+            EnviaMensagem(cbPfMensagem,
+                          QStringLiteral("mtError#$#Devolução automática de valores de origem ainda não disponível."));
+        } else {
+            CancelaTitulo(Empresa, Revenda, BancoDados, pUsuario, InteiroNota("CONTATO"));
+        }
+        if (Campo(cdsTitulosLancados, "TIPO") == QLatin1String("CR"))
+            VinculaPagamentoProposta(
+                Empresa, Revenda, cbPfMensagem, QLatin1Char('C'),
+                cdsTitulosLancados->FieldByName(QStringLiteral("DTA_VENCIMENTO"))->AsDateTime(),
+                cdsTitulosLancados->FieldByName(QStringLiteral("VAL_TITULO"))->AsFloat(), BancoDados,
+                QStringLiteral("CR"), Campo(cdsTitulosLancados, "DUPLICATA"),
+                cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger(),
+                cdsTitulosLancados->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(),
+                cdsTitulosLancados->FieldByName(QStringLiteral("TITULO"))->AsFloat(), operacaoNota,
+                InteiroNota("CONTATO"));
+    }
+}
+
+// The first condition that answers true becomes current; none: the current
+// condition stays.
+bool TdmIntegracaoFinanceiraServer::LocalizaCondicao(const std::function<bool()> &Aceita)
+{
+    const int atual = cdsCondicoesNota->RecNo();
+    for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next())
+        if (Aceita())
+            return true;
+    if (atual > 0)
+        cdsCondicoesNota->SetRecNo(atual);
+    return false;
+}
+
+bool TdmIntegracaoFinanceiraServer::CarregaTitulosLancados(int Empresa, int Revenda, int Operacao, int Titulo,
+                                                           const QString &Duplicata, const QString &Tipo,
+                                                           const QString &Modo)
+{
+    QString onde = QStringLiteral(" where FT.EMPRESA = ") + N(Empresa) + QStringLiteral(" and FT.REVENDA = ") +
+                   N(Revenda) + QStringLiteral(" and FT.OPERACAO = ") + N(Operacao);
+    if (Titulo != -1)
+        onde += QStringLiteral(" and FT.TITULO = ") + N(Titulo) + QStringLiteral(" and FT.DUPLICATA = ") +
+                rtl::QuotedStr(Duplicata) + QStringLiteral(" and FT.TIPO = ") + rtl::QuotedStr(Tipo);
+    const QString ordem = QStringLiteral(" order by 1, 5, 6");
+    sdsTitulosLancados->Close();
+    sdsTitulosLancados->SetCommandText(kColunasLancados + onde + ordem);
+    CopiaParaClientDataSet(sdsTitulosLancados, cdsTitulosLancados);
+    bool achou = !cdsTitulosLancados->IsEmpty();
+    TField *devolucao = cdsCondicoesNota->Active() ? cdsCondicoesNota->FindField(QStringLiteral("DEVOLUCAO_AUTOMATICA"))
+                                                   : nullptr;
+    if (!achou && Modo == QLatin1String("D") && devolucao && devolucao->AsString().trimmed() == QLatin1String("S")) {
+        // The payments of the operation stand in for its titles; what a
+        // payment row does not hold comes from the title it paid.
+        sdsTitulosLancados->SetCommandText(
+            QStringLiteral(
+                "select TP.TIPO, TP.VAL_PAGAMENTO as VAL_TITULO, cast('P' as char(1)) as PAGAR_RECEBER,"
+                " cast('EM' as varchar(2)) as STATUS, TP.TITULO, TP.DUPLICATA, TP.CLIENTE, FC.NOME, FT.GRUPO,"
+                " FT.TRANSACAO, TP.EMPRESA, TP.REVENDA, TP.OPERACAO, FT.TIPO_COBRANCA, FT.CAIXA, FT.BANCO,"
+                " FT.DEPARTAMENTO, FT.USUARIO, FT.ORIGEM, TP.DTA_PAGAMENTO as DTA_VENCIMENTO,"
+                " cast(' ' as varchar(200)) as HISTORICO, cast('0' as varchar(20)) as NRO_CHEQUE,"
+                " cast('0' as varchar(60)) as NUMERO_CHEQUE, cast('' as char(1)) as ORIGEM_FORMULA_CUSTEIO,"
+                " cast('N' as char(1)) as EXCLUI_TITULO_NA_DEVOLUCAO, cast('S' as char(1)) as DEVOLUCAO_AUTOMATICA,"
+                " cast(0 as integer) as PROPOSTA,"
+                " coalesce(FC.COMO_ABATER_TITULOS_DEVOLUCAO, 'C') as COMO_ABATER_TITULOS_DEVOLUCAO,"
+                " FT.CONTATO_SERVIU_BASE_PCC"
+                " from FIN_TITULO_PAGAMENTO TP"
+                " join FAT_CLIENTE FC on FC.CLIENTE = TP.CLIENTE"
+                " left join FIN_TITULO FT on FT.EMPRESA = TP.EMPRESA and FT.REVENDA = TP.REVENDA"
+                " and FT.TITULO = TP.TITULO and FT.DUPLICATA = TP.DUPLICATA and FT.CLIENTE = TP.CLIENTE"
+                " and FT.TIPO = TP.TIPO"
+                " where TP.EMPRESA = ") +
+            N(Empresa) + QStringLiteral(" and TP.REVENDA = ") + N(Revenda) + QStringLiteral(" and TP.OPERACAO = ") +
+            N(Operacao) + ordem);
+        CopiaParaClientDataSet(sdsTitulosLancados, cdsTitulosLancados);
+        achou = !cdsTitulosLancados->IsEmpty();
+    }
+    SubstituiAdiantamentosUsados();
+    cdsTitulosLancados->First();
+    return achou;
+}
+
+// An advance used up, not by payment on account, stands for the receivable
+// of the same vehicle proposal when there is one (copied by field name).
+void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados()
+{
+    TClientDataSet *t = cdsTitulosLancados;
+    for (t->First(); !t->Eof(); t->Next()) {
+        if (Campo(t, "TIPO") != QLatin1String("AD") || Campo(t, "STATUS") != QLatin1String("PT")
+            || Campo(t, "TIPO_COBRANCA") == QLatin1String("P"))
+            continue;
+        TField *proposta = t->FieldByName(QStringLiteral("PROPOSTA"));
+        const QString condicaoProposta =
+            proposta->IsNull() ? QStringLiteral(" and FT.PROPOSTA is null")
+                               : QStringLiteral(" and FT.PROPOSTA = ") + N(proposta->AsInteger());
+        sdsAuxiliarA->Close();
+        sdsAuxiliarA->SetCommandText(
+            kColunasLancados + QStringLiteral(" where FT.EMPRESA = ") +
+            N(t->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()) + QStringLiteral(" and FT.REVENDA = ") +
+            N(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + condicaoProposta +
+            QStringLiteral(" and FT.TITULO = ") +
+            QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) +
+            QStringLiteral(" and FT.DUPLICATA = ") + rtl::QuotedStr(Campo(t, "DUPLICATA")) +
+            QStringLiteral(" and FT.CLIENTE = ") + N(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
+            QStringLiteral(" and FT.TIPO = 'CR'"));
+        sdsAuxiliarA->Open();
+        if (!sdsAuxiliarA->IsEmpty()) {
+            t->Edit();
+            for (int i = 0; i < t->FieldCount(); ++i) {
+                TField *destino = t->Fields()[i];
+                if (TField *origem = sdsAuxiliarA->FindField(destino->FieldName()))
+                    destino->SetValue(origem->Value());
+            }
+            t->Post();
+        }
+        sdsAuxiliarA->Close();
+    }
+}
+
+bool TdmIntegracaoFinanceiraServer::TituloTemPagamento(int Empresa, int Revenda)
+{
+    TConsultaAberta c(sdsAuxiliar, QStringLiteral("select sum(VAL_PAGAMENTO) as PAGAMENTOS from FIN_TITULO_PAGAMENTO"
+                                                  " where ") +
+                                       ChaveTituloLancado(Empresa, Revenda));
+    if (c.Vazia() || c.Campo("PAGAMENTOS")->IsNull())
+        return false;
+    // Any sum that is not zero in cents is a payment (0.50 included).
+    return std::llround(c.Valor("PAGAMENTOS") * 100) != 0;
+}
+
+void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
+                                                  int Contato)
+{
+    const QString data = DataPSql(BancoDados, DataAtual);
+    QString comando = QStringLiteral("update FIN_TITULO set STATUS = 'CA'");
+    if (Usuario != -1)
+        comando += QStringLiteral(", USUARIO_OPERACAO = ") + N(Usuario);
+    comando += QStringLiteral(", DTA_CANCELAMENTO = ") + data + QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + data +
+               QStringLiteral(", CONTATO_SERVIU_BASE_PCC = null where ") + ChaveTituloLancado(Empresa, Revenda);
+    ExecutaProtegido(comando);
+    // The titles this invoice's attendance served as cash-regime base lose
+    // the mark; another attendance's marks stay.
+    if (bPvPCCRegimeCaixa)
+        ExecutaProtegido(QStringLiteral("update FIN_TITULO set CONTATO_SERVIU_BASE_PCC = null where EMPRESA = ") +
+                         N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                         QStringLiteral(" and CONTATO_SERVIU_BASE_PCC = ") + N(Contato));
+}
+
+void TdmIntegracaoFinanceiraServer::ExcluiTitulo(int Empresa, int Revenda, const QString &)
+{
+    TClientDataSet *t = cdsTitulosLancados;
+    const bool cancelado = Campo(t, "STATUS") == QLatin1String("CA");
+    const QString chave = ChaveTituloLancado(Empresa, Revenda);
+    const QString titulo = QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0);
+    const QString duplicata = rtl::QuotedStr(Campo(t, "DUPLICATA"));
+    const QString cliente = N(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
+    const QString tipo = rtl::QuotedStr(Campo(t, "TIPO"));
+    ExecutaProtegido(QStringLiteral("delete from FIN_HISTORICO_TITULO where ") +
+                     ChaveTituloLancado(Empresa, Revenda, QString(), QStringLiteral("_HISTORICO")));
+    ExecutaProtegido(QStringLiteral("delete from VWB_NOTAS_FA3 where EMPRESA = ") +
+                     N(t->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()) + QStringLiteral(" and REVENDA = ") +
+                     N(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + QStringLiteral(" and TITULO = ") +
+                     titulo + QStringLiteral(" and DUPLICATA = ") + duplicata + QStringLiteral(" and CLIENTE = ") +
+                     cliente + QStringLiteral(" and TIPO = ") + tipo);
+    ExecutaProtegido(QStringLiteral("delete from GER_PORTARIA where ") + chave);
+    ExecutaProtegido(QStringLiteral("update VEI_PAGAMENTO set TITULO = null, DUPLICATA = null, CLIENTE = null,"
+                                    " TIPO = null where ") +
+                     chave);
+    ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO where ") + chave);
+    if (cancelado)
+        for (const char *tabela : {"FIN_DEVOLUCAO", "FIN_DEVOLUCAO_CHEQUE", "FIN_TITULO_PAGAMENTO",
+                                   "FIN_TITULO_APROVACAO"})
+            ExecutaProtegido(QStringLiteral("delete from ") + QString::fromLatin1(tabela) +
+                             QStringLiteral(" where ") + chave);
+    ExecutaProtegido(QStringLiteral("update FIN_TITULO_PAGAMENTO set EMPRESA_PGTO = null, REVENDA_PGTO = null,"
+                                    " TITULO_PGTO = null, DUPLICATA_PGTO = null, TIPO_PGTO = null,"
+                                    " CLIENTE_PGTO = null where ") +
+                     ChaveTituloLancado(Empresa, Revenda, QString(), QStringLiteral("_PGTO")));
+    ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO where ") + chave);
+    ExecutaProtegido(QStringLiteral("delete from FIN_TITULO where ") + chave);
+    ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + N(Empresa) +
+                     QStringLiteral(" and REVENDA = ") + N(Revenda) + QStringLiteral(" and CLIENTE = ") + cliente +
+                     QStringLiteral(" and TIPO = ") + tipo + QStringLiteral(" and OPERACAO = ") +
+                     rtl::QuotedStr(N(InteiroNota("OPERACAO"))));
+}
+
+void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
+                                                  rtl::TDateTime DataProcessamento, TDBXCallback *cbPfMensagem)
+{
+    const int operacao = GravaOperacaoFinanceira(Empresa, Revenda, cbPfMensagem, DataProcessamento, Usuario,
+                                                 BancoDados);
+    ExecutaProtegido(QStringLiteral("update FIN_TITULO set OPERACAO = ") + N(operacao) +
+                     QStringLiteral(", HISTORICO = ") + rtl::QuotedStr(QStringLiteral("Lançamento de cheque")) +
+                     QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda));
+    const int parcela = Campo(cdsTitulosLancados, "DUPLICATA").toInt();
+    if (!LancaContabilidade(QStringLiteral("L"), sdsTitulosLancados->SQLConnection(), Empresa, Revenda, operacao,
+                            operacao, Usuario, cbPfMensagem, QStringLiteral("null"),
+                            rtl::DateTimeToStr(DataProcessamento), 0, CompletaZeros(parcela, 2), 0, QString())) {
+        RegistraLogIntegracao(QStringLiteral("RelancaCheque: "),
+                              QStringLiteral("lançamento contábil recusado para a operação ") + N(operacao));
+        MarcaErro();
+    }
+}
+
+double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao)
+{
+    TConsultaAberta c(sdsAuxiliar,
+                      QStringLiteral("select sum(VAL_TITULO) as SOMA_TITULOS_ORIGEM from FIN_TITULO_ORIGEM"
+                                     " where EMPRESA = ") +
+                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          QStringLiteral(" and FATOPERACAO = ") + N(FatOperacao) +
+                          QStringLiteral(" and OPERACAO = ") + N(Operacao));
+    const double soma = c.Vazia() ? 0 : c.Valor("SOMA_TITULOS_ORIGEM");
+    return soma > 0 ? soma : 0;
+}
+
+void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao,
+                                                             const QString &BancoDados)
+{
+    const QString data =
+        DataPSql(BancoDados, cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime());
+    const QString hoje = DataPSql(BancoDados, DataAtual);
+    for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next()) {
+        const QString tipoPagto = Campo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
+        if (tipoPagto != QLatin1String("A") && tipoPagto != QLatin1String("B"))
+            continue;
+        const QString valor = TInsercaoTitulo::TextoDinheiro(
+            cdsCondicoesNota->FieldByName(QStringLiteral("VAL_OPERACAO_CONDICAO"))->AsFloat(),
+            QStringLiteral("VAL_OPERACAO_CONDICAO"));
+        const QString pagamento = QStringLiteral(" and TIPO = 'AD' and VAL_PAGAMENTO = ") + valor +
+                                  QStringLiteral(" and DTA_PAGAMENTO = ") + data;
+        QString titulo, duplicata, cliente, revenda;
+        {
+            TConsultaAberta c(sdsAuxiliar,
+                              QStringLiteral("select TITULO, DUPLICATA, CLIENTE, REVENDA from FIN_TITULO_PAGAMENTO"
+                                             " where EMPRESA = ") +
+                                  N(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") + N(Revenda) +
+                                  QStringLiteral(" and OPERACAO = ") + N(Operacao) + pagamento);
+            if (c.Vazia())
+                continue;
+            titulo = QString::number(c.Valor("TITULO"), 'f', 0);
+            duplicata = rtl::QuotedStr(c.Texto("DUPLICATA"));
+            cliente = N(c.Campo("CLIENTE")->AsInteger());
+            revenda = N(c.Campo("REVENDA")->AsInteger());
+        }
+        const QString adiantamento = QStringLiteral(" and TITULO = ") + titulo + QStringLiteral(" and DUPLICATA = ") +
+                                     duplicata + QStringLiteral(" and CLIENTE = ") + cliente;
+        // The receipts and the payment sit in the advance's own dealership.
+        ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO where EMPRESA = ") + N(Empresa) +
+                         QStringLiteral(" and REVENDA = ") + revenda + adiantamento +
+                         QStringLiteral(" and TIPO = 'AD' and NRO_PAGAMENTO in (select NRO_PAGAMENTO from"
+                                        " FIN_TITULO_PAGAMENTO where EMPRESA = ") +
+                         N(Empresa) + QStringLiteral(" and REVENDA = ") + revenda + adiantamento + pagamento +
+                         QLatin1Char(')'));
+        ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO where EMPRESA = ") + N(Empresa) +
+                         QStringLiteral(" and REVENDA = ") + revenda + adiantamento +
+                         QStringLiteral(" and OPERACAO = ") + N(Operacao) + pagamento);
+        QString status = QStringLiteral("EM");
+        try {
+            TConsultaAberta s(sdsAuxiliar,
+                              QStringLiteral("select sum(VAL_PAGAMENTO) as PAGO from FIN_TITULO_PAGAMENTO"
+                                             " where EMPRESA = ") +
+                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + revenda +
+                                  QStringLiteral(" and TIPO = 'AD'") + adiantamento);
+            if (!s.Vazia() && s.Valor("PAGO") > 0.004)
+                status = QStringLiteral("PP");
+        } catch (...) {
+            MarcaErroExcecao(QStringLiteral("EstornaAdiantamentosNota"));
+        }
+        ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
+                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + QStringLiteral(" where EMPRESA = ") +
+                         N(Empresa) + QStringLiteral(" and REVENDA = ") + revenda + adiantamento +
+                         QStringLiteral(" and TIPO = 'AD'"));
+    }
+}
