@@ -8,13 +8,6 @@
 
 // ---- steps of the run ---------------------------------------------------------------
 
-bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *, int, int, int, int)
-{
-    const int falhas = FalhasRegistradas();
-    RecusaEtapaPendente(QStringLiteral("os adiantamentos da proposta"), FcbEtapa);
-    return FalhasRegistradas() == falhas;
-}
-
 void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int, int, int, const QString &, QChar,
                                                          TDBXCallback *cbPfMensagem,
                                                          const QString &, const QString &, int)

@@ -82,10 +82,14 @@ public:
                            const QString &TipoIntegracao, const QString &DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
                            const QString &TestaCaixaAberto, int AOperacaoAnterior);
-    // Undoes the use of vehicle-proposal advances on the receivables of a
-    // cancelled vehicle invoice (iPfOperacao: its financial operation).
-    // Answers whether it recorded no failure of its own. Not available yet:
-    // refuses.
+    // Gives back the vehicle-proposal advances ('B' conditions) a cancelled
+    // vehicle invoice paid (iPfOperacao: its financial operation): each
+    // payment and receipt deleted, the advance open again ('PP' while other
+    // payments remain) under a new financial operation with its history as
+    // before the invoice, its accounting entry moved along. Reads on
+    // cPfConexao, writes on the run's statement dataset; a failing write
+    // fails the run. Answers whether it recorded no failure
+    // (IntegracaoFinanceiraPropostaAdiantamento.cpp).
     bool VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
                       int iPfFatOperacao, int iPfOperacao);
 
@@ -646,9 +650,10 @@ protected:
     // proposal payment the invoice names. Failures set Erro.
     void GravaTituloPagar(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           double Valor, TDBXCallback *cbPfMensagem, bool Contabiliza);
-    // Records on the proposal payment the invoice names which payable paid
-    // it. Not available yet: refuses exactly when the invoice names one
-    // (VEIPAGTO_NUMERO_PAGAMENTO set), through the writer's callback.
+    // Records on the proposal payment the invoice names (VEIPAGTO_*) the
+    // invoice's payable of lowest installment, of the billing client when
+    // there is one, unless a payable is recorded there already. A refused
+    // update sets Erro (IntegracaoFinanceiraPropostaAdiantamento.cpp).
     void VinculaTituloPagarProposta(int Empresa, int Revenda);
 
 private:
