@@ -281,10 +281,12 @@ protected:
     // The installment days of iPvCondicaoPolitica into cdsCondicaoDiasPolitica.
     void CarregaCondicaoDiasPolitica(int Empresa);
 
-    // ---- steps of the run (IntegracaoFinanceiraEtapasPendentes.cpp). Those
-    // not available yet refuse through RecusaEtapaPendente exactly when they
-    // would write, so no invoice is reported integrated without them. --------
-    // Undoes what the integration wrote for the invoice. Refuses.
+    // ---- steps of the run (each in its own unit; those still in
+    // IntegracaoFinanceiraEtapasPendentes.cpp refuse through RecusaEtapaPendente
+    // exactly when they would write, so no invoice is reported integrated
+    // without them). -----------------------------------------------------------------
+    // Undoes what the integration wrote for the invoice
+    // (IntegracaoFinanceiraCancelamento.cpp).
     void CancelaIntegracao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario);
@@ -336,8 +338,8 @@ protected:
     // condition's amount with its balance open, into cdsFormaPagamento.
     bool LocalizaPagamentoProposta(int Empresa, int Revenda, int Tipo, int Contato);
 
-    // ---- writers of later steps (IntegracaoFinanceiraEtapasPendentes.cpp). Not
-    // available yet: each refuses when called. -----------------------------------------
+    // ---- writers the title generation calls, each in its own unit (the cash
+    // posting in IntegracaoFinanceiraCaixa.cpp) -----------------------------------------
     void LancaCaixa(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
                     QChar TipoIntegracao, QChar Origem, TDBXCallback *cbPfMensagem, int Usuario,
                     bool IntegraContabil, const QString &TestaCaixaAberto);
