@@ -59,10 +59,7 @@ QStringList Fixture(int parcelas)
         " TOT_NOTA_FISCAL, FATOPERACAO_ORIGINAL, STATUS) values (1, 1, 4321, '1', 'E01', 1, 910, 9100, 10, 4,"
         " '2025-05-12', '2025-05-10', 7, " + total + ", 900, 'F')",
         "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO)"
-        " values (1, 1, 910, 1, 10, " + total + ")",
-        // The origin links of the return invoice (only their key columns).
-        "create table FIN_TITULO_ORIGEM (EMPRESA integer, REVENDA integer, FATOPERACAO integer,"
-        " OPERACAO integer)"};
+        " values (1, 1, 910, 1, 10, " + total + ")"};
     for (int i = 1; i <= parcelas; ++i)
         sql << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
                " OPERACAO, CONDICAO) values (1, 1, 4711, '" + QString::number(i).rightJustified(2, QLatin1Char('0')) +

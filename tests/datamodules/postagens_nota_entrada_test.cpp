@@ -2,70 +2,29 @@
 // consolidation: the stock and workshop postings on modules of their own, the
 // financial integration on a financial module of their own, the error text of
 // the last posting only, and the consolidation's outcome with them.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "gen_fixture.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
 #include "support/FakesFinanceiro.h"
-
-#include "platform/rtl/DateTime.h"
+#include "postagens_apoio.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-// Condition 10 is a term condition without installment days: the title
-// generation refuses it.
-const char *const kGeracao =
-    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.";
 const char *const kSemCadastro =
     "mtError#$#Nota fiscal da operação [88]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.";
-const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 
-class PostagensModulos : public ValidacaoNotaFirebird
+class PostagensModulos : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        // The process's general server module, as TdmGeral makes it: the stock
-        // posting reads the database date and draws numbers through it.
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["CONTATO"] = "5";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         nota.AdicionaItem(1000);
-    }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
-    QString Status()
-    {
-        return Coluna(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA")).toString().trimmed();
-    }
-    QStringList Erros() const
-    {
-        QStringList e;
-        for (const QString &m : callback.Recebidas)
-            if (m.startsWith(QLatin1String("mtError")))
-                e << m;
-        return e;
     }
     // Condition 10 of the invoice (operation 88), its client, department,
     // payment condition and finance parameters.
@@ -81,31 +40,12 @@ protected:
                     << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
                        " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 1000.00)";
     }
-    // The stock rows, every column, as text.
-    QStringList Estoque()
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        q.exec(QStringLiteral("select * from PEC_ITEM_REVENDA order by ITEM_ESTOQUE"));
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
-                valores << q.value(i).toString();
-            linhas << valores.join(QLatin1Char('|'));
-        }
-        return linhas;
-    }
     void Atendimento(const char *tipo)
     {
         nota.Extras << QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, "
                                       "TIPO_ATENDIMENTO) values (1, 1, 5, '%1')")
                            .arg(QLatin1String(tipo));
     }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace
@@ -749,15 +689,6 @@ protected:
             << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
                " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")";
         nota.Grava(db);
-    }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList r;
-        QSqlQuery q(db.database());
-        q.exec(sql);
-        while (q.next())
-            r << q.value(0).toString().trimmed();
-        return r;
     }
 };
 
