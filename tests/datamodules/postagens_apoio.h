@@ -5,8 +5,10 @@
 // database, the stock, workshop and financial postings installed on the
 // validation's server module, and the readings the tests compare.
 #include "datamodules/PostagensNotaEntradaModulos.h"
+#include "framework/BrevikUtilsREST.h"
 #include "server/val_fixture.h"
 #include "stock/udmPecaServer.h"
+#include "support/PeerHTTPS.h"
 
 #include "platform/rtl/DateTime.h"
 
@@ -115,4 +117,35 @@ private:
     }
 
     TMontagemPostagens m_montagem;
+};
+
+// The postings made once the connection exists, for user 5 ("joao"), with
+// the pending-item arrival's trace going to a loopback web API that answers
+// two token and log exchanges.
+class PostagensComAPI : public PostagensInstaladas
+{
+protected:
+    PostagensComAPI() : PostagensInstaladas({.aposConexao = true}) {}
+
+    void SetUp() override
+    {
+        PostagensInstaladas::SetUp();
+        aplicacao.SetUsuario(5);
+        aplicacao.SetLoginUsuario(QStringLiteral("joao"));
+        aplicacao.SetsPbSenhaUsuario(QStringLiteral("segredo"));
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
+        aplicacao.SetAPIKovraDMS(peer.Base());
+    }
+    void TearDown() override
+    {
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
+        PostagensInstaladas::TearDown();
+    }
+
+    static TRespostaRoteiro Token()
+    {
+        return Resposta(200, R"({"access_token":"tk","expires_in":3600,"token_type":"bearer"})");
+    }
+
+    PeerHTTPS peer{{Token(), Resposta(200, ""), Token(), Resposta(200, "")}};
 };

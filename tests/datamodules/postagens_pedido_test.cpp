@@ -3,32 +3,18 @@
 // arrival goes to the workshop request waiting for it, and the pending-item
 // arrival hands the parts to the request's open OS. The financial integration
 // is skipped by the operation's factory-billing title.
-#include "framework/BrevikUtilsREST.h"
 #include "gen_fixture.h"
-#include "support/PeerHTTPS.h"
 #include "postagens_apoio.h"
 
 namespace {
 
-TRespostaRoteiro TokenPedido()
-{
-    return Resposta(200, R"({"access_token":"tk","expires_in":3600,"token_type":"bearer"})");
-}
-
-class PedidoConsolidado : public PostagensInstaladas
+// The pending-item arrival traces to the web API's application log.
+class PedidoConsolidado : public PostagensComAPI
 {
 protected:
-    PedidoConsolidado() : PostagensInstaladas({.aposConexao = true}) {}
-
     void SetUp() override
     {
-        PostagensInstaladas::SetUp();
-        aplicacao.SetUsuario(5);
-        aplicacao.SetLoginUsuario(QStringLiteral("joao"));
-        aplicacao.SetsPbSenhaUsuario(QStringLiteral("segredo"));
-        // The pending-item arrival traces to the web API's application log.
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
-        aplicacao.SetAPIKovraDMS(peer.Base());
+        PostagensComAPI::SetUp();
         nota.Cabecalho["USUARIO"] = "3";
         auto &l = nota.AdicionaItem(60, 101);
         l["QUANTIDADE"] = "6";
@@ -61,11 +47,8 @@ protected:
     void TearDown() override
     {
         servidor->SetPostagensNotaEntrada(nullptr);
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
-        PostagensInstaladas::TearDown();
+        PostagensComAPI::TearDown();
     }
-
-    PeerHTTPS peer{{TokenPedido(), Resposta(200, ""), TokenPedido(), Resposta(200, "")}};
 };
 
 } // namespace

@@ -3,31 +3,17 @@
 // it: the arrival is offered once per item and order, its trace goes to a
 // loopback web API, the request's opener gets the arrival notice, and a
 // refused financial integration rolls all of it back.
-#include "framework/BrevikUtilsREST.h"
 #include "gen_fixture.h"
-#include "support/PeerHTTPS.h"
 #include "postagens_apoio.h"
 
 namespace {
 
-TRespostaRoteiro Token()
-{
-    return Resposta(200, R"({"access_token":"tk","expires_in":3600,"token_type":"bearer"})");
-}
-
-class PendenteConsolidado : public PostagensInstaladas
+class PendenteConsolidado : public PostagensComAPI
 {
 protected:
-    PendenteConsolidado() : PostagensInstaladas({.aposConexao = true}) {}
-
     void SetUp() override
     {
-        PostagensInstaladas::SetUp();
-        aplicacao.SetUsuario(5);
-        aplicacao.SetLoginUsuario(QStringLiteral("joao"));
-        aplicacao.SetsPbSenhaUsuario(QStringLiteral("segredo"));
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
-        aplicacao.SetAPIKovraDMS(peer.Base());
+        PostagensComAPI::SetUp();
         nota.Cabecalho["CONTATO"] = "5";
         nota.Cabecalho["USUARIO"] = "3";
         for (double quantidade : {2.0, 4.0}) {
@@ -56,11 +42,6 @@ protected:
                "NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, STATUS_PROVIDENCIA) values "
                "(1, 1, 50, 101, 1, 700, 1, 1, 900, 1, 8, '6')";
     }
-    void TearDown() override
-    {
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
-        PostagensInstaladas::TearDown();
-    }
     int Logs() const
     {
         int n = 0;
@@ -82,8 +63,6 @@ protected:
                     << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
                        " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 60.00)";
     }
-
-    PeerHTTPS peer{{Token(), Resposta(200, ""), Token(), Resposta(200, "")}};
 };
 
 } // namespace
