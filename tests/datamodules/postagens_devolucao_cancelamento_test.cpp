@@ -17,9 +17,9 @@
 namespace {
 
 // The return NF 1001 (FATOPERACAO 910, OPERACAO 9100) of part of the sale NF
-// 4711 (FATOPERACAO 900, OPERACAO 9000) of client 500, whose three
-// receivables of 100.00 stand as the receivable writer leaves them (no
-// exclusion mark); one term condition of the return with automatic return.
+// 4711 (FATOPERACAO 900, OPERACAO 9000) of client 500, integrated in mode
+// "N" into three receivables of 100.00 (the writer sets no exclusion mark);
+// one term condition of the return with automatic return.
 class CancelamentoDevolucaoPostada : public ValidacaoNotaFirebird
 {
 protected:
@@ -60,23 +60,37 @@ protected:
                " DEVOLUCAO_AUTOMATICA) values (1, 20, 'F', 'A PRAZO', 'S')"
             << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
                " values (1, 20, 30, 100)"
+            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
+               " DEVOLUCAO_AUTOMATICA) values (1, 21, 'F', 'VENDA EM 3 VEZES', 'S')"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+               " values (1, 21, 30, 33.3333)"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+               " values (1, 21, 60, 33.3333)"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+               " values (1, 21, 90, 33.3334)"
             << "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S51', 'S', 'N')"
             << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-               " TIPO_TRANSACAO, CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, DEPARTAMENTO, STATUS)"
-               " values (1, 1, 4711, '1', 'S51', 1, 900, 9000, 500, 4, 'F')"
+               " TIPO_TRANSACAO, CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, DEPARTAMENTO, DTA_ENTRADA_SAIDA,"
+               " DTA_DOCUMENTO, USUARIO, TOT_NOTA_FISCAL, STATUS)"
+               " values (1, 1, 4711, '1', 'S51', 1, 900, 9000, 500, 4, '2026-02-01', '2026-02-01', 7, 300.00, 'F')"
             << "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
                " TIPO_TRANSACAO, CONTADOR, ORDEM) values (1, 1, 4711, '1', 'S51', 1, 1)"
             << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-               " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 1, 20, 300.00)";
-        for (const char *d : {"01", "02", "03"})
-            nota.Extras << QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE,"
-                                          " TIPO, VAL_TITULO, STATUS, PAGAR_RECEBER, OPERACAO, FATOPERACAO, CONDICAO)"
-                                          " values (1, 1, 4711, '") +
-                               QLatin1String(d) + QStringLiteral("', 500, 'CR', 100.00, 'EM', 'R', 9000, 900, 20)");
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 1, 21, 300.00)";
         nota.Extras << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
                        " VAL_OPERACAO_CONDICAO) values (1, 1, 910, 1, 20, " +
                            QString::number(valor, 'f', 2) + ")";
         nota.Grava(db);
+        // The sale integrated first: its receivables as the writer leaves them.
+        TSQLConnection *c = conexao->SQLConnection;
+        TDBXTransaction *t = c->BeginTransaction();
+        const bool integrada = postagens->FinanceiroServer()->IntegraFinanceiro(
+            c, 1, 1, 900, "INTERBASE", "S", "N", "01/02/2026", &callback, 7, QString(), QString(), -1);
+        c->CommitFreeAndNil(t);
+        ASSERT_TRUE(integrada) << callback.Recebidas.join('|').toStdString();
+        ASSERT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || VAL_TITULO || '/' ||"
+                         " coalesce(EXCLUI_TITULO_NA_DEVOLUCAO, 'null') from FIN_TITULO order by DUPLICATA"),
+                  QStringList({"CR/4711/01/100.00/null", "CR/4711/02/100.00/null", "CR/4711/03/100.00/null"}));
         ASSERT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
         ASSERT_FALSE(erro) << callback.Recebidas.join('|').toStdString();
     }
