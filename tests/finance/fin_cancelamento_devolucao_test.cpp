@@ -16,6 +16,7 @@ class ModuloCancelaDevolucao : public TdmIntegracaoFinanceiraServer
 {
 public:
     using TdmIntegracaoFinanceiraServer::DevolucaoAutomaticaAtiva;
+    using TdmIntegracaoFinanceiraServer::SomaTitulosExcluidos;
 };
 
 class CancelamentoDevolucao : public SessaoFinanceira
@@ -128,6 +129,24 @@ TEST_F(CancelamentoDevolucao, DevolucaoAutomaticaAtiva)
         db.exec(c.comando);
         EXPECT_EQ(modulo->DevolucaoAutomaticaAtiva(1, 1), c.ativa);
     }
+}
+
+// Only the sale's titles marked to be excluded whose condition does not
+// return automatically (none counts as not) add up.
+TEST_F(CancelamentoDevolucao, SomaTitulosExcluidos)
+{
+    EXPECT_EQ(modulo->SomaTitulosExcluidos(1, 1, 900), 0);
+    Titulo("01", 300.00, "S", 30);
+    Titulo("02", 100.00, "S", 10);    // automatic condition
+    Titulo("03", 50.00, nullptr, 30); // not marked
+    Titulo("04", 70.00, "N", 30);
+    Titulo("05", 100.00, "S", 99);    // no such condition
+    db.exec("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+            " FATOPERACAO, CONDICAO, EXCLUI_TITULO_NA_DEVOLUCAO) values (1, 1, 5000, '01', 10, 'CR', 900.00,"
+            " 'EM', 901, 30, 'S')");
+    EXPECT_DOUBLE_EQ(modulo->SomaTitulosExcluidos(1, 1, 900), 400.00);
+    db.exec("update FIN_TITULO set VAL_TITULO = -VAL_TITULO");
+    EXPECT_EQ(modulo->SomaTitulosExcluidos(1, 1, 900), 0);
 }
 
 // The returns of X go back up to the limit in NRO_DEVOLUCAO order; once it
