@@ -78,9 +78,8 @@ void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, 
             bPvPCCRegimeCaixa = !r.Vazia() && r.Texto("PCC_REGIME_CAIXA") == QLatin1String("S");
         }
         if (TextoNota("SUBTIPO_TRANSACAO") == QLatin1String("D")) {
-            MarcaErro();
-            EnviaMensagem(cbPfMensagem,
-                          QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível."));
+            CancelaNotaDevolucao(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, DataProcessamento,
+                                 cbPfMensagem, pUsuario);
             return;
         }
         CancelaTitulosLancados(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, DataProcessamento,
@@ -127,6 +126,8 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
                 LocalizaCondicao(dinheiro);
             LancaCaixa(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, QLatin1Char('N'), cbPfMensagem,
                        -1, false, QString());
+            // A return invoice's cash reversed: its offsetting stays.
+            Integrou = true;
             continue;
         }
         if (TituloTemPagamento(Empresa, Revenda)) {

@@ -781,6 +781,42 @@ private:
     QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
                                const QString &Sufixo = QString()) const;
 
+    // ---- cancellation of a return invoice (IntegracaoFinanceiraCancelamentoDevolucao.cpp) --
+    // CancelaIntegracao hands a return invoice (subtype "D") to
+    // CancelaNotaDevolucao: with the automatic return on, its own titles are
+    // undone and, unless a cash posting was reversed, what its offsetting
+    // wrote on the returned invoice's titles is taken back; with it off, its
+    // titles, the return rows under its operation and its advance payments.
+protected:
+    // FIN_PARAMETRO.DEVOLUCAO_AUTOMATICA: on when there is no row, when it is
+    // null and when it is "S".
+    bool DevolucaoAutomaticaAtiva(int Empresa, int Revenda);
+    // The titles of invoice FatOperacao marked to be excluded on a return
+    // (EXCLUI_TITULO_NA_DEVOLUCAO "S") whose condition does not return
+    // automatically (null counts as not); 0 when none or not above 0.
+    double SomaTitulosExcluidos(int Empresa, int Revenda, int FatOperacao);
+    // The return rows under operation Operacao taken back: each returned
+    // title "PP" (payments above 0) or "EM", then the rows deleted.
+    void EstornaDevolucoesNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
+    // The current launched title's returns, in NRO_DEVOLUCAO order, deleted
+    // (or the one crossing Limite reduced by what was left) while Devolvido
+    // is below Limite; Devolvido grows by each row's whole amount. Then the
+    // title's STATUS from its payments and remaining returns.
+    void EstornaDevolucoesTitulo(int Empresa, int Revenda, const QString &BancoDados, double Limite,
+                                 double &Devolvido);
+    // The current launched title's payments on account (TIPO_COBRANCA 'P'),
+    // in NRO_PAGAMENTO order: one not above Limite - Pago is deleted, a
+    // larger one stays; Pago grows by each; the STATUS after every row.
+    void EstornaPagamentosPorConta(int Empresa, int Revenda, const QString &BancoDados, double Limite,
+                                   double &Pago);
+
+private:
+    void CancelaNotaDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                              QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                              TDBXCallback *cbPfMensagem, int pUsuario);
+    void EstornaCompensacaoDevolucao(int Empresa, int Revenda, const QString &BancoDados);
+    void AtualizaStatusTituloDevolvido(int Empresa, int Revenda, const QString &BancoDados);
+
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:
     // The history texts of one amount column of a family, by kind: 'S' and

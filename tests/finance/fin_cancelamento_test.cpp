@@ -277,11 +277,11 @@ TEST_F(Cancelamento, RecusasENadaPelaMetade)
     EXPECT_FALSE(Cancela());
     EXPECT_EQ(mensagens, QStringList({"mtError#$#Devolução automática de valores de origem ainda não disponível."}));
 
-    // A return invoice: refused.
+    // A return invoice is cancelled as one (fin_cancelamento_devolucao_test).
     mensagens.clear();
     db.exec("update FAT_TIPO_TRANSACAO set SUBTIPO_TRANSACAO = 'D'");
-    EXPECT_FALSE(Cancela());
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Cancelamento de nota de devolução ainda não disponível."}));
+    Cancela();
+    EXPECT_FALSE(mensagens.contains("mtError#$#Cancelamento de nota de devolução ainda não disponível."));
 }
 
 } // namespace
