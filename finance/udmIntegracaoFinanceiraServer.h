@@ -741,8 +741,8 @@ private:
     // CancelaIntegracao (declared with the steps of the run) undoes what the
     // integration wrote for the invoice, title after title of its operation;
     // it never clears Erro, and treats nothing once it is set. A return
-    // invoice, and a title whose origin amount would be given back to the
-    // client, are refused (MarcaErro and a message): not written yet.
+    // invoice goes to CancelaNotaDevolucao
+    // (IntegracaoFinanceiraCancelamentoDevolucao.cpp).
 protected:
     // The titles of operation Operacao (Titulo -1: all; else the one title
     // Titulo/Duplicata/Tipo) into cdsTitulosLancados, by TIPO, TITULO,
