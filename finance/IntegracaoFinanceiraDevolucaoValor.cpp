@@ -287,16 +287,18 @@ void TdmIntegracaoFinanceiraServer::AvisaCreditoDevolucao(int Empresa, int Reven
                          DataHoraPSql(BancoDados, momento) + QStringLiteral(", 0, ") + N(usuario) +
                          QStringLiteral(", ") + rtl::QuotedStr(kAssuntoAlerta) + QStringLiteral(", ") +
                          rtl::QuotedStr(Mensagem) + QStringLiteral(", 'N')"));
-        FSemGuarda = true;
     }
     FSemGuarda = false;
 }
 
 void TdmIntegracaoFinanceiraServer::ExecutaSemGuarda(const QString &Comando)
 {
+    // Left set when the statement raises; a caller that is itself unguarded
+    // keeps it set.
+    const bool anterior = FSemGuarda;
     FSemGuarda = true;
     sdsIntegraFinanceiro->Close();
     sdsIntegraFinanceiro->SetCommandText(Comando);
     sdsIntegraFinanceiro->ExecSQL();
-    FSemGuarda = false;
+    FSemGuarda = anterior;
 }

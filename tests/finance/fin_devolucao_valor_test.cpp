@@ -273,4 +273,21 @@ TEST_F(DevolucaoValorEntrada, AlertaQueFalhaDesfazTudo)
     EXPECT_TRUE(Alertas().isEmpty());
 }
 
+TEST_F(DevolucaoValor, ExclusaoDaOrigemQueFalhaDesfazTudo)
+{
+    Titulo("CR", 4711, "01", 400.00);
+    Titulo("CR", 4711, "02", 200.00, true);
+    Origem(300.00);
+    db.load({"create exception E_ORIGEM_TESTE 'origem presa pelo teste'",
+             "create trigger T_ORIGEM_TESTE for FIN_TITULO_ORIGEM before delete as begin"
+             " exception E_ORIGEM_TESTE; end"});
+    const QStringList antes = Titulos();
+    TDBXTransaction *t = Compartilhada()->BeginTransaction();
+    EXPECT_ANY_THROW(modulo->IntegraFinanceiro(Compartilhada(), 1, 1, 9, "INTERBASE", "S", "C", "20/05/2025",
+                                               &callback, -1, QString(), QString(), -1));
+    Compartilhada()->RollbackFreeAndNil(t);
+    EXPECT_EQ(Titulos(), antes);
+    EXPECT_TRUE(Devolucoes().isEmpty());
+}
+
 } // namespace
