@@ -3,8 +3,9 @@
 //   caixa_bench [--condicoes N] [google benchmark options]
 //
 // A private Firebird database (the tests' schema) gets an exit invoice of
-// company 1, dealership 1 (operation 9, workshop department) paid with N cash
-// conditions (20 by default) of 10.00 each on box 1, whose day is open. The
+// company 1, dealership 1 (operation 9, workshop department) paid with a card
+// of 60 installments (600.00, bank 10) and N cash conditions (20 by default)
+// of 10.00 each on box 1, whose day is open. The
 // invoice is integrated (IntegraFinanceiro, mode "N") inside a transaction
 // that is rolled back, so every round starts from the same state:
 //   Caixa/Integracao  the whole call;
@@ -52,6 +53,11 @@ QStringList Fixture(int condicoes)
         "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'O')",
         "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)",
         "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 20, 'C', 'A VISTA')",
+        "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 21, 'T', 'CARTAO')",
+        "insert into FIN_BANCO (EMPRESA, REVENDA, BANCO, TAXA_ADMINISTRADORA, NUMERO_DIAS_CARTAO)"
+        " values (1, 1, 10, 2, 30)",
+        "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO,"
+        " BANCO, NUMERO_PARCELAS_CARTAO) values (1, 1, 9, 0, 21, 600.00, 10, 60)",
         "insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL, CAIXA_INATIVO)"
         " values (1, 1, 1, 'CAIXA 1', 'N', 'N')",
         "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
@@ -62,7 +68,7 @@ QStringList Fixture(int condicoes)
         " CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, DEPARTAMENTO, CONTATO, DTA_ENTRADA_SAIDA, DTA_DOCUMENTO,"
         " USUARIO, TOT_NOTA_FISCAL) values (1, 1, 1001, '1', 'S01', 1, 9, 300, 500, 4, 70, '2026-03-02',"
         " '2026-03-02', 3, " +
-            QString::number(10 * condicoes) + ")"};
+            QString::number(600 + 10 * condicoes) + ")"};
     for (int i = 1; i <= condicoes; ++i)
         sql << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
                " VAL_OPERACAO_CONDICAO, CAIXA) values (1, 1, 9, " +
@@ -181,9 +187,10 @@ void Rastreia(Sessao &sessao)
                 g_comandos << t;
         }
         const int caixas = sessao.Conta(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CX'"));
-        if (caixas != g_condicoes)
-            Falha(QStringLiteral("%1 lançamentos de caixa de %2 condições")
-                      .arg(QString::number(caixas), QString::number(g_condicoes)));
+        const int cartoes = sessao.Conta(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CT'"));
+        if (caixas != g_condicoes || cartoes != 60)
+            Falha(QStringLiteral("%1 lançamentos de caixa de %2 condições, %3 parcelas de cartão de 60")
+                      .arg(QString::number(caixas), QString::number(g_condicoes), QString::number(cartoes)));
     });
     monitor.SetSQLConnection(nullptr);
 }
@@ -195,7 +202,7 @@ int main(int argc, char **argv)
     const bench::TLinhaComando linha = bench::LeLinhaComando(
         argc, argv,
         {QStringLiteral("Velocidade dos lançamentos de caixa da integração financeira: uma nota de saída paga"
-                        " em N condições à vista no caixa 1, contra seus INSERT e UPDATE (do monitor SQL)"
+                        " com um cartão de 60 parcelas e N condições à vista no caixa 1, contra seus INSERT e UPDATE (do monitor SQL)"
                         " repetidos sozinhos na mesma conexão."),
          {{QStringLiteral("--condicoes"), QStringLiteral("<N>"),
            QStringLiteral("condições à vista da nota (padrão: 20)")}}});
@@ -206,7 +213,7 @@ int main(int argc, char **argv)
     Sessao sessao(db.path());
     g_sessao = &sessao;
     Rastreia(sessao);
-    std::printf("Nota de %d condições à vista: %lld comandos de gravação por chamada\n", g_condicoes,
+    std::printf("Nota de um cartão de 60 parcelas e %d condições à vista: %lld comandos de gravação por chamada\n", g_condicoes,
                 static_cast<long long>(g_comandos.size()));
     benchmark::RegisterBenchmark("Caixa/Integracao", Integracao)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("Caixa/Bare", Bare)->Unit(benchmark::kMillisecond)->UseManualTime();

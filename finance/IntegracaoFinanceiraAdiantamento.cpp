@@ -74,8 +74,11 @@ TInsercaoTitulo TdmIntegracaoFinanceiraServer::MontaInsercaoPagamento(const TPag
     for (const char *coluna : {"VAL_ACRESCIMO", "VAL_DESCONTO", "VAL_MULTA", "VAL_HOLD_BACK",
                                "VAL_CONTRIBUICAO", "VAL_FLOOR_PLAN", "VAL_BONUS"})
         ins.Dinheiro(QString::fromLatin1(coluna), 0);
-    ins.Inteiro(QStringLiteral("REVENDA_PAGAMENTO"), p.RevendaPagamento)
-        .Inteiro(QStringLiteral("OPERACAO"), p.Operacao);
+    ins.Inteiro(QStringLiteral("REVENDA_PAGAMENTO"), p.RevendaPagamento);
+    if (p.Operacao)
+        ins.Inteiro(QStringLiteral("OPERACAO"), *p.Operacao);
+    else
+        ins.Nulo(QStringLiteral("OPERACAO"));
     if (p.Usuario)
         ins.Inteiro(QStringLiteral("USUARIO"), *p.Usuario);
     else

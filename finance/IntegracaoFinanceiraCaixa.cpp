@@ -9,6 +9,8 @@
 
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/UAplicacao.h"
+#include "framework/udmConexao.h"
+#include "framework/udmConexaoServer.h"
 #include "platform/data/DBErrors.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Rounding.h"
@@ -565,12 +567,20 @@ int TdmIntegracaoFinanceiraServer::GravaOperacaoFinanceira(int Empresa, int Reve
                                                            TDBXCallback *cbPfMensagem, rtl::TDateTime Data,
                                                            int Usuario, const QString &BancoDados)
 {
-    Q_UNUSED(cbPfMensagem);
     int operacao = 0;
     try {
-        operacao = GeralServer().BuscaProximoNumeroTran(sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda,
-                                                        QStringLiteral("GER_OPERACAO"),
-                                                        QStringLiteral("OPERACAO"), 1);
+        // Inside the caller's transaction the number is drawn in it; outside
+        // one, on the shared connection with the caller's messages.
+        TSQLConnection *conexao = sdsIntegraFinanceiro->SQLConnection();
+        const bool emTransacao = dmConexao && dmConexao->Servidor()
+                                     ? dmConexao->Servidor()->EmTransacao()
+                                     : conexao && conexao->InTransaction();
+        operacao = emTransacao
+                       ? GeralServer().BuscaProximoNumeroTran(conexao, Empresa, Revenda,
+                                                              QStringLiteral("GER_OPERACAO"),
+                                                              QStringLiteral("OPERACAO"), 1)
+                       : GeralServer().BuscaProximoNumero(Empresa, Revenda, QStringLiteral("GER_OPERACAO"),
+                                                          QStringLiteral("OPERACAO"), cbPfMensagem, 1);
         if (operacao <= 0) {
             RegistraLogIntegracao(QStringLiteral("GravaOperacaoFinanceira: "),
                                   QStringLiteral("número de operação não obtido (") + N(operacao) +

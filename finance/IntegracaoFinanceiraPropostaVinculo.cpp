@@ -11,7 +11,6 @@
 #include "framework/udmConexao.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
-#include "server/udmGeralServer.h"
 
 #include <QScopedValueRollback>
 
@@ -194,31 +193,12 @@ bool TdmIntegracaoFinanceiraServer::LocalizaPagamentoVinculo(int Empresa, int Re
 
 int TdmIntegracaoFinanceiraServer::NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados)
 {
-    const QString usuario = cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO"))->IsNull()
-                                ? QStringLiteral("null")
-                                : N(cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO"))->AsInteger());
-    if (!dmGeralServer) {
-        RegistraLogIntegracao(QStringLiteral("NovaOperacaoProposta: "),
-                              QStringLiteral("numeração indisponível: módulo geral do servidor não criado."));
-        MarcaErro();
-        return 0;
-    }
-    const int numero = dmGeralServer->BuscaProximoNumeroTran(sdsIntegraFinanceiro->SQLConnection(), Empresa,
-                                                             Revenda, QStringLiteral("GER_OPERACAO"),
-                                                             QStringLiteral("OPERACAO"), 1);
-    if (numero <= 0) {
-        RegistraLogIntegracao(QStringLiteral("NovaOperacaoProposta: "),
-                              QStringLiteral("número de operação não obtido (") + N(numero) + QLatin1Char(')'));
-        MarcaErro();
-        return 0;
-    }
-    if (!ExecutaProtegido(QStringLiteral("insert into GER_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO,"
-                                         " DES_OPERACAO, USUARIO) values (") +
-                          N(Empresa) + QStringLiteral(", ") + N(Revenda) + QStringLiteral(", ") + N(numero) +
-                          QStringLiteral(", ") + DataPSql(BancoDados, DataAtual) +
-                          QStringLiteral(", 'Operacao Financeira', ") + usuario + QLatin1Char(')')))
-        return 0;
-    return numero;
+    TField *usuario = cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO"));
+    const int antes = FalhasRegistradas();
+    const int numero = GravaOperacaoFinanceira(Empresa, Revenda, FcbEtapa, DataAtual,
+                                               usuario->IsNull() ? -1 : usuario->AsInteger(), BancoDados);
+    // No payment is written under an operation that was not.
+    return FalhasRegistradas() == antes && numero > 0 ? numero : 0;
 }
 
 int TdmIntegracaoFinanceiraServer::ProximoPagamento(const TTituloCompensado &t)

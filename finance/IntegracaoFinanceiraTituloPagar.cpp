@@ -395,15 +395,3 @@ QString TdmIntegracaoFinanceiraServer::InsercaoTituloPagar(const TTituloPagar &t
         ins.Nulo(QStringLiteral("CONDICAO"));
     return ins.ComIntegracao().Comando();
 }
-
-void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int, int)
-{
-    // Until the link of the proposal payment is built here: refuse exactly
-    // when the invoice names a payment to link.
-    TField *pagamento = cdsInformacaoNota->Active()
-                            ? cdsInformacaoNota->FindField(QStringLiteral("VEIPAGTO_NUMERO_PAGAMENTO"))
-                            : nullptr;
-    if (pagamento && !pagamento->IsNull())
-        RecusaEtapaPendente(QStringLiteral("o vínculo do título a pagar ao pagamento da proposta"),
-                            FcbEtapa);
-}

@@ -92,12 +92,14 @@ public:
     // them OPERACAO is OperacaoDevolucao, or null for -1, and nothing is posted.
     void GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
                               TDBXCallback *cbPfMensagem, bool PorTitulo, int OperacaoDevolucao);
-    // The payment row of ValorPagamento (trade-in change spent on the title).
-    // Not carried yet: raises, ending the writing phase.
+    // The payment row of ValorPagamento (trade-in change spent on the title)
+    // and the title's STATUS; with IntegraPeloTitulo under a new financial
+    // operation, with the cross reference "PG" and the posting "P".
     void GravaPagamentoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
                               TDBXCallback *cbPfMensagem);
-    // Pays off a trade-in change advance; at the Ultimo one the unspent change
-    // becomes a difference title. Not carried yet: raises, ending the phase.
+    // Pays off a trade-in change advance (its open value ValorPagamento, under
+    // a new financial operation; status "PT"); at the Ultimo one the unspent
+    // change ValorAdTroco becomes a difference title.
     void QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
                                 TDBXCallback *cbPfMensagem, bool Ultimo);
 };

@@ -1,9 +1,9 @@
 // The writing phase of a return run: what the collection put in the holder's
-// lists written to the database in a fixed order. The return rows of the
-// original titles are written here; the payment rows (trade-in change spent
-// on a title, the change advances paid off) and the new financial operation
-// of a title posted by itself are not carried yet and refuse, failing the
-// run, so no return passes as written without them.
+// lists written to the database in a fixed order: the trade-in change
+// advances paid off, the payments and returns of the original titles, the
+// card and bonus titles' returns, the difference titles. Each title can be
+// posted to accounting by itself (cross reference, new financial operation,
+// posting); a refused posting fails the run like any other failure.
 #include "finance/InsercaoTitulo.h"
 #include "finance/NotaFiscalDevolucaoColeta.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
@@ -13,6 +13,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+
+#include <optional>
 
 namespace {
 
@@ -50,11 +52,91 @@ QString ChaveTitulo(const TTituloOrigem &t)
            rtl::QuotedStr(t.Tipo);
 }
 
-QString Recusa(const QString &Descricao, const TTituloOrigem &t)
+QString Descreve(const TTituloOrigem &t)
 {
-    return QStringLiteral("Integração financeira ainda não disponível para ") + Descricao +
-           QStringLiteral(" do título ") + t.Tipo + QLatin1Char(' ') + N(t.Titulo) + QLatin1Char('-') +
-           t.Duplicata + QLatin1Char('.');
+    return QStringLiteral("título ") + t.Tipo + QLatin1Char(' ') + N(t.Titulo) + QLatin1Char('-') +
+           t.Duplicata;
+}
+
+// A new 'Operacao Financeira' of the session's company, dealership, user
+// and processing date; a failure sets Erro.
+int NovaOperacao(TNotaFiscalDevolucao &nota, TDBXCallback *cbPfMensagem)
+{
+    TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    TAplicacao *a = nota.Aplicacao;
+    return m.GravaOperacaoFinanceira(a ? a->Empresa() : 0, a ? a->Revenda() : 0, cbPfMensagem,
+                                     a ? a->DataProcessamento() : m.DataAtual, a ? a->Usuario() : 0,
+                                     a ? a->BancoDados() : QString());
+}
+
+// The title's next payment number (raises when the read fails).
+int ProximoPagamento(TdmIntegracaoFinanceiraServer &m, const TTituloOrigem &t)
+{
+    TConsultaAberta c(m.sdsAux, QStringLiteral("select coalesce(max(NRO_PAGAMENTO), 0) + 1 as PROXIMO"
+                                               " from FIN_TITULO_PAGAMENTO") +
+                                    ChaveTitulo(t));
+    return c.Campo("PROXIMO")->AsInteger();
+}
+
+// The payment row of ValorPagamento on the return date, by the return
+// invoice's user; OPERACAO and REFCRUZADA only when given.
+void GravaLinhaPagamento(TdmIntegracaoFinanceiraServer &m, const TTituloOrigem &t, int Numero,
+                         std::optional<int> Operacao, std::optional<int> Referencia,
+                         const QString &BancoDados)
+{
+    TdmIntegracaoFinanceiraServer::TPagamentoTitulo p;
+    p.Empresa = t.Empresa;
+    p.Revenda = t.Revenda;
+    p.Tipo = t.Tipo;
+    p.Titulo = t.Titulo;
+    p.Duplicata = t.Duplicata;
+    p.Cliente = t.Cliente;
+    p.NroPagamento = Numero;
+    p.Departamento = t.Departamento;
+    p.Data = m.DataDevolucao;
+    p.Valor = t.ValorPagamento;
+    p.RevendaPagamento = t.Revenda;
+    p.Operacao = Operacao;
+    p.Usuario = m.cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO"))->AsInteger();
+    TInsercaoTitulo i = TdmIntegracaoFinanceiraServer::MontaInsercaoPagamento(p, BancoDados);
+    if (Referencia)
+        i.Inteiro(QStringLiteral("REFCRUZADA"), *Referencia);
+    m.ExecutaProtegido(i.Comando());
+}
+
+// The cross reference of a payment ("PG"); -1 when it fails or raises.
+int ReferenciaPagamento(TdmIntegracaoFinanceiraServer &m, const TTituloOrigem &t,
+                        const QString &PagarReceber, TDBXCallback *cbPfMensagem)
+{
+    try {
+        int revendaReferencia = 0;
+        QString textoReferencia;
+        return BuscaRefCruzada(t.Empresa, t.Revenda, -1, -1, CodigoTitulo(t.Origem, "a origem"), t.Tipo,
+                               QStringLiteral("PG"), QStringLiteral("P"), revendaReferencia,
+                               textoReferencia, cbPfMensagem, true, PagarReceber);
+    } catch (...) {
+        m.MarcaErroExcecao(QStringLiteral("BuscaRefCruzadaAtual"));
+        return -1;
+    }
+}
+
+// The posting of a payment ("P"); a refused or failed one sets Erro.
+void LancaPagamento(TNotaFiscalDevolucao &nota, const TTituloOrigem &t, int Operacao, int Referencia,
+                    TDBXCallback *cbPfMensagem)
+{
+    TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    try {
+        if (!LancaContabilidade(QStringLiteral("P"), m.sdsIntegraFinanceiro->SQLConnection(), t.Empresa,
+                                t.Revenda, Operacao, t.Operacao, nota.Aplicacao ? nota.Aplicacao->Usuario() : 0,
+                                cbPfMensagem, QStringLiteral("null"), QStringLiteral("0"), 0, t.Duplicata,
+                                Referencia, N(t.Titulo))) {
+            RegistraLogIntegracao(QStringLiteral("LancaPagamento: "),
+                                  QStringLiteral("lançamento contábil recusado: ") + Descreve(t));
+            m.MarcaErro();
+        }
+    } catch (...) {
+        m.MarcaErroExcecao(QStringLiteral("LancaPagamento"));
+    }
 }
 
 // The title's STATUS once its return or payment is written.
@@ -132,9 +214,8 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
 
     // 3. The operation: the return invoice's, or a new one for a title
     // posted by itself.
-    if (contabiliza && OperacaoDevolucao == -1)
-        throw rtl::Exception(Recusa(QStringLiteral("a operação financeira da devolução"), t));
-    const int operacao = OperacaoDevolucao;
+    const int operacao = contabiliza && OperacaoDevolucao == -1 ? NovaOperacao(nota, cbPfMensagem)
+                                                                 : OperacaoDevolucao;
 
     // 4. The return row.
     TInsercaoTitulo i(QStringLiteral("FIN_DEVOLUCAO"), BancoDados);
@@ -169,7 +250,7 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
                                     referencia, N(t.Titulo))) {
                 RegistraLogIntegracao(QStringLiteral("GravaDevolucaoTitulo: "),
                                       QStringLiteral("lançamento contábil recusado: ") +
-                                          Recusa(QString(), t));
+                                          Descreve(t));
                 m.MarcaErro();
             }
         } catch (...) {
@@ -184,18 +265,61 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
                             nota.Aplicacao ? nota.Aplicacao->Revenda() : t.Revenda);
 }
 
-void TTituloOrigem::GravaPagamentoTitulo(TTituloOrigem &ATituloOrigem, const QString &,
-                                         TDBXCallback *)
+void TTituloOrigem::GravaPagamentoTitulo(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                                         TDBXCallback *cbPfMensagem)
 {
-    NotaEmExecucao();
-    throw rtl::Exception(Recusa(QStringLiteral("o pagamento com o troco"), ATituloOrigem));
+    TNotaFiscalDevolucao &nota = NotaEmExecucao();
+    TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    const TTituloOrigem &t = ATituloOrigem;
+    if (t.IntegraPeloTitulo) {
+        const int referencia = ReferenciaPagamento(m, t, QString(), cbPfMensagem);
+        if (referencia == -1 || m.Erro) {
+            m.MarcaErro();
+            return;
+        }
+        const int numero = ProximoPagamento(m, t);
+        const int operacao = NovaOperacao(nota, cbPfMensagem);
+        GravaLinhaPagamento(m, t, numero, operacao, referencia, BancoDados);
+        if (!m.Erro)
+            LancaPagamento(nota, t, operacao, referencia, cbPfMensagem);
+    } else {
+        GravaLinhaPagamento(m, t, ProximoPagamento(m, t), std::nullopt, std::nullopt, BancoDados);
+    }
+    if (!m.Erro)
+        AtualizaStatus(m, t, BancoDados);
 }
 
-void TTituloOrigem::QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const QString &,
-                                           TDBXCallback *, bool)
+void TTituloOrigem::QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const QString &BancoDados,
+                                           TDBXCallback *cbPfMensagem, bool Ultimo)
 {
-    NotaEmExecucao();
-    throw rtl::Exception(Recusa(QStringLiteral("a quitação do adiantamento de troco"), ATituloOrigem));
+    TNotaFiscalDevolucao &nota = NotaEmExecucao();
+    TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    TTituloOrigem pago = ATituloOrigem;
+    pago.StatusDevolucao = QStringLiteral("PT");
+    if (devolucao::Maior(pago.ValorPagamento, 0)) {
+        std::optional<int> referencia;
+        bool escreve = true;
+        if (pago.IntegraPeloTitulo) {
+            referencia = ReferenciaPagamento(m, pago, QStringLiteral("P"), cbPfMensagem);
+            if (*referencia == -1 || m.Erro) {
+                m.MarcaErro();
+                escreve = false;
+            }
+        }
+        if (escreve) {
+            const int numero = ProximoPagamento(m, pago);
+            const int operacao = NovaOperacao(nota, cbPfMensagem);
+            GravaLinhaPagamento(m, pago, numero, operacao, referencia, BancoDados);
+            if (referencia && !m.Erro)
+                LancaPagamento(nota, pago, operacao, *referencia, cbPfMensagem);
+            if (!m.Erro)
+                AtualizaStatus(m, pago, BancoDados);
+        }
+    }
+    // The change the returned titles did not spend goes back to the client.
+    if (!m.Erro && Ultimo && devolucao::Maior(m.ValorAdTroco, 0))
+        nota.AdicionaTituloDiferenca(TConstrutorDiferenca::Troco, m.ValorAdTroco, cbPfMensagem,
+                                     &ATituloOrigem);
 }
 
 void TdmIntegracaoFinanceiraServer::GravaDevolucaoAutomatica(int, int, int, int Operacao,
@@ -232,4 +356,25 @@ void TdmIntegracaoFinanceiraServer::GravaDevolucaoAutomatica(int, int, int, int 
     } catch (...) {
         MarcaErroExcecao(QStringLiteral("GravaDevolucaoAutomatica"));
     }
+}
+
+// Mode 'D' of IntegraFinanceiro, the conditions loaded: the return run's
+// holder for the length of the run, the title generation collecting, then
+// the writing phase on the invoice reloaded with all its lines.
+void TdmIntegracaoFinanceiraServer::IntegraNotaDevolucao(int Empresa, int Revenda, int FatOperacao,
+                                                         const QString &BancoDados,
+                                                         QChar TipoIntegracao,
+                                                         TDBXCallback *cbPfMensagem,
+                                                         const QString &Tipo,
+                                                         const QString &TestaCaixaAberto,
+                                                         int AOperacaoAnterior)
+{
+    TGuardaNotaFiscalDevolucao guarda(this, ::Aplicacao);
+    GeraTitulos(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, cbPfMensagem, Tipo,
+                TestaCaixaAberto, AOperacaoAnterior);
+    DataDevolucao = cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
+    NotaDevolucao = InteiroNota("NUMERO_NOTA_FISCAL");
+    CarregaInformacaoNota(Empresa, Revenda, FatOperacao, QString());
+    GravaDevolucaoAutomatica(Empresa, Revenda, FatOperacao, InteiroNota("OPERACAO"), BancoDados,
+                             TipoIntegracao, cbPfMensagem);
 }

@@ -83,10 +83,14 @@ public:
                            const QString &TipoIntegracao, const QString &DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
                            const QString &TestaCaixaAberto, int AOperacaoAnterior);
-    // Undoes the use of vehicle-proposal advances on the receivables of a
-    // cancelled vehicle invoice (iPfOperacao: its financial operation).
-    // Answers whether it recorded no failure of its own. Not available yet:
-    // refuses.
+    // Gives back the vehicle-proposal advances ('B' conditions) a cancelled
+    // vehicle invoice paid (iPfOperacao: its financial operation): each
+    // payment and receipt deleted, the advance open again ('PP' while other
+    // payments remain) under a new financial operation with its history as
+    // before the invoice, its accounting entry moved along. Reads on
+    // cPfConexao, writes on the run's statement dataset; a failing write
+    // fails the run. Answers whether it recorded no failure
+    // (IntegracaoFinanceiraPropostaAdiantamento.cpp).
     bool VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
                       int iPfFatOperacao, int iPfOperacao);
 
@@ -282,30 +286,29 @@ protected:
     // The installment days of iPvCondicaoPolitica into cdsCondicaoDiasPolitica.
     void CarregaCondicaoDiasPolitica(int Empresa);
 
-    // ---- steps of the run (IntegracaoFinanceiraEtapasPendentes.cpp). Those
-    // not available yet refuse through RecusaEtapaPendente exactly when they
-    // would write, so no invoice is reported integrated without them. --------
-    // Undoes what the integration wrote for the invoice. Refuses.
+    // ---- steps of the run --------------------------------------------------------------
+    // Undoes what the integration wrote for the invoice
+    // (IntegracaoFinanceiraCancelamento.cpp).
     void CancelaIntegracao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario);
-    // A return invoice (mode 'D' once its conditions are loaded): its titles,
-    // then the offsetting against the titles of the invoice it returns.
-    // Refuses.
+    // A return invoice (mode 'D' once its conditions are loaded): the return
+    // run's holder, the title generation (which collects what the returned
+    // invoice's titles give back), then its writing phase
+    // (NotaFiscalDevolucaoGravacao.cpp).
     void IntegraNotaDevolucao(int Empresa, int Revenda, int FatOperacao,
                               const QString &BancoDados, QChar TipoIntegracao,
                               TDBXCallback *cbPfMensagem, const QString &Tipo,
                               const QString &TestaCaixaAberto, int AOperacaoAnterior);
     // The client's purchase statistics in FAT_CLIENTE; its failures never
-    // reach Erro. Not available yet: only logged.
+    // reach Erro, they are only logged (IntegracaoFinanceiraCredito.cpp).
     void AtualizaEstatisticaCliente(int Cliente, const QString &BancoDados,
                                     rtl::TDateTime DataProcessamento);
 
     // ---- title generation (IntegracaoFinanceiraGeraTitulos.cpp) --------------------
     // The titles of the invoice's conditions by payment type, condition after
-    // condition, until one fails (Erro set). A payment type whose writer is
-    // not available yet is refused before any of its steps. Clears nothing of
-    // Erro; an exception of a loader fails the run and goes no further.
+    // condition, until one fails (Erro set). Clears nothing of Erro; an
+    // exception of a loader fails the run and goes no further.
     void GeraTitulos(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                      QChar TipoIntegracao, TDBXCallback *cbPfMensagem, const QString &Tipo,
                      const QString &TestaCaixaAberto, int AOperacaoAnterior);
@@ -337,8 +340,10 @@ protected:
     // condition's amount with its balance open, into cdsFormaPagamento.
     bool LocalizaPagamentoProposta(int Empresa, int Revenda, int Tipo, int Contato);
 
-    // ---- writers of later steps (IntegracaoFinanceiraEtapasPendentes.cpp). Not
-    // available yet: each refuses when called. -----------------------------------------
+    // ---- writers the generation calls: cash (IntegracaoFinanceiraCaixa.cpp), cheque
+    // and card (IntegracaoFinanceiraCheque.cpp), advances
+    // (IntegracaoFinanceiraAdiantamento.cpp), the client's credit
+    // (IntegracaoFinanceiraCredito.cpp). ------------------------------------------------
     void LancaCaixa(int Empresa, int Revenda, int Operacao, const QString &BancoDados,
                     QChar TipoIntegracao, QChar Origem, TDBXCallback *cbPfMensagem, int Usuario,
                     bool IntegraContabil, const QString &TestaCaixaAberto);
@@ -494,8 +499,8 @@ public:
     // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
     // it: the paid title's key, the payment's number, kind ('P' for the
     // integration's own), department, date (payment and accounting), amount,
-    // dealership where it was made, operation and user. A missing department
-    // or user is written as null.
+    // dealership where it was made, operation and user. A missing department,
+    // operation or user is written as null.
     struct TPagamentoTitulo
     {
         int Empresa = 0;
@@ -510,7 +515,7 @@ public:
         rtl::TDateTime Data = 0;
         double Valor = 0;
         int RevendaPagamento = 0;
-        int Operacao = 0;
+        std::optional<int> Operacao;  // none: written as null
         std::optional<int> Usuario;
     };
     // The INSERT of that payment, its seven other amounts (surcharge,
@@ -550,8 +555,8 @@ private:
                                   rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
                                   int Cliente, double Titulo, int Contato, QString &Chave,
                                   bool &DescontoAgregado);
-    // A new 'Operacao Financeira' dated DataAtual with the invoice's user; 0
-    // (Erro set) when it cannot be written.
+    // A new 'Operacao Financeira' (GravaOperacaoFinanceira) dated DataAtual with
+    // the invoice's user; 0 (Erro set) when it cannot be written.
     int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
     // The next payment number of a title; -1 (Erro set) when the look-up fails.
     int ProximoPagamento(const TTituloCompensado &t);
@@ -647,9 +652,10 @@ protected:
     // proposal payment the invoice names. Failures set Erro.
     void GravaTituloPagar(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                           double Valor, TDBXCallback *cbPfMensagem, bool Contabiliza);
-    // Records on the proposal payment the invoice names which payable paid
-    // it. Not available yet: refuses exactly when the invoice names one
-    // (VEIPAGTO_NUMERO_PAGAMENTO set), through the writer's callback.
+    // Records on the proposal payment the invoice names (VEIPAGTO_*) the
+    // invoice's payable of lowest installment, of the billing client when
+    // there is one, unless a payable is recorded there already. A refused
+    // update sets Erro (IntegracaoFinanceiraPropostaAdiantamento.cpp).
     void VinculaTituloPagarProposta(int Empresa, int Revenda);
 
 private:
@@ -684,7 +690,8 @@ private:
     // opens, commits or rolls back a transaction.
 public:
     // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
-    // the transaction of the run's connection: the one writer of that row.
+    // the transaction of the run's connection (outside one, on the shared
+    // connection with the callback's messages): the one writer of that row.
     // A refused insert sets Erro; the number is answered either way. A
     // negative user is written as null.
     int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,

@@ -596,12 +596,8 @@ void TTransacaoNota::Finaliza()
 }
 
 // ---------------------------------------------------------------------------
-// Steps that other parts of the stock posting fill
+// The residue rule of a row
 // ---------------------------------------------------------------------------
-void TTransacaoNota::RecalculaReservasItens()
-{
-    // Recomputes the reservations and closes each item left on the invoice.
-}
 void TTransacaoNota::AcertaResiduoItem()
 {
     movimento::AcertaResiduo(*Modulo.sdsTrNF03, Args.Empresa, Args.Revenda, Linha.ItemEstoque);

@@ -176,7 +176,7 @@ public:
     void ExcluiNota();
     // 12. Recomputes the reservations and closes every item still on the
     // invoice; zeroes the cost of a remittance owned by others; adjusts the
-    // stock of the deleted items.
+    // stock of the deleted items (TransacaoNotaRecalculo.cpp).
     virtual void RecalculaReservasItens();
     // 13. Hands the arrived parts to the pending requests (an entry posted
     // with the update-pending-items switch).

@@ -92,6 +92,9 @@ CREATE TABLE OFI_PECA_OS (
     PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO)
 );
 
+-- The stock posting sums an item's parts on OSs after each invoice.
+CREATE INDEX IX_OFI_PECA_OS_ITEM ON OFI_PECA_OS (EMPRESA, REVENDA, ITEM_ESTOQUE);
+
 CREATE TABLE OFI_PECA_PENDENTE (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
@@ -225,6 +228,9 @@ CREATE TABLE OFI_PECA_SOLICITADA (
     VAL_UNITARIO                   NUMERIC(15,2),
     PRIMARY KEY (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO)
 );
+
+-- The stock posting sums an item's workshop allocations after each invoice.
+CREATE INDEX IX_OFI_PECA_SOLICITADA_ITEM ON OFI_PECA_SOLICITADA (EMPRESA, REVENDA, ITEM_ESTOQUE);
 
 -- Payments of an attendance ("P") and of its service order ("G"), the orders,
 -- the service kinds, and the warranty work-time check (time entries and the

@@ -757,6 +757,9 @@ CREATE TABLE PEC_PECA_BALCAO_NFEMITIDA (
     MOTIVO_BLOQUEIO                VARCHAR(60)
 );
 
+-- The stock posting sums an item's committed counter lines after each invoice.
+CREATE INDEX IX_PEC_PECA_BALCAO_ITEM ON PEC_PECA_BALCAO (EMPRESA, REVENDA, ITEM_ESTOQUE);
+
 -- The purge of old archived lines looks them up by attendance.
 CREATE INDEX IX_PEC_BALCAO_NFEMITIDA_ATEND ON PEC_PECA_BALCAO_NFEMITIDA (EMPRESA, REVENDA, ATENDE_BALCAO);
 

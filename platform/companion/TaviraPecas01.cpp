@@ -1,7 +1,15 @@
 #include "platform/companion/TaviraPecas01.h"
 
+#include "platform/companion/ComandosBiblioteca.h"
+#include "platform/companion/TaviraGeral01.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Strings.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
+#include <optional>
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -26,10 +34,11 @@ void TTaviraPecas01Padrao::FinalizaPecas01(int IDSessao)
     sPvSessoes.remove(IDSessao);
 }
 
-void TTaviraPecas01Padrao::AtualizaTAplicacaoPecas01(const TContextoTavira &,
+void TTaviraPecas01Padrao::AtualizaTAplicacaoPecas01(const TContextoTavira &Aplicacao,
                                                      TSQLConnection *Conexao, int)
 {
     FConexao = Conexao;
+    FDataHora = Aplicacao.DataHora;
 }
 
 double TTaviraPecas01Padrao::MovimentaItemCon(TSQLConnection *Conexao, int Empresa, int Revenda,
@@ -56,8 +65,125 @@ double TTaviraPecas01Padrao::MovimentaItemCon(TSQLConnection *Conexao, int Empre
     }
 }
 
-bool TTaviraPecas01Padrao::LancaEncerramentoItem(int, int, int, rtl::TDateTime, int, bool)
+namespace {
+
+// The month's movements of the item, summed by kind ('E', 'S'), as the
+// stock-composition quantity check selects them.
+const char *const kMovimentosMes =
+    "select TT.TIPO, sum(MI.QUANTIDADE), sum(MI.VAL_CUSTO_MEDIO)"
+    "  from FAT_MOVIMENTO_ITEM MI"
+    "  join FAT_MOVIMENTO_CAPA MC on MC.EMPRESA = MI.EMPRESA and MC.REVENDA = MI.REVENDA"
+    "   and MC.NUMERO_NOTA_FISCAL = MI.NUMERO_NOTA_FISCAL and MC.SERIE_NOTA_FISCAL = MI.SERIE_NOTA_FISCAL"
+    "   and MC.TIPO_TRANSACAO = MI.TIPO_TRANSACAO and MC.CONTADOR = MI.CONTADOR"
+    "  join FAT_TIPO_TRANSACAO TT on TT.TIPO_TRANSACAO = MI.TIPO_TRANSACAO"
+    " where MI.EMPRESA = ? and MI.REVENDA = ? and MI.ITEM_ESTOQUE = ? and MI.CALCULADO = 'F'"
+    "   and MC.STATUS <> 'C' and MC.DTA_ENTRADA_SAIDA >= ? and MC.DTA_ENTRADA_SAIDA < ?"
+    "   and TT.TIPO in ('E', 'S') and TT.SUBTIPO_TRANSACAO <> 'P' and TT.SUBTIPO_TRANSACAO <> 'S'"
+    "   and not exists (select 1 from FAT_MOVIMENTO_CAPA FMC2"
+    "                     join FAT_TIPO_TRANSACAO FTT2 on FTT2.TIPO_TRANSACAO = FMC2.TIPO_TRANSACAO"
+    "                    where FMC2.EMPRESA = MC.EMPRESA and FMC2.REVENDA = MC.REVENDA"
+    "                      and FMC2.FATOPERACAO = MC.FATOPERACAO_ORIGINAL"
+    "                      and FTT2.SUBTIPO_TRANSACAO = 'S')"
+    " group by TT.TIPO";
+
+const char *const kFiltroSaldo =
+    " where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ? and ANO = ? and MES = ?";
+
+struct TSaldo
 {
+    double Quantidade = 0;
+    double Valor = 0;
+};
+
+// Quantities keep the column's four decimals, values its two: the sums of
+// doubles must not leave a binary tail in the row.
+double Arredonda(double Valor, int Casas)
+{
+    const double p = std::pow(10.0, Casas);
+    return std::round(Valor * p) / p;
+}
+
+class TEncerramentoItem
+{
+public:
+    TEncerramentoItem(TSQLConnection &Conexao, int Empresa, int Revenda, int Item)
+        : con(Conexao), empresa(Empresa), revenda(Revenda), item(Item)
+    {
+    }
+
+    // One month: its opening read, its movements added, the next month's
+    // opening written.
+    void EncerraMes(int Ano, int Mes)
+    {
+        TSaldo saldo = LeSaldo(Ano, Mes).value_or(TSaldo{});
+        const QDate inicio(Ano, Mes, 1);
+        const QDate seguinte = inicio.addMonths(1);
+        QSqlQuery q = biblioteca::Executa(con, QString::fromLatin1(kMovimentosMes),
+                                          {empresa, revenda, item, QDateTime(inicio, QTime(0, 0)),
+                                           QDateTime(seguinte, QTime(0, 0))});
+        while (q.next()) {
+            const double sinal = q.value(0).toString().trimmed() == QLatin1String("S") ? -1 : 1;
+            saldo.Quantidade += sinal * q.value(1).toDouble();
+            saldo.Valor += sinal * q.value(2).toDouble();
+        }
+        saldo.Quantidade = Arredonda(saldo.Quantidade, 4);
+        saldo.Valor = Arredonda(saldo.Valor, 2);
+        GravaSaldo(seguinte.year(), seguinte.month(), saldo);
+    }
+
+private:
+    QVariantList Chave(int Ano, int Mes) const { return {empresa, revenda, item, Ano, Mes}; }
+
+    std::optional<TSaldo> LeSaldo(int Ano, int Mes)
+    {
+        QSqlQuery q = biblioteca::Executa(
+            con, QStringLiteral("select QTD_CONTABIL, VAL_ESTOQUE from PEC_ESTOQUEINICIAL")
+                     + QString::fromLatin1(kFiltroSaldo),
+            Chave(Ano, Mes));
+        if (!q.next())
+            return std::nullopt;
+        return TSaldo{q.value(0).toDouble(), q.value(1).toDouble()};
+    }
+
+    void GravaSaldo(int Ano, int Mes, const TSaldo &Saldo)
+    {
+        if (LeSaldo(Ano, Mes)) {
+            biblioteca::Executa(con,
+                                QStringLiteral("update PEC_ESTOQUEINICIAL set QTD_CONTABIL = ?, VAL_ESTOQUE = ?")
+                                    + QString::fromLatin1(kFiltroSaldo),
+                                QVariantList{Saldo.Quantidade, Saldo.Valor} + Chave(Ano, Mes));
+            return;
+        }
+        biblioteca::Executa(con,
+                            QStringLiteral("insert into PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO,"
+                                           " MES, QTD_CONTABIL, VAL_ESTOQUE) values (?, ?, ?, ?, ?, ?, ?)"),
+                            Chave(Ano, Mes) + QVariantList{Saldo.Quantidade, Saldo.Valor});
+    }
+
+    TSQLConnection &con;
+    const int empresa;
+    const int revenda;
+    const int item;
+};
+
+} // namespace
+
+bool TTaviraPecas01Padrao::LancaEncerramentoItem(int Empresa, int Revenda, int Codigo_Interno,
+                                                 rtl::TDateTime DataInicial, int, bool)
+{
+    TSQLConnection *con = FConexao.data();
+    if (!con)
+        return false;
+    const rtl::TDateTime processamento = FDataHora ? FDataHora(false, true) : rtl::Now();
+    const int ultimoMes = rtl::YearOf(processamento) * 12 + rtl::MonthOf(processamento) - 1;
+    int mes = rtl::YearOf(DataInicial) * 12 + rtl::MonthOf(DataInicial) - 1;
+    if (mes > ultimoMes)
+        return true;
+    TEncerramentoItem encerramento(*con, Empresa, Revenda, Codigo_Interno);
+    biblioteca::NumaTransacao(*con, [&] {
+        for (; mes <= ultimoMes; ++mes)
+            encerramento.EncerraMes(mes / 12, mes % 12 + 1);
+    });
     return true;
 }
 

@@ -15,12 +15,27 @@
 //   reads as 0), and 0 when the item has no row there. Any other field, and a
 //   quantity other than 0 (a real movement, which belongs to the stock
 //   posting), answer 0 and change nothing. A read error answers 0.
-// - DLL_LancaEncerramentoItem answers true and writes nothing: the closing
-//   balances of an item are the library's own records, which this program
-//   neither keeps nor reads, and the stock posting stops on false.
+// - DLL_LancaEncerramentoItem posts the item's monthly closing from the month
+//   of DataInicial up to the session's processing month (the context's
+//   DataHora(false, true)): for each month, next month's opening balance
+//   (PEC_ESTOQUEINICIAL, one row per company, dealership, item, year and
+//   month) = this month's opening (none reads 0) + the month's entries - its
+//   exits, in QTD_CONTABIL (the rows' QUANTIDADE) and VAL_ESTOQUE (the rows'
+//   VAL_CUSTO_MEDIO); the row is updated when present, else inserted. The
+//   movements are counted as the stock-composition quantity check counts
+//   them: rows CALCULADO 'F' of headers whose STATUS is not 'C', moved
+//   (DTA_ENTRADA_SAIDA) within the month up to the last instant of its last
+//   day, of kind 'E' or 'S', subtype neither 'P' nor 'S', and not pointing
+//   (FATOPERACAO_ORIGINAL) to an operation of subtype 'S'. Values are bound;
+//   the statements run on the connection AtualizaTAplicacaoPecas01 handed
+//   over, inside its open transaction (or one of their own, committed as a
+//   whole). A DataInicial after the processing month closes nothing and
+//   answers true; no connection answers false; a failing statement raises
+//   EDatabaseError. IDSessao and Encerramento are not used.
 #include "platform/rtl/DateTime.h"
 
 #include <QPointer>
+#include <functional>
 #include <QSet>
 #include <QString>
 
@@ -65,6 +80,8 @@ public:
 private:
     QSet<int> sPvSessoes;
     QPointer<TSQLConnection> FConexao;
+    // The session clock of the last context handed over.
+    std::function<rtl::TDateTime(bool DataBanco, bool FusoHorario)> FDataHora;
 };
 
 ITaviraPecas01 &TaviraPecas01();

@@ -2,7 +2,7 @@
 // main form: company 1, dealership 1, March 2025. Item 2001 opens the month
 // with 2 units worth 20.00, item 2002 with nothing (a stock row at 0 / 0.00
 // and no opening balance), and no April opening
-// exists. An entry (by default the return of part of a February sale) brings
+// exists until the postings close the items. An entry (by default the return of part of a February sale) brings
 // 3 units of 2001 and 4 of 2002, costed 30.00 and 40.00 by the validation and
 // consolidated through the postings the general modules install; then a
 // March sale takes 5 units of 2001 (row cost 49.98: the exit empties the
@@ -194,6 +194,21 @@ protected:
         return l;
     }
 
+    // April's opening balances that the postings' item closings wrote:
+    // one row per item, 0 / 0.00.
+    void ExpectAbrilVazio()
+    {
+        for (int item : {2001, 2002}) {
+            SCOPED_TRACE(item);
+            const QString onde = QStringLiteral(" from PEC_ESTOQUEINICIAL where EMPRESA = 1 and REVENDA = 1 "
+                                                "and ANO = 2025 and MES = 4 and ITEM_ESTOQUE = ")
+                                 + QString::number(item);
+            EXPECT_EQ(mes.Valor(QStringLiteral("select count(*)") + onde).toInt(), 1);
+            EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + onde).toDouble(), 0.0);
+            EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + onde).toDouble(), 0.0);
+        }
+    }
+
     MesPostado mes;
     // The form's boxes answered by the fixture's script, not the postings'.
     ui::ScopedDialogService dialogosForm{dialogs};
@@ -230,6 +245,8 @@ TEST_F(CheckMesPostado, DevolucaoEVendaPostadasNaoDeixamDivergencias)
         EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + onde).toDouble(), 0.0);
         EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + onde).toDouble(), 0.0);
     }
+    // Each posting closed its items up to March: April opens empty.
+    ExpectAbrilVazio();
 
     Abre();
     for (int tipo : {0, 1}) {
@@ -273,6 +290,8 @@ TEST_F(CheckMesPostado, CompraEmLugarDaDevolucaoSoApareceNoCusto)
 {
     Posta("N");
     EXPECT_EQ(mes.Texto("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 2"), QStringLiteral("F"));
+    // The closing counts every entry, as the quantity check does.
+    ExpectAbrilVazio();
 
     Abre();
     Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
@@ -290,9 +309,10 @@ TEST_F(CheckMesPostado, CompraEmLugarDaDevolucaoSoApareceNoCusto)
 
 // The sale cancelled after its posting: its units and their cost back in
 // stock, and the check counts the month without it. The month then ends at
-// 5 / 50.00 and 4 / 40.00, which the quantity check finds sound; April has no
-// opening balance yet (nothing here closes the items), so the cost check
-// lists both items against April's 0 / 0.00.
+// 5 / 50.00 and 4 / 40.00, which the quantity check finds sound; the
+// cancellation's item closing leaves the cancelled sale out of April's
+// opening, which is 5 / 50.00 and 4 / 40.00 too: the cost check lists
+// nothing.
 TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
 {
     Posta("D", true);
@@ -310,6 +330,12 @@ TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
                              + QString::number(e.item);
         EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + onde).toDouble(), e.quantidade);
         EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + onde).toDouble(), e.valor);
+        const QString abril = QStringLiteral(" from PEC_ESTOQUEINICIAL where EMPRESA = 1 and REVENDA = 1 "
+                                             "and ANO = 2025 and MES = 4 and ITEM_ESTOQUE = ")
+                              + QString::number(e.item);
+        EXPECT_EQ(mes.Valor(QStringLiteral("select count(*)") + abril).toInt(), 1);
+        EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select QTD_CONTABIL") + abril).toDouble(), e.quantidade);
+        EXPECT_DOUBLE_EQ(mes.Valor(QStringLiteral("select VAL_ESTOQUE") + abril).toDouble(), e.valor);
     }
 
     Abre();
@@ -318,10 +344,6 @@ TEST_F(CheckMesPostado, VendaCanceladaVoltaAoEstoqueESaiDoMes)
 
     dialogs->Clear();
     Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 1);
-    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Messages().join(QLatin1Char('|')).toStdString();
-    const cenario::Linhas esperadas = {
-        {2001, {5, 0, -5, 0, 50, -50}},
-        {2002, {4, 0, -4, 0, 40, -40}},
-    };
-    EXPECT_EQ(Linhas(cenario::ColunasCusto()), esperadas);
+    EXPECT_EQ(dialogs->Messages(), QStringList{kSemDivergencias});
+    EXPECT_TRUE(Linhas(cenario::ColunasCusto()).empty());
 }

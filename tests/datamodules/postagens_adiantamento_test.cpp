@@ -123,3 +123,55 @@ TEST_F(PostagensAdiantamento, SaldoCurtoDesfazAConsolidacao)
     EXPECT_EQ(Linhas("select NRO_PAGAMENTO from FIN_TITULO_PAGAMENTO order by NRO_PAGAMENTO"),
               QStringList({"1", "3"}));
 }
+
+// The entry invoice names payment 1 of proposal 40, negotiation 2, and is
+// paid by term: its payable is recorded on that payment.
+class PostagensPagamentoProposta : public PostagensAdiantamento
+{
+protected:
+    // Consolidates the invoice of client 700 (billing client `faturamento`)
+    // with the payment's USADO_CP_TITULO `usado`; answers the payment's
+    // USADO_CP columns.
+    QStringList Consolida(const char *faturamento, const char *usado)
+    {
+        nota.Cabecalho["CLIENTE"] = "700";
+        nota.Cabecalho["CLIENTE_FATURAMENTO"] = QString::fromLatin1(faturamento);
+        nota.Cabecalho["VEIPAGTO_EMPRESA"] = "1";
+        nota.Cabecalho["VEIPAGTO_REVENDA"] = "1";
+        nota.Cabecalho["VEIPAGTO_PROPOSTA"] = "40";
+        nota.Cabecalho["VEIPAGTO_NEGOCIACAO"] = "2";
+        nota.Cabecalho["VEIPAGTO_NUMERO_PAGAMENTO"] = "1";
+        nota.Grava(db);
+        db.load({"insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (700, 'VENDEDOR DO USADO', 'F')",
+                 "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (710, 'FATURAMENTO', 'F')",
+                 "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                 " values (1, 10, 'F', 'A PRAZO')",
+                 "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+                 " values (1, 10, 30, 100)",
+                 "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+                 " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 400.00)",
+                 QStringLiteral("insert into VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, NUMERO_PAGAMENTO,"
+                                " VAL_PAGAMENTO, USADO_CP_TITULO) values (1, 1, 40, 2, 1, 400.00, ") +
+                     QString::fromLatin1(usado) + QLatin1Char(')')});
+        EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+        EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+        return Linhas("select coalesce(USADO_CP_EMPRESA, 0) || '/' || coalesce(USADO_CP_REVENDA, 0) || '/' ||"
+                      " coalesce(USADO_CP_TITULO, 0) || '/' || coalesce(USADO_CP_DUPLICATA, '-') || '/' ||"
+                      " coalesce(USADO_CP_CLIENTE, 0) || '/' || coalesce(USADO_CP_TIPO, '-') from VEI_PAGAMENTO");
+    }
+};
+
+TEST_F(PostagensPagamentoProposta, TituloAPagarDoCliente)
+{
+    EXPECT_EQ(Consolida("null", "null"), QStringList({"1/1/1001/01/700/CP"}));
+}
+
+TEST_F(PostagensPagamentoProposta, TituloAPagarDoClienteDeFaturamento)
+{
+    EXPECT_EQ(Consolida("710", "null"), QStringList({"1/1/1001/01/710/CP"}));
+}
+
+TEST_F(PostagensPagamentoProposta, PagamentoJaVinculadoFicaComoEstava)
+{
+    EXPECT_EQ(Consolida("null", "999"), QStringList({"0/0/999/-/0/-"}));
+}

@@ -204,6 +204,30 @@ TEST_F(PostagensFinanceiroVenda, CondicaoAVistaRecusadaNadaFica)
     EXPECT_FALSE(conexao->EmTransacao());
 }
 
+// The same sale with its cash condition on box 1, a non-operational box whose
+// day of 14/02/2025 is open: it commits with its cash posting.
+TEST_F(PostagensFinanceiroVenda, CondicaoAVistaNoCaixaAbertoGravaOLancamento)
+{
+    nota.Extras << "update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = 700.00"
+                << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                   " values (1, 11, 'C', 'A VISTA')"
+                << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+                   " CONDICAO, VAL_OPERACAO_CONDICAO, CAIXA) values (1, 1, 88, 2, 11, 300.00, 1)"
+                << "insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL)"
+                   " values (1, 1, 1, 'CAIXA', 'N')"
+                << "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+                   " values (1, 1, 1, '2025-02-14', 0, 'N')";
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(Linhas(QStringLiteral("select TIPO, DUPLICATA, CLIENTE, VAL_TITULO, DTA_EMISSAO, PAGAR_RECEBER, STATUS,"
+                                    " CAIXA, CONDICAO, OPERACAO from FIN_TITULO where TIPO = 'CX'")),
+              QStringList({"CX|00|500|300|2025-02-14|R|PT|1|11|77"}));
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CR'")).toInt(), 3);
+    EXPECT_FALSE(conexao->EmTransacao());
+}
+
 // A title of the operation from the manufacturer's billing: the invoice is
 // consolidated without being integrated.
 TEST_F(PostagensFinanceiroVenda, TituloDoFaturamentoDaFabricaDispensaAIntegracao)

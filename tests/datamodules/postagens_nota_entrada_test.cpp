@@ -11,6 +11,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -541,4 +542,260 @@ TEST_F(PostagensICMSST, ParcelaSegueOContadorDaGeracao)
     EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
     EXPECT_EQ(Status(), QStringLiteral("F"));
     EXPECT_EQ(Parcelas(), QStringList({"01/500/500", "01/7001/80", "02/500/500", "02/7001/25"}));
+}
+
+// The purchase paid in cash (box 1, its day of 02/03/2026 closed), by card
+// in 3 installments (bank 10, fee of 2 % deducted, 30 days) and with an
+// advance (AD 30 of 1,000.00 with 600.00 paid), consolidated as one.
+TEST_F(PostagensModulos, NotaPagaEmDinheiroCartaoEAdiantamento)
+{
+    nota.Cabecalho["DEPARTAMENTO"] = "3";
+    nota.Cabecalho["USUARIO"] = "12";
+    nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+    nota.Extras
+        << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'AUTO PEÇAS D''OESTE LTDA', 'J')"
+        << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 3, 'O')"
+        << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+        << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 1, 'C', 'A VISTA')"
+        << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 2, 'T', 'CARTAO')"
+        << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 3, 'A', 'ADTO')"
+        << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO,"
+           " CAIXA) values (1, 1, 88, 1, 1, 150.00, 1)"
+        << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO,"
+           " BANCO, NUMERO_PARCELAS_CARTAO) values (1, 1, 88, 2, 2, 450.00, 10, 3)"
+        << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO)"
+           " values (1, 1, 88, 3, 3, 400.00)"
+        << "insert into FIN_BANCO (EMPRESA, REVENDA, BANCO, TAXA_ADMINISTRADORA, NUMERO_DIAS_CARTAO)"
+           " values (1, 1, 10, 2, 30)"
+        << "insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL) values (1, 1, 1, 'CAIXA', 'N')"
+        << "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+           " values (1, 1, 1, '2026-03-02', 5000.00, 'S')"
+        << "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+           " values (1, 1, 1, '2026-03-03', 5200.00, 'N')"
+        << "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+           " values (1, 1, 'LANCA_CAIXA', 'FIN_TITULO', 4001)"
+        << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
+           " values (1, 1, 30, '00', 500, 'AD', 1000.00, 'PP')"
+        << "insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO,"
+           " VAL_PAGAMENTO) values (1, 1, 30, '00', 500, 'AD', 1, 600.00)"
+        << "insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CONDICAO, CONTADOR, NRO_DIAS, VALOR, TITULO,"
+           " DUPLICATA, CLIENTE_TITULO) values (1, 1, 5, 3, 1, 3, 400.00, 30, '00', 500)"
+        << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
+           " values (1, 1, 7, '01', 500, 'CT', 10.00, 'EM')";
+    nota.Grava(db);
+    const auto linhas = [this](const QString &sql) {
+        QStringList s;
+        QSqlQuery q(db.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            s << q.value(0).toString().trimmed();
+        return s;
+    };
+    const QString saldos = QStringLiteral("select cast(VAL_SALDO as varchar(20)) from FIN_SALDO_CAIXA order by DTA_SALDO");
+
+    // An operational box refuses its closed day: nothing of it stays.
+    db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'S'"));
+    Valida();
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(Erros(), QStringList({QStringLiteral("mtError#$#[Erro 2069] Operação que envolve Caixa. Caixa [1] "
+                                                   "tem que estar aberto."),
+                                    QString::fromUtf8(kErro2114)}));
+    EXPECT_EQ(Status(), QStringLiteral("A"));
+    EXPECT_EQ(linhas(QStringLiteral("select TIPO || '/' || TITULO || '/' || STATUS from FIN_TITULO order by TIPO, TITULO")),
+              QStringList({"AD/30/PP", "CT/7/EM"}));
+    EXPECT_EQ(linhas(saldos), QStringList({"5000.00", "5200.00"}));
+
+    db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'N'"));
+    callback.Recebidas.clear();
+    erro = false;
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(linhas(QStringLiteral("select TITULO || '/' || DUPLICATA || '/' || STATUS || '/' || PAGAR_RECEBER || '/' ||"
+                                    " cast(VAL_TITULO as varchar(20)) || '/' || OPERACAO || '/' || CONDICAO || '/' ||"
+                                    " coalesce(ORIGEM, 'null') || '/' || cast(BASE_PCC as varchar(20)) || '/' ||"
+                                    " HISTORICO from FIN_TITULO where TIPO = 'CX'")),
+              QStringList({"4001/00/PT/P/150.00/77/1/null/0.00/Ref. Nota(s) Fiscal(is): 5 Cliente: AUTO PEÇAS "
+                           "D'OESTE LTDA"}));
+    EXPECT_EQ(linhas(QStringLiteral("select TITULO || '/' || DUPLICATA || '/' || cast(VAL_TITULO as varchar(20)) ||"
+                                    " '/' || cast(DTA_VENCIMENTO as varchar(10)) from FIN_TITULO where TIPO = 'CT'"
+                                    " and TITULO = 8 order by DUPLICATA")),
+              QStringList({"8/01/147.00/2026-04-01", "8/02/147.00/2026-05-01", "8/03/147.00/2026-05-31"}));
+    EXPECT_EQ(linhas(QStringLiteral("select distinct cast(VAL_TAXA_ADMINISTRATIVA as varchar(20)) from FIN_TITULO"
+                                    " where TIPO = 'CT' and TITULO = 8")),
+              QStringList({"3.00"}));
+    EXPECT_EQ(linhas(QStringLiteral("select STATUS from FIN_TITULO where TIPO = 'AD'")), QStringList({"PT"}));
+    EXPECT_EQ(linhas(QStringLiteral("select NRO_PAGAMENTO || '/' || cast(VAL_PAGAMENTO as varchar(20)) || '/' ||"
+                                    " OPERACAO from FIN_TITULO_PAGAMENTO where NRO_PAGAMENTO = 2")),
+              QStringList({"2/400.00/77"}));
+    EXPECT_EQ(linhas(saldos), QStringList({"5000.00", "5050.00"}));
+    EXPECT_EQ(linhas(QStringLiteral("select CONTADOR || '/' || TIPO from GER_PORTARIA order by CONTADOR")),
+              QStringList({"1/CT", "2/CT", "3/CT", "4/AD"}));
+    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_OPERACAO")).toInt(), 0);
+}
+
+// A purchase (invoice 1001) consolidated (two payables, cash on box 1, a new advance to the
+// supplier), then its integration cancelled by user 7 on the same day.
+TEST_F(PostagensModulos, CompraConsolidadaECancelada)
+{
+    aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 5, 20));
+    nota.Cabecalho["CLIENTE"] = "20";
+    nota.Cabecalho["DEPARTAMENTO"] = "3";
+    nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2025-05-20");
+    nota.Extras
+        << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (20, 'Auto Peças D''Oeste', 'J')"
+        << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 3, 'P')"
+        << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+        << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 1, 'F', 'PRAZO')"
+        << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 2, 'C', 'A VISTA')"
+        << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 3, 'A', 'ADTO')"
+        << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA) values (1, 1, 30, 50)"
+        << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA) values (1, 1, 60, 50)"
+        << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO)"
+           " values (1, 1, 88, 1, 1, 1000.00)"
+        << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO,"
+           " CAIXA) values (1, 1, 88, 2, 2, 200.00, 1)"
+        << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO, VAL_OPERACAO_CONDICAO)"
+           " values (1, 1, 88, 3, 3, -300.00)"
+        << "insert into FIN_CAIXA (EMPRESA, REVENDA, CAIXA, DES_CAIXA, OPERACIONAL) values (1, 1, 1, 'CAIXA', 'S')"
+        << "insert into FIN_SALDO_CAIXA (EMPRESA, REVENDA, CAIXA, DTA_SALDO, VAL_SALDO, DIA_ENCERRADO)"
+           " values (1, 1, 1, '2025-05-20', 1000.00, 'N')"
+        << "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+           " values (1, 1, 'LANCA_CAIXA', 'FIN_TITULO', 4001)";
+    nota.Grava(db);
+    ASSERT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    const auto linhas = [this](const QString &sql) {
+        QStringList s;
+        QSqlQuery q(db.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            s << q.value(0).toString().trimmed();
+        return s;
+    };
+    const QString titulos = QStringLiteral("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || STATUS || '/' ||"
+                                           " PAGAR_RECEBER || '/' || cast(VAL_TITULO as varchar(20)) from FIN_TITULO"
+                                           " order by TIPO, TITULO, DUPLICATA");
+    const QStringList consolidados = linhas(titulos);
+    ASSERT_EQ(consolidados.filter(QRegularExpression("^CP/1001/0[12]/EM/P/500.00$")).size(), 2)
+        << consolidados.join('|').toStdString();
+    ASSERT_EQ(consolidados.filter(QRegularExpression("^CX/4001/00/PT/P/200.00$")).size(), 1)
+        << consolidados.join('|').toStdString();
+    ASSERT_EQ(consolidados.filter(QRegularExpression("^AD/")).size(), 1) << consolidados.join('|').toStdString();
+    db.exec("insert into FIN_HISTORICO_TITULO (EMPRESA_HISTORICO, REVENDA_HISTORICO, TITULO_HISTORICO,"
+            " DUPLICATA_HISTORICO, CLIENTE_HISTORICO, TIPO_HISTORICO) values (1, 1, 1001, '01', 20, 'CP')");
+    db.exec("insert into FIN_RECIBO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)"
+            " values (1, 1, 1001, '02', 20, 'CP', 1)");
+
+    TSQLConnection *c = conexao->SQLConnection;
+    TDBXTransaction *t = c->BeginTransaction();
+    callback.Recebidas.clear();
+    const bool cancelado = postagens->FinanceiroServer()->IntegraFinanceiro(
+        c, 1, 1, 88, "INTERBASE", "S", "C", "20/05/2025", &callback, 7, QString(), QString(), -1);
+    c->CommitFreeAndNil(t);
+    EXPECT_TRUE(cancelado) << callback.Recebidas.join('|').toStdString();
+    const QStringList depois = linhas(titulos);
+    EXPECT_TRUE(depois.filter(QRegularExpression("^CP/")).isEmpty()) << depois.join('|').toStdString();
+    EXPECT_EQ(linhas("select count(*) from FIN_HISTORICO_TITULO"), QStringList({"0"}));
+    EXPECT_EQ(linhas("select count(*) from FIN_RECIBO"), QStringList({"0"}));
+    EXPECT_EQ(linhas("select PAGAR_RECEBER || '/' || cast(VAL_TITULO as varchar(20)) || '/' ||"
+                     " cast(DTA_EMISSAO as varchar(10)) || '/' || HISTORICO from FIN_TITULO where TIPO = 'CX'"
+                     " and TITULO = 4002"),
+              QStringList({"R/200.00/2025-05-20/Ref. Cancelamento Nota(s) Fiscal(is): 5 Cliente: Auto Peças D'Oeste"}));
+    EXPECT_EQ(linhas("select STATUS || '/' || USUARIO_OPERACAO || '/' || cast(DTA_CANCELAMENTO as varchar(10))"
+                     " from FIN_TITULO where TIPO = 'AD'"),
+              QStringList({"CA/7/2025-05-20"}));
+}
+
+namespace {
+
+// A customer's return NF 1001 (operation 77, FATOPERACAO 88) of part of the
+// sale NF 4711 (operation 9000, FATOPERACAO 900) and its three receivables of
+// 100.00, one term condition of Valor with automatic return.
+class PostagensDevolucao : public PostagensModulos
+{
+protected:
+    void DevolucaoDaVenda(double valor)
+    {
+        nota.TipoTransacao["SUBTIPO_TRANSACAO"] = Txt("D");
+        nota.TipoTransacao["CALCULA_PIS_COFINS"] = Txt("N");
+        nota.Cabecalho["FATOPERACAO_ORIGINAL"] = "900";
+        nota.Cabecalho["DEPARTAMENTO"] = "4";
+        nota.Cabecalho["USUARIO"] = "7";
+        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        nota.Extras
+            << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'F')"
+            << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'P')"
+            << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
+               " DEVOLUCAO_AUTOMATICA) values (1, 20, 'F', 'A PRAZO', 'S')"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+               " values (1, 20, 30, 100)"
+            // The sale NF 4711 (operation 9000) and its three receivables.
+            << "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S51', 'S', 'N')"
+            << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+               " TIPO_TRANSACAO, CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, STATUS)"
+               " values (1, 1, 4711, '1', 'S51', 1, 900, 9000, 500, 'F')"
+            << "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+               " TIPO_TRANSACAO, CONTADOR, ORDEM) values (1, 1, 4711, '1', 'S51', 1, 1)"
+            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 1, 20, 300.00)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '01', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '02', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '03', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            // The return's own condition.
+            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")";
+        nota.Grava(db);
+    }
+    QStringList Linhas(const QString &sql)
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        q.exec(sql);
+        while (q.next())
+            r << q.value(0).toString().trimmed();
+        return r;
+    }
+};
+
+} // namespace
+
+// Consolidated through the installed postings: the return's term condition
+// offsets the sale's receivables (FIN_DEVOLUCAO rows under the return's
+// operation) and makes no title of its own.
+TEST_F(PostagensDevolucao, DevolucaoDeVendaCompensaOsTitulosDaVenda)
+{
+    DevolucaoDaVenda(250.00);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro) << callback.Recebidas.join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(Linhas("select DUPLICATA || '/' || VAL_DEVOLUCAO || '/' || NRO_DEVOLUCAO || '/' || OPERACAO"
+                     " || '/' || USUARIO || '/' || DTA_DEVOLUCAO from FIN_DEVOLUCAO order by DUPLICATA"),
+              QStringList({"01/100.00/1/77/7/2026-03-02", "02/100.00/1/77/7/2026-03-02",
+                           "03/50.00/1/77/7/2026-03-02"}));
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO order by DUPLICATA"), QStringList({"DE", "DE", "PP"}));
+    EXPECT_EQ(Linhas("select HISTORICO from FIN_DEVOLUCAO where DUPLICATA = '01'"),
+              QStringList({QString::fromUtf8("Nota Fiscal Devolução: 1001\r\nDevolução efetuada no processo "
+                                             "de devolução automática.")}));
+    EXPECT_EQ(Linhas("select count(*) from FIN_TITULO where OPERACAO = 77"), QStringList({"0"}));
+    EXPECT_FALSE(conexao->EmTransacao());
+}
+
+// A return run that fails (its difference title refused) undoes the whole
+// consolidation: error 2114, no return row, the sale's titles and the
+// return invoice as they were.
+TEST_F(PostagensDevolucao, DevolucaoQueFalhaDesfazTudo)
+{
+    DevolucaoDaVenda(350.00);
+    db.exec("alter table FIN_TITULO add constraint CK_TESTE_DIFERENCA check (VAL_TITULO <> 50)");
+    Valida();
+    EXPECT_TRUE(erro);
+    EXPECT_TRUE(Erros().contains(QString::fromUtf8(kErro2114))) << Erros().join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("A"));
+    EXPECT_EQ(Linhas("select count(*) from FIN_DEVOLUCAO"), QStringList({"0"}));
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO order by DUPLICATA"), QStringList({"EM", "EM", "EM"}));
+    EXPECT_FALSE(conexao->EmTransacao());
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char *const kEtapaPendente = "Integração financeira ainda não disponível para ";
-
 class CompraVeiculo : public ValidacaoNotaFirebird
 {
 protected:
@@ -80,13 +78,7 @@ protected:
 TEST_F(CompraVeiculo, TituloDaMontadoraComVeiculoEIndice)
 {
     nota.Grava(db);
-    const bool validou = Valida();
-    // A vehicle invoice also runs the steps still refused (the bonus titles):
-    // the case runs once none of its steps is.
-    for (const QString &m : callback.Recebidas)
-        if (m.contains(QString::fromUtf8(kEtapaPendente)))
-            GTEST_SKIP() << m.toStdString();
-    ASSERT_TRUE(validou) << callback.Recebidas.join('|').toStdString();
+    ASSERT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
     EXPECT_EQ(Coluna("select count(*) from FIN_TITULO").toInt(), 1);
     EXPECT_EQ(Coluna("select TIPO || ' ' || TITULO || ' ' || DUPLICATA || ' ' || CLIENTE from FIN_TITULO")
                   .toString(),

@@ -615,18 +615,65 @@ protected:
     {
         CompensacaoNota::SetUp();
         aplicacao.SetUsuario(5);
-        // The origin links of the return invoice (the table of the
-        // commercial-policy transfer, only its key columns here).
+        // The origin links of the return invoice.
         db.load({
-            "create table FIN_TITULO_ORIGEM (EMPRESA integer, REVENDA integer,"
-            " FATOPERACAO integer, OPERACAO integer)",
-            "insert into FIN_TITULO_ORIGEM values (1, 1, 910, 9000)",
-            "insert into FIN_TITULO_ORIGEM values (1, 1, 910, 1234)",
+            "insert into FIN_TITULO_ORIGEM (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, FATOPERACAO,"
+            " OPERACAO) values (1, 1, 1, '01', 500, 'CR', 910, 9000)",
+            "insert into FIN_TITULO_ORIGEM (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, FATOPERACAO,"
+            " OPERACAO) values (1, 1, 2, '01', 500, 'CR', 910, 1234)",
         });
         modulo->DataDevolucao = rtl::EncodeDate(2025, 5, 12);
         modulo->NotaDevolucao = 4321;
         modulo->DataAtual = rtl::EncodeDate(2025, 5, 20);
+        // New financial operations are numbered by the general server module.
+        servidor = std::make_unique<TdmGeralServer>(nullptr);
+        geralAnterior = dmGeralServer;
+        dmGeralServer = servidor.get();
+        db.exec("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+                " values (1, 1, 'OPERACAO', 'GER_OPERACAO', 9001)");
     }
+    void TearDown() override
+    {
+        dmGeralServer = geralAnterior;
+        servidor.reset();
+        CompensacaoNota::TearDown();
+    }
+    // A record of the original invoice's title CR 4711 "01".
+    TTituloOrigem Registro(double devolucao, double pagamento, const QString &status = "DE")
+    {
+        TTituloOrigem t;
+        t.Empresa = 1;
+        t.Revenda = 1;
+        t.Titulo = 4711;
+        t.Duplicata = "01";
+        t.Cliente = 10;
+        t.Tipo = "CR";
+        t.Departamento = 4;
+        t.Operacao = 9000;
+        t.DevolucaoAutomatica = true;
+        t.Devolver = true;
+        t.ValorDevolucao = devolucao;
+        t.ValorPagamento = pagamento;
+        t.StatusDevolucao = status;
+        t.HistoricoDevolucao = "Devolução efetuada no processo de devolução automática.";
+        return t;
+    }
+    void NovaNota()
+    {
+        guarda.reset();
+        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
+        nota = NotaFiscalDevolucaoAtual;
+    }
+    QStringList Pagamentos()
+    {
+        return Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || NRO_PAGAMENTO || '/' ||"
+                      " VAL_PAGAMENTO || '/' || coalesce(OPERACAO, 'null') || '/' ||"
+                      " coalesce(REFCRUZADA, 'null') || '/' || DTA_PAGAMENTO || '/' || USUARIO || '/' ||"
+                      " coalesce(DEPARTAMENTO, 'null') from FIN_TITULO_PAGAMENTO"
+                      " order by TIPO, TITULO, DUPLICATA, NRO_PAGAMENTO");
+    }
+    std::unique_ptr<TdmGeralServer> servidor;
+    TdmGeralServer *geralAnterior = nullptr;
     void Grava()
     {
         modulo->Erro = false;
@@ -734,6 +781,88 @@ TEST_F(GravacaoDevolucao, LancamentoPorTitulo)
     }
 }
 
+TEST_F(GravacaoDevolucao, PagamentoComTrocoEDevolucao)
+{
+    ASSERT_TRUE(modulo->CarregaInformacaoNota(1, 1, 910, QString()));
+    {
+        SCOPED_TRACE("lançamento por título: pagamento, operação nova, P; devolução DN");
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        TTituloOrigem t = Registro(70.00, 30.00);
+        t.IntegraPeloTitulo = true;
+        nota->TitulosFatDupFinanADCR.Add(t);
+        Grava();
+        EXPECT_FALSE(modulo->Erro) << mensagens.join("\n").toStdString();
+        EXPECT_EQ(Pagamentos(), QStringList({"CR/4711/01/1/30.00/9001/42/2025-05-12/7/4"}));
+        EXPECT_EQ(Devolucoes(), QStringList({"01/1/70.00/9100/7/2025-05-12"}));
+        EXPECT_EQ(Status(), QStringList({"DE", "EM", "EM"}));
+        QStringList tipos;
+        for (const QString &c : contabil.chamadas)
+            if (c.startsWith("BuscaRefCruzada"))
+                tipos << c.section(',', 0, 0) + "," + c.section(',', 6, 6);  // the event
+            else if (c.startsWith("LancaContabilidade"))
+                tipos << c.section(',', 0, 0) + "," + c.section(',', 4, 4);  // the operation
+        EXPECT_EQ(tipos, QStringList({"BuscaRefCruzada(1,PG", "LancaContabilidade(P,9001",
+                                      "BuscaRefCruzada(1,DV", "LancaContabilidade(DN,9100"}))
+            << contabil.chamadas.join("\n").toStdString();
+        EXPECT_TRUE(contabil.chamadas.last().contains(",0,01,42,4711,0)"));
+    }
+    {
+        SCOPED_TRACE("sem lançamento por título: pagamento sem operação nem referência");
+        db.load({"delete from FIN_TITULO_PAGAMENTO", "delete from FIN_DEVOLUCAO",
+                 "update FIN_TITULO set STATUS = 'EM'"});
+        NovaNota();
+        fakes::ContabilFake contabil;
+        fakes::InstalaFake instala(contabil);
+        nota->TitulosFatDupFinanADCR.Add(Registro(70.00, 30.00));
+        Grava();
+        EXPECT_FALSE(modulo->Erro);
+        EXPECT_EQ(Pagamentos(), QStringList({"CR/4711/01/1/30.00/null/null/2025-05-12/7/4"}));
+        EXPECT_EQ(Devolucoes(), QStringList({"01/1/70.00/9100/7/2025-05-12"}));
+        EXPECT_TRUE(contabil.chamadas.isEmpty());
+    }
+}
+
+TEST_F(GravacaoDevolucao, AdiantamentoDeTrocoQuitado)
+{
+    db.exec("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
+            " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 910, 1, 20, 250.00)");
+    db.exec("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO,"
+            " STATUS, OPERACAO) values (1, 1, 12, '00', 10, 'AD', 600.00, 'PP', 9000)");
+    db.exec("insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
+            " NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 12, '00', 10, 'AD', 4, 100.00)");
+    ASSERT_TRUE(modulo->CarregaInformacaoNota(1, 1, 910, QString()));
+    ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 910, QString()));
+    modulo->CarregaCondicaoDias(1);
+    fakes::ContabilFake contabil;
+    fakes::InstalaFake instala(contabil);
+    TTituloOrigem a = Registro(0, 500.00, "");
+    a.Tipo = "AD";
+    a.Titulo = 12;
+    a.Duplicata = "00";
+    nota->AdiantamentosTrocoNaTroca.Add(a);
+    modulo->ValorAdTroco = 200.00;
+    Grava();
+    EXPECT_FALSE(modulo->Erro) << mensagens.join("\n").toStdString();
+    EXPECT_EQ(Linhas("select NRO_PAGAMENTO || '/' || VAL_PAGAMENTO || '/' || OPERACAO from FIN_TITULO_PAGAMENTO"
+                     " where NRO_PAGAMENTO > 4"),
+              QStringList({"5/500.00/9001"}));
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO where TIPO = 'AD' and TITULO = 12"), QStringList({"PT"}));
+    EXPECT_EQ(Linhas("select TIPO || '/' || VAL_TITULO || '/' || HISTORICO from FIN_TITULO where FATOPERACAO = 910"),
+              QStringList({"CP/200.00/Título gerado no processo de devolução automática referente ao "
+                           "adiantamento de troco na troca 12 - 00"}));
+    EXPECT_TRUE(contabil.chamadas.isEmpty());
+
+    SCOPED_TRACE("o último da lista não automático: nenhuma diferença do troco");
+    db.exec("delete from FIN_TITULO where FATOPERACAO = 910");
+    NovaNota();
+    nota->AdiantamentosTrocoNaTroca.Add(a);
+    a.DevolucaoAutomatica = false;
+    nota->AdiantamentosTrocoNaTroca.Add(a);
+    Grava();
+    EXPECT_EQ(Linhas("select count(*) from FIN_TITULO where FATOPERACAO = 910"), QStringList({"0"}));
+}
+
 TEST_F(GravacaoDevolucao, CartaoBonusTrocoEDiferencas)
 {
     TTituloOrigem cartao;
@@ -763,30 +892,20 @@ TEST_F(GravacaoDevolucao, CartaoBonusTrocoEDiferencas)
         EXPECT_TRUE(contabil.chamadas.isEmpty());
     }
     {
-        SCOPED_TRACE("bônus: a operação nova ainda recusa, Erro");
-        guarda.reset();
-        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
-        nota = NotaFiscalDevolucaoAtual;
+        SCOPED_TRACE("bônus: operação nova, referência DV, lançamento D");
+        NovaNota();
         fakes::ContabilFake contabil;
         fakes::InstalaFake instala(contabil);
         cartao.Devolver = true;
+        cartao.Duplicata = "02";
         nota->TitulosFormulaCusteio.Add(cartao);
         Grava();
-        EXPECT_TRUE(modulo->Erro);
-        EXPECT_EQ(Devolucoes().size(), 1);
-    }
-    {
-        SCOPED_TRACE("troco: ainda recusa, nada depois dele");
-        guarda.reset();
-        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
-        nota = NotaFiscalDevolucaoAtual;
-        cartao.Tipo = "AD";
-        nota->AdiantamentosTrocoNaTroca.Add(cartao);
-        cartao.Tipo = "CR";
-        nota->TitulosCartao.Add(cartao);
-        Grava();
-        EXPECT_TRUE(modulo->Erro);
-        EXPECT_EQ(Devolucoes().size(), 1);
+        EXPECT_FALSE(modulo->Erro);
+        EXPECT_EQ(Devolucoes(), QStringList({"01/1/80.00/null/7/2025-05-12", "02/1/80.00/9001/7/2025-05-12"}));
+        EXPECT_TRUE(contabil.chamadas.contains("BuscaRefCruzada(1,1,-1,-1,-1,CR,DV,,cb,T,,0)"))
+            << contabil.chamadas.join("\n").toStdString();
+        EXPECT_TRUE(contabil.chamadas.last().startsWith("LancaContabilidade(D,con,1,1,9001,9000,5,cb,null,"))
+            << contabil.chamadas.last().toStdString();
     }
     {
         SCOPED_TRACE("a segunda de três diferenças falha: a terceira não é gravada");
@@ -805,4 +924,41 @@ TEST_F(GravacaoDevolucao, CartaoBonusTrocoEDiferencas)
         EXPECT_EQ(Linhas("select DUPLICATA || '/' || VAL_TITULO from FIN_TITULO where FATOPERACAO = 910"),
                   QStringList({"01/10.00"}));
     }
+}
+
+TEST_F(GravacaoDevolucao, NotaDeDevolucaoIntegrada)
+{
+    const auto integra = [this](double valor) {
+        db.exec("delete from FAT_OPERACAO_CONDICAO where OPERACAO = 910");
+        db.exec("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+                " VAL_OPERACAO_CONDICAO) values (1, 1, 910, 1, 20, " + QString::number(valor, 'f', 2) +
+                ")");
+        // Mode "N" of a return invoice naming its original becomes "D".
+        return modulo->IntegraFinanceiro(Compartilhada(), 1, 1, 910, "INTERBASE", "S", "N", "20/05/2025",
+                                         &callback, -1, QString(), QString(), -1);
+    };
+    fakes::ContabilFake contabil;
+    fakes::InstalaFake instala(contabil);
+    EXPECT_TRUE(integra(250.00)) << mensagens.join("\n").toStdString();
+    EXPECT_EQ(Devolucoes(), QStringList({"01/1/100.00/9100/7/2025-05-12", "02/1/100.00/9100/7/2025-05-12",
+                                         "03/1/50.00/9100/7/2025-05-12"}));
+    EXPECT_EQ(Status(), QStringList({"DE", "DE", "PP"}));
+    EXPECT_EQ(Linhas("select count(*) from FIN_TITULO where FATOPERACAO = 910 or OPERACAO = 9100"),
+              QStringList({"0"}));
+    // The run's holder is gone; the one before it is back.
+    EXPECT_EQ(NotaFiscalDevolucaoAtual, nota);
+    EXPECT_EQ(nota->TitulosFatDupFinanADCR.Count(), 0);
+
+    SCOPED_TRACE("350.00: o CP 4321 01 de 50.00 do cliente 10");
+    db.load({"delete from FIN_DEVOLUCAO", "update FIN_TITULO set STATUS = 'EM'"});
+    EXPECT_TRUE(integra(350.00));
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || VAL_TITULO || '/' || CLIENTE"
+                     " from FIN_TITULO where FATOPERACAO = 910"),
+              QStringList({"CP/4321/01/50.00/10"}));
+
+    SCOPED_TRACE("diferença que não entra: a execução falha");
+    db.load({"delete from FIN_DEVOLUCAO", "delete from FIN_TITULO where FATOPERACAO = 910",
+             "update FIN_TITULO set STATUS = 'EM'",
+             "alter table FIN_TITULO add constraint CK_TESTE_DIFERENCA check (VAL_TITULO <> 50)"});
+    EXPECT_FALSE(integra(350.00));
 }

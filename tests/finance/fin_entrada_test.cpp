@@ -10,19 +10,12 @@
 
 namespace {
 
-QString Pendente(const char *etapa)
-{
-    return QStringLiteral("mtError#$#Integração financeira ainda não disponível para ") +
-           QString::fromUtf8(etapa) + QLatin1Char('.');
-}
 // The fixture's condition 10 is a term condition without installment days:
 // the generation refuses it.
 const QString kGeracao = QString::fromUtf8(
     "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.");
 const QString kCancelamentoDevolucao =
     QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível.");
-const QString kAdiantamentos = Pendente("os adiantamentos da proposta");
-const QString kDevolucao = Pendente("as notas de devolução");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -80,13 +73,15 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         QStringList esperadas;
     };
     const Caso casos[] = {
-        {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kDevolucao}},
+        // A return run: its condition, not taken by the automatic return, goes
+        // to its ordinary writer.
+        {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kGeracao}},
         {"devolução sem a nota devolvida, pedida D", "D", "null", false, "D", {kGeracao}},
-        {"nota normal pedida D", "N", "null", false, "D", {kDevolucao}},
+        {"nota normal pedida D", "N", "null", false, "D", {kGeracao}},
         {"devolução pedida C", "D", "5", false, "C", {kCancelamentoDevolucao}},
         {"cancelamento sem veículo e sem títulos", "N", "null", false, "C", {}},
-        // The failure of the vehicle advances leaves nothing to cancel.
-        {"cancelamento de veículo", "N", "null", true, "C", {kAdiantamentos}},
+        // No advance of the proposal to give back, no title to cancel.
+        {"cancelamento de veículo", "N", "null", true, "C", {}},
         {"venda de veículo", "N", "null", true, "N", {kGeracao}},
         {"letra desconhecida", "N", "null", true, "X", {}},
         {"sem letra", "N", "null", false, "", {}},
@@ -237,21 +232,21 @@ TEST_F(EntradaFinanceira, EtapasDepoisDaGeracaoSegundoANota)
 TEST_F(EntradaFinanceira, SoOInicioDaExecucaoLimpaAFalha)
 {
     modulo->MarcaErro();
-    // A routine that fails after an earlier failure says so...
-    EXPECT_FALSE(modulo->VerificaADCR(Compartilhada(), 1, 1, 9, 300));
-    // ... and one that succeeds after it says so, leaving the failure set.
+    // A routine that succeeds after an earlier failure says so, leaving the
+    // failure set.
+    EXPECT_TRUE(modulo->VerificaADCR(Compartilhada(), 1, 1, 9, 300));
     ASSERT_TRUE(modulo->CarregaInformacaoNota(1, 1, 9, QString()));
     EXPECT_TRUE(entrada->GeraTitulosDIFAL(1, 1, 9, "INTERBASE", Compartilhada(), &callback));
     EXPECT_TRUE(entrada->PegaInformacaoFormula(1, 1, 9, "INTERBASE", Compartilhada(), &callback));
     EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 2);
+    EXPECT_EQ(modulo->FalhasRegistradas(), 1);
 
     // The run starts clean, fails at the generation, and no later step
     // clears that: the run answers false.
     db.exec("update FAT_TIPO_TRANSACAO set SUBTIPO_TRANSACAO = 'T'");
     EXPECT_FALSE(Integra());
     EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 3);
+    EXPECT_EQ(modulo->FalhasRegistradas(), 2);
 }
 
 TEST_F(EntradaFinanceira, DataQueNaoEhDataLevantaAntesDeTudo)

@@ -510,18 +510,57 @@ TEST_F(TituloPagar, ReferenciaCruzadaEContabilidade)
     }
 }
 
-TEST_F(TituloPagar, PagamentoDaPropostaAindaRecusadoDepoisDaLinha)
+TEST_F(TituloPagar, PagamentoDaPropostaPagoPeloTituloAPagar)
 {
-    db.exec("update FAT_MOVIMENTO_CAPA set VEIPAGTO_EMPRESA = 1, VEIPAGTO_REVENDA = 1, VEIPAGTO_PROPOSTA = 44,"
-            " VEIPAGTO_NEGOCIACAO = 1, VEIPAGTO_NUMERO_PAGAMENTO = 2");
+    // The invoice names payment 2 of proposal 44, negotiation 1.
+    db.load({"update FAT_MOVIMENTO_CAPA set VEIPAGTO_EMPRESA = 1, VEIPAGTO_REVENDA = 1, VEIPAGTO_PROPOSTA = 44,"
+             " VEIPAGTO_NEGOCIACAO = 1, VEIPAGTO_NUMERO_PAGAMENTO = 2",
+             "insert into VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, NUMERO_PAGAMENTO, VAL_PAGAMENTO)"
+             " values (1, 1, 44, 1, 2, 100.00)",
+             "insert into VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, NUMERO_PAGAMENTO, VAL_PAGAMENTO)"
+             " values (1, 1, 44, 1, 3, 100.00)"});
+    const QString usado = "select NUMERO_PAGAMENTO || ':' || coalesce(USADO_CP_EMPRESA || '/' || USADO_CP_REVENDA"
+                          " || '/' || USADO_CP_TITULO || '/' || USADO_CP_DUPLICATA || '/' || USADO_CP_CLIENTE || '/'"
+                          " || USADO_CP_TIPO, '-') from VEI_PAGAMENTO order by NUMERO_PAGAMENTO";
+    const auto linhas = [this](const QString &sql) {
+        QStringList l;
+        QSqlQuery q(db.database());
+        q.exec(sql);
+        while (q.next())
+            l << q.value(0).toString().trimmed();
+        return l;
+    };
+    CondicaoPrazo(100.00, {{30, 100}, {60, 100}});
+    Carrega();
+    GeraPrazo();
+    EXPECT_FALSE(m->Erro);
+    EXPECT_TRUE(mensagens.isEmpty());
+    // The first installment's payable; the later one finds the payment taken.
+    EXPECT_EQ(linhas(usado), QStringList({"2:1/1/1001/01/500/CP", "3:-"}));
+
+    // The billing client's payable, not the client's.
+    Limpa();
+    db.load({"update VEI_PAGAMENTO set USADO_CP_EMPRESA = null, USADO_CP_REVENDA = null, USADO_CP_TITULO = null,"
+             " USADO_CP_DUPLICATA = null, USADO_CP_CLIENTE = null, USADO_CP_TIPO = null",
+             "update FAT_MOVIMENTO_CAPA set CLIENTE_FATURAMENTO = 510",
+             "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
+             " values (1, 1, 1001, '05', 500, 'CP', 'EM', 1.00)"});
     CondicaoPrazo(100.00, {{30, 100}});
     Carrega();
     GeraPrazo();
-    EXPECT_EQ(Valores("VAL_TITULO"), QStringList({"100.00"}));
-    EXPECT_TRUE(m->Erro);
-    EXPECT_EQ(m->FalhasRegistradas(), 1);
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Integração financeira ainda não disponível para o vínculo"
-                                      " do título a pagar ao pagamento da proposta."}));
+    EXPECT_EQ(linhas(usado), QStringList({"2:1/1/1001/01/510/CP", "3:-"}));
+
+    // Any column already set: left alone.
+    Limpa();
+    db.exec("update VEI_PAGAMENTO set USADO_CP_EMPRESA = null, USADO_CP_TITULO = null, USADO_CP_DUPLICATA = null,"
+            " USADO_CP_CLIENTE = null, USADO_CP_TIPO = null where NUMERO_PAGAMENTO = 2");
+    CondicaoPrazo(100.00, {{30, 100}});
+    Carrega();
+    GeraPrazo();
+    EXPECT_EQ(linhas("select NUMERO_PAGAMENTO || ':' || coalesce(USADO_CP_TITULO, 0) || '/' ||"
+                     " coalesce(USADO_CP_REVENDA, 0) from VEI_PAGAMENTO order by NUMERO_PAGAMENTO"),
+              QStringList({"2:0/1", "3:0/0"}));
+    EXPECT_FALSE(m->Erro);
 }
 
 } // namespace

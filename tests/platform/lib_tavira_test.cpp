@@ -250,8 +250,10 @@ TEST(LibTaviraPadrao, RespostasSemRegraPropria)
     // Without a connection the writes fail loudly instead of losing the row.
     EXPECT_THROW(geral.GravaMensagem(0, 5, "A", "T", 0), EDatabaseError);
 
+    // The item closing writes the library's balances: without a connection
+    // it fails (lib_pecas01_encerramento_test.cpp has the rest).
     TTaviraPecas01Padrao pecas;
-    EXPECT_TRUE(pecas.LancaEncerramentoItem(1, 1, 300, 46000, 0, false));
+    EXPECT_FALSE(pecas.LancaEncerramentoItem(1, 1, 300, 46000, 0, false));
     TTaviraCRM01Padrao crm;
     EXPECT_EQ(crm.BuscaUsuarioResgateCRM01(1, 1, 42, 0), 42);
 }

@@ -26,6 +26,11 @@ public:
     TLinhaTransacao Peca;  // the Renault order data of every row
     bool PendenteEncontrada = false;
 
+    // The counters and costs are read as the row's posting leaves them: the
+    // recomputation after the loop (recalculo_reservas_test.cpp) sets the
+    // reservations again and zeroes an owned-by-others remittance's costs.
+    void RecalculaReservasItens() override {}
+
     void ValorizaItem() override
     {
         TClientDataSet *cds = Modulo.cdsTrNF02;

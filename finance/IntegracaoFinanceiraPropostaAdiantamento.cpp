@@ -1,0 +1,222 @@
+// The advances of a vehicle proposal given back when the vehicle invoice that
+// used them is cancelled (VerificaADCR), and the payable that paid a
+// proposal payment recorded on that payment (VinculaTituloPagarProposta).
+// Writes go through ExecutaProtegido, so a failure fails the run and the
+// caller rolls back; nothing here clears Erro.
+#include "finance/InsercaoTitulo.h"
+#include "finance/udmIntegracaoFinanceiraServer.h"
+
+#include "framework/BrevikUtilsDatas.h"
+#include "framework/UAplicacao.h"
+#include "platform/rtl/Strings.h"
+#include "server/ConsultaAberta.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString N(int Valor) { return QString::number(Valor); }
+
+QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
+
+// The history a proposal title had before the title generation moved it to
+// an invoice (" nf: <number> Nova Operacao: <operation>" appended).
+QString HistoricoAntesDaNota(const QString &Historico)
+{
+    if (!Historico.contains(QLatin1String(" nf: ")) || !Historico.contains(QLatin1String(" Nova Operacao: ")))
+        return Historico;
+    return Historico.left(Historico.indexOf(QLatin1String(" nf: ")));
+}
+
+} // namespace
+
+bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
+                                                 int iPfFatOperacao, int iPfOperacao)
+{
+    const int antes = FalhasRegistradas();
+    bool resultado = true;
+    // Read-only working datasets on the given connection, with the module's
+    // hooks; every write runs on sdsIntegraFinanceiro.
+    std::array<std::unique_ptr<TSQLDataSet>, 4> leitura;
+    for (auto &ds : leitura) {
+        ds = std::make_unique<TSQLDataSet>(nullptr);
+        ds->BeforeOpen = [this](TDataSet *d) { sdsPadraoBeforeOpen(d); };
+        ds->AfterClose = [this](TDataSet *d) { sdsPadraoAfterClose(d); };
+        ds->SetGetMetadata(false);
+        ds->SetSQLConnection(cPfConexao);
+    }
+    const int empresaSessao = Aplicacao ? Aplicacao->Empresa() : iPfEmpresa;
+    const rtl::TDateTime data = Aplicacao ? Aplicacao->DataProcessamento() : DataAtual;
+    const int usuario = Aplicacao ? Aplicacao->Usuario() : -1;
+    const QString banco = Aplicacao ? Aplicacao->BancoDados() : QStringLiteral("INTERBASE");
+    // A statement of the blocks that fails fails the run as well: the caller
+    // rolls back instead of cancelling an advance left half given back.
+    const auto executa = [&](const QString &Comando) {
+        if (!ExecutaProtegido(Comando))
+            resultado = false;
+    };
+    try {
+        // Every condition row: two deposits of one amount are two advances.
+        struct TCondicao
+        {
+            int Condicao = 0;
+            double Valor = 0;
+        };
+        std::vector<TCondicao> condicoes;
+        {
+            TConsultaAberta c(leitura[0].get(),
+                              QStringLiteral("select CONDICAO, OPERACAO, VAL_OPERACAO_CONDICAO"
+                                             " from FAT_OPERACAO_CONDICAO where EMPRESA = ") +
+                                  N(iPfEmpresa) + QStringLiteral(" and REVENDA = ") + N(iPfRevenda) +
+                                  QStringLiteral(" and OPERACAO = ") + N(iPfFatOperacao) +
+                                  QStringLiteral(" order by CONTADOR"));
+            for (leitura[0]->First(); !leitura[0]->Eof(); leitura[0]->Next())
+                condicoes.push_back({c.Campo("CONDICAO")->AsInteger(), c.Valor("VAL_OPERACAO_CONDICAO")});
+        }
+        for (const TCondicao &cond : condicoes) {
+            {
+                TConsultaAberta t(leitura[1].get(),
+                                  QStringLiteral("select TIPO_PAGTO from FAT_CONDICAO_PAGAMENTO where EMPRESA = ") +
+                                      N(empresaSessao) + QStringLiteral(" and CONDICAO = ") + N(cond.Condicao));
+                if (t.Vazia() || !t.Texto("TIPO_PAGTO").startsWith(QLatin1Char('B')))
+                    continue;
+            }
+            const int nova = GravaOperacaoFinanceira(iPfEmpresa, iPfRevenda, nullptr, data, usuario, banco);
+            const QString valor = TInsercaoTitulo::TextoDinheiro(cond.Valor, QStringLiteral("VALOR"));
+
+            // The first payment still matching: the one an earlier row of the
+            // same amount gave back is gone.
+            struct TPagamento
+            {
+                int Empresa = 0, Revenda = 0, Cliente = 0, Nro = 0;
+                double Titulo = 0;
+                QString Duplicata, Historico;
+            } p;
+            {
+                TConsultaAberta c(
+                    leitura[2].get(),
+                    QStringLiteral("select P.EMPRESA, P.REVENDA, P.TITULO, P.DUPLICATA, P.CLIENTE, P.TIPO,"
+                                   " P.NRO_PAGAMENTO, T.HISTORICO from FIN_TITULO_PAGAMENTO P"
+                                   " join FIN_TITULO T on T.EMPRESA = P.EMPRESA and T.REVENDA = P.REVENDA"
+                                   " and T.TITULO = P.TITULO and T.DUPLICATA = P.DUPLICATA and T.TIPO = P.TIPO"
+                                   " and T.CLIENTE = P.CLIENTE"
+                                   " where P.EMPRESA = ") +
+                        N(iPfEmpresa) + QStringLiteral(" and P.REVENDA = ") + N(iPfRevenda) +
+                        QStringLiteral(" and P.OPERACAO = ") + N(iPfOperacao) +
+                        QStringLiteral(" and P.TIPO = 'AD' and P.VAL_PAGAMENTO = ") + valor +
+                        QStringLiteral(" order by P.TITULO, P.DUPLICATA, P.NRO_PAGAMENTO"));
+                // An advance the generation never found was never paid:
+                // nothing to give back, and no statement without a key.
+                if (c.Vazia())
+                    continue;
+                p.Empresa = c.Campo("EMPRESA")->AsInteger();
+                p.Revenda = c.Campo("REVENDA")->AsInteger();
+                p.Titulo = c.Valor("TITULO");
+                p.Duplicata = c.Texto("DUPLICATA");
+                p.Cliente = c.Campo("CLIENTE")->AsInteger();
+                p.Nro = c.Campo("NRO_PAGAMENTO")->AsInteger();
+                p.Historico = c.Campo("HISTORICO")->AsString();
+            }
+            const QString titulo = QStringLiteral(" where EMPRESA = ") + N(p.Empresa) +
+                                   QStringLiteral(" and REVENDA = ") + N(p.Revenda) + QStringLiteral(" and TITULO = ") +
+                                   Numero(p.Titulo) + QStringLiteral(" and DUPLICATA = ") +
+                                   rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") + N(p.Cliente) +
+                                   QStringLiteral(" and TIPO = 'AD'");
+            const QString pagamento = titulo + QStringLiteral(" and NRO_PAGAMENTO = ") + N(p.Nro);
+
+            // Block 1: the payment and its receipt.
+            executa(QStringLiteral("delete from FIN_RECIBO") + pagamento);
+            executa(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
+            if (!resultado)
+                continue;
+
+            // Block 2: the advance open again (partly paid when other
+            // payments remain) under the new operation, its history restored.
+            QString status = QStringLiteral("EM");
+            {
+                TConsultaAberta s(leitura[3].get(),
+                                  QStringLiteral("select coalesce(sum(VAL_PAGAMENTO), 0) as PAGO"
+                                                 " from FIN_TITULO_PAGAMENTO") +
+                                      titulo);
+                if (s.Valor("PAGO") > 0.004)
+                    status = QStringLiteral("PP");
+            }
+            executa(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
+                    QStringLiteral(", OPERACAO = ") + N(nova) + QStringLiteral(", HISTORICO = ") +
+                    rtl::QuotedStr(HistoricoAntesDaNota(p.Historico)) +
+                    QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(banco, data) + titulo);
+            if (!resultado)
+                continue;
+
+            // Block 3: the advance's accounting entry follows it.
+            const QString lancamento =
+                QStringLiteral(" where EMPRESA = ") + N(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
+                N(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Numero(p.Titulo) +
+                QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + N(iPfOperacao) +
+                QStringLiteral(" and VAL_LANCAMENTO = ") + valor;
+            QString complemento;
+            {
+                TConsultaAberta h(leitura[3].get(),
+                                  QStringLiteral("select HIS_COMPLEMENTAR from CTB_LANCAMENTO") + lancamento);
+                if (!h.Vazia())
+                    complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
+            }
+            if (complemento.contains(QLatin1String(" nf: ")))
+                complemento = complemento.left(complemento.indexOf(QLatin1String(" nf: ")));
+            executa(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + N(nova) +
+                    QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) + lancamento);
+        }
+    } catch (...) {
+        MarcaErroExcecao(QStringLiteral("VerificaADCR"));
+        resultado = false;
+    }
+    return resultado && FalhasRegistradas() == antes;
+}
+
+void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int Revenda)
+{
+    try {
+        const auto nota = [this](const char *c) { return cdsInformacaoNota->FieldByName(QString::fromLatin1(c)); };
+        if (nota("VEIPAGTO_NUMERO_PAGAMENTO")->IsNull())
+            return;
+        const QString pagamento =
+            QStringLiteral(" where EMPRESA = ") + N(nota("VEIPAGTO_EMPRESA")->AsInteger()) +
+            QStringLiteral(" and REVENDA = ") + N(nota("VEIPAGTO_REVENDA")->AsInteger()) +
+            QStringLiteral(" and PROPOSTA = ") + N(nota("VEIPAGTO_PROPOSTA")->AsInteger()) +
+            QStringLiteral(" and NEGOCIACAO = ") + N(nota("VEIPAGTO_NEGOCIACAO")->AsInteger()) +
+            QStringLiteral(" and NUMERO_PAGAMENTO = ") + N(nota("VEIPAGTO_NUMERO_PAGAMENTO")->AsInteger());
+        {
+            // A payment already paid by a payable keeps it.
+            TConsultaAberta c(sdsAuxiliar,
+                              QStringLiteral("select count(*) as QTDE from VEI_PAGAMENTO") + pagamento +
+                                  QStringLiteral(" and USADO_CP_EMPRESA is null and USADO_CP_REVENDA is null"
+                                                 " and USADO_CP_TITULO is null and USADO_CP_DUPLICATA is null"
+                                                 " and USADO_CP_CLIENTE is null and USADO_CP_TIPO is null"));
+            if (c.Valor("QTDE") <= 0)
+                return;
+        }
+        const int pagador = nota("CLIENTE_FATURAMENTO")->IsNull() ? nota("CLIENTE")->AsInteger()
+                                                                  : nota("CLIENTE_FATURAMENTO")->AsInteger();
+        QString valores;
+        {
+            TConsultaAberta t(sdsAuxiliar,
+                              QStringLiteral("select TITULO, DUPLICATA, CLIENTE, TIPO from FIN_TITULO where EMPRESA = ") +
+                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                                  QStringLiteral(" and CLIENTE = ") + N(pagador) + QStringLiteral(" and TITULO = ") +
+                                  Numero(nota("NUMERO_NOTA_FISCAL")->AsFloat()) +
+                                  QStringLiteral(" and TIPO = 'CP' order by DUPLICATA"));
+            if (t.Vazia())
+                return;
+            valores = QStringLiteral("USADO_CP_EMPRESA = ") + N(Empresa) + QStringLiteral(", USADO_CP_REVENDA = ") +
+                      N(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Numero(t.Valor("TITULO")) +
+                      QStringLiteral(", USADO_CP_DUPLICATA = ") + rtl::QuotedStr(t.Texto("DUPLICATA")) +
+                      QStringLiteral(", USADO_CP_CLIENTE = ") + N(t.Campo("CLIENTE")->AsInteger()) +
+                      QStringLiteral(", USADO_CP_TIPO = ") + rtl::QuotedStr(t.Texto("TIPO"));
+        }
+        ExecutaProtegido(QStringLiteral("update VEI_PAGAMENTO set ") + valores + pagamento);
+    } catch (...) {
+        MarcaErroExcecao(QStringLiteral("VinculaTituloPagarProposta"));
+    }
+}
