@@ -436,9 +436,6 @@ protected:
     // Its updates log their failures and go on; Erro is left as it was.
     void MarcaContatoBasePCC(int Empresa, int Revenda, int Contato, int Cliente,
                              const QString &TitulosSomados);
-    // A step not yet available here: MarcaErro and "mtError#$#Integração
-    // financeira ainda não disponível para <Descricao>." to the caller.
-    void RecusaEtapaPendente(const QString &Descricao, TDBXCallback *cbPfMensagem);
 
     // ---- receivable titles (IntegracaoFinanceiraTituloReceber.cpp) ---------------
     // One receivable title (CR) for the current invoice, condition and
