@@ -2,8 +2,10 @@
 // IntegraFinanceiro): the titles the invoice's operation launched, each
 // undone by its kind (cash postings reversed, proposal cheques and cards
 // moved to a new operation, cheques and payables deleted with what hangs on
-// them, receivables and advances cancelled), then the advance payments that
-// paid the invoice's advance conditions reversed. A title with payments
+// them, receivables and advances cancelled or, when they were generated
+// against earlier titles, that origin amount given back to the client by
+// DevolveValorOrigem), then the advance payments that paid the invoice's
+// advance conditions reversed. A title with payments
 // stops the cancellation: the caller rolls everything back.
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,7 @@ void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, 
     // (the vehicle advances) leaves nothing to treat here.
     if (Erro)
         return;
+    FSemGuarda = false;
     try {
         {
             TConsultaAberta r(sdsAuxiliar,
@@ -78,9 +82,8 @@ void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, 
             bPvPCCRegimeCaixa = !r.Vazia() && r.Texto("PCC_REGIME_CAIXA") == QLatin1String("S");
         }
         if (TextoNota("SUBTIPO_TRANSACAO") == QLatin1String("D")) {
-            MarcaErro();
-            EnviaMensagem(cbPfMensagem,
-                          QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível."));
+            CancelaNotaDevolucao(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, DataProcessamento,
+                                 cbPfMensagem, pUsuario);
             return;
         }
         CancelaTitulosLancados(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, DataProcessamento,
@@ -88,6 +91,10 @@ void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, 
         if (!Erro)
             EstornaAdiantamentosNota(Empresa, Revenda, InteiroNota("OPERACAO"), BancoDados);
     } catch (...) {
+        // The origin delete and the alert of the automatic return are not
+        // guarded: their failure is the caller's, who rolls back.
+        if (std::exchange(FSemGuarda, false))
+            throw;
         MarcaErroExcecao(QStringLiteral("CancelaIntegracao"));
     }
 }
@@ -104,6 +111,7 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
         return;
     const int titulos = cdsTitulosLancados->RecordCount();
     QSet<int> operacoesDevolvidas;
+    FTitulosDevolvidos.clear();
     for (int i = 1; i <= titulos && !Erro; ++i) {
         cdsTitulosLancados->SetRecNo(i);
         const QString tipo = Campo(cdsTitulosLancados, "TIPO");
@@ -127,8 +135,13 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
                 LocalizaCondicao(dinheiro);
             LancaCaixa(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, QLatin1Char('N'), cbPfMensagem,
                        -1, false, QString());
+            // A return invoice's cash reversed: its offsetting stays.
+            Integrou = true;
             continue;
         }
+        // Returned in full by this cancellation's return: it stays "DE".
+        if (FTitulosDevolvidos.contains(ChaveTituloLancado(Empresa, Revenda)))
+            continue;
         if (TituloTemPagamento(Empresa, Revenda)) {
             MarcaErro();
             break;
@@ -147,11 +160,16 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
         if (origens > 0 && cdsTitulosLancados->FieldByName(QStringLiteral("VAL_TITULO"))->AsFloat() > origens
             && !operacoesDevolvidas.contains(operacaoTitulo)) {
             operacoesDevolvidas.insert(operacaoTitulo);
-            // The automatic return of origin amounts is not written yet: the
-            // cancellation is refused rather than reported half-done.
-            MarcaErro();
-            EnviaMensagem(cbPfMensagem,
-                          QStringLiteral("mtError#$#Devolução automática de valores de origem ainda não disponível."));
+            ValorDevolucao = origens;
+            DataDevolucao = cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
+            NotaDevolucao = static_cast<int>(
+                cdsInformacaoNota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat());
+            // The return reloads the shared list: the loop's own comes back,
+            // on the title that started it.
+            const DataPacket lista = cdsTitulosLancados->Data();
+            DevolveValorOrigem(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, cbPfMensagem);
+            cdsTitulosLancados->SetData(lista);
+            cdsTitulosLancados->SetRecNo(i);
         } else {
             CancelaTitulo(Empresa, Revenda, BancoDados, pUsuario, InteiroNota("CONTATO"));
         }
@@ -230,12 +248,12 @@ bool TdmIntegracaoFinanceiraServer::CarregaTitulosLancados(int Empresa, int Reve
 
 // An advance used up, not by payment on account, stands for the receivable
 // of the same vehicle proposal when there is one (copied by field name).
-void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados()
+void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados(bool ExigeCobranca)
 {
     TClientDataSet *t = cdsTitulosLancados;
     for (t->First(); !t->Eof(); t->Next()) {
         if (Campo(t, "TIPO") != QLatin1String("AD") || Campo(t, "STATUS") != QLatin1String("PT")
-            || Campo(t, "TIPO_COBRANCA") == QLatin1String("P"))
+            || (ExigeCobranca && Campo(t, "TIPO_COBRANCA") == QLatin1String("P")))
             continue;
         TField *proposta = t->FieldByName(QStringLiteral("PROPOSTA"));
         const QString condicaoProposta =

@@ -192,12 +192,3 @@ void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda
         }
     }
 }
-
-void TdmIntegracaoFinanceiraServer::RecusaEtapaPendente(const QString &Descricao,
-                                                        TDBXCallback *cbPfMensagem)
-{
-    MarcaErro();
-    EnviaMensagem(cbPfMensagem,
-                  QStringLiteral("mtError#$#Integração financeira ainda não disponível para ") +
-                      Descricao + QLatin1Char('.'));
-}

@@ -15,6 +15,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -435,9 +436,6 @@ protected:
     // Its updates log their failures and go on; Erro is left as it was.
     void MarcaContatoBasePCC(int Empresa, int Revenda, int Contato, int Cliente,
                              const QString &TitulosSomados);
-    // A step not yet available here: MarcaErro and "mtError#$#Integração
-    // financeira ainda não disponível para <Descricao>." to the caller.
-    void RecusaEtapaPendente(const QString &Descricao, TDBXCallback *cbPfMensagem);
 
     // ---- receivable titles (IntegracaoFinanceiraTituloReceber.cpp) ---------------
     // One receivable title (CR) for the current invoice, condition and
@@ -741,8 +739,9 @@ private:
     // CancelaIntegracao (declared with the steps of the run) undoes what the
     // integration wrote for the invoice, title after title of its operation;
     // it never clears Erro, and treats nothing once it is set. A return
-    // invoice, and a title whose origin amount would be given back to the
-    // client, are refused (MarcaErro and a message): not written yet.
+    // invoice goes to CancelaNotaDevolucao
+    // (IntegracaoFinanceiraCancelamentoDevolucao.cpp). A title whose origin
+    // amount goes back to the client runs DevolveValorOrigem.
 protected:
     // The titles of operation Operacao (Titulo -1: all; else the one title
     // Titulo/Duplicata/Tipo) into cdsTitulosLancados, by TIPO, TITULO,
@@ -769,17 +768,100 @@ protected:
     // The advance payments of the invoice's advance conditions taken back.
     void EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
 
+    // ---- automatic return of origin amounts (IntegracaoFinanceiraDevolucaoValor.cpp) --
+    // Gives ValorDevolucao (dated DataDevolucao, invoice NotaDevolucao) back
+    // to the client of invoice FatOperacao: return records on the open titles
+    // of the invoice's operation that allow them, then on its vehicle
+    // proposal's, and what they cannot take as a new payable, advance
+    // (entry invoices) or receivable. A remainder written counts as
+    // returned. Erro is never cleared here. The delete of the origin rows and
+    // the alert raise to the caller of IntegraFinanceiro (TipoIntegracao is
+    // not read). Reloads cdsTitulosLancados, cdsInformacaoNota,
+    // cdsCondicoesNota and cdsCondicaoDias.
+    void DevolveValorOrigem(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                            QChar TipoIntegracao, TDBXCallback *cbPfMensagem);
+    // One FIN_DEVOLUCAO row on the current launched title for what is left
+    // to return, at most its open balance; a balance returned in full turns
+    // the title "DE". Failures set Erro.
+    void GravaDevolucaoTitulo(int Empresa, int Revenda, const QString &BancoDados);
+    // The advance the first payment of the attendance's vehicle proposal
+    // names (its used-up advance standing for the proposal's receivable)
+    // into cdsTitulosLancados; false, the dataset untouched, when there is
+    // none.
+    bool CarregaTitulosProposta(int Empresa, int Revenda, int Contato);
+    // FIN_PARAMETRO.TIPO_DEVOLUCAO_AUTOMATICA: 1 payable, 2 advance (1 when
+    // unset).
+    int BuscaTipoDevolucaoAutomatica(int Empresa, int Revenda);
+    // An unread GER_MENSAGEM from user 0 to every user of
+    // FIN_PARAMETRO.USU_ALERTA_DEVOLUCAO, stamped with the run's date and the
+    // time of day, a second earlier while that moment is taken for the
+    // user. A list code that is not a number and a failing insert raise.
+    void AvisaCreditoDevolucao(int Empresa, int Revenda, const QString &Mensagem,
+                               const QString &BancoDados);
+
+private:
+    void ColocaDevolucoes(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    void LancaRestoDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                             QChar PagarReceber, TDBXCallback *cbPfMensagem);
+    // Runs a statement whose failure must leave the cancellation (and the
+    // run) as an exception; the cancellation's guard lets it through.
+    void ExecutaSemGuarda(const QString &Comando);
+    // Set while such a statement runs: an exception that finds it set is the
+    // caller's.
+    bool FSemGuarda = false;
+    // Keys (ChaveTituloLancado) of the titles this cancellation's return
+    // turned "DE": the title loop leaves them so.
+    QSet<QString> FTitulosDevolvidos;
+
 private:
     void CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                                 QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
                                 TDBXCallback *cbPfMensagem, int pUsuario);
-    void SubstituiAdiantamentosUsados();
+    // ExigeCobranca: only an advance not used on account (TIPO_COBRANCA not
+    // "P") is replaced.
+    void SubstituiAdiantamentosUsados(bool ExigeCobranca = true);
     bool LocalizaCondicao(const std::function<bool()> &Aceita);
     // "EMPRESA = .. and REVENDA = .. and TITULO = .. and DUPLICATA = '..' and
     // CLIENTE = .. and TIPO = '..'" of the current launched title, each
     // column named Prefixo + name + Sufixo.
     QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
                                const QString &Sufixo = QString()) const;
+
+    // ---- cancellation of a return invoice (IntegracaoFinanceiraCancelamentoDevolucao.cpp) --
+    // CancelaIntegracao hands a return invoice (subtype "D") to
+    // CancelaNotaDevolucao: with the automatic return on, its own titles are
+    // undone and, unless a cash posting was reversed, what its offsetting
+    // wrote on the returned invoice's titles is taken back; with it off, its
+    // titles, the return rows under its operation and its advance payments.
+protected:
+    // FIN_PARAMETRO.DEVOLUCAO_AUTOMATICA: on when there is no row, when it is
+    // null and when it is "S".
+    bool DevolucaoAutomaticaAtiva(int Empresa, int Revenda);
+    // The titles of invoice FatOperacao marked to be excluded on a return
+    // (EXCLUI_TITULO_NA_DEVOLUCAO "S") whose condition does not return
+    // automatically (null counts as not); 0 when none or not above 0.
+    double SomaTitulosExcluidos(int Empresa, int Revenda, int FatOperacao);
+    // The return rows under operation Operacao taken back: each returned
+    // title "PP" (payments above 0) or "EM", then the rows deleted.
+    void EstornaDevolucoesNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
+    // The current launched title's returns, in NRO_DEVOLUCAO order, deleted
+    // (or the one crossing Limite reduced by what was left) while Devolvido
+    // is below Limite; Devolvido grows by each row's whole amount. Then the
+    // title's STATUS from its payments and remaining returns.
+    void EstornaDevolucoesTitulo(int Empresa, int Revenda, const QString &BancoDados, double Limite,
+                                 double &Devolvido);
+    // The current launched title's payments on account (TIPO_COBRANCA 'P'),
+    // in NRO_PAGAMENTO order: one not above Limite - Pago is deleted, a
+    // larger one stays; Pago grows by each; the STATUS after every row.
+    void EstornaPagamentosPorConta(int Empresa, int Revenda, const QString &BancoDados, double Limite,
+                                   double &Pago);
+
+private:
+    void CancelaNotaDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                              QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                              TDBXCallback *cbPfMensagem, int pUsuario);
+    void EstornaCompensacaoDevolucao(int Empresa, int Revenda, const QString &BancoDados);
+    void AtualizaStatusTituloDevolvido(int Empresa, int Revenda, const QString &BancoDados);
 
     // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
 public:

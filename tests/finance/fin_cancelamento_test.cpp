@@ -271,17 +271,21 @@ TEST_F(Cancelamento, RecusasENadaPelaMetade)
     EXPECT_TRUE(m->Erro);
     EXPECT_EQ(Titulos(), QStringList({"CR/1001/01/EM/3/null/300"}));
 
-    // An origin amount to give back: refused.
+    // An origin amount to give back is returned (fin_devolucao_valor_test):
+    // the title that started it stays open, the remainder is a new title.
     db.exec("insert into FIN_TITULO_ORIGEM (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, FATOPERACAO,"
             " OPERACAO, VAL_TITULO) values (1, 1, 10, '01', 500, 'CR', 9, 300, 100.00)");
-    EXPECT_FALSE(Cancela());
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Devolução automática de valores de origem ainda não disponível."}));
+    EXPECT_TRUE(Cancela()) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_EQ(Linhas("select TITULO || '/' || DUPLICATA || '/' || STATUS || '/' || cast(VAL_TITULO as varchar(20))"
+                     " from FIN_TITULO order by DUPLICATA"),
+              QStringList({"1001/01/EM/500.00", "1001/02/EM/100.00"}));
 
-    // A return invoice: refused.
+    // A return invoice is cancelled as one (fin_cancelamento_devolucao_test).
     mensagens.clear();
     db.exec("update FAT_TIPO_TRANSACAO set SUBTIPO_TRANSACAO = 'D'");
-    EXPECT_FALSE(Cancela());
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Cancelamento de nota de devolução ainda não disponível."}));
+    Cancela();
+    EXPECT_FALSE(mensagens.contains("mtError#$#Cancelamento de nota de devolução ainda não disponível."));
 }
 
 } // namespace

@@ -14,8 +14,6 @@ namespace {
 // the generation refuses it.
 const QString kGeracao = QString::fromUtf8(
     "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.");
-const QString kCancelamentoDevolucao =
-    QStringLiteral("mtError#$#Cancelamento de nota de devolução ainda não disponível.");
 const QString kSemCadastro = QString::fromUtf8(
     "mtError#$#Nota fiscal da operação [9]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.");
@@ -78,7 +76,8 @@ TEST_F(EntradaFinanceira, ModoDaNotaDecideAsEtapas)
         {"devolução com a nota devolvida, pedida N", "D", "5", false, "N", {kGeracao}},
         {"devolução sem a nota devolvida, pedida D", "D", "null", false, "D", {kGeracao}},
         {"nota normal pedida D", "N", "null", false, "D", {kGeracao}},
-        {"devolução pedida C", "D", "5", false, "C", {kCancelamentoDevolucao}},
+        // A return cancelled: no title of its own, nothing it offset.
+        {"devolução pedida C", "D", "5", false, "C", {}},
         {"cancelamento sem veículo e sem títulos", "N", "null", false, "C", {}},
         // No advance of the proposal to give back, no title to cancel.
         {"cancelamento de veículo", "N", "null", true, "C", {}},

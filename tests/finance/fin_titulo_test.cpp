@@ -199,12 +199,4 @@ TEST_F(TituloNota, MarcaOsTitulosDaBaseDoPCCEIgnoraOResto)
     EXPECT_EQ(modulo->FalhasRegistradas(), 0);
 }
 
-TEST_F(TituloNota, RecusaDeEtapaPendente)
-{
-    modulo->RecusaEtapaPendente("o teste", &callback);
-    EXPECT_TRUE(modulo->Erro);
-    EXPECT_EQ(modulo->FalhasRegistradas(), 1);
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#Integração financeira ainda não disponível para o teste."}));
-}
-
 } // namespace

@@ -35,7 +35,6 @@ public:
     using TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC;
     using TdmIntegracaoFinanceiraServer::MontaTextoVeiculo;
     using TdmIntegracaoFinanceiraServer::RateiaPCCTitulo;
-    using TdmIntegracaoFinanceiraServer::RecusaEtapaPendente;
     using TdmIntegracaoFinanceiraServer::VerificaOrigem;
     using TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta;
 };
