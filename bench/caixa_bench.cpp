@@ -16,34 +16,21 @@
 // call over its bare statements (what the reads, the numbering and the
 // checks of the box cost on top of the writes).
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "framework/UAplicacao.h"
-#include "framework/udmConexao.h"
-#include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateTime.h"
-#include "server/udmGeralServer.h"
 #include "support/TestDatabase.h"
-#include "bench_demo.h"
+#include "bench_postagens.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 
 using bench::Falha;
-using bench::Mediana;
 
 int g_condicoes = 20;
 QStringList g_comandos;
-std::vector<double> g_tempoChamada, g_tempoBare;
 
 QStringList Fixture(int condicoes)
 {
@@ -76,27 +63,9 @@ QStringList Fixture(int condicoes)
     return sql;
 }
 
-struct Sessao : bench::SessaoDemo
+struct Sessao : bench::SessaoPostagem<TdmIntegracaoFinanceiraServer>
 {
-    std::unique_ptr<TdmGeralServer> geral;
-    std::unique_ptr<TdmIntegracaoFinanceiraServer> modulo;
-
-    explicit Sessao(const QString &arquivo) : SessaoDemo(arquivo)
-    {
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        conexao->CriaServidor();
-        geral = std::make_unique<TdmGeralServer>(nullptr);
-        dmGeralServer = geral.get();
-        modulo = std::make_unique<TdmIntegracaoFinanceiraServer>(nullptr);
-    }
-    ~Sessao()
-    {
-        modulo.reset();
-        dmGeralServer = nullptr;
-        geral.reset();
-    }
-
-    TSQLConnection *Conexao() const { return conexao->SQLConnection; }
+    using SessaoPostagem::SessaoPostagem;
 
     void Integra()
     {
@@ -104,95 +73,20 @@ struct Sessao : bench::SessaoDemo
                                        QString(), QString(), -1))
             Falha(QStringLiteral("a integração falhou"));
     }
-
-    template <class F>
-    void Desfeita(F corpo)
-    {
-        TDBXTransaction *t = Conexao()->BeginTransaction();
-        try {
-            corpo();
-        } catch (const std::exception &e) {
-            Conexao()->RollbackFreeAndNil(t);
-            Falha(QString::fromUtf8(e.what()));
-        }
-        Conexao()->RollbackFreeAndNil(t);
-    }
-
-    int Conta(const QString &sql) const
-    {
-        QSqlQuery q(Conexao()->Database());
-        if (!q.exec(sql))
-            Falha(q.lastError().text() + u'\n' + sql);
-        return q.next() ? q.value(0).toInt() : 0;
-    }
-
-    void Repete(const QStringList &comandos) const
-    {
-        QSqlQuery q(Conexao()->Database());
-        for (const QString &c : comandos) {
-            if (!q.exec(c))
-                Falha(q.lastError().text() + u'\n' + c);
-            q.finish();
-        }
-    }
 };
-
-Sessao *g_sessao = nullptr;
-
-void Integracao(benchmark::State &state)
-{
-    for (auto _ : state) {
-        double s = 0;
-        g_sessao->Desfeita([&] {
-            QElapsedTimer t;
-            t.start();
-            g_sessao->Integra();
-            s = t.nsecsElapsed() / 1e9;
-        });
-        state.SetIterationTime(s);
-        g_tempoChamada.push_back(s * 1e3);
-    }
-}
-
-void Bare(benchmark::State &state)
-{
-    for (auto _ : state) {
-        double s = 0;
-        g_sessao->Desfeita([&] {
-            QElapsedTimer t;
-            t.start();
-            g_sessao->Repete(g_comandos);
-            s = t.nsecsElapsed() / 1e9;
-        });
-        state.SetIterationTime(s);
-        g_tempoBare.push_back(s * 1e3);
-    }
-    state.counters["comandos"] = double(g_comandos.size());
-}
 
 // One call with the SQL monitor on: its writes, and a look at the postings
 // before they are rolled back.
 void Rastreia(Sessao &sessao)
 {
-    TSQLMonitor monitor;
-    monitor.SetSQLConnection(sessao.Conexao());
-    sessao.Desfeita([&] {
-        monitor.SetActive(true);
-        sessao.Integra();
-        monitor.SetActive(false);
-        for (const QString &linha : monitor.TraceList()) {
-            const QString t = linha.trimmed();
-            if (t.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
-                || t.startsWith(QLatin1String("update"), Qt::CaseInsensitive))
-                g_comandos << t;
-        }
+    const QStringList trace = sessao.Rastreia([&] { sessao.Integra(); }, [&] {
         const int caixas = sessao.Conta(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CX'"));
         const int cartoes = sessao.Conta(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CT'"));
         if (caixas != g_condicoes || cartoes != 60)
             Falha(QStringLiteral("%1 lançamentos de caixa de %2 condições, %3 parcelas de cartão de 60")
                       .arg(QString::number(caixas), QString::number(g_condicoes), QString::number(cartoes)));
     });
-    monitor.SetSQLConnection(nullptr);
+    g_comandos = bench::Comecam(trace, {QLatin1String("insert"), QLatin1String("update")});
 }
 
 } // namespace
@@ -210,19 +104,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestDatabase db;
     db.load(Fixture(g_condicoes));
-    Sessao sessao(db.path());
-    g_sessao = &sessao;
+    Sessao sessao(db.path(), rtl::EncodeDate(2026, 3, 2));
     Rastreia(sessao);
     std::printf("Nota de um cartão de 60 parcelas e %d condições à vista: %lld comandos de gravação por chamada\n", g_condicoes,
                 static_cast<long long>(g_comandos.size()));
-    benchmark::RegisterBenchmark("Caixa/Integracao", Integracao)->Unit(benchmark::kMillisecond)->UseManualTime();
-    benchmark::RegisterBenchmark("Caixa/Bare", Bare)->Unit(benchmark::kMillisecond)->UseManualTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double chamada = Mediana(g_tempoChamada), bare = Mediana(g_tempoBare);
-    std::printf("\nMedianas: chamada %.2f ms, gravações sozinhas %.2f ms\n", chamada, bare);
-    if (bare > 0)
-        std::printf("Chamada / gravações sozinhas: %.2f\n", chamada / bare);
-    g_sessao = nullptr;
+    bench::ComparaChamadaEGravacoes(sessao, "Caixa/Integracao", "Caixa/Bare", g_comandos);
     return 0;
 }

@@ -24,27 +24,18 @@
 // about a second, so one round each is all Google Benchmark's default time
 // gives: --benchmark_repetitions=5 makes the medians steadier. --comandos
 // shows the statements of the first row's entry steps.
-#include "framework/UAplicacao.h"
-#include "framework/udmConexao.h"
-#include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateTime.h"
-#include "server/udmGeralServer.h"
 #include "stock/TransacaoNota.h"
 #include "stock/udmPecaServer.h"
 #include "support/TestDatabase.h"
-#include "bench_demo.h"
+#include "bench_postagens.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,19 +43,13 @@ namespace {
 
 using bench::Falha;
 using bench::Mediana;
+using bench::TComando;
 
 constexpr int kNumero = 1001;
 constexpr const char *kDataHora = "02/03/2026 10:30:00";
 
 int g_linhas = 200;
 
-// A traced statement: its text and whether it was a query opened (its rows
-// are fetched) or a statement run.
-struct TComando
-{
-    QString sql;
-    bool consulta = false;
-};
 std::vector<TComando> g_comandosChamada, g_comandosPassos;
 std::vector<double> g_tempoChamada, g_tempoPassos, g_tempoBareChamada, g_tempoBarePassos;
 
@@ -143,31 +128,16 @@ public:
 // The program's session on the database: context of company 1, dealership
 // 1, the connection module and its server twin, the general server module
 // (the numbering) and the parts server module.
-struct Sessao : bench::SessaoDemo
+struct Sessao : bench::SessaoPostagem<TdmPecaServer>
 {
     QTemporaryDir pasta;  // the parts module's failure file, if any
-    std::unique_ptr<TdmGeralServer> geral;
-    std::unique_ptr<TdmPecaServer> modulo;
 
-    explicit Sessao(const QString &arquivo) : SessaoDemo(arquivo)
+    explicit Sessao(const QString &arquivo) : SessaoPostagem(arquivo, rtl::EncodeDate(2026, 3, 2))
     {
         aplicacao.SetUFRevenda(QStringLiteral("SP"));
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
         aplicacao.SetUsuario(7);
-        conexao->CriaServidor();
-        geral = std::make_unique<TdmGeralServer>(nullptr);
-        dmGeralServer = geral.get();
-        modulo = std::make_unique<TdmPecaServer>(nullptr);
         modulo->sPbPastaIntegraPecas = pasta.path();
     }
-    ~Sessao()
-    {
-        modulo.reset();
-        dmGeralServer = nullptr;
-        geral.reset();
-    }
-
-    TSQLConnection *Conexao() const { return conexao->SQLConnection; }
 
     TArgumentosTransacaoNota Argumentos() const
     {
@@ -201,63 +171,13 @@ struct Sessao : bench::SessaoDemo
                                         a.TipoTransacao, a.Contador, a.BancoDados, a.Acao, a.DataHoraOperacao,
                                         a.cbPfMensagem, a.Origem, a.AtualizaPertenceTerceiros));
     }
-
-    // A transaction rolled back after `corpo`, whatever it does.
-    template <class F>
-    void Desfeita(F corpo)
-    {
-        TDBXTransaction *t = Conexao()->BeginTransaction();
-        try {
-            corpo();
-        } catch (const std::exception &e) {
-            Conexao()->RollbackFreeAndNil(t);
-            Falha(QString::fromUtf8(e.what()));
-        }
-        Conexao()->RollbackFreeAndNil(t);
-    }
-
-    QVariant Valor(const QString &sql) const
-    {
-        QSqlQuery q(Conexao()->Database());
-        if (!q.exec(sql))
-            Falha(q.lastError().text() + u'\n' + sql);
-        return q.next() ? q.value(0) : QVariant();
-    }
-
-    // The statements replayed bare on the session's connection.
-    void Repete(const std::vector<TComando> &comandos) const
-    {
-        QSqlQuery q(Conexao()->Database());
-        q.setForwardOnly(true);
-        for (const TComando &c : comandos) {
-            if (!q.exec(c.sql))
-                Falha(q.lastError().text() + u'\n' + c.sql);
-            if (c.consulta) {
-                int n = 0;
-                while (q.next())
-                    ++n;
-                benchmark::DoNotOptimize(n);
-            }
-            q.finish();
-        }
-    }
 };
 
 Sessao *g_sessao = nullptr;
 
 void EntradaChamada(benchmark::State &state)
 {
-    for (auto _ : state) {
-        double s = 0;
-        g_sessao->Desfeita([&] {
-            QElapsedTimer t;
-            t.start();
-            g_sessao->Transaciona();
-            s = t.nsecsElapsed() / 1e9;
-        });
-        state.SetIterationTime(s);
-        g_tempoChamada.push_back(s * 1e3);
-    }
+    bench::Rodadas(state, *g_sessao, g_tempoChamada, [] { g_sessao->Transaciona(); });
     state.counters["linhas/s"] = benchmark::Counter(double(g_linhas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -281,17 +201,7 @@ void EntradaPassos(benchmark::State &state)
 
 void Bare(benchmark::State &state, const std::vector<TComando> *comandos, std::vector<double> *tempos)
 {
-    for (auto _ : state) {
-        double s = 0;
-        g_sessao->Desfeita([&] {
-            QElapsedTimer t;
-            t.start();
-            g_sessao->Repete(*comandos);
-            s = t.nsecsElapsed() / 1e9;
-        });
-        state.SetIterationTime(s);
-        tempos->push_back(s * 1e3);
-    }
+    bench::Rodadas(state, *g_sessao, *tempos, [&] { g_sessao->Repete(*comandos); });
     state.counters["comandos"] = double(comandos->size());
 }
 

@@ -16,20 +16,15 @@
 // the medians.
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "framework/BrevikUtilsCallback.h"
-#include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateTime.h"
-#include "server/udmGeralServer.h"
 #include "support/TestDatabase.h"
-#include "bench_demo.h"
+#include "bench_postagens.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -69,32 +64,15 @@ QStringList Fixture(int parcelas)
     return sql;
 }
 
-struct Sessao : bench::SessaoDemo
+struct Sessao : bench::SessaoPostagem<TdmIntegracaoFinanceiraServer>
 {
-    std::unique_ptr<TdmGeralServer> geral;
-    std::unique_ptr<TdmIntegracaoFinanceiraServer> modulo;
     QStringList mensagens;
     TMessageCallback callback{[this](const TJSONValue &v) {
         mensagens << QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
         return TJSONValue(true);
     }};
 
-    explicit Sessao(const QString &arquivo) : SessaoDemo(arquivo)
-    {
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 2, 14));
-        conexao->CriaServidor();
-        geral = std::make_unique<TdmGeralServer>(nullptr);
-        dmGeralServer = geral.get();
-        modulo = std::make_unique<TdmIntegracaoFinanceiraServer>();
-    }
-    ~Sessao()
-    {
-        modulo.reset();
-        dmGeralServer = nullptr;
-        geral.reset();
-    }
-
-    TSQLConnection *Conexao() const { return conexao->SQLConnection; }
+    explicit Sessao(const QString &arquivo) : SessaoPostagem(arquivo, rtl::EncodeDate(2025, 2, 14)) {}
 
     void Integra()
     {
@@ -104,40 +82,9 @@ struct Sessao : bench::SessaoDemo
             Falha(QStringLiteral("a integração falhou: ") + mensagens.join(QLatin1Char('|')));
     }
 
-    // `corpo` timed inside a transaction rolled back afterwards; milliseconds.
-    template <class F>
-    double Desfeita(F corpo)
-    {
-        TDBXTransaction *t = Conexao()->BeginTransaction();
-        QElapsedTimer relogio;
-        relogio.start();
-        try {
-            corpo();
-        } catch (const std::exception &e) {
-            Conexao()->RollbackFreeAndNil(t);
-            Falha(QString::fromUtf8(e.what()));
-        }
-        const double ms = relogio.nsecsElapsed() / 1e6;
-        Conexao()->RollbackFreeAndNil(t);
-        return ms;
-    }
-
-    void Repete(const QStringList &comandos) const
-    {
-        QSqlQuery q(Conexao()->Database());
-        for (const QString &c : comandos) {
-            if (!q.exec(c))
-                Falha(q.lastError().text() + u'\n' + c);
-            q.finish();
-        }
-    }
-
     int Titulos() const
     {
-        QSqlQuery q(Conexao()->Database());
-        if (!q.exec(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CR' and TITULO = 1001")) || !q.next())
-            Falha(q.lastError().text());
-        return q.value(0).toInt();
+        return Conta(QStringLiteral("select count(*) from FIN_TITULO where TIPO = 'CR' and TITULO = 1001"));
     }
 };
 
@@ -145,25 +92,16 @@ struct Sessao : bench::SessaoDemo
 // look at what it wrote before the rollback.
 QStringList Insercoes(Sessao &sessao, int parcelas, qsizetype &comandos)
 {
-    QStringList insercoes;
-    TSQLMonitor monitor;
-    monitor.SetSQLConnection(sessao.Conexao());
-    sessao.Desfeita([&] {
-        monitor.SetActive(true);
-        sessao.Integra();
-        monitor.SetActive(false);
-        comandos = monitor.TraceList().size();
-        if (qEnvironmentVariableIsSet("DMS_BENCH_COMANDOS"))
-            for (const QString &linha : monitor.TraceList())
-                std::printf("%s\n", qPrintable(linha.left(160)));
-        for (const QString &linha : monitor.TraceList())
-            if (linha.trimmed().startsWith(QLatin1String("insert into FIN_TITULO "), Qt::CaseInsensitive))
-                insercoes << linha;
+    const QStringList trace = sessao.Rastreia([&] { sessao.Integra(); }, [&] {
         if (sessao.Titulos() != parcelas)
             Falha(QStringLiteral("a integração gravou %1 títulos de %2")
                       .arg(QString::number(sessao.Titulos()), QString::number(parcelas)));
     });
-    monitor.SetSQLConnection(nullptr);
+    comandos = trace.size();
+    if (qEnvironmentVariableIsSet("DMS_BENCH_COMANDOS"))
+        for (const QString &linha : trace)
+            std::printf("%s\n", qPrintable(linha.left(160)));
+    const QStringList insercoes = bench::Comecam(trace, {QLatin1String("insert into FIN_TITULO ")});
     if (insercoes.size() != parcelas)
         Falha(QStringLiteral("o monitor viu %1 inserções em FIN_TITULO de %2")
                   .arg(QString::number(insercoes.size()), QString::number(parcelas)));

@@ -43,6 +43,32 @@ QString NumeroInvalido(const QString &Valor)
 // business days.
 constexpr int kLimiteDiasUteis = 366;
 
+// The columns a cheque and a card title open with: the invoice's keys, the
+// kind, how it is collected, authorised and issued.
+void InicioChequeCartao(TInsercaoTitulo &ins, int Empresa, int Revenda, int FatOperacao, const QString &Tipo,
+                        const QString &TipoCobranca)
+{
+    ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
+        .Inteiro(QStringLiteral("REVENDA"), Revenda)
+        .Inteiro(QStringLiteral("FATOPERACAO"), FatOperacao)
+        .Texto(QStringLiteral("TIPO"), Tipo)
+        .Texto(QStringLiteral("TIPO_COBRANCA"), TipoCobranca)
+        .Texto(QStringLiteral("AUTORIZACAO"), QStringLiteral("S"))
+        .Texto(QStringLiteral("STATUS"), QStringLiteral("EM"));
+}
+
+// The current invoice's operation, department and user, and its entry date
+// as issue and accounting date.
+void DadosNotaChequeCartao(TInsercaoTitulo &ins, TClientDataSet *Nota)
+{
+    const rtl::TDateTime emissao = Nota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
+    ins.InteiroDoCampo(QStringLiteral("OPERACAO"), Nota->FieldByName(QStringLiteral("OPERACAO")))
+        .InteiroDoCampo(QStringLiteral("DEPARTAMENTO"), Nota->FieldByName(QStringLiteral("DEPARTAMENTO")))
+        .InteiroDoCampo(QStringLiteral("USUARIO"), Nota->FieldByName(QStringLiteral("USUARIO")))
+        .Data(QStringLiteral("DTA_EMISSAO"), emissao)
+        .Data(QStringLiteral("DTA_CONTABIL"), emissao);
+}
+
 } // namespace
 
 // ---- shared parts -------------------------------------------------------------------
@@ -176,28 +202,16 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int Empresa, int Revenda, 
         }
         const QString duplicata = CompletaZeros(ParcelasProcessadasChequePre, 2);
         const double valor = campo("VAL_OPERACAO_CONDICAO")->AsFloat();
-        const rtl::TDateTime emissao = cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
 
         // Steps 2 to 6.
         TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
-        ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
-            .Inteiro(QStringLiteral("REVENDA"), Revenda)
-            .Inteiro(QStringLiteral("FATOPERACAO"), FatOperacao)
-            .Texto(QStringLiteral("TIPO"), QStringLiteral("CH"))
-            .Texto(QStringLiteral("TIPO_COBRANCA"), QStringLiteral("C"))
-            .Texto(QStringLiteral("AUTORIZACAO"), QStringLiteral("S"))
-            .Texto(QStringLiteral("STATUS"), QStringLiteral("EM"))
-            .Inteiro(QStringLiteral("ENVIADO_CUSTODIA"), 0)
+        InicioChequeCartao(ins, Empresa, Revenda, FatOperacao, QStringLiteral("CH"), QStringLiteral("C"));
+        ins.Inteiro(QStringLiteral("ENVIADO_CUSTODIA"), 0)
             .InteiroDoCampo(QStringLiteral("REVENDA_COMPROMISSO"),
                             cdsInformacaoNota->FieldByName(QStringLiteral("REVENDA_COMPROMISSO")))
-            .Inteiro(QStringLiteral("CLIENTE"), cliente)
-            .InteiroDoCampo(QStringLiteral("OPERACAO"), cdsInformacaoNota->FieldByName(QStringLiteral("OPERACAO")))
-            .InteiroDoCampo(QStringLiteral("DEPARTAMENTO"),
-                            cdsInformacaoNota->FieldByName(QStringLiteral("DEPARTAMENTO")))
-            .InteiroDoCampo(QStringLiteral("USUARIO"), cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO")))
-            .Data(QStringLiteral("DTA_EMISSAO"), emissao)
-            .Data(QStringLiteral("DTA_CONTABIL"), emissao)
-            .Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("R"))
+            .Inteiro(QStringLiteral("CLIENTE"), cliente);
+        DadosNotaChequeCartao(ins, cdsInformacaoNota);
+        ins.Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("R"))
             .Texto(QStringLiteral("HISTORICO"), HistoricoNotasFiscais(Empresa, Revenda, FatOperacao))
             .Dinheiro(QStringLiteral("VAL_TITULO"), valor)
             .InteiroDoCampo(QStringLiteral("BANCO"), campo("BANCO"))
@@ -329,27 +343,15 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
             Taxa = taxaQR;
 
         // Step 5.
-        const rtl::TDateTime emissao = cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
         TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
-        ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
-            .Inteiro(QStringLiteral("REVENDA"), Revenda)
-            .Inteiro(QStringLiteral("FATOPERACAO"), FatOperacao)
-            .Texto(QStringLiteral("TIPO"), QStringLiteral("CT"))
-            .Texto(QStringLiteral("TIPO_COBRANCA"), QStringLiteral("S"))
-            .Texto(QStringLiteral("AUTORIZACAO"), QStringLiteral("S"))
-            .Texto(QStringLiteral("STATUS"), QStringLiteral("EM"))
-            .InteiroDoCampo(QStringLiteral("REVENDA_COMPROMISSO"),
-                            cdsInformacaoNota->FieldByName(QStringLiteral("REVENDA_COMPROMISSO")))
+        InicioChequeCartao(ins, Empresa, Revenda, FatOperacao, QStringLiteral("CT"), QStringLiteral("S"));
+        ins.InteiroDoCampo(QStringLiteral("REVENDA_COMPROMISSO"),
+                           cdsInformacaoNota->FieldByName(QStringLiteral("REVENDA_COMPROMISSO")))
             .Numero(QStringLiteral("TITULO"), NumeroTituloCT)
             .Texto(QStringLiteral("DUPLICATA"), duplicata)
-            .Inteiro(QStringLiteral("CLIENTE"), cliente)
-            .InteiroDoCampo(QStringLiteral("OPERACAO"), cdsInformacaoNota->FieldByName(QStringLiteral("OPERACAO")))
-            .InteiroDoCampo(QStringLiteral("DEPARTAMENTO"),
-                            cdsInformacaoNota->FieldByName(QStringLiteral("DEPARTAMENTO")))
-            .InteiroDoCampo(QStringLiteral("USUARIO"), cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO")))
-            .Data(QStringLiteral("DTA_EMISSAO"), emissao)
-            .Data(QStringLiteral("DTA_CONTABIL"), emissao)
-            .Data(QStringLiteral("DTA_VENCIMENTO"), *vencimento)
+            .Inteiro(QStringLiteral("CLIENTE"), cliente);
+        DadosNotaChequeCartao(ins, cdsInformacaoNota);
+        ins.Data(QStringLiteral("DTA_VENCIMENTO"), *vencimento)
             .Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("R"))
             .Texto(QStringLiteral("HISTORICO"), HistoricoNotasFiscais(Empresa, Revenda, FatOperacao))
             .Dinheiro(QStringLiteral("VAL_TITULO"), valor);

@@ -501,6 +501,50 @@ void InicioTituloFormula(TInsercaoTitulo &ins, const QString &Tipo, int Empresa,
         .Inteiro(QStringLiteral("CLIENTE"), Cliente);
 }
 
+// Whether the row comes from an invoice (TipoOrigem 'V' or 'N').
+bool OrigemNota(const QString &TipoOrigem)
+{
+    return TipoOrigem == QLatin1String("V") || TipoOrigem == QLatin1String("N");
+}
+
+// OPERACAO: the row's own for an invoice, else the operation integrated.
+void OperacaoFormula(TInsercaoTitulo &ins, bool Nota, TClientDataSet *Linha, int Operacao)
+{
+    if (Nota)
+        ins.InteiroDoCampo(QStringLiteral("OPERACAO"), Campo(Linha, "OPERACAO"));
+    else
+        ins.Inteiro(QStringLiteral("OPERACAO"), Operacao);
+}
+
+// The row's department and user, its entry date as issue and accounting
+// date, and the title's due date.
+void EmissaoFormula(TInsercaoTitulo &ins, TClientDataSet *Linha, rtl::TDateTime Vencimento)
+{
+    ins.InteiroDoCampo(QStringLiteral("DEPARTAMENTO"), Campo(Linha, "DEPARTAMENTO"))
+        .InteiroDoCampo(QStringLiteral("USUARIO"), Campo(Linha, "USUARIO"))
+        .Data(QStringLiteral("DTA_EMISSAO"), Campo(Linha, "DTA_ENTRADA_SAIDA")->AsDateTime())
+        .Data(QStringLiteral("DTA_CONTABIL"), Campo(Linha, "DTA_ENTRADA_SAIDA")->AsDateTime())
+        .Data(QStringLiteral("DTA_VENCIMENTO"), Vencimento);
+}
+
+// Payable or receivable, history, amount and no bank.
+void ValorFormula(TInsercaoTitulo &ins, const QString &PagarReceber, const QString &Historico, double Valor)
+{
+    ins.Texto(QStringLiteral("PAGAR_RECEBER"), PagarReceber)
+        .Texto(QStringLiteral("HISTORICO"), Historico)
+        .Dinheiro(QStringLiteral("VAL_TITULO"), Valor)
+        .Nulo(QStringLiteral("BANCO"));
+}
+
+// The cross reference, and the row's return and costing flags.
+void ReferenciaFormula(TInsercaoTitulo &ins, TClientDataSet *Linha, int RevendaRef, int Ref)
+{
+    ins.Inteiro(QStringLiteral("REVENDA_REFCRUZADA"), RevendaRef)
+        .Inteiro(QStringLiteral("REFCRUZADA"), Ref)
+        .TextoDoCampo(QStringLiteral("EXCLUI_TITULO_NA_DEVOLUCAO"), Campo(Linha, "EXCLUI_TITULO_NA_DEVOLUCAO"))
+        .TextoDoCampo(QStringLiteral("ORIGEM_FORMULA_CUSTEIO"), Campo(Linha, "INCIDENCIA"));
+}
+
 void OrigemFormula(TInsercaoTitulo &ins, const QString &Origem)
 {
     bool ok = false;
@@ -525,30 +569,17 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloPagarFormula(int Empresa, int Rev
                               Referencias))
         return true;
     TClientDataSet *linha = cdsInformacaoFormula;
-    const bool nota = TipoOrigem == QLatin1String("V") || TipoOrigem == QLatin1String("N");
+    const bool nota = OrigemNota(TipoOrigem);
     TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
     InicioTituloFormula(ins, t.Tipo, Empresa, Revenda, Operacao, nota,
                         Campo(linha, "REVENDA_COMPROMISSO"), t.Titulo, t.Duplicata, t.Cliente);
-    ins.InteiroDoCampo(QStringLiteral("DEPARTAMENTO"), Campo(linha, "DEPARTAMENTO"))
-        .InteiroDoCampo(QStringLiteral("USUARIO"), Campo(linha, "USUARIO"))
-        .Data(QStringLiteral("DTA_EMISSAO"), Campo(linha, "DTA_ENTRADA_SAIDA")->AsDateTime())
-        .Data(QStringLiteral("DTA_CONTABIL"), Campo(linha, "DTA_ENTRADA_SAIDA")->AsDateTime())
-        .Data(QStringLiteral("DTA_VENCIMENTO"), t.Vencimento);
-    if (nota)
-        ins.InteiroDoCampo(QStringLiteral("OPERACAO"), Campo(linha, "OPERACAO"));
-    else
-        ins.Inteiro(QStringLiteral("OPERACAO"), Operacao);
-    ins.Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("P"))
-        .Texto(QStringLiteral("HISTORICO"), t.Historico)
-        .Dinheiro(QStringLiteral("VAL_TITULO"), Valor)
-        .Nulo(QStringLiteral("BANCO"))
-        .Texto(QStringLiteral("PREVISAO"), t.Previsao);
+    EmissaoFormula(ins, linha, t.Vencimento);
+    OperacaoFormula(ins, nota, linha, Operacao);
+    ValorFormula(ins, QStringLiteral("P"), t.Historico, Valor);
+    ins.Texto(QStringLiteral("PREVISAO"), t.Previsao);
     OrigemFormula(ins, t.Origem);
-    ins.Inteiro(QStringLiteral("REVENDA_REFCRUZADA"), t.RevendaRef)
-        .Inteiro(QStringLiteral("REFCRUZADA"), t.Ref)
-        .TextoDoCampo(QStringLiteral("EXCLUI_TITULO_NA_DEVOLUCAO"), Campo(linha, "EXCLUI_TITULO_NA_DEVOLUCAO"))
-        .TextoDoCampo(QStringLiteral("ORIGEM_FORMULA_CUSTEIO"), Campo(linha, "INCIDENCIA"))
-        .Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual);
+    ReferenciaFormula(ins, linha, t.RevendaRef, t.Ref);
+    ins.Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual);
     CategoriaFormula(ins, t);
     GravaTituloFormula(t, ins.Comando(), Empresa, Revenda, Operacao, cbPfMensagem);
     return true;
@@ -568,29 +599,16 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloReceberFormula(int Empresa, int R
                               Referencias))
         return true;
     TClientDataSet *linha = cdsInformacaoFormula;
-    const bool nota = TipoOrigem == QLatin1String("V") || TipoOrigem == QLatin1String("N");
+    const bool nota = OrigemNota(TipoOrigem);
     TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
     InicioTituloFormula(ins, t.Tipo, Empresa, Revenda, Operacao, nota,
                         Campo(linha, "REVENDA_COMPROMISSO"), t.Titulo, t.Duplicata, t.Cliente);
-    if (nota)
-        ins.InteiroDoCampo(QStringLiteral("OPERACAO"), Campo(linha, "OPERACAO"));
-    else
-        ins.Inteiro(QStringLiteral("OPERACAO"), Operacao);
-    ins.Texto(QStringLiteral("IMPRESSAO"), QStringLiteral("N"))
-        .InteiroDoCampo(QStringLiteral("DEPARTAMENTO"), Campo(linha, "DEPARTAMENTO"))
-        .InteiroDoCampo(QStringLiteral("USUARIO"), Campo(linha, "USUARIO"))
-        .Data(QStringLiteral("DTA_EMISSAO"), Campo(linha, "DTA_ENTRADA_SAIDA")->AsDateTime())
-        .Data(QStringLiteral("DTA_CONTABIL"), Campo(linha, "DTA_ENTRADA_SAIDA")->AsDateTime())
-        .Data(QStringLiteral("DTA_VENCIMENTO"), t.Vencimento)
-        .Texto(QStringLiteral("PAGAR_RECEBER"), QStringLiteral("R"))
-        .Texto(QStringLiteral("HISTORICO"), t.Historico)
-        .Dinheiro(QStringLiteral("VAL_TITULO"), Valor)
-        .Nulo(QStringLiteral("BANCO"))
-        .Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual)
-        .Inteiro(QStringLiteral("REVENDA_REFCRUZADA"), t.RevendaRef)
-        .Inteiro(QStringLiteral("REFCRUZADA"), t.Ref)
-        .TextoDoCampo(QStringLiteral("EXCLUI_TITULO_NA_DEVOLUCAO"), Campo(linha, "EXCLUI_TITULO_NA_DEVOLUCAO"))
-        .TextoDoCampo(QStringLiteral("ORIGEM_FORMULA_CUSTEIO"), Campo(linha, "INCIDENCIA"));
+    OperacaoFormula(ins, nota, linha, Operacao);
+    ins.Texto(QStringLiteral("IMPRESSAO"), QStringLiteral("N"));
+    EmissaoFormula(ins, linha, t.Vencimento);
+    ValorFormula(ins, QStringLiteral("R"), t.Historico, Valor);
+    ins.Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual);
+    ReferenciaFormula(ins, linha, t.RevendaRef, t.Ref);
     OrigemFormula(ins, t.Origem);
     CategoriaFormula(ins, t);
     GravaTituloFormula(t, ins.Comando(), Empresa, Revenda, Operacao, cbPfMensagem);

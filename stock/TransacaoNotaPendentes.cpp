@@ -11,6 +11,7 @@
 #include "server/ConsultaAberta.h"
 #include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
+#include "stock/OSPendente.h"
 #include "stock/udmPecaServer.h"
 
 #include <QSet>
@@ -34,15 +35,6 @@ bool LinhaComPedido(TClientDataSet &cds)
 QString TextoCampo(TClientDataSet &cds, const char *campo)
 {
     return cds.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
-// The state columns that hold a digit code compare as numbers; empty, null
-// or no digit counts 0.
-int Codigo(const QString &Texto)
-{
-    bool ok = false;
-    const int v = Texto.trimmed().toInt(&ok);
-    return ok ? v : 0;
 }
 
 // A quantity bound by another that lies strictly between 0 and the whole.
@@ -156,39 +148,8 @@ void TTransacaoNota::EstornaPendenteLinha()
     }
 
     // 4. A workshop request: is its OS, or its service, closed?
-    bool osFechada = false;
-    LePrimeiraLinha(Modulo.sdsAuxMensagem,
-                    QStringLiteral("select SITUACAO_OS   from OFI_ORDEM_SERVICO  where EMPRESA = ") + empresa
-                        + QStringLiteral("    and REVENDA = ") + revenda + QStringLiteral("    and NRO_OS  = ")
-                        + QString::number(os),
-                    [&osFechada](TSQLDataSet *q) {
-                        osFechada = Codigo(q->FieldByName(QStringLiteral("SITUACAO_OS"))->AsString()) > 1;
-                    });
-    if (!osFechada)
-        LePrimeiraLinha(
-            Modulo.sdsAuxMensagem,
-            QStringLiteral("select OSO.TIPO_SERVICO_OS,        OOS.SERVICO_EXTERNO,        OOS.SERVICO_INTERNO,"
-                           "        OOS.SERVICO_REVISAO,        OOS.SERVICO_GARANTIA,        OOS.SERVICO_PMS_SCANIA"
-                           "   from OFI_SOLICITACAO OSO"
-                           "  inner join OFI_ORDEM_SERVICO OOS on OOS.EMPRESA = OSO.EMPRESA"
-                           "                                and OOS.REVENDA = OSO.REVENDA"
-                           "                                and OOS.CONTATO = OSO.CONTATO"
-                           "  where OSO.EMPRESA         = ")
-                + empresa + QStringLiteral("    and OSO.REVENDA         = ") + revenda
-                + QStringLiteral("    and OSO.CONTATO         = ") + c
-                + QStringLiteral("    and OSO.NRO_SOLICITACAO = ") + QString::number(solicitacao),
-            [&](TSQLDataSet *q) {
-                const auto estado = [q](const char *nome) {
-                    return Codigo(q->FieldByName(QString::fromLatin1(nome))->AsString());
-                };
-                const QString servico = q->FieldByName(QStringLiteral("TIPO_SERVICO_OS"))->AsString().trimmed();
-                osFechada = (servico == QLatin1String("E") && estado("SERVICO_EXTERNO") > 1)
-                            || (servico == QLatin1String("I") && estado("SERVICO_INTERNO") > 1)
-                            || (servico == QLatin1String("R") && estado("SERVICO_REVISAO") > 1)
-                            || (servico == QLatin1String("G") && estado("SERVICO_GARANTIA") > 1)
-                            || (apl.Marca() == QLatin1String("SCA") && servico == QLatin1String("C")
-                                && estado("SERVICO_PMS_SCANIA") > 1);
-            });
+    const bool osFechada =
+        pendentes::OSFechada(Modulo.sdsAuxMensagem, empresa, revenda, c, os, solicitacao, apl.Marca());
     if (osFechada) {
         ExecutaComandoEstoque(Modulo.sdsTrNF04,
                               QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")

@@ -13,6 +13,7 @@
 #include "server/ConsultaAberta.h"
 #include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
+#include "stock/OSPendente.h"
 
 #include <QVector>
 
@@ -75,15 +76,6 @@ struct TPendente
 QString Num(double Valor)
 {
     return movimento::NumeroCalculado(Valor);
-}
-
-// The state columns that hold a digit code ("2") compare as numbers; empty,
-// null or no digit counts 0.
-int Codigo(const QString &Texto)
-{
-    bool ok = false;
-    const int v = Texto.trimmed().toInt(&ok);
-    return ok ? v : 0;
 }
 
 bool Iguais(double A, double B)
@@ -261,41 +253,9 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
             rastro.Linha(QStringLiteral("QUANTIDADE ALOCADA: [") + rtl::FloatToStr(alocada) + QLatin1Char(']'));
             rastro.Separa();
 
-            // 4.2 The OS.
-            bool osFechada = false;
-            LePrimeiraLinha(sdsAuxMensagem,
-                            QStringLiteral("select SITUACAO_OS   from OFI_ORDEM_SERVICO  where EMPRESA = ")
-                                + empresa + QStringLiteral("    and REVENDA = ") + revenda
-                                + QStringLiteral("    and NRO_OS  = ") + QString::number(p.NroOS),
-                            [&osFechada](TSQLDataSet *q) {
-                                osFechada = Codigo(q->FieldByName(QStringLiteral("SITUACAO_OS"))->AsString()) > 1;
-                            });
-            // 4.3 The service the request belongs to.
-            if (!osFechada && !contatoFechado)
-                LePrimeiraLinha(
-                    sdsAuxMensagem,
-                    QStringLiteral("select OSO.TIPO_SERVICO_OS,        OOS.SERVICO_EXTERNO,        OOS.SERVICO_INTERNO,"
-                                   "        OOS.SERVICO_REVISAO,        OOS.SERVICO_GARANTIA,        OOS.SERVICO_PMS_SCANIA"
-                                   "   from OFI_SOLICITACAO OSO"
-                                   "  inner join OFI_ORDEM_SERVICO OOS on OOS.EMPRESA = OSO.EMPRESA"
-                                   "                                and OOS.REVENDA = OSO.REVENDA"
-                                   "                                and OOS.CONTATO = OSO.CONTATO"
-                                   "  where OSO.EMPRESA         = ")
-                        + empresa + QStringLiteral("    and OSO.REVENDA         = ") + revenda
-                        + QStringLiteral("    and OSO.CONTATO         = ") + contato
-                        + QStringLiteral("    and OSO.NRO_SOLICITACAO = ") + QString::number(p.NroSolicitacao),
-                    [&](TSQLDataSet *q) {
-                        const auto estado = [q](const char *nome) {
-                            return Codigo(q->FieldByName(QString::fromLatin1(nome))->AsString());
-                        };
-                        const QString servico = q->FieldByName(QStringLiteral("TIPO_SERVICO_OS"))->AsString().trimmed();
-                        osFechada = (servico == QLatin1String("E") && estado("SERVICO_EXTERNO") > 1)
-                                    || (servico == QLatin1String("I") && estado("SERVICO_INTERNO") > 1)
-                                    || (servico == QLatin1String("R") && estado("SERVICO_REVISAO") > 1)
-                                    || (servico == QLatin1String("G") && estado("SERVICO_GARANTIA") > 1)
-                                    || (apl.Marca() == QLatin1String("SCA") && servico == QLatin1String("C")
-                                        && estado("SERVICO_PMS_SCANIA") > 1);
-                    });
+            // 4.2-4.3 The OS, and the service the request belongs to.
+            const bool osFechada = pendentes::OSFechada(sdsAuxMensagem, empresa, revenda, contato, p.NroOS,
+                                                        p.NroSolicitacao, apl.Marca(), !contatoFechado);
 
             if (osFechada || contatoFechado) {
                 // 4.4 Closed: the commitment goes back to free stock.

@@ -2,41 +2,20 @@
 // the general modules install: the advance is paid inside the
 // consolidation's transaction, and an advance whose balance falls short
 // fails the integration, which rolls everything back.
-#include "datamodules/PostagensNotaEntradaModulos.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
-
-const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 
 // The validation's invoice 1001 (entry, client 500, attendance 5) paid 400.00
 // by advance condition 14, which the attendance's payment names: advance AD
 // 30/'00' of 1,000.00 with 600.00 already paid.
-class PostagensAdiantamento : public ValidacaoNotaFirebird
+class PostagensAdiantamento : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["CONTATO"] = "5";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         nota.Cabecalho["DEPARTAMENTO"] = "3";
         nota.Cabecalho["USUARIO"] = "12";
         nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
@@ -58,39 +37,12 @@ protected:
             << "insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
                " NRO_PAGAMENTO, VAL_PAGAMENTO) values (1, 1, 30, '00', 500, 'AD', 3, 400.00)";
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
     void CondicaoDaNota(const char *valor)
     {
         db.exec(QStringLiteral("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
                                " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 14, ") +
                 QString::fromLatin1(valor) + QLatin1Char(')'));
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << q.value(0).toString().trimmed();
-        return linhas;
-    }
-    QStringList Erros() const
-    {
-        QStringList e;
-        for (const QString &m : callback.Recebidas)
-            if (m.startsWith(QLatin1String("mtError")))
-                e << m;
-        return e;
-    }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace

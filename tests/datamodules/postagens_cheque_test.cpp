@@ -5,35 +5,17 @@
 //
 // Entry 1001 of client 500 (FATOPERACAO 88, OPERACAO 77, department 3 'O',
 // entered 02/03/2026), one item of 1,000.00, paid by condition 30 ('P').
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
 
-class ConsolidaCheque : public ValidacaoNotaFirebird
+class ConsolidaCheque : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["DEPARTAMENTO"] = "3";
         nota.Cabecalho["USUARIO"] = "12";
         nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
@@ -47,11 +29,6 @@ protected:
                " values (1, 30, 'P', 'CHEQUE PRE')"
             << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)";
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
     void Cheque(const char *numero)
     {
         nota.Extras << QStringLiteral("insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO,"
@@ -60,11 +37,6 @@ protected:
                                       " values (1, 1, 88, 1, 30, 1000.00, '") +
                            QString::fromLatin1(numero) + QStringLiteral("', '2026-04-15', '341', '1234')");
     }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace

@@ -6,35 +6,17 @@
 // Entry 1001 of client 500 (FATOPERACAO 88, OPERACAO 77, entered
 // 02/03/2026), one item of 1,000.00: 600.00 on term (one installment of 30
 // days) and 400.00 with the credit CR 14 of 400.00.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
 
-class ConsolidaCredito : public ValidacaoNotaFirebird
+class ConsolidaCredito : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["DEPARTAMENTO"] = "3";
         nota.Cabecalho["USUARIO"] = "12";
         nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
@@ -59,16 +41,6 @@ protected:
             << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO,"
                " STATUS, DEPARTAMENTO) values (1, 1, 14, '01', 500, 'CR', 400.00, 'EM', 3)";
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace

@@ -2,42 +2,24 @@
 // and consolidated with the real stock posting and financial integration
 // installed, its titles written, and a refusal anywhere leaving nothing of
 // the consolidation behind.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "framework/udmConexao.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
+#include "postagens_apoio.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
-
-const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 
 // Invoice 1001 of client (or supplier) 500 with one item of 1000.00 without
 // taxes and condition 10 of 1000.00 under its financial operation 88; the
 // condition's days and shares are each test's.
-class PostagensFinanceiro : public ValidacaoNotaFirebird
+class PostagensFinanceiro : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["CONTATO"] = "70";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         nota.Cabecalho["DEPARTAMENTO"] = "4";
         nota.AdicionaItem(1000);
         nota.Extras << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'J')"
@@ -52,11 +34,6 @@ protected:
                     << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL,"
                        " VAL_ESTOQUE) values (1, 1, 101, 5, 50.00)";
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
     // The condition's installments: days and share of each.
     void Parcelas(std::initializer_list<std::pair<int, double>> parcelas)
     {
@@ -64,23 +41,6 @@ protected:
             nota.Extras << QStringLiteral("insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS,"
                                           " PERAMORTIZA) values (1, 10, %1, %2)")
                                .arg(QString::number(dias), Num(percentual));
-    }
-    QString Status()
-    {
-        return Coluna(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA")).toString().trimmed();
-    }
-    QStringList Erros() const
-    {
-        QStringList e;
-        for (const QString &m : callback.Recebidas)
-            if (m.startsWith(QLatin1String("mtError")))
-                e << m;
-        return e;
-    }
-    // The stock rows, every column, as text.
-    QStringList Estoque()
-    {
-        return Linhas(QStringLiteral("select * from PEC_ITEM_REVENDA order by ITEM_ESTOQUE"));
     }
     // The titles: type, number, installment, client, amount, due date,
     // operations and status.
@@ -110,24 +70,6 @@ protected:
                              valores.join(QLatin1Char(','))));
         }
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
-                valores << q.value(i).toString().trimmed();
-            linhas << valores.join(QLatin1Char('|'));
-        }
-        return linhas;
-    }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 class PostagensFinanceiroVenda : public PostagensFinanceiro

@@ -2,70 +2,29 @@
 // consolidation: the stock and workshop postings on modules of their own, the
 // financial integration on a financial module of their own, the error text of
 // the last posting only, and the consolidation's outcome with them.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "gen_fixture.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
 #include "support/FakesFinanceiro.h"
-
-#include "platform/rtl/DateTime.h"
+#include "postagens_apoio.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-// Condition 10 is a term condition without installment days: the title
-// generation refuses it.
-const char *const kGeracao =
-    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.";
 const char *const kSemCadastro =
     "mtError#$#Nota fiscal da operação [88]: cliente, tipo de transação, departamento, condição de "
     "pagamento ou parâmetros do financeiro não cadastrados: títulos não gerados.";
-const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 
-class PostagensModulos : public ValidacaoNotaFirebird
+class PostagensModulos : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        // The process's general server module, as TdmGeral makes it: the stock
-        // posting reads the database date and draws numbers through it.
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["CONTATO"] = "5";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         nota.AdicionaItem(1000);
-    }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
-    QString Status()
-    {
-        return Coluna(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA")).toString().trimmed();
-    }
-    QStringList Erros() const
-    {
-        QStringList e;
-        for (const QString &m : callback.Recebidas)
-            if (m.startsWith(QLatin1String("mtError")))
-                e << m;
-        return e;
     }
     // Condition 10 of the invoice (operation 88), its client, department,
     // payment condition and finance parameters.
@@ -81,31 +40,12 @@ protected:
                     << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
                        " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 1000.00)";
     }
-    // The stock rows, every column, as text.
-    QStringList Estoque()
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        q.exec(QStringLiteral("select * from PEC_ITEM_REVENDA order by ITEM_ESTOQUE"));
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
-                valores << q.value(i).toString();
-            linhas << valores.join(QLatin1Char('|'));
-        }
-        return linhas;
-    }
     void Atendimento(const char *tipo)
     {
         nota.Extras << QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, "
                                       "TIPO_ATENDIMENTO) values (1, 1, 5, '%1')")
                            .arg(QLatin1String(tipo));
     }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace
@@ -428,14 +368,7 @@ TEST_F(PostagensModulos, PagamentoEmCaixaNoDiaFechado)
                 << "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
                    " values (1, 1, 'LANCA_CAIXA', 'FIN_TITULO', 4001)";
     nota.Grava(db);
-    const auto saldos = [this] {
-        QStringList s;
-        QSqlQuery q(db.database());
-        q.exec(QStringLiteral("select cast(VAL_SALDO as varchar(20)) from FIN_SALDO_CAIXA order by DTA_SALDO"));
-        while (q.next())
-            s << q.value(0).toString();
-        return s;
-    };
+    const QString saldos = QStringLiteral("select cast(VAL_SALDO as varchar(20)) from FIN_SALDO_CAIXA order by DTA_SALDO");
 
     // An operational box takes nothing on a closed day: all is undone.
     db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'S'"));
@@ -446,7 +379,7 @@ TEST_F(PostagensModulos, PagamentoEmCaixaNoDiaFechado)
                                     QString::fromUtf8(kErro2114)}));
     EXPECT_EQ(Status(), QStringLiteral("A"));
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
-    EXPECT_EQ(saldos(), QStringList({"5000.00", "5200.00"}));
+    EXPECT_EQ(Linhas(saldos), QStringList({"5000.00", "5200.00"}));
 
     db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'N'"));
     callback.Recebidas.clear();
@@ -473,7 +406,7 @@ TEST_F(PostagensModulos, PagamentoEmCaixaNoDiaFechado)
     EXPECT_EQ(q.value(11).toDate(), QDate(2026, 3, 2));
     EXPECT_FALSE(q.next());
     // An entry's cash pays out: the next day's balance goes down.
-    EXPECT_EQ(saldos(), QStringList({"5000.00", "5050.00"}));
+    EXPECT_EQ(Linhas(saldos), QStringList({"5000.00", "5050.00"}));
     // No gatehouse release for an entry, and no new operation.
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_PORTARIA")).toInt(), 0);
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_OPERACAO")).toInt(), 0);
@@ -583,14 +516,6 @@ TEST_F(PostagensModulos, NotaPagaEmDinheiroCartaoEAdiantamento)
         << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
            " values (1, 1, 7, '01', 500, 'CT', 10.00, 'EM')";
     nota.Grava(db);
-    const auto linhas = [this](const QString &sql) {
-        QStringList s;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            s << q.value(0).toString().trimmed();
-        return s;
-    };
     const QString saldos = QStringLiteral("select cast(VAL_SALDO as varchar(20)) from FIN_SALDO_CAIXA order by DTA_SALDO");
 
     // An operational box refuses its closed day: nothing of it stays.
@@ -601,9 +526,9 @@ TEST_F(PostagensModulos, NotaPagaEmDinheiroCartaoEAdiantamento)
                                                    "tem que estar aberto."),
                                     QString::fromUtf8(kErro2114)}));
     EXPECT_EQ(Status(), QStringLiteral("A"));
-    EXPECT_EQ(linhas(QStringLiteral("select TIPO || '/' || TITULO || '/' || STATUS from FIN_TITULO order by TIPO, TITULO")),
+    EXPECT_EQ(Linhas(QStringLiteral("select TIPO || '/' || TITULO || '/' || STATUS from FIN_TITULO order by TIPO, TITULO")),
               QStringList({"AD/30/PP", "CT/7/EM"}));
-    EXPECT_EQ(linhas(saldos), QStringList({"5000.00", "5200.00"}));
+    EXPECT_EQ(Linhas(saldos), QStringList({"5000.00", "5200.00"}));
 
     db.exec(QStringLiteral("update FIN_CAIXA set OPERACIONAL = 'N'"));
     callback.Recebidas.clear();
@@ -611,25 +536,25 @@ TEST_F(PostagensModulos, NotaPagaEmDinheiroCartaoEAdiantamento)
     EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
     EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
     EXPECT_EQ(Status(), QStringLiteral("F"));
-    EXPECT_EQ(linhas(QStringLiteral("select TITULO || '/' || DUPLICATA || '/' || STATUS || '/' || PAGAR_RECEBER || '/' ||"
+    EXPECT_EQ(Linhas(QStringLiteral("select TITULO || '/' || DUPLICATA || '/' || STATUS || '/' || PAGAR_RECEBER || '/' ||"
                                     " cast(VAL_TITULO as varchar(20)) || '/' || OPERACAO || '/' || CONDICAO || '/' ||"
                                     " coalesce(ORIGEM, 'null') || '/' || cast(BASE_PCC as varchar(20)) || '/' ||"
                                     " HISTORICO from FIN_TITULO where TIPO = 'CX'")),
               QStringList({"4001/00/PT/P/150.00/77/1/null/0.00/Ref. Nota(s) Fiscal(is): 5 Cliente: AUTO PEÇAS "
                            "D'OESTE LTDA"}));
-    EXPECT_EQ(linhas(QStringLiteral("select TITULO || '/' || DUPLICATA || '/' || cast(VAL_TITULO as varchar(20)) ||"
+    EXPECT_EQ(Linhas(QStringLiteral("select TITULO || '/' || DUPLICATA || '/' || cast(VAL_TITULO as varchar(20)) ||"
                                     " '/' || cast(DTA_VENCIMENTO as varchar(10)) from FIN_TITULO where TIPO = 'CT'"
                                     " and TITULO = 8 order by DUPLICATA")),
               QStringList({"8/01/147.00/2026-04-01", "8/02/147.00/2026-05-01", "8/03/147.00/2026-05-31"}));
-    EXPECT_EQ(linhas(QStringLiteral("select distinct cast(VAL_TAXA_ADMINISTRATIVA as varchar(20)) from FIN_TITULO"
+    EXPECT_EQ(Linhas(QStringLiteral("select distinct cast(VAL_TAXA_ADMINISTRATIVA as varchar(20)) from FIN_TITULO"
                                     " where TIPO = 'CT' and TITULO = 8")),
               QStringList({"3.00"}));
-    EXPECT_EQ(linhas(QStringLiteral("select STATUS from FIN_TITULO where TIPO = 'AD'")), QStringList({"PT"}));
-    EXPECT_EQ(linhas(QStringLiteral("select NRO_PAGAMENTO || '/' || cast(VAL_PAGAMENTO as varchar(20)) || '/' ||"
+    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FIN_TITULO where TIPO = 'AD'")), QStringList({"PT"}));
+    EXPECT_EQ(Linhas(QStringLiteral("select NRO_PAGAMENTO || '/' || cast(VAL_PAGAMENTO as varchar(20)) || '/' ||"
                                     " OPERACAO from FIN_TITULO_PAGAMENTO where NRO_PAGAMENTO = 2")),
               QStringList({"2/400.00/77"}));
-    EXPECT_EQ(linhas(saldos), QStringList({"5000.00", "5050.00"}));
-    EXPECT_EQ(linhas(QStringLiteral("select CONTADOR || '/' || TIPO from GER_PORTARIA order by CONTADOR")),
+    EXPECT_EQ(Linhas(saldos), QStringList({"5000.00", "5050.00"}));
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR || '/' || TIPO from GER_PORTARIA order by CONTADOR")),
               QStringList({"1/CT", "2/CT", "3/CT", "4/AD"}));
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from GER_OPERACAO")).toInt(), 0);
 }
@@ -664,18 +589,10 @@ TEST_F(PostagensModulos, CompraConsolidadaECancelada)
            " values (1, 1, 'LANCA_CAIXA', 'FIN_TITULO', 4001)";
     nota.Grava(db);
     ASSERT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
-    const auto linhas = [this](const QString &sql) {
-        QStringList s;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            s << q.value(0).toString().trimmed();
-        return s;
-    };
     const QString titulos = QStringLiteral("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || STATUS || '/' ||"
                                            " PAGAR_RECEBER || '/' || cast(VAL_TITULO as varchar(20)) from FIN_TITULO"
                                            " order by TIPO, TITULO, DUPLICATA");
-    const QStringList consolidados = linhas(titulos);
+    const QStringList consolidados = Linhas(titulos);
     ASSERT_EQ(consolidados.filter(QRegularExpression("^CP/1001/0[12]/EM/P/500.00$")).size(), 2)
         << consolidados.join('|').toStdString();
     ASSERT_EQ(consolidados.filter(QRegularExpression("^CX/4001/00/PT/P/200.00$")).size(), 1)
@@ -693,15 +610,15 @@ TEST_F(PostagensModulos, CompraConsolidadaECancelada)
         c, 1, 1, 88, "INTERBASE", "S", "C", "20/05/2025", &callback, 7, QString(), QString(), -1);
     c->CommitFreeAndNil(t);
     EXPECT_TRUE(cancelado) << callback.Recebidas.join('|').toStdString();
-    const QStringList depois = linhas(titulos);
+    const QStringList depois = Linhas(titulos);
     EXPECT_TRUE(depois.filter(QRegularExpression("^CP/")).isEmpty()) << depois.join('|').toStdString();
-    EXPECT_EQ(linhas("select count(*) from FIN_HISTORICO_TITULO"), QStringList({"0"}));
-    EXPECT_EQ(linhas("select count(*) from FIN_RECIBO"), QStringList({"0"}));
-    EXPECT_EQ(linhas("select PAGAR_RECEBER || '/' || cast(VAL_TITULO as varchar(20)) || '/' ||"
+    EXPECT_EQ(Linhas("select count(*) from FIN_HISTORICO_TITULO"), QStringList({"0"}));
+    EXPECT_EQ(Linhas("select count(*) from FIN_RECIBO"), QStringList({"0"}));
+    EXPECT_EQ(Linhas("select PAGAR_RECEBER || '/' || cast(VAL_TITULO as varchar(20)) || '/' ||"
                      " cast(DTA_EMISSAO as varchar(10)) || '/' || HISTORICO from FIN_TITULO where TIPO = 'CX'"
                      " and TITULO = 4002"),
               QStringList({"R/200.00/2025-05-20/Ref. Cancelamento Nota(s) Fiscal(is): 5 Cliente: Auto Peças D'Oeste"}));
-    EXPECT_EQ(linhas("select STATUS || '/' || USUARIO_OPERACAO || '/' || cast(DTA_CANCELAMENTO as varchar(10))"
+    EXPECT_EQ(Linhas("select STATUS || '/' || USUARIO_OPERACAO || '/' || cast(DTA_CANCELAMENTO as varchar(10))"
                      " from FIN_TITULO where TIPO = 'AD'"),
               QStringList({"CA/7/2025-05-20"}));
 }
@@ -749,15 +666,6 @@ protected:
             << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
                " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")";
         nota.Grava(db);
-    }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList r;
-        QSqlQuery q(db.database());
-        q.exec(sql);
-        while (q.next())
-            r << q.value(0).toString().trimmed();
-        return r;
     }
 };
 

@@ -2,47 +2,30 @@
 // consolidation, with the postings installed as the general modules install
 // them: the workshop posting runs in the consolidation's transaction, which
 // the financial integration (or its skip) commits or rolls back.
-#include "datamodules/PostagensNotaEntradaModulos.h"
-#include "server/val_fixture.h"
+#include "postagens_apoio.h"
 #include "stock/oficina_fixture.h"
-#include "stock/udmPecaServer.h"
 
 #include "platform/data/SqlExpr.h"
-#include "platform/rtl/DateTime.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-// Condition 10 is a term condition without installment days: the title
-// generation refuses it.
-const char *const kGeracao =
-    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.";
 const char *const kErro2113 = "mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.";
-const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
 const char *const kMsgReabre =
     "Nota fiscal de atendimento de campo que foi feito a devolução de item na O.S.";
 
 // The return invoice of oficina_fixture.h as the validation's invoice
 // (1001 / '1' / 'E01' / 1) of attendance 80.
-class PostagensOficina : public ValidacaoNotaFirebird
+class PostagensOficina : public PostagensInstaladas
 {
 protected:
+    // The general server module stays the process's own.
+    PostagensOficina() : PostagensInstaladas({.geralDoProcesso = false}) {}
+
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
+        PostagensInstaladas::SetUp();
         aplicacao.SetUsuario(5);
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
         nota.Cabecalho["CONTATO"] = "80";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         Linha(101, "2", "20.00", "18.00");
         Linha(102, "3", "31.50", "30.00");
         nota.Extras << oficina::Ambiente();
@@ -60,14 +43,6 @@ protected:
         auto v = Configurada();
         v->ConsolidaNota();
     }
-    QStringList Erros() const
-    {
-        QStringList e;
-        for (const QString &m : callback.Recebidas)
-            if (m.startsWith(QLatin1String("mtError")))
-                e << m;
-        return e;
-    }
     // Nothing of the posting is left.
     void ConfereDesfeito()
     {
@@ -84,9 +59,6 @@ protected:
         EXPECT_EQ(ler.Balcao(), QStringLiteral("80 80 81"));
     }
 
-    QTemporaryDir pasta;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
     oficina::Leitura ler{db};
 };
 

@@ -3,49 +3,18 @@
 // arrival goes to the workshop request waiting for it, and the pending-item
 // arrival hands the parts to the request's open OS. The financial integration
 // is skipped by the operation's factory-billing title.
-#include "datamodules/PostagensNotaEntradaModulos.h"
-#include "framework/BrevikUtilsREST.h"
 #include "gen_fixture.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-#include "support/PeerHTTPS.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
 
-TRespostaRoteiro TokenPedido()
-{
-    return Resposta(200, R"({"access_token":"tk","expires_in":3600,"token_type":"bearer"})");
-}
-
-class PedidoConsolidado : public ValidacaoNotaFirebird
+// The pending-item arrival traces to the web API's application log.
+class PedidoConsolidado : public PostagensComAPI
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens = std::make_shared<TPostagensNotaEntradaModulos>();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        aplicacao.SetUsuario(5);
-        aplicacao.SetLoginUsuario(QStringLiteral("joao"));
-        aplicacao.SetsPbSenhaUsuario(QStringLiteral("segredo"));
-        // The pending-item arrival traces to the web API's application log.
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
-        aplicacao.SetAPIKovraDMS(peer.Base());
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
+        PostagensComAPI::SetUp();
         nota.Cabecalho["USUARIO"] = "3";
         auto &l = nota.AdicionaItem(60, 101);
         l["QUANTIDADE"] = "6";
@@ -78,17 +47,8 @@ protected:
     void TearDown() override
     {
         servidor->SetPostagensNotaEntrada(nullptr);
-        dmGeralServer = geralAnterior;
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
-        ValidacaoNotaFirebird::TearDown();
+        PostagensComAPI::TearDown();
     }
-    double Valor(const char *sql) { return Coluna(QString::fromLatin1(sql)).toDouble(); }
-    QString Texto(const char *sql) { return Coluna(QString::fromLatin1(sql)).toString().trimmed(); }
-
-    PeerHTTPS peer{{TokenPedido(), Resposta(200, ""), TokenPedido(), Resposta(200, "")}};
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens;
 };
 
 } // namespace

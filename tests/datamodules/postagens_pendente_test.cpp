@@ -3,51 +3,18 @@
 // it: the arrival is offered once per item and order, its trace goes to a
 // loopback web API, the request's opener gets the arrival notice, and a
 // refused financial integration rolls all of it back.
-#include "datamodules/PostagensNotaEntradaModulos.h"
-#include "framework/BrevikUtilsREST.h"
 #include "gen_fixture.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-#include "support/PeerHTTPS.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
 
-TRespostaRoteiro Token()
-{
-    return Resposta(200, R"({"access_token":"tk","expires_in":3600,"token_type":"bearer"})");
-}
-
-class PendenteConsolidado : public ValidacaoNotaFirebird
+class PendenteConsolidado : public PostagensComAPI
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        // Made as the program makes them, once the connection exists: the
-        // parts module's own data sets are bound to it.
-        postagens = std::make_shared<TPostagensNotaEntradaModulos>();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        aplicacao.SetUsuario(5);
-        aplicacao.SetLoginUsuario(QStringLiteral("joao"));
-        aplicacao.SetsPbSenhaUsuario(QStringLiteral("segredo"));
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
-        aplicacao.SetAPIKovraDMS(peer.Base());
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensComAPI::SetUp();
         nota.Cabecalho["CONTATO"] = "5";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         nota.Cabecalho["USUARIO"] = "3";
         for (double quantidade : {2.0, 4.0}) {
             auto &l = nota.AdicionaItem(10 * quantidade, 101);
@@ -75,12 +42,6 @@ protected:
                "NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, STATUS_PROVIDENCIA) values "
                "(1, 1, 50, 101, 1, 700, 1, 1, 900, 1, 8, '6')";
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
-        ValidacaoNotaFirebird::TearDown();
-    }
     int Logs() const
     {
         int n = 0;
@@ -102,13 +63,6 @@ protected:
                     << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
                        " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 60.00)";
     }
-    double Valor(const char *sql) { return Coluna(QString::fromLatin1(sql)).toDouble(); }
-    QString Texto(const char *sql) { return Coluna(QString::fromLatin1(sql)).toString().trimmed(); }
-
-    PeerHTTPS peer{{Token(), Resposta(200, ""), Token(), Resposta(200, "")}};
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens;
 };
 
 } // namespace

@@ -6,36 +6,18 @@
 // Entry 1001 of supplier 800 (FATOPERACAO 88, OPERACAO 77, entered and
 // documented 20/02/2026) bringing in vehicle 55 (chassis 9BWZZZ377VT004251,
 // type 4) on a 30-day term condition.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
 
-class CompraVeiculo : public ValidacaoNotaFirebird
+class CompraVeiculo : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["CLIENTE"] = "800";
-        nota.Cabecalho["OPERACAO"] = "77";
-        nota.Cabecalho["FATOPERACAO"] = "88";
         nota.Cabecalho["DEPARTAMENTO"] = "4";
         nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-02-20");
         nota.Cabecalho["DTA_DOCUMENTO"] = Txt("2026-02-20");
@@ -61,16 +43,6 @@ protected:
                " SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO)"
                " values (1, 1, 1001, '1', 'E01', 1, 1, 55)";
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens =
-        std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace

@@ -1,0 +1,151 @@
+#pragma once
+// What the consolidation tests with the postings the general modules install
+// share (postagens_*_test.cpp): the validation's invoice 1001 (status 'A',
+// operation 77, financial operation 88) recorded on a private Firebird
+// database, the stock, workshop and financial postings installed on the
+// validation's server module, and the readings the tests compare.
+#include "datamodules/PostagensNotaEntradaModulos.h"
+#include "framework/BrevikUtilsREST.h"
+#include "server/val_fixture.h"
+#include "stock/udmPecaServer.h"
+#include "support/PeerHTTPS.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Condition 10 is a term condition without installment days: the title
+// generation refuses it.
+inline const char *const kGeracao =
+    "mtError#$#Condição de pagamento [10] sem dias de parcelamento: títulos não gerados.";
+inline const char *const kErro2114 = "mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.";
+
+// How a test's postings are made.
+struct TMontagemPostagens
+{
+    // Made in SetUp, as the program makes them, once the connection exists:
+    // the parts module's own data sets are bound to it. Otherwise made with
+    // the fixture, before the connection.
+    bool aposConexao = false;
+    // The validation's server module stands as the process's general server
+    // module, as TdmGeral makes it: the stock posting reads the database
+    // date and draws numbers through it.
+    bool geralDoProcesso = true;
+};
+
+class PostagensInstaladas : public ValidacaoNotaFirebird
+{
+protected:
+    explicit PostagensInstaladas(TMontagemPostagens montagem = {})
+        : m_montagem(montagem)
+    {
+        if (!m_montagem.aposConexao)
+            postagens = std::make_shared<TPostagensNotaEntradaModulos>();
+    }
+
+    void SetUp() override
+    {
+        ValidacaoNotaFirebird::SetUp();
+        conexao->CriaServidor();
+        if (m_montagem.geralDoProcesso) {
+            geralAnterior = dmGeralServer;
+            dmGeralServer = servidor.get();
+        }
+        if (m_montagem.aposConexao)
+            postagens = std::make_shared<TPostagensNotaEntradaModulos>();
+        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
+        servidor->SetPostagensNotaEntrada(postagens);
+        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
+        args.GravarDados = true;
+        nota.Cabecalho["STATUS"] = Txt("A");
+        nota.Cabecalho["OPERACAO"] = "77";
+        nota.Cabecalho["FATOPERACAO"] = "88";
+    }
+    void TearDown() override
+    {
+        if (m_montagem.geralDoProcesso)
+            dmGeralServer = geralAnterior;
+        ValidacaoNotaFirebird::TearDown();
+    }
+
+    // The messages of kind error the consolidation sent.
+    QStringList Erros() const
+    {
+        QStringList e;
+        for (const QString &m : callback.Recebidas)
+            if (m.startsWith(QLatin1String("mtError")))
+                e << m;
+        return e;
+    }
+    QString Status()
+    {
+        return Coluna(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA")).toString().trimmed();
+    }
+    double Valor(const char *sql) { return Coluna(QString::fromLatin1(sql)).toDouble(); }
+    QString Texto(const char *sql) { return Coluna(QString::fromLatin1(sql)).toString().trimmed(); }
+    // The rows of `sql`, each its columns trimmed and joined by '|'.
+    QStringList Linhas(const QString &sql) { return LeLinhas(sql, true); }
+    // The stock rows, every column, as text.
+    QStringList Estoque()
+    {
+        return LeLinhas(QStringLiteral("select * from PEC_ITEM_REVENDA order by ITEM_ESTOQUE"), false);
+    }
+
+    QTemporaryDir pasta;
+    TdmGeralServer *geralAnterior = nullptr;
+    std::shared_ptr<TPostagensNotaEntradaModulos> postagens;
+
+private:
+    QStringList LeLinhas(const QString &sql, bool apara)
+    {
+        QStringList linhas;
+        QSqlQuery q(db.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.record().count(); ++i)
+                valores << (apara ? q.value(i).toString().trimmed() : q.value(i).toString());
+            linhas << valores.join(QLatin1Char('|'));
+        }
+        return linhas;
+    }
+
+    TMontagemPostagens m_montagem;
+};
+
+// The postings made once the connection exists, for user 5 ("joao"), with
+// the pending-item arrival's trace going to a loopback web API that answers
+// two token and log exchanges.
+class PostagensComAPI : public PostagensInstaladas
+{
+protected:
+    PostagensComAPI() : PostagensInstaladas({.aposConexao = true}) {}
+
+    void SetUp() override
+    {
+        PostagensInstaladas::SetUp();
+        aplicacao.SetUsuario(5);
+        aplicacao.SetLoginUsuario(QStringLiteral("joao"));
+        aplicacao.SetsPbSenhaUsuario(QStringLiteral("segredo"));
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
+        aplicacao.SetAPIKovraDMS(peer.Base());
+    }
+    void TearDown() override
+    {
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
+        PostagensInstaladas::TearDown();
+    }
+
+    static TRespostaRoteiro Token()
+    {
+        return Resposta(200, R"({"access_token":"tk","expires_in":3600,"token_type":"bearer"})");
+    }
+
+    PeerHTTPS peer{{Token(), Resposta(200, ""), Token(), Resposta(200, "")}};
+};
