@@ -99,15 +99,6 @@ protected:
         mensagens.clear();
     }
 
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Caixas(const QString &expressao)
     {
         return Linhas("select " + expressao + " from FIN_TITULO where TIPO = 'CX' order by TITULO");

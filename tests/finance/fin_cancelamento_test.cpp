@@ -72,15 +72,6 @@ protected:
         return m->IntegraFinanceiro(Compartilhada(), 1, 1, 9, "INTERBASE", "S", "C", "20/05/2025", &callback,
                                     usuario, QString(), QString(), -1);
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Titulos()
     {
         return Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || STATUS || '/' ||"

@@ -71,15 +71,6 @@ protected:
         Compartilhada()->CommitFreeAndNil(t);
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     // Kind, number, installment, amount and status of every title.
     QStringList Titulos()
     {

@@ -138,15 +138,6 @@ protected:
             EXPECT_TRUE(conexao->RollbackTransacao());
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     // "<REVENDA>/<DUPLICATA> <STATUS> <VAL_TITULO> <DTA_VENCIMENTO>" of the payables to 800.
     QStringList Pagar()
     {

@@ -117,15 +117,6 @@ protected:
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 5));
         return Integra("C", "05/03/2026 00:00:00", confirma);
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Adiantamentos()
     {
         return Linhas("select TITULO || '/' || STATUS || '/' || OPERACAO || '/' || coalesce(HISTORICO, 'null') || '/'"

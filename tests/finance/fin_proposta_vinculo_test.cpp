@@ -100,15 +100,6 @@ protected:
         EXPECT_TRUE(conexao->ComitaTransacao());
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     // "<numero>:<revenda_titulo>/<titulo>/<duplicata>/<cliente>/<tipo>" per proposal payment.
     QStringList Vinculos()
     {
