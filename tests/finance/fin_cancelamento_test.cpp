@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         NotaFinanceira::SetUp();
-        servidor = std::make_unique<TdmGeralServer>(nullptr);
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
+        geral.Instala();
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 5, 20));
         db.load({"insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
                  " values (1, 1, 'OPERACAO', 'GER_OPERACAO', 9001)",
@@ -45,8 +43,7 @@ protected:
     void TearDown() override
     {
         modulo.reset();
-        dmGeralServer = geralAnterior;
-        servidor.reset();
+        geral.Restaura();
         NotaFinanceira::TearDown();
     }
 
@@ -79,8 +76,7 @@ protected:
                       " 'null') || '/' || OPERACAO from FIN_TITULO order by TIPO, TITULO, DUPLICATA");
     }
 
-    std::unique_ptr<TdmGeralServer> servidor;
-    TdmGeralServer *geralAnterior = nullptr;
+    GeralInstalado geral;
     ModuloCancela *m = nullptr;
 };
 
