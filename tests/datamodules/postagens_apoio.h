@@ -74,6 +74,28 @@ protected:
         ValidacaoNotaFirebird::TearDown();
     }
 
+    // A return of client 500's, entered on 02/03/2026 by user 7 in
+    // department 4, of part of the sale of FATOPERACAO 900: the client, the
+    // department, the finance parameters and the term condition 20 (one
+    // installment of 30 days) with automatic return.
+    void DevolucaoDoCliente()
+    {
+        nota.TipoTransacao["SUBTIPO_TRANSACAO"] = Txt("D");
+        nota.TipoTransacao["CALCULA_PIS_COFINS"] = Txt("N");
+        nota.Cabecalho["FATOPERACAO_ORIGINAL"] = "900";
+        nota.Cabecalho["DEPARTAMENTO"] = "4";
+        nota.Cabecalho["USUARIO"] = "7";
+        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        nota.Extras
+            << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'F')"
+            << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'P')"
+            << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
+            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
+               " DEVOLUCAO_AUTOMATICA) values (1, 20, 'F', 'A PRAZO', 'S')"
+            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
+               " values (1, 20, 30, 100)";
+    }
+
     // The messages of kind error the consolidation sent.
     QStringList Erros() const
     {

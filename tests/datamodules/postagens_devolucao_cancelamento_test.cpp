@@ -1,18 +1,9 @@
 // A customer's return consolidated through the installed postings, then its
 // financial integration cancelled in mode "C" in a transaction the test
 // commits: the returns it wrote on the sale's receivables are taken back.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "gen_fixture.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 namespace {
 
@@ -20,46 +11,21 @@ namespace {
 // 4711 (FATOPERACAO 900, OPERACAO 9000) of client 500, integrated in mode
 // "N" into three receivables of 100.00 (the writer sets no exclusion mark);
 // one term condition of the return with automatic return.
-class CancelamentoDevolucaoPostada : public ValidacaoNotaFirebird
+class CancelamentoDevolucaoPostada : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
+        PostagensInstaladas::SetUp();
         nota.Cabecalho["CONTATO"] = "5";
         nota.Cabecalho["OPERACAO"] = "9100";
         nota.Cabecalho["FATOPERACAO"] = "910";
         nota.AdicionaItem(1000);
     }
-    void TearDown() override
-    {
-        dmGeralServer = geralAnterior;
-        ValidacaoNotaFirebird::TearDown();
-    }
     void Consolida(double valor)
     {
-        nota.TipoTransacao["SUBTIPO_TRANSACAO"] = Txt("D");
-        nota.TipoTransacao["CALCULA_PIS_COFINS"] = Txt("N");
-        nota.Cabecalho["FATOPERACAO_ORIGINAL"] = "900";
-        nota.Cabecalho["DEPARTAMENTO"] = "4";
-        nota.Cabecalho["USUARIO"] = "7";
-        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        DevolucaoDoCliente();
         nota.Extras
-            << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'F')"
-            << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'P')"
-            << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
-            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
-               " DEVOLUCAO_AUTOMATICA) values (1, 20, 'F', 'A PRAZO', 'S')"
-            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
-               " values (1, 20, 30, 100)"
             << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
                " DEVOLUCAO_AUTOMATICA) values (1, 21, 'F', 'VENDA EM 3 VEZES', 'S')"
             << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
@@ -104,15 +70,6 @@ protected:
         c->CommitFreeAndNil(t);
         return cancelado;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList r;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            r << q.value(0).toString().trimmed();
-        return r;
-    }
     QStringList Devolucoes()
     {
         return Linhas("select DUPLICATA || '/' || VAL_DEVOLUCAO || '/' || OPERACAO from FIN_DEVOLUCAO"
@@ -133,10 +90,6 @@ protected:
         EXPECT_EQ(Devolucoes(), QStringList());
         EXPECT_EQ(Status(), QStringList({"EM", "EM", "EM"}));
     }
-
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens = std::make_shared<TPostagensNotaEntradaModulos>();
 };
 
 } // namespace

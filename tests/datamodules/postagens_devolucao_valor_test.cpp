@@ -2,18 +2,9 @@
 // origin amount to give back to its supplier: the remainder becomes a payable
 // or an advance of the supplier's, with an alert to the users the dealership
 // names, and the rest of the invoice's titles are undone as ever.
-#include "datamodules/PostagensNotaEntradaModulos.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "platform/rtl/Clock.h"
-#include "server/val_fixture.h"
-#include "stock/udmPecaServer.h"
-
-#include "platform/rtl/DateTime.h"
-
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "postagens_apoio.h"
 
 #include <optional>
 
@@ -23,22 +14,15 @@ namespace {
 // 20/05/2025: condition 10 of 1000.00 in two installments, 200.00 in cash on
 // box 1 (open that day) and an advance of 300.00 to the supplier (condition
 // 12 of -300.00).
-class PostagensDevolucaoValor : public ValidacaoNotaFirebird
+class PostagensDevolucaoValor : public PostagensInstaladas
 {
 protected:
     void SetUp() override
     {
-        ValidacaoNotaFirebird::SetUp();
-        conexao->CriaServidor();
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
-        postagens->PecaServer()->sPbPastaIntegraPecas = pasta.path();
-        servidor->SetPostagensNotaEntrada(postagens);
+        PostagensInstaladas::SetUp();
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 5, 20));
         relogio.emplace(std::make_shared<rtl::FixedClock>(rtl::EncodeDate(2025, 5, 20) +
                                                           rtl::EncodeTime(10, 15, 30, 0)));
-        args.GravarDados = true;
-        nota.Cabecalho["STATUS"] = Txt("A");
         nota.Cabecalho["CLIENTE"] = "20";
         nota.Cabecalho["CONTATO"] = "555";
         nota.Cabecalho["OPERACAO"] = "8000";
@@ -82,9 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        dmGeralServer = geralAnterior;
         relogio.reset();
-        ValidacaoNotaFirebird::TearDown();
+        PostagensInstaladas::TearDown();
     }
     // The consolidation, then the origin amount of 100.00 under the invoice
     // and its operation.
@@ -104,15 +87,6 @@ protected:
         c->CommitFreeAndNil(t);
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << q.value(0).toString().trimmed();
-        return linhas;
-    }
     QStringList Titulos()
     {
         return Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || CLIENTE || '/' ||"
@@ -126,9 +100,6 @@ protected:
                       " order by USUARIO_DESTINO");
     }
 
-    QTemporaryDir pasta;
-    TdmGeralServer *geralAnterior = nullptr;
-    std::shared_ptr<TPostagensNotaEntradaModulos> postagens = std::make_shared<TPostagensNotaEntradaModulos>();
     std::optional<rtl::ScopedClock> relogio;
 };
 

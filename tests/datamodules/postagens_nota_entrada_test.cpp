@@ -633,20 +633,8 @@ class PostagensDevolucao : public PostagensModulos
 protected:
     void DevolucaoDaVenda(double valor)
     {
-        nota.TipoTransacao["SUBTIPO_TRANSACAO"] = Txt("D");
-        nota.TipoTransacao["CALCULA_PIS_COFINS"] = Txt("N");
-        nota.Cabecalho["FATOPERACAO_ORIGINAL"] = "900";
-        nota.Cabecalho["DEPARTAMENTO"] = "4";
-        nota.Cabecalho["USUARIO"] = "7";
-        nota.Cabecalho["DTA_ENTRADA_SAIDA"] = Txt("2026-03-02");
+        DevolucaoDoCliente();
         nota.Extras
-            << "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (500, 'CLIENTE', 'F')"
-            << "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'P')"
-            << "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"
-            << "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO,"
-               " DEVOLUCAO_AUTOMATICA) values (1, 20, 'F', 'A PRAZO', 'S')"
-            << "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"
-               " values (1, 20, 30, 100)"
             // The sale NF 4711 (operation 9000) and its three receivables.
             << "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S51', 'S', 'N')"
             << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"

@@ -91,15 +91,6 @@ protected:
     {
         m->BaixaAdiantamento(1, 1, 77, "INTERBASE", &callback, revendaTitulo, 14, contabiliza);
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
 
     ModuloAdiantamento *m = nullptr;
 };

@@ -7,8 +7,11 @@
 #include "platform/rtl/DateTime.h"
 #include "support/SessaoFirebird.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <gtest/gtest.h>
 
 class SessaoFinanceira : public SessaoFirebird
 {
@@ -25,6 +28,16 @@ protected:
 
     // How many rows a query counts.
     int Conta(const QString &sql) { return db.scalar(sql).toInt(); }
+    // The first column of every row of `sql`, trimmed; "null" for a null.
+    QStringList Linhas(const QString &sql)
+    {
+        QStringList linhas;
+        QSqlQuery q(db.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
+        return linhas;
+    }
 
     QStringList mensagens;
     TMessageCallback callback{[this](const TJSONValue &v) {

@@ -43,9 +43,7 @@ protected:
         NotaFinanceira::SetUp();
         // The general server module binds to the session's connection when
         // it is made: after the session is open.
-        servidor = std::make_unique<TdmGeralServer>(nullptr);
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
+        geral.Instala();
         aplicacao.SetDataProcessamento(EncodeDate(2026, 3, 2));
         db.load({"update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '2026-03-02'",
                  "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
@@ -64,8 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        dmGeralServer = geralAnterior;
-        servidor.reset();
+        geral.Restaura();
         NotaFinanceira::TearDown();
     }
 
@@ -99,15 +96,6 @@ protected:
         mensagens.clear();
     }
 
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Caixas(const QString &expressao)
     {
         return Linhas("select " + expressao + " from FIN_TITULO where TIPO = 'CX' order by TITULO");
@@ -118,8 +106,7 @@ protected:
                       " from FIN_SALDO_CAIXA order by DTA_SALDO");
     }
 
-    std::unique_ptr<TdmGeralServer> servidor;
-    TdmGeralServer *geralAnterior = nullptr;
+    GeralInstalado geral;
     ModuloCaixa *m = nullptr;
 };
 

@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         NotaFinanceira::SetUp();
-        servidor = std::make_unique<TdmGeralServer>(nullptr);
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
+        geral.Instala();
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 5, 20));
         db.load({"insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
                  " values (1, 1, 'OPERACAO', 'GER_OPERACAO', 9001)",
@@ -45,8 +43,7 @@ protected:
     void TearDown() override
     {
         modulo.reset();
-        dmGeralServer = geralAnterior;
-        servidor.reset();
+        geral.Restaura();
         NotaFinanceira::TearDown();
     }
 
@@ -72,15 +69,6 @@ protected:
         return m->IntegraFinanceiro(Compartilhada(), 1, 1, 9, "INTERBASE", "S", "C", "20/05/2025", &callback,
                                     usuario, QString(), QString(), -1);
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Titulos()
     {
         return Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || STATUS || '/' ||"
@@ -88,8 +76,7 @@ protected:
                       " 'null') || '/' || OPERACAO from FIN_TITULO order by TIPO, TITULO, DUPLICATA");
     }
 
-    std::unique_ptr<TdmGeralServer> servidor;
-    TdmGeralServer *geralAnterior = nullptr;
+    GeralInstalado geral;
     ModuloCancela *m = nullptr;
 };
 

@@ -87,15 +87,6 @@ protected:
         modulo->ParcelasProcessadasChequePre = 0;
         cheque->GravaTituloCheque(1, 1, 88, "INTERBASE");
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QString Um(const QString &sql)
     {
         const QStringList l = Linhas(sql);

@@ -59,15 +59,6 @@ protected:
         ASSERT_TRUE(modulo->CarregaInformacaoNota(1, 1, 88, QString()));
         ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 88, QString()));
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Pagamentos()
     {
         return Linhas("select REVENDA || ' ' || TITULO || ' ' || DUPLICATA || ' ' || CLIENTE || ' ' || TIPO"

@@ -5,7 +5,7 @@
 #include "finance/NotaFiscalDevolucao.h"
 #include "finance/NotaFiscalDevolucaoColeta.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "fin_apoio.h"
+#include "fin_devolucao_apoio.h"
 #include "framework/BrevikUtilsLog.h"
 #include "platform/rtl/Conversions.h"
 
@@ -217,15 +217,13 @@ public:
 // 'F') of client 10; return NF 4321 (entry 'E01', subtype 'D', FATOPERACAO
 // 910, OPERACAO 9100, FATOPERACAO_ORIGINAL 900). Conditions: 20 'F', 30 'T'
 // (credit card), 31 'A', 32 'P', 40 'D'.
-class ColetaDevolucao : public SessaoFinanceira
+class ColetaDevolucao : public SessaoDevolucao<ModuloColeta>
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
+        SessaoDevolucao::SetUp();
         aplicacao.SetUsuario(5);
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
         db.load({
             "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO)"
             " values ('E01', 'E', 'D')",
@@ -260,16 +258,7 @@ protected:
             " values (1, 1, 4321, '1', 'E01', 1, 910, 9100, 10, 4, '2025-05-12', '2025-05-10',"
             " 7, 1000.00, 900, 'F')",
         });
-        modulo = std::make_unique<ModuloColeta>();
-        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
-        nota = NotaFiscalDevolucaoAtual;
-    }
-    void TearDown() override
-    {
-        guarda.reset();
-        modulo.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
+        CriaModulo();
     }
 
     // A condition row of an invoice's operation (900 the sale, 910 the return).
@@ -317,11 +306,6 @@ protected:
         return d;
     }
 
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<ModuloColeta> modulo;
-    std::unique_ptr<TGuardaNotaFiscalDevolucao> guarda;
-    TNotaFiscalDevolucao *nota = nullptr;
 };
 
 TEST_F(ColetaDevolucao, CartoesDaNotaOriginal)

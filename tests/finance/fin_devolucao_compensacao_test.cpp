@@ -4,7 +4,7 @@
 #include "finance/NotaFiscalDevolucao.h"
 #include "finance/NotaFiscalDevolucaoColeta.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "fin_apoio.h"
+#include "fin_devolucao_apoio.h"
 #include "framework/BrevikUtilsLog.h"
 #include "server/udmGeralServer.h"
 #include "support/FakesFinanceiro.h"
@@ -296,14 +296,12 @@ public:
 // 4711 "01" to "03" of 100.00; return NF 4321 (entry 'E01', subtype 'D',
 // FATOPERACAO 910, OPERACAO 9100, FATOPERACAO_ORIGINAL 900) under condition
 // 20 ('F', 30 days).
-class CompensacaoNota : public SessaoFinanceira
+class CompensacaoNota : public SessaoDevolucao<ModuloCompensacao>
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
+        SessaoDevolucao::SetUp();
         db.load({
             "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO)"
             " values ('E01', 'E', 'D')",
@@ -340,16 +338,7 @@ protected:
         });
         for (const char *d : {"01", "02", "03"})
             Titulo("CR", 4711, d, 100.00);
-        modulo = std::make_unique<ModuloCompensacao>();
-        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
-        nota = NotaFiscalDevolucaoAtual;
-    }
-    void TearDown() override
-    {
-        guarda.reset();
-        modulo.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
+        CriaModulo();
     }
 
     void Titulo(const QString &tipo, int titulo, const QString &duplicata, double valor,
@@ -386,11 +375,6 @@ protected:
         return r;
     }
 
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<ModuloCompensacao> modulo;
-    std::unique_ptr<TGuardaNotaFiscalDevolucao> guarda;
-    TNotaFiscalDevolucao *nota = nullptr;
 };
 
 TEST_F(CompensacaoNota, OrdemDoClienteEDiferenca)

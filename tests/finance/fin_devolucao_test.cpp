@@ -2,7 +2,7 @@
 // titles: construction by the five builders, numbering and insertion.
 #include "finance/NotaFiscalDevolucao.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
-#include "fin_apoio.h"
+#include "fin_devolucao_apoio.h"
 #include "framework/BrevikUtilsLog.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Conversions.h"
@@ -113,15 +113,13 @@ public:
 // Return invoice NF 4321 series '1' (entry 'E01', subtype 'D'), FATOPERACAO
 // 910, OPERACAO 9100, client 10, department 4, user 7, entered 12/05/2025,
 // issued 10/05/2025, one condition 20 ('F', 30 days) of 25.00.
-class TituloDiferenca : public SessaoFinanceira
+class TituloDiferenca : public SessaoDevolucao<ModuloDevolucao>
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
+        SessaoDevolucao::SetUp();
         aplicacao.SetUsuario(5);
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
         db.load({
             "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO)"
             " values ('E01', 'E', 'D')",
@@ -143,16 +141,7 @@ protected:
             " VAL_OPERACAO_CONDICAO, DTA_VENCIMENTO_CHEQUE) values (1, 1, 910, 1, 20, 25.00,"
             " '2025-06-30')",
         });
-        modulo = std::make_unique<ModuloDevolucao>();
-        guarda = std::make_unique<TGuardaNotaFiscalDevolucao>(modulo.get(), &aplicacao);
-        nota = NotaFiscalDevolucaoAtual;
-    }
-    void TearDown() override
-    {
-        guarda.reset();
-        modulo.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
+        CriaModulo();
     }
 
     void Carrega()
@@ -184,11 +173,6 @@ protected:
         return valores;
     }
 
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<ModuloDevolucao> modulo;
-    std::unique_ptr<TGuardaNotaFiscalDevolucao> guarda;
-    TNotaFiscalDevolucao *nota = nullptr;
 };
 
 TEST_F(TituloDiferenca, TipoOrigemECobrancaPelaNotaEPeloParametro)

@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         NotaFinanceira::SetUp();
-        servidor = std::make_unique<TdmGeralServer>(nullptr);
-        geralAnterior = dmGeralServer;
-        dmGeralServer = servidor.get();
+        geral.Instala();
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 5, 20));
         relogio.emplace(std::make_shared<rtl::FixedClock>(rtl::EncodeDate(2025, 5, 20) +
                                                           rtl::EncodeTime(10, 15, 30, 0)));
@@ -40,8 +38,7 @@ protected:
     void TearDown() override
     {
         modulo.reset();
-        dmGeralServer = geralAnterior;
-        servidor.reset();
+        geral.Restaura();
         relogio.reset();
         NotaFinanceira::TearDown();
     }
@@ -71,15 +68,6 @@ protected:
         Compartilhada()->CommitFreeAndNil(t);
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     // Kind, number, installment, amount and status of every title.
     QStringList Titulos()
     {
@@ -99,8 +87,7 @@ protected:
                       " order by USUARIO_DESTINO, DTA_MENSAGEM");
     }
 
-    std::unique_ptr<TdmGeralServer> servidor;
-    TdmGeralServer *geralAnterior = nullptr;
+    GeralInstalado geral;
     std::optional<rtl::ScopedClock> relogio;
 };
 

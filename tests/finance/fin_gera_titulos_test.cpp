@@ -63,15 +63,6 @@ protected:
         gera->GeraTitulos(1, 1, 9, "INTERBASE", QLatin1Char('N'), &callback, QString(), QString(),
                           operacaoAnterior);
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Titulos()
     {
         return Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || CONDICAO from FIN_TITULO"

@@ -11,7 +11,7 @@
 // the processing date: 10 days in stock. Policy 5: 0 to 90 days, condition
 // 300 (30 and 60 days, 50 % each); origin 40. Users 21 and 22 hold function
 // 286. The clock stands at 02/03/2026 10:00:00.
-#include "fin_titulos_apoio.h"
+#include "fin_veiculo_apoio.h"
 #include "platform/rtl/Clock.h"
 
 #include <QSqlQuery>
@@ -31,24 +31,14 @@ const QString kAviso = QString::fromUtf8(
     "O título a pagar: <1001-02> do fornecedor: <800> não pode ser alterado a data de emissão e data "
     "contábil, por estar com a situação diferente de EM-Emitida.");
 
-class PoliticaComercial : public SessaoFinanceira
+class PoliticaComercial : public SessaoVeiculo
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
+        SessaoVeiculo::SetUp();
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
-        db.load({
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('E01', 'E', 'N')",
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S01', 'S', 'N')",
-            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (800, 'MONTADORA', 'J')",
-            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (900, 'COMPRADOR', 'F')",
-            "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'V')",
-            "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)",
-            "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
-            " values (1, 10, 'F', 'A PRAZO')",
+        db.load(Cadastros() + QStringList{
             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
             " values (1, 300, 'F', 'POLITICA')",
             "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA) values (1, 300, 30, 50)",
@@ -76,14 +66,6 @@ protected:
         Titulo(1, "01", 77, "EM", 40);
         Titulo(1, "02", 77, "PT", 40);
         modulo = std::make_unique<ModuloPolitica>();
-    }
-    void TearDown() override
-    {
-        if (conexao->EmTransacao())
-            conexao->RollbackTransacao();
-        modulo.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
     }
 
     // The purchase of vehicle 55 by the dealership (operation 77 there).
@@ -138,15 +120,6 @@ protected:
             EXPECT_TRUE(conexao->RollbackTransacao());
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     // "<REVENDA>/<DUPLICATA> <STATUS> <VAL_TITULO> <DTA_VENCIMENTO>" of the payables to 800.
     QStringList Pagar()
     {
@@ -159,9 +132,6 @@ protected:
     std::shared_ptr<rtl::FixedClock> relogio =
         std::make_shared<rtl::FixedClock>(rtl::EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
     rtl::ScopedClock relogioDoTeste{relogio};
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<TdmIntegracaoFinanceiraServer> modulo;
 };
 
 TEST_F(PoliticaComercial, VendaTransfereOTituloPelaCondicaoDaPolitica)

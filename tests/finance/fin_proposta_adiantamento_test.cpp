@@ -9,8 +9,7 @@
 // advance), 20 is 'N'. Advance AD 6/'00' of 10,000.00, HISTORICO "ADIANTAMENTO
 // PROPOSTA 41", operation 55, with its accounting entry (DOCUMENTO 6, ORIGEM
 // 'T', "ADTO 6"). The next GER_OPERACAO number is 9001.
-#include "fin_titulos_apoio.h"
-#include "server/udmGeralServer.h"
+#include "fin_proposta_apoio.h"
 #include "support/FakesFinanceiro.h"
 
 #include <QSqlQuery>
@@ -19,20 +18,12 @@
 
 namespace {
 
-class PropostaAdiantamento : public SessaoFinanceira
+class PropostaAdiantamento : public PropostaFinanceira
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        db.load({
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S01', 'S', 'N')",
-            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (700, 'COMPRADOR', 'F')",
-            "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'V')",
-            "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)",
+        IniciaProposta({
             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
             " values (1, 30, 'B', 'ADIANTAMENTO PROPOSTA')",
             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
@@ -48,17 +39,6 @@ protected:
             "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
             " values (1, 1, 'OPERACAO', 'GER_OPERACAO', 9001)",
         });
-        geral = std::make_unique<TdmGeralServer>(nullptr);
-        dmGeralServer = geral.get();
-        modulo = std::make_unique<ModuloTitulos>();
-    }
-    void TearDown() override
-    {
-        modulo.reset();
-        dmGeralServer = nullptr;
-        geral.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
     }
 
     // Proposal payment `numero` paid by advance `titulo` of `valor` and the
@@ -117,15 +97,6 @@ protected:
         aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 5));
         return Integra("C", "05/03/2026 00:00:00", confirma);
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     QStringList Adiantamentos()
     {
         return Linhas("select TITULO || '/' || STATUS || '/' || OPERACAO || '/' || coalesce(HISTORICO, 'null') || '/'"
@@ -141,10 +112,6 @@ protected:
         return db.scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela)).toInt();
     }
 
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<TdmGeralServer> geral;
-    std::unique_ptr<ModuloTitulos> modulo;
 };
 
 TEST_F(PropostaAdiantamento, AdiantamentoDevolvidoNoCancelamento)

@@ -9,8 +9,7 @@
 // payment 2 an aggregated discount of 2,000.00, payment 3 48,000.00; one 'N'
 // condition 20 per payment. The next GER_OPERACAO number is 9001; the
 // accounting fake answers cross reference 55.
-#include "fin_titulos_apoio.h"
-#include "server/udmGeralServer.h"
+#include "fin_proposta_apoio.h"
 #include "support/FakesFinanceiro.h"
 
 #include <QSqlQuery>
@@ -19,20 +18,12 @@
 
 namespace {
 
-class PropostaVinculo : public SessaoFinanceira
+class PropostaVinculo : public PropostaFinanceira
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2026, 3, 2));
-        db.load({
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S01', 'S', 'N')",
-            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (700, 'COMPRADOR', 'F')",
-            "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'V')",
-            "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)",
+        IniciaProposta({
             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
             " values (1, 20, 'N', 'A VISTA')",
             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
@@ -46,18 +37,7 @@ protected:
             "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
             " values (1, 1, 'OPERACAO', 'GER_OPERACAO', 9001)",
         });
-        geral = std::make_unique<TdmGeralServer>(nullptr);
-        dmGeralServer = geral.get();
-        modulo = std::make_unique<ModuloTitulos>();
         contabil.refCruzada = 55;
-    }
-    void TearDown() override
-    {
-        modulo.reset();
-        dmGeralServer = nullptr;
-        geral.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
     }
 
     // The three payments of the sale and their 'N' conditions.
@@ -100,15 +80,6 @@ protected:
         EXPECT_TRUE(conexao->ComitaTransacao());
         return ok;
     }
-    QStringList Linhas(const QString &sql)
-    {
-        QStringList linhas;
-        QSqlQuery q(db.database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next())
-            linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
-        return linhas;
-    }
     // "<numero>:<revenda_titulo>/<titulo>/<duplicata>/<cliente>/<tipo>" per proposal payment.
     QStringList Vinculos()
     {
@@ -117,10 +88,6 @@ protected:
                       " from VEI_PAGAMENTO order by NUMERO_PAGAMENTO");
     }
 
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<TdmGeralServer> geral;
-    std::unique_ptr<ModuloTitulos> modulo;
     fakes::ContabilFake contabil;
 };
 

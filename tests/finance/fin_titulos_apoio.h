@@ -10,6 +10,7 @@
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "fin_apoio.h"
 #include "framework/BrevikUtilsLog.h"
+#include "server/udmGeralServer.h"
 
 #include <QTemporaryDir>
 
@@ -37,6 +38,27 @@ public:
     using TdmIntegracaoFinanceiraServer::RateiaPCCTitulo;
     using TdmIntegracaoFinanceiraServer::VerificaOrigem;
     using TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta;
+};
+
+// The process's general server module during a test: made once the session
+// is open (it binds to the session's connection), the former one put back by
+// Restaura.
+struct GeralInstalado
+{
+    void Instala()
+    {
+        servidor = std::make_unique<TdmGeralServer>(nullptr);
+        anterior = dmGeralServer;
+        dmGeralServer = servidor.get();
+    }
+    void Restaura()
+    {
+        dmGeralServer = anterior;
+        servidor.reset();
+    }
+
+    std::unique_ptr<TdmGeralServer> servidor;
+    TdmGeralServer *anterior = nullptr;
 };
 
 class NotaFinanceira : public SessaoFinanceira

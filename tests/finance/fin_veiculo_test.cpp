@@ -9,7 +9,7 @@
 // 50000.00 origin 40 and '02' 800.00 origin 41, both due 22/03/2026; sold to
 // client 900 on exit 2001 (FATOPERACAO 95) on 02/03/2026 with one 'F'
 // condition.
-#include "fin_titulos_apoio.h"
+#include "fin_veiculo_apoio.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QSqlQuery>
@@ -27,23 +27,13 @@ public:
     using TdmIntegracaoFinanceiraServer::MontaTextoSinistro;
 };
 
-class VeiculoFinanceiro : public SessaoFinanceira
+class VeiculoFinanceiro : public SessaoVeiculo
 {
 protected:
     void SetUp() override
     {
-        SessaoFinanceira::SetUp();
-        pastaAnterior = PastaLog();
-        DefinePastaLog(pasta.path());
-        db.load({
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('E01', 'E', 'N')",
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S01', 'S', 'N')",
-            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (800, 'MONTADORA', 'J')",
-            "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (900, 'COMPRADOR', 'F')",
-            "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, 4, 'V')",
-            "insert into FIN_PARAMETRO (EMPRESA, REVENDA) values (1, 1)",
-            "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
-            " values (1, 10, 'F', 'A PRAZO')",
+        SessaoVeiculo::SetUp();
+        db.load(Cadastros() + QStringList{
             "insert into VEI_TIPO_COMERCIALIZACAO (EMPRESA, TIPO_COMERCIALIZACAO) values (1, 4)",
         });
         Compra(1, 1001, 88, 77, 55, "N");
@@ -60,14 +50,6 @@ protected:
         Titulo(1, 1001, "01", 77, 50000.00, 40);
         Titulo(1, 1001, "02", 77, 800.00, 41);
         modulo = std::make_unique<ModuloVeiculo>();
-    }
-    void TearDown() override
-    {
-        if (conexao->EmTransacao())
-            conexao->RollbackTransacao();
-        modulo.reset();
-        DefinePastaLog(pastaAnterior);
-        SessaoFinanceira::TearDown();
     }
 
     static QString N(double v) { return QString::number(v, 'f', 0); }
@@ -130,9 +112,6 @@ protected:
     }
     ModuloVeiculo *Veiculo() { return static_cast<ModuloVeiculo *>(modulo.get()); }
 
-    QTemporaryDir pasta;
-    QString pastaAnterior;
-    std::unique_ptr<TdmIntegracaoFinanceiraServer> modulo;
 };
 
 TEST_F(VeiculoFinanceiro, VencimentoDaCompraDepoisDaVenda)
