@@ -203,6 +203,7 @@ TEST(DecisaoDevolucao, AdiantamentosDeTrocoSomamAoFundo)
 
 // ---- the collectors on a database ---------------------------------------------------------
 
+namespace {
 class ModuloColeta : public TdmIntegracaoFinanceiraServer
 {
 public:
@@ -212,6 +213,7 @@ public:
     using TdmIntegracaoFinanceiraServer::ColetaDevolucaoCondicao;
     using TdmIntegracaoFinanceiraServer::GeraTitulos;
 };
+} // namespace
 
 // Original sale NF 4711 (exit 'S01', FATOPERACAO 900, OPERACAO 9000, STATUS
 // 'F') of client 10; return NF 4321 (entry 'E01', subtype 'D', FATOPERACAO

@@ -282,6 +282,7 @@ TEST(CompensacaoDevolucao, CondicaoDeValorZeroETituloRepetido)
 
 // ---- the collector on a database ----------------------------------------------------------
 
+namespace {
 class ModuloCompensacao : public TdmIntegracaoFinanceiraServer
 {
 public:
@@ -290,6 +291,7 @@ public:
     using TdmIntegracaoFinanceiraServer::CarregaInformacaoNota;
     using TdmIntegracaoFinanceiraServer::GravaDevolucaoAutomatica;
 };
+} // namespace
 
 // Original sale NF 4711 (exit 'S01', FATOPERACAO 900, OPERACAO 9000, STATUS
 // 'F', one item) of client 10 under condition 10 ('F') of 300.00, with CR

@@ -102,6 +102,7 @@ TEST(NotaFiscalDevolucaoListas, NotaLiberaCadaElementoUmaVezEGuardaLimpaNaExceca
 
 // ---- difference titles ------------------------------------------------------------------
 
+namespace {
 class ModuloDevolucao : public TdmIntegracaoFinanceiraServer
 {
 public:
@@ -109,6 +110,7 @@ public:
     using TdmIntegracaoFinanceiraServer::CarregaCondicoesNota;
     using TdmIntegracaoFinanceiraServer::CarregaInformacaoNota;
 };
+} // namespace
 
 // Return invoice NF 4321 series '1' (entry 'E01', subtype 'D'), FATOPERACAO
 // 910, OPERACAO 9100, client 10, department 4, user 7, entered 12/05/2025,

@@ -145,6 +145,7 @@ TEST_F(PendentesTransacao, EstornoDeContatoFechadoSoReabreOPendente)
     EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 3);
 }
 
+namespace {
 struct CasoOficina
 {
     const char *nome, *situacaoOS, *statusAntes;
@@ -154,6 +155,7 @@ struct CasoOficina
     double alocadaDepois, orcada;
     int linhasOS;
 };
+} // namespace
 
 class EstornoOficina : public PendentesTransacao, public ::testing::WithParamInterface<CasoOficina>
 {

@@ -109,11 +109,13 @@ protected:
 // Workshop allocations (QTD_ORCADA) and parts on OSs (QTD_ALOCADA): recall
 // requests and other states left out; this attendance's OS parts count only
 // when requested for another kind of service than the invoice's OS type.
+namespace {
 struct CasoOficina
 {
     const char *servicoPropria;
     double alocada;
 };
+} // namespace
 class RecalculoOficina : public RecalculoReservas, public testing::WithParamInterface<CasoOficina>
 {
 };
