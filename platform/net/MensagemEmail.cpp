@@ -83,12 +83,16 @@ QString SemQuebras(const QString &texto)
     return s;
 }
 
-// An address keeps only what an address may hold: blanks, angle brackets and
-// commas would change the header's meaning.
+// An address keeps only what an address may hold: blanks (every Unicode one,
+// the no-break space included), control characters, angle brackets and commas
+// would change the header's meaning or the envelope's.
 QString EnderecoLimpo(const QString &endereco)
 {
-    QString s = SemQuebras(endereco).trimmed();
-    s.remove(QLatin1Char('<')).remove(QLatin1Char('>')).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    QString s = endereco;
+    s.removeIf([](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('<') ||
+               c == QLatin1Char('>') || c == QLatin1Char(',');
+    });
     return s;
 }
 

@@ -1,14 +1,17 @@
 #include "platform/net/SoapXml.h"
 
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <atomic>
+#include <optional>
 
 namespace soap {
 
 namespace {
 std::atomic<int> gMaximoElementos{MaximoElementosSoapPadrao};
-}
+std::atomic<int> gMaximoAtributos{MaximoAtributosSoapPadrao};
+} // namespace
 
 void DefineMaximoElementosSoap(int Maximo)
 {
@@ -18,6 +21,16 @@ void DefineMaximoElementosSoap(int Maximo)
 int MaximoElementosSoap()
 {
     return gMaximoElementos;
+}
+
+void DefineMaximoAtributosSoap(int Maximo)
+{
+    gMaximoAtributos = Maximo > 0 ? Maximo : MaximoAtributosSoapPadrao;
+}
+
+int MaximoAtributosSoap()
+{
+    return gMaximoAtributos;
 }
 
 const TNoXml *TNoXml::Filho(const QString &nome) const
@@ -49,6 +62,67 @@ struct TContagem
                                 QStringLiteral(" elementos."));
     }
 };
+
+// Counts the attributes of every start tag in the markup `s` (bytes of an
+// encoding that writes ASCII as ASCII, or UTF-16/UTF-32 decoded) and refuses
+// a tag with more than `maximo`: each "=" outside quoted values is one.
+// Comments, CDATA sections, processing instructions (the XML declaration
+// among them), end tags and declarations carry none; character data is never
+// inside a tag. Takes time in proportion to the length of the markup.
+template <typename C>
+void ConfereAtributos(const C *s, qsizetype n, int maximo)
+{
+    const auto comeca = [&](qsizetype i, const char *marca) {
+        for (; *marca; ++marca, ++i)
+            if (i >= n || s[i] != C(*marca))
+                return false;
+        return true;
+    };
+    // Where `fim` starts from `i` on (n when it never does).
+    const auto ate = [&](qsizetype i, const char *fim) {
+        while (i < n && !comeca(i, fim))
+            ++i;
+        return i;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != C('<'))
+            continue;
+        if (comeca(i, "<!--"))
+            i = ate(i + 4, "-->");
+        else if (comeca(i, "<![CDATA["))
+            i = ate(i + 9, "]]>");
+        else if (comeca(i, "<?"))
+            i = ate(i + 2, "?>");
+        else if (!comeca(i, "<!") && !comeca(i, "</")) {
+            int atributos = 0;
+            for (++i; i < n && s[i] != C('>'); ++i) {
+                if (s[i] == C('"') || s[i] == C('\'')) {
+                    const C aspas = s[i];
+                    while (++i < n && s[i] != aspas) {
+                    }
+                } else if (s[i] == C('=') && ++atributos > maximo) {
+                    throw ERespostaSoap(QStringLiteral("Resposta SOAP recusada: um elemento com mais de ") +
+                                        QString::number(maximo) + QStringLiteral(" atributos."));
+                }
+            }
+        }
+    }
+}
+
+// The attribute cap over the whole reply, in the encoding the XML reader
+// will find in it.
+void ConfereAtributos(const QByteArray &xml)
+{
+    const int maximo = MaximoAtributosSoap();
+    const std::optional<QStringDecoder::Encoding> codificacao = QStringDecoder::encodingForData(xml, u'<');
+    if (!codificacao || *codificacao == QStringDecoder::Utf8) {
+        ConfereAtributos(xml.constData(), xml.size(), maximo);
+        return;
+    }
+    QStringDecoder decodificador(*codificacao);
+    const QString texto = decodificador.decode(xml);
+    ConfereAtributos(texto.utf16(), texto.size(), maximo);
+}
 
 // Reads the element the reader stands on (its start already read) with
 // everything below it. Depth is bounded so a hostile reply cannot exhaust the
@@ -84,6 +158,7 @@ void LeElemento(QXmlStreamReader &r, TNoXml &no, int profundidade, TContagem &co
 
 TNoXml LeXmlSoap(const QByteArray &xml)
 {
+    ConfereAtributos(xml);
     QXmlStreamReader r(xml);
     TContagem contagem{0, MaximoElementosSoap()};
     TNoXml raiz;

@@ -8,7 +8,12 @@
 // The tree holds at most MaximoElementosSoap() elements (a process-wide
 // setting, 200,000 by default): each one costs about a hundred bytes however
 // short its markup, so a reply of a few megabytes of empty elements would
-// otherwise take gigabytes. A reply with more is refused whole.
+// otherwise take gigabytes. A reply with more is refused whole. So is one with
+// an element of more than MaximoAtributosSoap() attributes (namespace
+// declarations included; 64 by default): the XML reader compares each
+// attribute of an element with all the others, so one element of a few
+// hundred thousand attributes would hold the reader for many minutes. The
+// attributes are counted on the markup before the reader sees it.
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
@@ -49,13 +54,17 @@ struct TNoXml
 };
 
 // The document element of `xml`. Raises ERespostaSoap for a document that is
-// not well formed, carries a document type or has more elements than the cap.
+// not well formed, carries a document type or goes over a cap.
 TNoXml LeXmlSoap(const QByteArray &xml);
 
 // The element cap of LeXmlSoap; zero or less puts the default back.
 void DefineMaximoElementosSoap(int Maximo);
 int MaximoElementosSoap();
 inline constexpr int MaximoElementosSoapPadrao = 200000;
+// The attribute cap of one element; zero or less puts the default back.
+void DefineMaximoAtributosSoap(int Maximo);
+int MaximoAtributosSoap();
+inline constexpr int MaximoAtributosSoapPadrao = 64;
 
 // Where the fields of a remotable write. Element names with an empty
 // namespace are written unqualified: the envelope never declares a default

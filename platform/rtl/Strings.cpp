@@ -1,5 +1,6 @@
 #include "platform/rtl/Strings.h"
 #include <algorithm>
+#include <charconv>
 
 namespace rtl {
 
@@ -205,6 +206,27 @@ bool StartsText(const QString &sub, const QString &text) { return text.startsWit
 bool EndsText(const QString &sub, const QString &text) { return text.endsWith(sub, Qt::CaseInsensitive); }
 bool StartsStr(const QString &sub, const QString &text) { return text.startsWith(sub, Qt::CaseSensitive); }
 bool EndsStr(const QString &sub, const QString &text) { return text.endsWith(sub, Qt::CaseSensitive); }
+
+namespace {
+template <typename T>
+QString EmFormaFixa(T valor)
+{
+    // The longest: a subnormal double, "0." and 323 zeros before its digits.
+    char texto[400];
+    const std::to_chars_result r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed);
+    return QString::fromLatin1(texto, r.ptr - texto);
+}
+} // namespace
+
+QString TextoArgumento(double valor)
+{
+    return EmFormaFixa(valor);
+}
+
+QString TextoArgumento(float valor)
+{
+    return EmFormaFixa(valor);
+}
 
 QString QuotedStr(const QString &s)
 {

@@ -76,6 +76,10 @@ QString AnsiDequotedStr(const QString &s, QChar quote);
 // (numbers in full, in the C locale). SQL and messages that carry values are
 // built with this or by concatenation, never by chained arg() calls.
 inline const QString &TextoArgumento(const QString &valor) { return valor; }
+// A floating-point value in full: the fewest digits that read back as the same
+// value, never an exponent ("1234567.89", "0.000001", "100").
+QString TextoArgumento(double valor);
+QString TextoArgumento(float valor);
 template <typename T>
 QString TextoArgumento(const T &valor)
 {

@@ -96,4 +96,25 @@ TEST(RtlStrings, CaseQuotingAndFileNames)
     EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/"), "/tmp/");
 }
 
+// Every value is written in full, floating-point ones too: the fewest digits
+// that read back as the value, never an exponent nor six rounded digits.
+TEST(RtlStrings, PreencheEscreveCadaValorPorInteiro)
+{
+    const struct { QString obtido; const char *esperado; } casos[] = {
+        {Preenche("%1", 1234567.89), "1234567.89"},
+        {Preenche("%1", -1234567.89), "-1234567.89"},
+        {Preenche("%1", 0.1), "0.1"},
+        {Preenche("%1", 100.0), "100"},
+        {Preenche("%1", 0.000001), "0.000001"},
+        {Preenche("%1", 1e20), "100000000000000000000"},
+        {Preenche("%1", 0.0), "0"},
+        {Preenche("%1", 2.5f), "2.5"},
+        {Preenche("%1", 0.1f), "0.1"},
+        {Preenche("%1 %2", 99999999.99, qint64(9007199254740993)), "99999999.99 9007199254740993"},
+        {Preenche("VALOR = %1 where SERIE = '%2'", 1500.75, QStringLiteral("%1")), "VALOR = 1500.75 where SERIE = '%1'"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(c.obtido.toStdString(), c.esperado);
+}
+
 } // namespace

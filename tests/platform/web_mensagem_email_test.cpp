@@ -194,6 +194,27 @@ TEST(WebMensagemEmail, EnderecoValidoParaOEnvelope)
         EXPECT_EQ((net::TEnderecoEmail{QString(), c.endereco}.Valido()), c.valido) << c.endereco.toStdString();
 }
 
+// Every Unicode blank and control character leaves the envelope address (and
+// the header's), not only the ASCII ones.
+TEST(WebMensagemEmail, EnvelopeSemNenhumBrancoNemControle)
+{
+    const char16_t brancos[] = {u'\t', u' ', 0x0085, 0x00A0, 0x1680, 0x2000, 0x2007, 0x200A,
+                                0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0x0080, 0x009F};
+    for (const char16_t b : brancos) {
+        const QString branco(1, QChar(b));
+        for (const QString &endereco : {QStringLiteral("ana") + branco + QStringLiteral("@x.com.br"),
+                                        branco + QStringLiteral("ana@x.com.br") + branco}) {
+            const net::TEnderecoEmail e{QString(), endereco};
+            EXPECT_EQ(e.Envelope().toStdString(), "ana@x.com.br") << int(b);
+            EXPECT_EQ(e.Cabecalho().toStdString(), "ana@x.com.br") << int(b);
+        }
+        // Inside the address it is no address the client sends to as typed.
+        EXPECT_FALSE((net::TEnderecoEmail{QString(), QStringLiteral("ana") + branco + QStringLiteral("@x.com.br")}
+                          .Valido()))
+            << int(b);
+    }
+}
+
 TEST(WebMensagemEmail, CabecalhosLongosDobradosEmLinhasAceitas)
 {
     QString acentuado;
