@@ -121,6 +121,7 @@ struct NumericInfo
 TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner)
 {
     m_qtName = QStringLiteral("dms_sqlconnection_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    m_formasPreparadas = qEnvironmentVariable("DMS_FORMAS_PREPARADAS") != QLatin1String("0");
 }
 
 TSQLConnection::~TSQLConnection()

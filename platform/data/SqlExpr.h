@@ -121,7 +121,9 @@ public:
     // On Firebird a statement written with its values as literals runs as its
     // shape, prepared once and kept by the connection, with the values bound;
     // what the monitors see stays the statement as written. Switched off, every
-    // statement runs as its text (the road of the other database kinds).
+    // statement runs as its text (the road of the other database kinds); the
+    // setting DMS_FORMAS_PREPARADAS=0 (environment) switches it off for every
+    // connection of the program.
     bool FormasPreparadas() const { return m_formasPreparadas; }
     void SetFormasPreparadas(bool v);
     // The prepared shapes of this connection; null while statements run as
