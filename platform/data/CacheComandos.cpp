@@ -122,10 +122,16 @@ bool Numero(const TValorForma &v, const TTipoParametro &t, QVariant &valor)
         const qint64 maximo = t.Tipo == SQL_SHORT ? 32767 : t.Tipo == SQL_LONG ? 2147483647 : (qint64(1) << 52);
         if (unidades > maximo)
             return false;
-        if (escala == 0)
+        if (escala == 0) {
             valor = QVariant(qlonglong(unidades));
-        else
-            valor = QVariant(v.Valor.toDouble());  // the driver scales it back and rounds to the unit
+        } else {
+            // The driver scales it back and rounds to the unit: below 2^52
+            // units that is the same number.
+            double potencia = 1;
+            for (int i = 0; i < escala; ++i)
+                potencia *= 10;
+            valor = QVariant(double(unidades) / potencia);
+        }
         return true;
     }
     case SQL_FLOAT:
@@ -225,6 +231,18 @@ void TCacheComandos::Limpa()
     m_lista.clear();
 }
 
+void TCacheComandos::FimDaTransacao()
+{
+    for (auto it = m_lista.begin(); it != m_lista.end();) {
+        if (it->Recusada) {
+            ++it;
+            continue;
+        }
+        m_indice.remove(it->Forma);
+        it = m_lista.erase(it);
+    }
+}
+
 void TCacheComandos::SetLimite(int limite)
 {
     m_limite = limite > 0 ? limite : 1;
@@ -246,7 +264,7 @@ TCacheComandos::TEntrada &TCacheComandos::Entrada(const QString &forma)
         m_lista.splice(m_lista.begin(), m_lista, it.value());
         return m_lista.front();
     }
-    m_lista.push_front(TEntrada{forma, nullptr, {}, false, false, 0});
+    m_lista.push_front(TEntrada{forma, nullptr, {}, false, 0});
     m_indice.insert(forma, m_lista.begin());
     Reduz();
     return m_lista.front();
@@ -256,20 +274,19 @@ TCacheComandos::TResultado TCacheComandos::Executa(const QSqlDatabase &db, const
                                                    bool emTransacao, std::shared_ptr<QSqlQuery> &consulta,
                                                    QSqlError &erro)
 {
+    // Outside a transaction the driver runs a statement in one of its own,
+    // which a prepared query would keep open (seeing the data of its start).
+    if (!emTransacao)
+        return TResultado::Literal;
     TFormaSQL forma;
     if (!FormaDoComando(sql, forma))
-        return TResultado::Literal;
-    // Outside a transaction the driver would keep a query's own transaction
-    // open with the prepared statement.
-    if (forma.Consulta && !emTransacao)
         return TResultado::Literal;
     TEntrada &e = Entrada(forma.Texto);
     if (e.Recusada)
         return TResultado::Literal;
-    if (e.Consulta && e.Vinculada && (!emTransacao || e.Transacao != transacao))
+    if (e.Consulta && e.Transacao != transacao)
         e.Consulta.reset();
-    const bool novo = !e.Consulta;
-    if (novo) {
+    if (!e.Consulta) {
         auto q = std::make_shared<QSqlQuery>(db);
         q->setForwardOnly(true);
         ++m_preparos;
@@ -277,20 +294,12 @@ TCacheComandos::TResultado TCacheComandos::Executa(const QSqlDatabase &db, const
             e.Recusada = true;
             return TResultado::Literal;
         }
-        // The driver prepares inside the open transaction, or in one of its
-        // own that the first run ends.
         e.Consulta = std::move(q);
-        e.Vinculada = emTransacao;
         e.Transacao = transacao;
     }
     QVariantList valores;
-    if (!ValoresParaParametros(forma, e.Tipos, valores)) {
-        // Not run, a statement just prepared outside a transaction would
-        // keep the driver's transaction of the prepare open.
-        if (novo && !emTransacao)
-            e.Consulta.reset();
+    if (!ValoresParaParametros(forma, e.Tipos, valores))
         return TResultado::Literal;
-    }
     for (int i = 0; i < valores.size(); ++i)
         e.Consulta->bindValue(i, valores[i]);
     if (!e.Consulta->exec()) {
@@ -300,8 +309,6 @@ TCacheComandos::TResultado TCacheComandos::Executa(const QSqlDatabase &db, const
         return TResultado::Falhou;
     }
     ++m_execucoes;
-    e.Vinculada = emTransacao;
-    e.Transacao = transacao;
     consulta = e.Consulta;
     return TResultado::Executado;
 }

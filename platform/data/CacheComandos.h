@@ -14,10 +14,11 @@
 //
 // The cache holds at most Limite() shapes; the one used least recently goes
 // when a new one comes. The Qt driver keeps, in a prepared statement, the
-// transaction it last ran in: a statement that ran inside a transaction is
-// prepared again once that transaction has ended, and a query outside a
-// transaction is not kept (its driver transaction would stay open and keep
-// seeing the data of its start).
+// transaction it was prepared in: shapes serve inside a transaction of the
+// connection and are let go when it ends (a refused shape stays refused).
+// Outside a transaction every statement runs as its text: the driver's own
+// transaction of a prepared query would stay open and keep seeing the data
+// of its start.
 #include "platform/data/FormaSQL.h"
 
 #include <QHash>
@@ -29,6 +30,7 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+class TSQLConnection;
 
 // How the engine described one "?" of a prepared shape (its XSQLVAR).
 struct TTipoParametro
@@ -60,13 +62,15 @@ public:
     // Runs `sql` (a statement without ":Name" parameters) as its shape on
     // `db`. `transacao` tells the transaction the connection is in (a number
     // that changes whenever one begins or ends), `emTransacao` whether one is
-    // open.
+    // open: a shape prepared in another transaction is prepared again.
     TResultado Executa(const QSqlDatabase &db, const QString &sql, quint64 transacao, bool emTransacao,
                        std::shared_ptr<QSqlQuery> &consulta, QSqlError &erro);
 
     // Lets every prepared statement go (before the connection closes or the
     // metadata changes).
     void Limpa();
+    // Lets the statements of the transaction that ended go.
+    void FimDaTransacao();
 
     int Limite() const { return m_limite; }
     void SetLimite(int limite);
@@ -82,8 +86,7 @@ private:
         std::shared_ptr<QSqlQuery> Consulta;  // null: not prepared (or let go)
         QVector<TTipoParametro> Tipos;
         bool Recusada = false;
-        bool Vinculada = false;  // last ran inside the transaction below
-        quint64 Transacao = 0;
+        quint64 Transacao = 0;  // the transaction it was prepared in
     };
     using TLista = std::list<TEntrada>;
 
@@ -96,3 +99,20 @@ private:
     int m_preparos = 0;
     int m_execucoes = 0;
 };
+
+// --- the shapes of a connection (platform/data/SqlExpr.h) ----------------------
+// On Firebird a statement written with its values as literals runs, inside a
+// transaction of the connection, as its shape prepared by the connection's
+// cache; what the monitors see stays the statement as written. Switched off,
+// every statement runs as its text (the road of the other database kinds);
+// the setting DMS_FORMAS_PREPARADAS=0 (environment) switches the shapes off
+// for every connection of the program.
+bool FormasPreparadas(const TSQLConnection &c);
+void SetFormasPreparadas(TSQLConnection &c, bool ligadas);
+// The cache of `c`; null while its statements run as their text (not
+// Firebird, shapes switched off, lent to another thread).
+TCacheComandos *ComandosDaConexao(TSQLConnection &c);
+// Lets every prepared shape of `c` go.
+void LiberaComandos(TSQLConnection &c);
+// A number that changes whenever a transaction of `c` begins or ends.
+quint64 GeracaoTransacao(const TSQLConnection &c);

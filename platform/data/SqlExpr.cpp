@@ -63,6 +63,46 @@ bool ExecWithParams(QSqlQuery &q, const QString &sql, const TParams *params)
     return q.exec();
 }
 
+// What a connection keeps for its prepared shapes (CacheComandos.h): a
+// child object, so that the connection's own layout stays as it is.
+class TEstadoFormas : public QObject
+{
+public:
+    explicit TEstadoFormas(TSQLConnection *c) : QObject(c)
+    {
+        setObjectName(Nome());
+        Ligadas = qEnvironmentVariable("DMS_FORMAS_PREPARADAS") != QLatin1String("0");
+    }
+    static QString Nome() { return QStringLiteral("dms_formas_preparadas"); }
+
+    TCacheComandos Cache;
+    quint64 Transacao = 0;  // changes whenever a transaction begins or ends
+    bool Ligadas = true;
+};
+
+TEstadoFormas *EstadoFormas(const TSQLConnection &c)
+{
+    for (QObject *o : c.children())
+        if (o->objectName() == TEstadoFormas::Nome())
+            return static_cast<TEstadoFormas *>(o);
+    return nullptr;
+}
+
+TEstadoFormas &CriaEstadoFormas(TSQLConnection &c)
+{
+    TEstadoFormas *e = EstadoFormas(c);
+    return e ? *e : *new TEstadoFormas(&c);
+}
+
+// A transaction began or ended: the shapes it prepared go.
+void MudaTransacao(TSQLConnection &c)
+{
+    if (TEstadoFormas *e = EstadoFormas(c)) {
+        ++e->Transacao;
+        e->Cache.FimDaTransacao();
+    }
+}
+
 // A lock the statement waited for: run again, it might find it free, which
 // the statement run once would not have.
 bool ConflitoDeBloqueio(const QSqlError &e)
@@ -82,12 +122,12 @@ std::shared_ptr<QSqlQuery> RodaComando(TSQLConnection &c, const QString &sql, co
                                        bool apenasAvante)
 {
     if (AlteraMetadados(sql))
-        c.LiberaComandos();
+        LiberaComandos(c);
     QSqlDatabase db = c.Database();
-    if (TCacheComandos *comandos = c.Comandos(); comandos && FindSqlParamMarkers(sql).isEmpty()) {
+    if (TCacheComandos *comandos = ComandosDaConexao(c); comandos && FindSqlParamMarkers(sql).isEmpty()) {
         std::shared_ptr<QSqlQuery> q;
         QSqlError erro;
-        switch (comandos->Executa(db, sql, c.GeracaoTransacao(), c.InTransaction(), q, erro)) {
+        switch (comandos->Executa(db, sql, GeracaoTransacao(c), c.InTransaction(), q, erro)) {
         case TCacheComandos::TResultado::Executado:
             return q;
         case TCacheComandos::TResultado::Falhou:
@@ -121,12 +161,12 @@ struct NumericInfo
 TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner)
 {
     m_qtName = QStringLiteral("dms_sqlconnection_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    m_formasPreparadas = qEnvironmentVariable("DMS_FORMAS_PREPARADAS") != QLatin1String("0");
 }
 
 TSQLConnection::~TSQLConnection()
 {
-    LiberaComandos();
+    // The prepared shapes go before the Qt connection.
+    delete EstadoFormas(*this);
     if (!m_ownsQt)
         return;
     try {
@@ -186,31 +226,43 @@ bool TSQLConnection::EnableBCD() const
     return v.isEmpty() || v.compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0;
 }
 
-void TSQLConnection::SetFormasPreparadas(bool v)
+bool FormasPreparadas(const TSQLConnection &c)
 {
-    m_formasPreparadas = v;
+    const TEstadoFormas *e = EstadoFormas(c);
+    return e ? e->Ligadas : qEnvironmentVariable("DMS_FORMAS_PREPARADAS") != QLatin1String("0");
+}
+
+void SetFormasPreparadas(TSQLConnection &c, bool v)
+{
+    TEstadoFormas &e = CriaEstadoFormas(c);
+    e.Ligadas = v;
     if (!v)
-        LiberaComandos();
+        e.Cache.Limpa();
 }
 
-TCacheComandos *TSQLConnection::Comandos()
+TCacheComandos *ComandosDaConexao(TSQLConnection &c)
 {
-    if (!m_formasPreparadas || Emprestada() || !IsFirebird())
+    if (c.Emprestada() || !c.IsFirebird())
         return nullptr;
-    if (!m_comandos)
-        m_comandos = std::make_unique<TCacheComandos>();
-    return m_comandos.get();
+    TEstadoFormas &e = CriaEstadoFormas(c);
+    return e.Ligadas ? &e.Cache : nullptr;
 }
 
-void TSQLConnection::LiberaComandos()
+void LiberaComandos(TSQLConnection &c)
 {
-    if (m_comandos)
-        m_comandos->Limpa();
+    if (TEstadoFormas *e = EstadoFormas(c))
+        e->Cache.Limpa();
+}
+
+quint64 GeracaoTransacao(const TSQLConnection &c)
+{
+    const TEstadoFormas *e = EstadoFormas(c);
+    return e ? e->Transacao : 0;
 }
 
 void TSQLConnection::UseDatabase(const QSqlDatabase &db)
 {
-    LiberaComandos();
+    LiberaComandos(*this);
     if (m_ownsQt && QSqlDatabase::contains(m_qtName)) {
         QSqlDatabase::database(m_qtName, false).close();
         QSqlDatabase::removeDatabase(m_qtName);
@@ -233,7 +285,7 @@ void TSQLConnection::EmprestaPara(QThread *thread)
     if (m_emprestada.exchange(true, std::memory_order_acq_rel))
         throw EDatabaseError(QStringLiteral("A conexão já está em uso em outra thread."));
     // The prepared shapes belong to this thread's use of the driver.
-    LiberaComandos();
+    LiberaComandos(*this);
     db.driver()->moveToThread(thread);
 }
 
@@ -263,8 +315,8 @@ void TSQLConnection::SetConnected(bool connected)
         throw EDatabaseError(QStringLiteral("A conexão está em uso por outra thread."));
     if (connected == Connected())
         return;
-    LiberaComandos();
-    ++m_transacao;
+    LiberaComandos(*this);
+    MudaTransacao(*this);
     if (connected) {
         if (BeforeConnect)
             BeforeConnect(this);
@@ -362,7 +414,7 @@ TDBXTransaction *TSQLConnection::BeginTransaction(TDBXIsolation isolation)
     if (!started)
         RaiseSqlError(db.lastError());
     m_inTransaction = true;
-    ++m_transacao;
+    MudaTransacao(*this);
     return new TDBXTransaction(this);
 }
 
@@ -374,7 +426,8 @@ void TSQLConnection::CommitFreeAndNil(TDBXTransaction *&transaction)
     transaction = nullptr;
     if (!m_inTransaction)
         return;
-    ++m_transacao;
+    // The prepared shapes of a transaction go with it.
+    MudaTransacao(*this);
     QSqlDatabase db = Database();
     if (!db.commit()) {
         const QSqlError err = db.lastError();
@@ -395,7 +448,7 @@ void TSQLConnection::RollbackFreeAndNil(TDBXTransaction *&transaction)
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    ++m_transacao;
+    MudaTransacao(*this);
     QSqlDatabase db = Database();
     if (!db.rollback())
         RaiseSqlError(db.lastError());
@@ -441,7 +494,7 @@ int TSQLConnection::ExecuteDirect(const QString &sql)
         Open();
     TraceCommand(sql, false);
     if (AlteraMetadados(sql))
-        LiberaComandos();
+        LiberaComandos(*this);
     QSqlQuery q(Database());
     if (!q.exec(sql))
         RaiseSqlError(q.lastError());

@@ -20,10 +20,8 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 class QThread;
-class TCacheComandos;
 
 // The ODBC connection string of a SQL Server reached through FreeTDS, the
 // server and the database brace-quoted as ODBC requires.
@@ -117,23 +115,6 @@ public:
     // A monitor's failure propagates: the caller then does not run the text.
     void TraceCommand(const QString &sql, bool abertura);
 
-    // --- one prepare per statement shape (platform/data/CacheComandos.h) ------
-    // On Firebird a statement written with its values as literals runs as its
-    // shape, prepared once and kept by the connection, with the values bound;
-    // what the monitors see stays the statement as written. Switched off, every
-    // statement runs as its text (the road of the other database kinds); the
-    // setting DMS_FORMAS_PREPARADAS=0 (environment) switches it off for every
-    // connection of the program.
-    bool FormasPreparadas() const { return m_formasPreparadas; }
-    void SetFormasPreparadas(bool v);
-    // The prepared shapes of this connection; null while statements run as
-    // their text (not Firebird, shapes switched off, lent to another thread).
-    TCacheComandos *Comandos();
-    // Lets every prepared shape go.
-    void LiberaComandos();
-    // A number that changes whenever a transaction begins or ends.
-    quint64 GeracaoTransacao() const { return m_transacao; }
-
     // --- use from a worker thread ---------------------------------------------
     // The Qt connection answers only on the thread that owns its driver. A
     // long statement runs on a worker so that the window keeps painting:
@@ -160,9 +141,6 @@ private:
     bool m_external = false;   // the Qt connection exists already (UseDatabase, clones of it)
     bool m_ownsQt = true;      // remove the Qt connection when destroyed
     bool m_inTransaction = false;
-    quint64 m_transacao = 0;  // changes whenever a transaction begins or ends
-    bool m_formasPreparadas = true;
-    std::unique_ptr<TCacheComandos> m_comandos;
     std::atomic<bool> m_emprestada{false};
 };
 

@@ -134,7 +134,7 @@ protected:
     template <class F>
     QString NaTransacao(bool formas, F &&corpo)
     {
-        conn.SetFormasPreparadas(formas);
+        SetFormasPreparadas(conn, formas);
         TDBXTransaction *t = conn.BeginTransaction();
         QString r;
         try {
@@ -144,11 +144,11 @@ protected:
             throw;
         }
         conn.RollbackFreeAndNil(t);
-        conn.SetFormasPreparadas(true);
+        SetFormasPreparadas(conn, true);
         return r;
     }
 
-    int Execucoes() { return conn.Comandos()->Execucoes(); }
+    int Execucoes() { return ComandosDaConexao(conn)->Execucoes(); }
 
     TestDatabase db;
     TSQLConnection conn;
@@ -253,7 +253,7 @@ TEST_F(DataFormas, AStatementAsItsShapeWritesWhatItsTextWrites)
 
 TEST_F(DataFormas, RefusedShapesRunAsTextAndTheCacheKeepsItsLimit)
 {
-    TCacheComandos &cache = *conn.Comandos();
+    TCacheComandos &cache = *ComandosDaConexao(conn);
     // A column of no type: its "?" takes no value.
     const QString semTipo = QStringLiteral("select X from (select null X from RDB$DATABASE) where X = 1");
     EXPECT_EQ(NaTransacao(true, [&] { return Linhas(semTipo); }), NaTransacao(false, [&] { return Linhas(semTipo); }));
@@ -283,10 +283,10 @@ TEST_F(DataFormas, RefusedShapesRunAsTextAndTheCacheKeepsItsLimit)
     EXPECT_EQ(Linhas(b), QStringLiteral("1"));  // b went, a stayed
     EXPECT_EQ(cache.Preparos(), inicio + 4);
     conn.CommitFreeAndNil(t);
+    EXPECT_EQ(cache.Quantidade(), 0);  // the shapes of a transaction go with it
 
-    // A shape kept from a transaction that ended runs in the next one, and
-    // sees what was committed in between; outside a transaction a query runs
-    // as its text.
+    // The next transaction prepares again and sees what was committed in
+    // between; outside a transaction a statement runs as its text.
     db.exec(QStringLiteral("update TST_FORMA set ID = 21 where ID = 1"));
     t = conn.BeginTransaction();
     EXPECT_EQ(Linhas(QStringLiteral("select ID from TST_FORMA where S = 1")), QStringLiteral("21"));
@@ -317,5 +317,5 @@ TEST_F(DataFormas, MonitorsAndErrorsShowTheStatementWithItsValues)
     conn.RollbackFreeAndNil(t);
     EXPECT_EQ(monitor.TraceList(), QStringList({sql, dup}));
     EXPECT_TRUE(erro.contains(QStringLiteral("PRIMARY"))) << erro.toStdString();
-    EXPECT_GT(conn.Comandos()->Execucoes(), 0);
+    EXPECT_GT(ComandosDaConexao(conn)->Execucoes(), 0);
 }
