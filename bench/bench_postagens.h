@@ -6,6 +6,7 @@
 // connection's SQL monitor, the bare replay of what it traced, and the call
 // against its bare writes in Google Benchmark's rounds.
 #include "bench_demo.h"
+#include "platform/data/CacheComandos.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateTime.h"
 #include "server/udmGeralServer.h"
@@ -117,6 +118,41 @@ struct SessaoPostagem : SessaoDemo
                 benchmark::DoNotOptimize(n);
             }
             q.finish();
+        }
+    }
+
+    // The same traced statements as prepared shapes, bare: each shape
+    // prepared once by `formas` (kept from round to round), its values
+    // bound; a statement without a shape, or whose values do not fit its
+    // shape, runs as its text, as the connection itself does.
+    void RepeteFormas(TCacheComandos &formas, const std::vector<TComando> &comandos) const
+    {
+        QSqlDatabase db = Conexao()->Database();
+        QSqlQuery texto(db);
+        texto.setForwardOnly(true);
+        for (const TComando &c : comandos) {
+            std::shared_ptr<QSqlQuery> forma;
+            QSqlError erro;
+            QSqlQuery *q = &texto;
+            switch (formas.Executa(db, c.sql, GeracaoTransacao(*Conexao()), Conexao()->InTransaction(), forma, erro)) {
+            case TCacheComandos::TResultado::Executado:
+                q = forma.get();
+                break;
+            case TCacheComandos::TResultado::Falhou:
+                Falha(erro.text() + u'\n' + c.sql);
+            case TCacheComandos::TResultado::Literal:
+                if (!texto.exec(c.sql))
+                    Falha(texto.lastError().text() + u'\n' + c.sql);
+                break;
+            }
+            if (c.consulta) {
+                int n = 0;
+                while (q->next())
+                    ++n;
+                benchmark::DoNotOptimize(n);
+            }
+            if (q == &texto)
+                texto.finish();
         }
     }
 

@@ -1,5 +1,6 @@
 // The connection and the SQL dataset over Qt SQL.
 #include "platform/data/SqlExpr.h"
+#include "platform/data/CacheComandos.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
 #include "platform/data/FirebirdTempoConexao.h"
@@ -62,6 +63,88 @@ bool ExecWithParams(QSqlQuery &q, const QString &sql, const TParams *params)
     return q.exec();
 }
 
+// What a connection keeps for its prepared shapes (CacheComandos.h): a
+// child object, so that the connection's own layout stays as it is.
+class TEstadoFormas : public QObject
+{
+public:
+    explicit TEstadoFormas(TSQLConnection *c) : QObject(c)
+    {
+        setObjectName(Nome());
+        Ligadas = qEnvironmentVariable("DMS_FORMAS_PREPARADAS") != QLatin1String("0");
+    }
+    static QString Nome() { return QStringLiteral("dms_formas_preparadas"); }
+
+    TCacheComandos Cache;
+    quint64 Transacao = 0;  // changes whenever a transaction begins or ends
+    bool Ligadas = true;
+};
+
+TEstadoFormas *EstadoFormas(const TSQLConnection &c)
+{
+    for (QObject *o : c.children())
+        if (o->objectName() == TEstadoFormas::Nome())
+            return static_cast<TEstadoFormas *>(o);
+    return nullptr;
+}
+
+TEstadoFormas &CriaEstadoFormas(TSQLConnection &c)
+{
+    TEstadoFormas *e = EstadoFormas(c);
+    return e ? *e : *new TEstadoFormas(&c);
+}
+
+// A transaction began or ended: the shapes it prepared go.
+void MudaTransacao(TSQLConnection &c)
+{
+    if (TEstadoFormas *e = EstadoFormas(c)) {
+        ++e->Transacao;
+        e->Cache.FimDaTransacao();
+    }
+}
+
+// A lock the statement waited for: run again, it might find it free, which
+// the statement run once would not have.
+bool ConflitoDeBloqueio(const QSqlError &e)
+{
+    const QString t = e.databaseText();
+    return t.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+           || t.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
+           || t.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive);
+}
+
+// Runs `sql` on `c` and answers the query that holds its result; raises the
+// engine's error. A statement with ":Name" markers is prepared and bound
+// (ExecWithParams); one written with literals runs, where the connection
+// keeps shapes, as its prepared shape, and otherwise as its text. When the
+// shape fails, the text runs: the error, or the result, is the text's own.
+std::shared_ptr<QSqlQuery> RodaComando(TSQLConnection &c, const QString &sql, const TParams *params,
+                                       bool apenasAvante)
+{
+    if (AlteraMetadados(sql))
+        LiberaComandos(c);
+    QSqlDatabase db = c.Database();
+    if (TCacheComandos *comandos = ComandosDaConexao(c); comandos && FindSqlParamMarkers(sql).isEmpty()) {
+        std::shared_ptr<QSqlQuery> q;
+        QSqlError erro;
+        switch (comandos->Executa(db, sql, GeracaoTransacao(c), c.InTransaction(), q, erro)) {
+        case TCacheComandos::TResultado::Executado:
+            return q;
+        case TCacheComandos::TResultado::Falhou:
+            if (ConflitoDeBloqueio(erro))
+                RaiseSqlError(erro);
+            break;
+        case TCacheComandos::TResultado::Literal:
+            break;
+        }
+    }
+    auto q = std::make_shared<QSqlQuery>(db);
+    q->setForwardOnly(apenasAvante);
+    if (!ExecWithParams(*q, sql, params))
+        RaiseSqlError(q->lastError());
+    return q;
+}
+
 // Numeric columns with decimals: the precision and scale of the column.
 struct NumericInfo
 {
@@ -82,6 +165,8 @@ TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner)
 
 TSQLConnection::~TSQLConnection()
 {
+    // The prepared shapes go before the Qt connection.
+    delete EstadoFormas(*this);
     if (!m_ownsQt)
         return;
     try {
@@ -141,8 +226,43 @@ bool TSQLConnection::EnableBCD() const
     return v.isEmpty() || v.compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0;
 }
 
+bool FormasPreparadas(const TSQLConnection &c)
+{
+    const TEstadoFormas *e = EstadoFormas(c);
+    return e ? e->Ligadas : qEnvironmentVariable("DMS_FORMAS_PREPARADAS") != QLatin1String("0");
+}
+
+void SetFormasPreparadas(TSQLConnection &c, bool v)
+{
+    TEstadoFormas &e = CriaEstadoFormas(c);
+    e.Ligadas = v;
+    if (!v)
+        e.Cache.Limpa();
+}
+
+TCacheComandos *ComandosDaConexao(TSQLConnection &c)
+{
+    if (c.Emprestada() || !c.IsFirebird())
+        return nullptr;
+    TEstadoFormas &e = CriaEstadoFormas(c);
+    return e.Ligadas ? &e.Cache : nullptr;
+}
+
+void LiberaComandos(TSQLConnection &c)
+{
+    if (TEstadoFormas *e = EstadoFormas(c))
+        e->Cache.Limpa();
+}
+
+quint64 GeracaoTransacao(const TSQLConnection &c)
+{
+    const TEstadoFormas *e = EstadoFormas(c);
+    return e ? e->Transacao : 0;
+}
+
 void TSQLConnection::UseDatabase(const QSqlDatabase &db)
 {
+    LiberaComandos(*this);
     if (m_ownsQt && QSqlDatabase::contains(m_qtName)) {
         QSqlDatabase::database(m_qtName, false).close();
         QSqlDatabase::removeDatabase(m_qtName);
@@ -164,6 +284,8 @@ void TSQLConnection::EmprestaPara(QThread *thread)
         throw EDatabaseError(QStringLiteral("A conexão não está aberta nesta thread."));
     if (m_emprestada.exchange(true, std::memory_order_acq_rel))
         throw EDatabaseError(QStringLiteral("A conexão já está em uso em outra thread."));
+    // The prepared shapes belong to this thread's use of the driver.
+    LiberaComandos(*this);
     db.driver()->moveToThread(thread);
 }
 
@@ -193,6 +315,8 @@ void TSQLConnection::SetConnected(bool connected)
         throw EDatabaseError(QStringLiteral("A conexão está em uso por outra thread."));
     if (connected == Connected())
         return;
+    LiberaComandos(*this);
+    MudaTransacao(*this);
     if (connected) {
         if (BeforeConnect)
             BeforeConnect(this);
@@ -290,6 +414,7 @@ TDBXTransaction *TSQLConnection::BeginTransaction(TDBXIsolation isolation)
     if (!started)
         RaiseSqlError(db.lastError());
     m_inTransaction = true;
+    MudaTransacao(*this);
     return new TDBXTransaction(this);
 }
 
@@ -301,6 +426,8 @@ void TSQLConnection::CommitFreeAndNil(TDBXTransaction *&transaction)
     transaction = nullptr;
     if (!m_inTransaction)
         return;
+    // The prepared shapes of a transaction go with it.
+    MudaTransacao(*this);
     QSqlDatabase db = Database();
     if (!db.commit()) {
         const QSqlError err = db.lastError();
@@ -321,6 +448,7 @@ void TSQLConnection::RollbackFreeAndNil(TDBXTransaction *&transaction)
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    MudaTransacao(*this);
     QSqlDatabase db = Database();
     if (!db.rollback())
         RaiseSqlError(db.lastError());
@@ -365,6 +493,8 @@ int TSQLConnection::ExecuteDirect(const QString &sql)
     if (!Connected())
         Open();
     TraceCommand(sql, false);
+    if (AlteraMetadados(sql))
+        LiberaComandos(*this);
     QSqlQuery q(Database());
     if (!q.exec(sql))
         RaiseSqlError(q.lastError());
@@ -376,10 +506,7 @@ int TSQLConnection::Execute(const QString &sql, const TParams *params)
     if (!Connected())
         Open();
     TraceCommand(sql, false);
-    QSqlQuery q(Database());
-    if (!ExecWithParams(q, sql, params))
-        RaiseSqlError(q.lastError());
-    return q.numRowsAffected();
+    return RodaComando(*this, sql, params, false)->numRowsAffected();
 }
 
 TSQLConnection *TSQLConnection::CloneConnection(QObject *owner) const
@@ -710,12 +837,10 @@ int TSQLDataSet::ExecSQL(bool ExecDirect)
         DatabaseError(QStringLiteral("SQLConnection property required for this operation"), this);
     if (!m_connection->Connected())
         m_connection->Open();
+    if (ExecDirect)
+        return m_connection->ExecuteDirect(m_commandText);
     m_connection->TraceCommand(m_commandText, false);
-    QSqlQuery q(m_connection->Database());
-    const bool ok = ExecDirect ? q.exec(m_commandText) : ExecWithParams(q, m_commandText, &m_params);
-    if (!ok)
-        RaiseSqlError(q.lastError());
-    return q.numRowsAffected();
+    return RodaComando(*m_connection, m_commandText, &m_params, false)->numRowsAffected();
 }
 
 void TSQLDataSet::InternalOpen()
@@ -728,10 +853,8 @@ void TSQLDataSet::InternalOpen()
         m_connection->Open();
     m_connection->TraceCommand(m_commandText, true);
     QSqlDatabase db = m_connection->Database();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ExecWithParams(q, m_commandText, &m_params))
-        RaiseSqlError(q.lastError());
+    const std::shared_ptr<QSqlQuery> consulta = RodaComando(*m_connection, m_commandText, &m_params, true);
+    QSqlQuery &q = *consulta;
     if (!q.isSelect())
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
