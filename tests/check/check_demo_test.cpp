@@ -12,6 +12,7 @@
 #include "components/cxGridDataModel.h"
 #include "framework/TerminaAplicacao.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/CaminhosTeste.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
         dir = new QTemporaryDir;
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(DMS_DEMO_GENERATOR),
+        p.start(caminhos::GeradorDemo(),
                 {QStringLiteral("--items"), QStringLiteral("600"), QStringLiteral("--program-dir"), Bin(), Servidor()});
         ASSERT_TRUE(p.waitForFinished(300000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "CaminhosTeste.h"
 #include "ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,6 @@
 
 #include <unistd.h>
 
-#ifndef DMS_SCHEMA_DIR
-#error "DMS_SCHEMA_DIR must name the db/schema folder"
-#endif
-
 namespace {
 
 std::runtime_error failure(const QString &text)
@@ -42,7 +39,7 @@ QString cacheDir()
 
 QStringList schemaFiles()
 {
-    QDir dir(QStringLiteral(DMS_SCHEMA_DIR));
+    QDir dir(caminhos::PastaEsquema());
     const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         throw failure(QStringLiteral("no schema files in %1").arg(dir.path()));
