@@ -12,6 +12,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/CursorEspera.h"
 #include "platform/ui/Dialogs.h"
 
@@ -104,6 +105,38 @@ QDateEdit *SeletorMes(QWidget *pai, const char *nome, int x, int y)
     d->setGeometry(x, y, 90, 21);
     return d;
 }
+
+// What the user sees while start-up connects to the database, which may
+// take up to the connection's time limit (DMS_TEMPO_CONEXAO_BANCO) when the
+// server does not answer: a small window naming the database, and the
+// hourglass. It goes away when the attempt ends, either way.
+class TAvisoConexao
+{
+public:
+    explicit TAvisoConexao(const QString &banco)
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        m_janela = std::make_unique<QLabel>(QStringLiteral("Conectando ao banco de dados [") + banco
+                                            + QStringLiteral("]..."));
+        m_janela->setObjectName(QStringLiteral("frmConectando"));
+        m_janela->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_janela->setFrameShape(QFrame::Box);
+        m_janela->setMargin(16);
+        m_janela->adjustSize();
+        if (QScreen *tela = QGuiApplication::primaryScreen())
+            m_janela->move(tela->availableGeometry().center() - m_janela->rect().center());
+        m_janela->show();
+        // The connection blocks this thread: the window is painted now.
+        m_janela->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_espera.emplace();
+    }
+
+private:
+    std::unique_ptr<QLabel> m_janela;
+    std::optional<ui::TCursorEspera> m_espera;
+};
 
 } // namespace
 
@@ -198,7 +231,7 @@ void TfrmPrincipal::CriaControles()
     chkSalvarSQL->setObjectName(QStringLiteral("chkSalvarSQL"));
     chkSalvarSQL->setToolTip(QStringLiteral(
         "Ao marcar essa opção, o comando SQL utilizado para a consulta será gravado em um arquivo com "
-        "nomenclatura \"SQL_Stoqval\" na pasta do executável."));
+        "nomenclatura \"SQL_Stoqval\" na pasta atual (a pasta em que o programa foi iniciado)."));
     chkSalvarSQL->setGeometry(234, 60, 180, 17);
 
     btnExecutar = new QPushButton(QIcon(QStringLiteral(":/check/executar.png")), QStringLiteral("&Executar"),
@@ -344,6 +377,8 @@ void TfrmPrincipal::FormCreate(QObject *Sender)
     if (!Aplicacao->AbriArqDat())
         return;
 
+    const TAvisoConexao aviso(Aplicacao->DataBase());
+
     // 4. Driver set-up and the connection's server module.
     try {
         dmConexao->AtribuiConexao();
@@ -402,6 +437,8 @@ void TfrmPrincipal::FormShow(QObject *Sender)
     dtpMesAnterior->setDate(rtl::DateTimeToQDate(agora));
     dtpMesSeguinte->setDate(rtl::DateTimeToQDate(rtl::IncMonth(agora, 1)));
     pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), false);
+    // The first thing typed is the company.
+    edtEmpresa->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmPrincipal::FormClose(QObject *Sender, TCloseAction &Action)
@@ -494,10 +531,11 @@ void TfrmPrincipal::btnExecutarClick(QObject *Sender)
         return;
     }
 
-    // An unconnected form (no configuration files) cannot find the
-    // dealership.
+    // An unconnected form (configuration files missing or refused) reaches
+    // no database: it says so, and where the configuration is looked for,
+    // rather than that the dealership is missing.
     if (!dmConexao || !dmConexao->SQLConnection->Connected() || !dmConexao->Servidor()) {
-        ui::MessageDlg(msgNaoExiste, ui::mtWarning, ui::mbOK);
+        ui::MessageDlg(MensagemSemConexao(), ui::mtWarning, ui::mbOK);
         return;
     }
     // The value query answers '' both for no row and for a failure; the
@@ -530,6 +568,7 @@ void TfrmPrincipal::ExecutaVerificacao()
     // The kind is taken now: the radio group may change while the statement
     // runs, and the window is sized for the check that ran.
     m_custoEmAndamento = rgTipo->ItemIndex() == 1;
+    m_cabecalho = CabecalhoVerificacao();
     const QString comando = MontaSQLVerificacao(
         m_custoEmAndamento ? TTipoVerificacao::Custo : TTipoVerificacao::Quantidades,
         MontaValoresVerificacao(edtEmpresa->text(), edtRevenda->text(), Aplicacao ? Aplicacao->BancoDados() : QString(),
@@ -585,11 +624,54 @@ void TfrmPrincipal::MostraResultado(std::unique_ptr<TClientDataSet> resultado)
     }
 
     const ui::TCursorEspera espera;
+    // The printed page says what it is: the check that ran, not the choice
+    // on the form now.
+    cxdbgrdpnlbrevik1->DescEmpresa = m_cabecalho.empresa;
+    cxdbgrdpnlbrevik1->DescRevenda = m_cabecalho.revenda;
+    cxdbgrdpnlbrevik1->TituloRelatorio = m_cabecalho.titulo;
     MontaColunasResultado();
     pgcGeral->setTabVisible(pgcGeral->indexOf(tstResultado), true);
     pgcGeral->setCurrentWidget(tstResultado);
     resize(m_custoEmAndamento ? 888 : 450, 400);
     RecentraNaTela();
+}
+
+// The print header of the check about to run: the company's code (the
+// database holds no name for it), the dealership's code and trade name
+// (GER_REVENDA.NOME_FANTASIA, when it has one), and the check that starts
+// (m_custoEmAndamento) with its month, "Divergências de Custo - 03/2025".
+TfrmPrincipal::TCabecalhoVerificacao TfrmPrincipal::CabecalhoVerificacao() const
+{
+    const QString empresa = QString::number(edtEmpresa->text().toInt());
+    const QString revenda = QString::number(edtRevenda->text().toInt());
+    TCabecalhoVerificacao c;
+    c.empresa = empresa;
+    c.revenda = revenda;
+    const QString nome = rtl::Trim(dmConexao->ExecutaSQLString(
+        QStringLiteral("select NOME_FANTASIA from GER_REVENDA where EMPRESA = ") + empresa
+        + QStringLiteral(" and REVENDA = ") + revenda));
+    if (!nome.isEmpty())
+        c.revenda += QStringLiteral(" - ") + nome;
+    c.titulo = QStringLiteral("Divergências de ")
+               + (m_custoEmAndamento ? QStringLiteral("Custo") : QStringLiteral("Quantidades"))
+               + QStringLiteral(" - ") + rtl::FormatDateTime(QStringLiteral("mm/yyyy"), MesAnterior());
+    return c;
+}
+
+// Where an unconnected window looks for its configuration: conexao.dat in
+// the server folder that meridan.ini (beside the program) names.
+QString TfrmPrincipal::MensagemSemConexao() const
+{
+    QString onde;
+    if (Aplicacao && !Aplicacao->LocalServidor().isEmpty())
+        onde = Aplicacao->LocalServidor() + QStringLiteral("/conexao.dat");
+    else
+        onde = QStringLiteral("conexao.dat da pasta indicada em ")
+               + (Aplicacao ? Aplicacao->DiretorioPrograma() : QCoreApplication::applicationDirPath())
+               + QStringLiteral("/meridan.ini");
+    onde.replace(u'\\', u'/');
+    return QStringLiteral("Sem conexão com o banco de dados: a configuração da conexão é procurada em [") + onde
+           + QStringLiteral("].");
 }
 
 // The window grown for a result stays on the screen: where it no longer fits

@@ -128,6 +128,18 @@ private:
     void MostraResultado(std::unique_ptr<TClientDataSet> resultado);
     void RecentraNaTela();
     void SetMesSeguinte();
+    QString MensagemSemConexao() const;
+
+    // The print header of a check (the button bar's DescEmpresa, DescRevenda
+    // and TituloRelatorio), taken when it starts and given to the bar with
+    // its result.
+    struct TCabecalhoVerificacao
+    {
+        QString empresa;
+        QString revenda;
+        QString titulo;
+    };
+    TCabecalhoVerificacao CabecalhoVerificacao() const;
 
     TOpcoesPrincipal m_opcoes;
     std::unique_ptr<TClientDataSet> cdsPvConsulta;
@@ -137,6 +149,7 @@ private:
     TConsultaSegundoPlano *m_consulta = nullptr;
     std::optional<ui::TCursorEspera> m_espera;
     bool m_custoEmAndamento = false;
+    TCabecalhoVerificacao m_cabecalho;
 };
 
 // The program's main form.

@@ -47,9 +47,7 @@ function(dms_tests name)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE dms_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    DMS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    DMS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # No path on the compile line (support/CaminhosTeste.h says why).
   dms_usa_cabecalho_pre_compilado(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -278,23 +278,27 @@ void TRelatorioGrade::DesenhaCabecalho()
         m_p.drawImage(QRectF(x, m_topoCabecalho, w, h), m_logo);
         x += w + 4;
     }
-    const QStringList esquerda =
-        m_es ? QStringList{QStringLiteral("Empresa:  ") + m_barra.DescEmpresa,
-                           QStringLiteral("Sucursal: ") + m_barra.DescRevenda}
-             : QStringList{QStringLiteral("Empresa: ") + m_barra.DescEmpresa,
-                           QStringLiteral("Revenda: ") + m_barra.DescRevenda};
+    const TCabecalhoImpressao cabecalho = CabecalhoImpressao(m_barra);
+    const QStringList direita{QStringLiteral("Página: ") + QString::number(m_pagina),
+                              (m_es ? QStringLiteral(" Fecha: ") : QStringLiteral("  Data: ")) + m_dataHora};
+    // The company and dealership lines take the width the page and date
+    // leave them: a dealership's trade name is printed whole.
+    const QFontMetricsF fmCab(m_fonteCab, m_p.device());
+    const double larguraDireita =
+        qMax(fmCab.horizontalAdvance(direita.value(0)), fmCab.horizontalAdvance(direita.value(1))) + 8;
+    const double larguraEsquerda = qMax(m_util / 3, m_margem + m_util - larguraDireita - x);
+    const QStringList &esquerda = cabecalho.esquerda;
     for (int i = 0; i < esquerda.size(); ++i)
-        m_p.drawText(QRectF(x, m_topoCabecalho + i * m_lhCab, m_util / 3, m_lhCab), Qt::AlignLeft | Qt::AlignVCenter,
-                     esquerda[i]);
+        m_p.drawText(QRectF(x, m_topoCabecalho + i * m_lhCab, larguraEsquerda, m_lhCab),
+                     Qt::AlignLeft | Qt::AlignVCenter, esquerda[i]);
     // Centre: two empty lines, then the title.
     m_p.setFont(m_fonteTitulo);
     m_p.drawText(QRectF(m_margem, m_topoCabecalho + 2 * m_lhCab, m_util, m_lhCab + 2),
-                 Qt::AlignHCenter | Qt::AlignVCenter, m_barra.TituloRelatorio);
+                 Qt::AlignHCenter | Qt::AlignVCenter, cabecalho.titulo);
     m_p.setFont(m_fonteCab);
-    m_p.drawText(QRectF(m_margem, m_topoCabecalho, m_util, m_lhCab), Qt::AlignRight | Qt::AlignVCenter,
-                 QStringLiteral("Página: ") + QString::number(m_pagina));
-    m_p.drawText(QRectF(m_margem, m_topoCabecalho + m_lhCab, m_util, m_lhCab), Qt::AlignRight | Qt::AlignVCenter,
-                 (m_es ? QStringLiteral(" Fecha: ") : QStringLiteral("  Data: ")) + m_dataHora);
+    for (int i = 0; i < direita.size(); ++i)
+        m_p.drawText(QRectF(m_margem, m_topoCabecalho + i * m_lhCab, m_util, m_lhCab),
+                     Qt::AlignRight | Qt::AlignVCenter, direita[i]);
     if (!m_barra.NomeUsuario.isEmpty())
         m_p.drawText(QRectF(m_margem, m_fimCorpo + 4, m_util, m_lhCab), Qt::AlignRight | Qt::AlignVCenter,
                      m_barra.NomeUsuario);
@@ -576,13 +580,28 @@ double TLayoutImpressao::LarguraTabela() const
     return total;
 }
 
+TCabecalhoImpressao CabecalhoImpressao(const TcxDBGridPanelBrevik &barra)
+{
+    TCabecalhoImpressao c;
+    if (barra.Idioma() == 2)
+        c.esquerda = QStringList{QStringLiteral("Empresa:  ") + barra.DescEmpresa,
+                                 QStringLiteral("Sucursal: ") + barra.DescRevenda};
+    else
+        c.esquerda = QStringList{QStringLiteral("Empresa: ") + barra.DescEmpresa,
+                                 QStringLiteral("Revenda: ") + barra.DescRevenda};
+    c.titulo = barra.TituloRelatorio;
+    return c;
+}
+
 TLayoutImpressao LayoutImpressao(TcxDBGridPanelBrevik &barra, QPrinter &impressora)
 {
     TcxDBGridBrevik *grade = barra.cxDBGridBrevik();
     TcxCustomGridView *view = grade ? grade->ActiveView() : nullptr;
-    if (!view || qobject_cast<TcxGridDBChartView *>(view))
-        return TLayoutImpressao();
-    return MontaLayout(barra, MontaFonte(view, true), LarguraUtil(impressora), &impressora);
+    TLayoutImpressao lay;
+    if (view && !qobject_cast<TcxGridDBChartView *>(view))
+        lay = MontaLayout(barra, MontaFonte(view, true), LarguraUtil(impressora), &impressora);
+    lay.cabecalho = CabecalhoImpressao(barra);
+    return lay;
 }
 
 void TExportacaoGrid::DesenhaRelatorio(TcxDBGridPanelBrevik &barra, QPrinter &impressora)

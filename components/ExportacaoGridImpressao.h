@@ -23,8 +23,17 @@ class QPaintDevice;
 class QPrinter;
 class TcxDBGridPanelBrevik;
 
+// The page header's texts: the left part (company and dealership lines, after
+// the logo when there is one) and the centre (the report's title).
+struct TCabecalhoImpressao
+{
+    QStringList esquerda;
+    QString titulo;
+};
+
 struct TLayoutImpressao
 {
+    TCabecalhoImpressao cabecalho; // printed at the top of every page
     struct Coluna
     {
         QString titulo;
@@ -44,6 +53,10 @@ struct TLayoutImpressao
 
     double LarguraTabela() const;
 };
+
+// The header of the bar's print (its language, DescEmpresa, DescRevenda and
+// TituloRelatorio).
+TCabecalhoImpressao CabecalhoImpressao(const TcxDBGridPanelBrevik &barra);
 
 // The layout of the bar's grid (its active table view) on the page of the
 // printer; texts are measured on `impressora`.

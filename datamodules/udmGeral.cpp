@@ -11,6 +11,8 @@
 #include "framework/UAplicacao.h"
 #include "framework/UVariaveis.h"
 #include "framework/udmConexao.h"
+#include "platform/data/DBErrors.h"
+#include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/Dialogs.h"
 #include "server/CatalogoGeral.h"
@@ -137,8 +139,11 @@ bool TdmGeral::ConexaoOK()
     const TDialetoBanco &dialeto = DialetoBanco(apl->TipoBanco());
     // The kind's first driver library, with the session language and the
     // server version; then its second one, plainly connected. The user sees
-    // one message; the causes go to the text log.
+    // one message; the causes go to the text log. Both tries share one time
+    // limit (DMS_TEMPO_CONEXAO_BANCO): a server that does not answer is given
+    // up once, after the limit, not once per driver.
     QStringList causas;
+    const PrazoConexaoBanco prazo;
     try {
         if (!dialeto.DriverBancoPrincipal.isEmpty())
             apl->SetDriverBanco(dialeto.DriverBancoPrincipal);
@@ -156,6 +161,8 @@ bool TdmGeral::ConexaoOK()
         causas << MensagemExcecao(std::current_exception());
     }
     try {
+        if (prazo.Esgotado())
+            throw EDatabaseError(QStringLiteral("Tempo limite de conexão (%1 s) esgotado.").arg(prazo.Limite()));
         if (!dialeto.DriverBancoAlternativo.isEmpty())
             apl->SetDriverBanco(dialeto.DriverBancoAlternativo);
         dmConexao->AtribuiConexao();

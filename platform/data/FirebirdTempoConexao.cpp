@@ -1,5 +1,6 @@
 #include "platform/data/FirebirdTempoConexao.h"
 
+#include <QDeadlineTimer>
 #include <QtGlobal>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 namespace {
 
 thread_local int t_segundos = 0;
+thread_local PrazoConexaoBanco *t_prazo = nullptr;
 std::atomic<int> g_ajustadas{0};
 
 using Attach = ISC_STATUS (*)(ISC_STATUS *, short, const ISC_SCHAR *, isc_db_handle *, short,
@@ -63,6 +65,31 @@ int TempoLimiteConexaoBanco()
     bool ok = false;
     const int segundos = qEnvironmentVariableIntValue("DMS_TEMPO_CONEXAO_BANCO", &ok);
     return ok && segundos > 0 ? segundos : 10;
+}
+
+PrazoConexaoBanco::PrazoConexaoBanco()
+    : m_anterior(t_prazo)
+    , m_limite(TempoLimiteConexaoBanco())
+    , m_fimMs(QDeadlineTimer::current().deadline() + 1000LL * m_limite)
+{
+    t_prazo = this;
+}
+
+PrazoConexaoBanco::~PrazoConexaoBanco()
+{
+    t_prazo = m_anterior;
+}
+
+int PrazoConexaoBanco::SegundosRestantes() const
+{
+    const long long restam = m_fimMs - QDeadlineTimer::current().deadline();
+    return restam > 0 ? int(restam / 1000) : 0;
+}
+
+int TempoConexaoBancoRestante()
+{
+    // Never 0, which would leave the engine's own three minutes.
+    return t_prazo ? qMax(1, t_prazo->SegundosRestantes()) : TempoLimiteConexaoBanco();
 }
 
 // The client library's entry, seen first by the Qt driver. Only an attach

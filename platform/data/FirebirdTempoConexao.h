@@ -31,3 +31,34 @@ public:
 // whole number, otherwise 10 (the connect time-out of the HTTP clients,
 // platform/net).
 int TempoLimiteConexaoBanco();
+
+// One connection attempt that may try more than one driver (the general
+// module's check tries the main driver, then the alternative one): while a
+// PrazoConexaoBanco lives on a thread, the attachments made there share its
+// limit (TempoLimiteConexaoBanco() when it was created). Each is given what is
+// left of it, in whole seconds, so the attempt as a whole ends within the
+// limit; once less than a second is left, Esgotado() says so and no further
+// try should be made.
+class PrazoConexaoBanco
+{
+public:
+    PrazoConexaoBanco();
+    ~PrazoConexaoBanco();
+    PrazoConexaoBanco(const PrazoConexaoBanco &) = delete;
+    PrazoConexaoBanco &operator=(const PrazoConexaoBanco &) = delete;
+
+    int Limite() const { return m_limite; }
+    // Whole seconds left (0 once spent).
+    int SegundosRestantes() const;
+    bool Esgotado() const { return SegundosRestantes() <= 0; }
+
+private:
+    PrazoConexaoBanco *m_anterior;
+    int m_limite;
+    long long m_fimMs;
+};
+
+// The connect time-out of the next attachment on this thread: what is left
+// of the living PrazoConexaoBanco (at least a second), otherwise
+// TempoLimiteConexaoBanco().
+int TempoConexaoBancoRestante();

@@ -368,8 +368,9 @@ void TSQLConnection::SetConnected(bool connected)
             bool aberta = false;
             if (QtDriver() == QStringLiteral("QIBASE")) {
                 // A server that does not answer ends the attempt after the
-                // time-out instead of the engine's three minutes.
-                TempoConexaoFirebird limite(TempoLimiteConexaoBanco());
+                // time-out instead of the engine's three minutes (what is
+                // left of it, when the attempt is one of several).
+                TempoConexaoFirebird limite(TempoConexaoBancoRestante());
                 aberta = db.open();
             } else {
                 aberta = db.open();

@@ -12,6 +12,7 @@
 #include "components/cxGridDataModel.h"
 #include "framework/TerminaAplicacao.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/CaminhosTeste.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
         dir = new QTemporaryDir;
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(DMS_DEMO_GENERATOR),
+        p.start(caminhos::GeradorDemo(),
                 {QStringLiteral("--items"), QStringLiteral("600"), QStringLiteral("--program-dir"), Bin(), Servidor()});
         ASSERT_TRUE(p.waitForFinished(300000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
@@ -260,4 +261,56 @@ TEST_F(CheckDemo, ThePrintOfTheCostResultHoldsEveryValueAndCaptionWhole)
     for (const QString &t : titulos)
         EXPECT_TRUE(pagina.contains(t)) << t.toStdString();
     EXPECT_FALSE(pagina.contains(QChar(0x2026)));
+}
+
+// The printed page says what it is: the company, the dealership with its
+// trade name, and the check with its month, on the page layout and on the
+// drawn page alike. The header is the check that ran: changing the form
+// afterwards changes nothing on the print.
+TEST_F(CheckDemo, ThePrintHeaderNamesCompanyDealershipCheckAndMonth)
+{
+    const struct
+    {
+        int empresa, revenda;
+        QDate mes;
+        int tipo;
+        QStringList esquerda;
+        QString titulo;
+    } casos[] = {
+        {1, 1, QDate(2025, 3, 1), 1,
+         {QStringLiteral("Empresa: 1"), QStringLiteral("Revenda: 1 - Meridan Veículos Centro")},
+         QStringLiteral("Divergências de Custo - 03/2025")},
+        {1, 1, QDate(2025, 3, 1), 0,
+         {QStringLiteral("Empresa: 1"), QStringLiteral("Revenda: 1 - Meridan Veículos Centro")},
+         QStringLiteral("Divergências de Quantidades - 03/2025")},
+        {2, 1, QDate(2025, 12, 1), 1,
+         {QStringLiteral("Empresa: 2"), QStringLiteral("Revenda: 1 - Pinheiral Automóveis")},
+         QStringLiteral("Divergências de Custo - 12/2025")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.titulo.toStdString());
+        ASSERT_FALSE(Resultado(c.empresa, c.revenda, c.mes, c.tipo).empty());
+        // The choice on the form moves on; the result shown is still the one printed.
+        frm->findChild<QLineEdit *>(QStringLiteral("edtRevenda"))->setText(QStringLiteral("2"));
+        frm->findChild<QDateEdit *>(QStringLiteral("dtpMesAnterior"))->setDate(QDate(2025, 7, 1));
+
+        TcxDBGridPanelBrevik &barra = *frm->cxdbgrdpnlbrevik1;
+        QTemporaryDir pasta;
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pasta.filePath(QStringLiteral("pagina.pdf")));
+        impressora.setPageSize(QPageSize(QPageSize::A4));
+        impressora.setFullPage(true);
+        const TLayoutImpressao lay = LayoutImpressao(barra, impressora);
+        EXPECT_EQ(lay.cabecalho.esquerda, c.esquerda);
+        EXPECT_EQ(lay.cabecalho.titulo, c.titulo);
+
+        TExportacaoGrid::DesenhaRelatorio(barra, impressora);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {impressora.outputFileName(), QStringLiteral("-")});
+        ASSERT_TRUE(texto.waitForFinished(60000));
+        const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
+        for (const QString &t : c.esquerda + QStringList{c.titulo})
+            EXPECT_TRUE(pagina.contains(t)) << t.toStdString() << "\n" << pagina.left(400).toStdString();
+    }
 }

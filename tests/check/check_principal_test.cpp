@@ -10,8 +10,11 @@
 #include "framework/TerminaAplicacao.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
+#include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/PortaLivre.h"
+#include "support/VariavelLocal.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -82,6 +85,8 @@ TEST_F(CheckPrincipal, StartsConnectedOnTheSelectionPage)
     // "Now" is January 2024.
     EXPECT_EQ(Controle<QDateEdit>("dtpMesAnterior")->date(), QDate(2024, 1, 31));
     EXPECT_EQ(Controle<QDateEdit>("dtpMesSeguinte")->date(), QDate(2024, 2, 29));
+    // The first digits typed go to the company.
+    EXPECT_EQ(frm->focusWidget(), Controle<QLineEdit>("edtEmpresa"));
 }
 
 TEST_F(CheckPrincipal, NextMonthFollowsTheCheckedMonth)
@@ -290,18 +295,75 @@ TEST_F(CheckPrincipal, ClosingFreesTheResult)
     EXPECT_EQ(frm->gdrResultado->DataSet(), nullptr);
 }
 
+// Without its configuration the form stays open unconnected, and its check
+// says that there is no database connection and where the configuration is
+// looked for, not that an existing dealership is missing.
 TEST_F(CheckPrincipal, WithoutConfigurationTheFormStaysOpenUnconnected)
 {
-    QFile::remove(Bin() + QStringLiteral("/meridan.ini"));
-    dialogs->Enqueue(ui::DialogAnswer::Cancel()); // the server-folder question
-    Abre();
-    EXPECT_FALSE(ApplicationTerminated());
-    EXPECT_FALSE(dmConexao->SQLConnection->Connected());
-    EXPECT_TRUE(frm->isVisible());
+    const struct
+    {
+        const char *nome;
+        const char *arquivo; // removed before the form opens
+        QString onde;
+    } casos[] = {
+        {"sem meridan.ini", "/bin/meridan.ini", QStringLiteral("conexao.dat da pasta indicada em ") + Bin() + QStringLiteral("/meridan.ini")},
+        {"sem conexao.dat", "/servidor/conexao.dat", Servidor() + QStringLiteral("/conexao.dat")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        GravaArquivo(Bin() + QStringLiteral("/meridan.ini"), Servidor().toLocal8Bit() + "\r\n");
+        EscreveConexao(db.path());
+        QFile::remove(dir.path() + QLatin1String(c.arquivo));
+        dialogs->Clear();
+        dialogs->Enqueue(ui::DialogAnswer::Cancel()); // the server-folder question, when asked
+        Abre();
+        EXPECT_FALSE(ApplicationTerminated());
+        EXPECT_FALSE(dmConexao->SQLConnection->Connected());
+        EXPECT_TRUE(frm->isVisible());
 
-    dialogs->Clear();
-    Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
-    EXPECT_EQ(dialogs->Messages(), QStringList{QStringLiteral("Revenda 1.1 não existe na base de dados!")});
+        dialogs->Clear();
+        Executa(QStringLiteral("1"), QStringLiteral("1"), QDate(2025, 3, 1), 0);
+        EXPECT_EQ(dialogs->Messages(),
+                  QStringList{QStringLiteral("Sem conexão com o banco de dados: a configuração da conexão é procurada em [") + c.onde
+                              + QStringLiteral("].")});
+        frm.reset();
+        LiberaModulos();
+    }
+}
+
+// The texts of the windows named `nome` as they are shown.
+struct ObservaJanela : QObject
+{
+    explicit ObservaJanela(const char *nome) : nome(QLatin1String(nome)) { qApp->installEventFilter(this); }
+    ~ObservaJanela() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *alvo, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && alvo->objectName() == nome)
+            if (auto *rotulo = qobject_cast<QLabel *>(alvo))
+                textos << rotulo->text();
+        return false;
+    }
+    QString nome;
+    QStringList textos;
+};
+
+// A server that does not answer: start-up shows that it is connecting (a
+// window naming the database) and gives up once, after the time limit,
+// although it tries two drivers: the first try waits the whole limit and the
+// second is not made, so the user waits the limit the README gives, not twice.
+TEST_F(CheckPrincipal, AServerThatDoesNotAnswerIsGivenUpOnceWithinTheLimit)
+{
+    PortaMuda muda;
+    const VariavelLocal tempo("DMS_TEMPO_CONEXAO_BANCO", "2");
+    const QString banco = QStringLiteral("127.0.0.1/%1:/dados/dms.fdb").arg(muda.porta);
+    EscreveConexao(banco);
+    const ObservaJanela aviso("frmConectando");
+    const int antes = TempoConexaoFirebird::ConexoesAjustadas();
+    Abre();
+    EXPECT_TRUE(ApplicationTerminated());
+    EXPECT_EQ(TempoConexaoFirebird::ConexoesAjustadas(), antes + 1) << "one attachment waited for the server";
+    EXPECT_EQ(dialogs->Messages(), QStringList{QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")});
+    EXPECT_EQ(aviso.textos, QStringList{QStringLiteral("Conectando ao banco de dados [") + banco + QStringLiteral("]...")});
 }
 
 TEST_F(CheckPrincipal, AnUnreachableDatabaseEndsTheProgram)

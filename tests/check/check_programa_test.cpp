@@ -1,6 +1,8 @@
 // The program itself (the real executable, unattended) on a database it
 // cannot reach: one "[Erro 2004]" box and nothing else, the window never
 // opens, the exit status says it failed and the cause is in the text log.
+#include "support/CaminhosTeste.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,7 +33,7 @@ Execucao Executa(const QByteArray &conexao)
     for (const QString &p : {bin, servidor, logs})
         EXPECT_TRUE(QDir().mkpath(p));
     const QString programa = bin + QStringLiteral("/stoqval");
-    EXPECT_TRUE(QFile::copy(QStringLiteral(DMS_STOQVAL), programa));
+    EXPECT_TRUE(QFile::copy(caminhos::Stoqval(), programa));
     QFile ini(bin + QStringLiteral("/meridan.ini"));
     EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(servidor.toLocal8Bit() + "\r\n");

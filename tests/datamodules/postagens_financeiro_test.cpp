@@ -59,9 +59,12 @@ protected:
         for (const char *tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM"}) {
             QSqlQuery q(db.database());
             ASSERT_TRUE(q.exec(QStringLiteral("select * from %1").arg(QLatin1String(tabela))));
+            // Each record() call asks the engine again (a transaction of
+            // its own): the columns are read once.
+            const QSqlRecord registro = q.record();
             QStringList colunas, valores;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QString c = q.record().fieldName(i);
+            for (int i = 0; i < registro.count(); ++i) {
+                const QString c = registro.fieldName(i);
                 colunas << c;
                 valores << t.value(c, c);
             }

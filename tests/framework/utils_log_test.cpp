@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,4 +122,17 @@ TEST_F(UtilsLog, GravaLogIgnoresAFolderThatDoesNotExist)
 {
     EXPECT_EQ(GravaLog(Caminho("nao/existe/log.txt"), "a", "b"), "");
     EXPECT_FALSE(QFileInfo::exists(Caminho("nao")));
+}
+
+// A test run never writes into the log folder a user reads (the system's
+// temporary folder by default): every run of a test program has a folder of
+// its own, which the programs it starts inherit (DMS_PASTA_LOG).
+TEST_F(UtilsLog, TheTestRunLogsIntoAFolderOfItsOwn)
+{
+    const QString pastaDoTeste = PastaLog();
+    EXPECT_NE(QDir(pastaDoTeste).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+    EXPECT_TRUE(QFileInfo(pastaDoTeste).fileName().startsWith(QStringLiteral("dms-testes-log-")))
+        << pastaDoTeste.toStdString();
+    EXPECT_TRUE(QFileInfo(pastaDoTeste).isDir());
+    EXPECT_EQ(qEnvironmentVariable("DMS_PASTA_LOG"), pastaDoTeste);
 }

@@ -1,6 +1,8 @@
 // The demo database generator: configuration files, refusal to overwrite, and
 // a history whose only discrepancies are the planted ones. The stock-composition
 // statements below are written out here (with ISO date literals) as the oracle.
+#include "support/CaminhosTeste.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,6 @@
 #include <memory>
 #include <set>
 #include <tuple>
-
-#ifdef DMS_DEMO_GENERATOR
 
 namespace {
 
@@ -145,7 +145,7 @@ int runGenerator(const QStringList &args, QString *output = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(DMS_DEMO_GENERATOR), args);
+    p.start(caminhos::GeradorDemo(), args);
     if (!p.waitForStarted(30000) || !p.waitForFinished(300000))
         return -1;
     if (output)
@@ -357,5 +357,3 @@ TEST(DemoGeneratorArguments, RejectsBadInput)
 }
 
 } // namespace
-
-#endif

@@ -2,6 +2,7 @@
 // runs under LC_ALL=C.UTF-8): the save dialog the print preview and the
 // exports open, and the dates of the pt-BR locale.
 #include "platform/ui/Idioma.h"
+#include "support/CaminhosTeste.h"
 
 #include <QApplication>
 #include <QDate>
@@ -76,7 +77,7 @@ TEST(UiIdioma, TheFileDialogsDatesFollowPtBrWhileTheCLibraryKeepsTheMachinesLoca
     ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     sonda.setProcessEnvironment(ambiente);
-    sonda.start(QStringLiteral(DMS_SONDA_IDIOMA), {pasta.path()});
+    sonda.start(caminhos::SondaIdioma(), {pasta.path()});
     ASSERT_TRUE(sonda.waitForFinished(60000));
     const QString saida = QString::fromUtf8(sonda.readAllStandardOutput());
     ASSERT_EQ(sonda.exitCode(), 0) << saida.toStdString() << sonda.readAllStandardError().toStdString();

@@ -4,6 +4,7 @@
 // process, with the server's password given through the password setting.
 #pragma once
 
+#include "support/CaminhosTeste.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestDatabase.h"
 
@@ -91,7 +92,7 @@ inline void IniciaDriver(QProcess &p, const Instalacao &inst, const QStringList 
 {
     p.setProcessEnvironment(Ambiente(inst));
     p.setWorkingDirectory(inst.dir.path());
-    p.start(QStringLiteral(DMS_DRIVER), QStringList{inst.Bin()} + argumentos);
+    p.start(caminhos::Driver(), QStringList{inst.Bin()} + argumentos);
     EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
 }
 

@@ -8,8 +8,10 @@
 #include "platform/data/FirebirdTempoConexao.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/PortaLivre.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestDatabase.h"
+#include "support/VariavelLocal.h"
 
 #include <QElapsedTimer>
 
@@ -23,26 +25,6 @@
 #include <memory>
 
 namespace {
-
-// An environment variable set for the scope of a test.
-struct VariavelLocal
-{
-    VariavelLocal(const char *nome, const QByteArray &valor)
-        : nome(nome), tinha(qEnvironmentVariableIsSet(nome)), anterior(qgetenv(nome))
-    {
-        qputenv(nome, valor);
-    }
-    ~VariavelLocal()
-    {
-        if (tinha)
-            qputenv(nome, anterior);
-        else
-            qunsetenv(nome);
-    }
-    const char *nome;
-    bool tinha;
-    QByteArray anterior;
-};
 
 // The session context and the connection module, set up as the program
 // sets them up for `banco`, in force for the scope of a test.
@@ -72,27 +54,6 @@ struct Conexao
     std::unique_ptr<TdmConexao> modulo;
     std::shared_ptr<ui::ScriptedDialogService> dialogs = std::make_shared<ui::ScriptedDialogService>();
     ui::ScopedDialogService usoDialogos{dialogs};
-};
-
-// A loopback port that accepts connections (the kernel completes them) but
-// on which nothing ever answers: a host that is there, a server that hangs.
-struct PortaMuda
-{
-    PortaMuda()
-    {
-        s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t t = sizeof a;
-        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-        EXPECT_EQ(::listen(s, 8), 0);
-        EXPECT_EQ(::getsockname(s, reinterpret_cast<sockaddr *>(&a), &t), 0);
-        porta = ntohs(a.sin_port);
-    }
-    ~PortaMuda() { ::close(s); }
-    int s = -1;
-    int porta = 0;
 };
 
 } // namespace

@@ -32,7 +32,7 @@ void IniciaPrograma(QProcess &p, const Instalacao &inst, const QProcessEnvironme
 {
     const QString programa = inst.Bin() + QStringLiteral("/stoqval");
     QFile::remove(programa);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DMS_STOQVAL), programa));
+    ASSERT_TRUE(QFile::copy(caminhos::Stoqval(), programa));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(inst.dir.path());
     p.start(programa, {});

@@ -1,5 +1,7 @@
 #include "PeerHTTPS.h"
 
+#include "CaminhosTeste.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,7 +186,7 @@ PeerHTTPS::PeerHTTPS(const QList<TRespostaRoteiro> &Roteiro, Certificado Tipo)
     // seconds per start.
     const QString debian = QStringLiteral("/usr/bin/python3");
     FProcesso.setProgram(QFileInfo(debian).isExecutable() ? debian : QStringLiteral("python3"));
-    FProcesso.setArguments({QStringLiteral(DMS_PEER_HTTPS), QStringLiteral("--cert"),
+    FProcesso.setArguments({caminhos::PeerHTTPS(), QStringLiteral("--cert"),
                             par.Certificado, QStringLiteral("--key"), par.Chave, QStringLiteral("--script"), roteiro,
                             QStringLiteral("--record"), FPasta.filePath(QStringLiteral("pedidos.jsonl"))});
     if (FSemTLS)

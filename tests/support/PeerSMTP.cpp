@@ -1,5 +1,6 @@
 #include "PeerSMTP.h"
 
+#include "CaminhosTeste.h"
 #include "PeerHTTPS.h"
 #include "PortaLivre.h"
 
@@ -73,7 +74,7 @@ PeerSMTP::PeerSMTP(Modo Tipo, const QString &Usuario, const QString &Senha)
     if (Tipo == Modo::TLSImplicito)
         throw std::invalid_argument("the login peer speaks plain SMTP or STARTTLS");
     FPorta = PortaLivre();
-    QStringList argumentos{QStringLiteral(DMS_PEER_SMTP), QStringLiteral("--port"), QString::number(FPorta),
+    QStringList argumentos{caminhos::PeerSMTP(), QStringLiteral("--port"), QString::number(FPorta),
                            QStringLiteral("--maildir"), FPasta.filePath("caixa"), QStringLiteral("--user"), Usuario,
                            QStringLiteral("--password"), Senha};
     if (Tipo == Modo::STARTTLS) {
@@ -118,7 +119,7 @@ PeerSMTP::~PeerSMTP()
 QList<TEmailRecebido> PeerSMTP::Mensagens() const
 {
     QProcess leitor;
-    leitor.start(Python(), {QStringLiteral(DMS_PEER_SMTP), QStringLiteral("--read"), FPasta.filePath("caixa")});
+    leitor.start(Python(), {caminhos::PeerSMTP(), QStringLiteral("--read"), FPasta.filePath("caixa")});
     if (!leitor.waitForFinished(30000) || leitor.exitCode() != 0)
         throw std::runtime_error("cannot read the SMTP peer's mailbox: " + leitor.readAllStandardError().toStdString());
     QList<TEmailRecebido> mensagens;

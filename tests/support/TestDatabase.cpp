@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "CaminhosTeste.h"
 #include "ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,6 @@
 
 #include <unistd.h>
 
-#ifndef DMS_SCHEMA_DIR
-#error "DMS_SCHEMA_DIR must name the db/schema folder"
-#endif
-
 namespace {
 
 std::runtime_error failure(const QString &text)
@@ -42,7 +39,7 @@ QString cacheDir()
 
 QStringList schemaFiles()
 {
-    QDir dir(QStringLiteral(DMS_SCHEMA_DIR));
+    QDir dir(caminhos::PastaEsquema());
     const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         throw failure(QStringLiteral("no schema files in %1").arg(dir.path()));
@@ -64,7 +61,7 @@ QByteArray readFile(const QString &fileName)
 QString schemaHash()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QByteArrayLiteral("dms-template-v1\n"));
+    h.addData(QByteArrayLiteral("dms-template-v2\n"));
     for (const QString &f : schemaFiles()) {
         h.addData(QFileInfo(f).fileName().toUtf8());
         h.addData(QByteArrayLiteral("\n"));
@@ -78,6 +75,27 @@ QString isqlProgram()
 {
     const QString env = qEnvironmentVariable("DMS_ISQL");
     return env.isEmpty() ? QStringLiteral("isql-fb") : env;
+}
+
+QString gfixProgram()
+{
+    const QString env = qEnvironmentVariable("DMS_GFIX");
+    return env.isEmpty() ? QStringLiteral("gfix") : env;
+}
+
+// Runs one of the engine's command-line tools to its end: false when it did
+// not start, did not end within `timeoutMs` or failed, with what it printed
+// (or why it did not run) in *output.
+bool runTool(const QString &program, const QStringList &arguments, int timeoutMs, QString *output)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    const bool finished = tool.waitForStarted(30000) && tool.waitForFinished(timeoutMs);
+    *output = QString::fromUtf8(tool.readAll());
+    if (output->isEmpty())
+        *output = tool.errorString();
+    return finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 QString uniqueSuffix()
@@ -144,18 +162,27 @@ void TestDatabase::createFromSchema(const QString &target)
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(script) != script.size())
             throw failure(QStringLiteral("cannot write %1").arg(scriptName));
     }
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(isqlProgram(), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
-                               QStringLiteral("UTF8"), QStringLiteral("-i"), scriptName});
-    const bool finished = isql.waitForStarted(30000) && isql.waitForFinished(300000);
-    const QString output = QString::fromUtf8(isql.readAll());
+    QString output;
+    const bool built = runTool(isqlProgram(),
+                               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                QStringLiteral("-i"), scriptName},
+                               300000, &output);
     QFile::remove(scriptName);
-    if (!finished || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0
-        || !QFileInfo::exists(target)) {
+    if (!built || !QFileInfo::exists(target)) {
         QFile::remove(target);
-        throw failure(QStringLiteral("building the database from the schema failed (%1): %2")
-                          .arg(isqlProgram(), output.isEmpty() ? isql.errorString() : output));
+        throw failure(QStringLiteral("building the database from the schema failed (%1): %2").arg(isqlProgram(), output));
+    }
+
+    // Test databases are throwaway copies: without forced writes the engine
+    // leaves the writing of each commit's pages to the system instead of
+    // waiting for the disk, which the suite would otherwise do thousands of
+    // times. The copies inherit the setting from the template.
+    if (!runTool(gfixProgram(),
+                 {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"), userName(),
+                  QStringLiteral("-password"), password(), target},
+                 60000, &output)) {
+        QFile::remove(target);
+        throw failure(QStringLiteral("turning forced writes off failed (%1): %2").arg(gfixProgram(), output));
     }
 }
 

@@ -3,7 +3,9 @@
 // The first TestDatabase of a test run builds a template database from the DDL
 // in db/schema (through isql-fb, because the Qt driver cannot create databases)
 // and keeps it in a cache folder keyed by a hash of the schema files, so later
-// runs reuse it until the schema changes. Every TestDatabase then works on its
+// runs reuse it until the schema changes. It is made without forced writes
+// (nothing of a test's database has to survive a crash of the machine), which
+// makes every commit cheaper. Every TestDatabase then works on its
 // own file copy of the template, opened on the embedded engine through QIBASE
 // under a connection name of its own; the copy is removed when the object dies.
 //
@@ -76,8 +78,10 @@ public:
 
     // Path of the template database (built on first use).
     static QString templatePath();
-    // Builds a fresh database from the schema files at `target` (used for the
-    // template; exposed for tools that need an empty database).
+    // Builds a fresh database from the schema files at `target`, without
+    // forced writes (a throwaway database: gfix -write async, or the program
+    // DMS_GFIX names), used for the template; exposed for tools that need an
+    // empty database.
     static void createFromSchema(const QString &target);
 
 private:

@@ -1,13 +1,35 @@
 // Every test program runs with a QApplication (offscreen) so that data, dialog
 // and widget code can be exercised alike.
+//
+// The text logs of a run (Log.txt and the others of the log folder) go to a
+// folder of the run's own, never to the default one a user reads for the
+// cause of a failed connection: DMS_PASTA_LOG names it for the tests and for
+// the programs they start. It is removed when every test passed and kept,
+// its path printed, when one failed.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir pastaLog(QDir::tempPath() + QStringLiteral("/dms-testes-log-XXXXXX"));
+    if (!pastaLog.isValid()) {
+        std::fprintf(stderr, "cannot create the tests' log folder: %s\n",
+                     pastaLog.errorString().toLocal8Bit().constData());
+        return 1;
+    }
+    qputenv("DMS_PASTA_LOG", QFile::encodeName(pastaLog.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    if (resultado != 0) {
+        pastaLog.setAutoRemove(false);
+        std::fprintf(stderr, "text logs of this run: %s\n", pastaLog.path().toLocal8Bit().constData());
+    }
+    return resultado;
 }
