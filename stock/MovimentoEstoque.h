@@ -83,9 +83,10 @@ struct TComandosPiso
 // then moved by the sign and q where it is at least q.
 TComandosPiso BaixaPedida(const QString &Coluna, const QString &Sinal, const QString &Quantidade,
                           const QString &Filtro);
-// Reservation release (QTD_ALOCADA, QTD_NEGOCIACAO, QTD_NEGOCIACAO_BOUTIQUE):
-// first set to 0 where the counter is at most q, then decreased by q where it
-// is above q. The filter may carry further conditions.
+// Reservation release (QTD_ALOCADA, QTD_NEGOCIACAO, QTD_NEGOCIACAO_BOUTIQUE),
+// and a reversed sale taken off the month's demand: first set to 0 where the
+// counter is at most q, then decreased by q where it is above q. The filter
+// may carry further conditions.
 TComandosPiso LiberaReserva(const QString &Coluna, const QString &Quantidade, const QString &Filtro);
 
 // The floor after a movement.

@@ -476,6 +476,8 @@ void TTransacaoNota::LeItens()
     sds->Close();
     // ATUALIZA_DEMANDA is the transaction type's (the item row has none); the
     // item's own TIPO_TRANSACAO is qualified, since both tables have one.
+    // QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA are what the row's posting
+    // moved on its order, which a reversal gives back.
     sds->SetCommandText(
         QStringLiteral("select ATUALIZA_DEMANDA,        FF.ATUALIZA_DEMANDA_TRANSF,"
                        "        BASE_ICMS_RETIDO_UNITARIO_AUX,        VAL_ICMS_RETIDO_UNITARIO_AUX,"
@@ -486,7 +488,8 @@ void TTransacaoNota::LeItens()
                        "        VAL_ICMS_RETIDO,        VAL_CUSTO_MEDIO,        VAL_CUSTO_MEDIO_SEM_ICMSRET,"
                        "        VAL_DESCONTO,        VAL_TOTAL_NOTA_ITEM,        CLIENTE_ARMAZEM,"
                        "        CODIGO_FCI,        PRC_IMPORTACAO_CI,        QTDE_CADA_FCI,        VAL_IPI,"
-                       "        VALOR_ICMSRET_ARECOLHER,        VAL_FRETE_PF,        VAL_PIS,        VAL_COFINS"
+                       "        VALOR_ICMSRET_ARECOLHER,        VAL_FRETE_PF,        VAL_PIS,        VAL_COFINS,"
+                       "        QTD_BAIXA_PEDIDO,        QTD_LIBERADA_PEDIDA"
                        "   from FAT_MOVIMENTO_ITEM"
                        "   left outer join FAT_TIPO_TRANSACAO FF"
                        "     on FF.TIPO_TRANSACAO = FAT_MOVIMENTO_ITEM.TIPO_TRANSACAO"

@@ -15,6 +15,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -174,9 +175,9 @@ public:
     // its header, in that order; raises "[Erro 2213] ..." when the header is
     // still there afterwards.
     void ExcluiNota();
-    // 12. Recomputes the reservations and closes every item still on the
-    // invoice; zeroes the cost of a remittance owned by others; adjusts the
-    // stock of the deleted items (TransacaoNotaRecalculo.cpp).
+    // 12. Recomputes the reservations and closes every item of the invoice
+    // (those the loop read, after a deletion); zeroes the cost of the rows
+    // that are a remittance owned by others (TransacaoNotaRecalculo.cpp).
     virtual void RecalculaReservasItens();
     // 13. Hands the arrived parts to the pending requests (an entry posted
     // with the update-pending-items switch).
@@ -243,11 +244,21 @@ public:
     // Marks the row's order line received (Acao "N") or reopens it (cancel,
     // delete), after reading what the line had received before.
     virtual void RecebePedidoItem();
+    // Keeps on the current row's FAT_MOVIMENTO_ITEM what its posting moves on
+    // the order ("QTD_BAIXA_PEDIDO = ..."), for its reversal.
+    void RegistraMovimentoPedido(const QString &Atribuicao);
+    // What the current row's posting moved, as kept in Coluna
+    // (QTD_BAIXA_PEDIDO or QTD_LIBERADA_PEDIDA), as an SQL number; the row's
+    // whole quantity when its posting kept nothing (posted before).
+    QString MovimentoPedidoPostado(const char *Coluna) const;
     // Shares the arrival (Acao "N") out among the pending parts waiting for
     // the row's item and order, oldest contact first; ends in the notices.
     virtual void DistribuiChegadaItem();
     // Messages to the users waiting for the arrived parts.
     virtual void AvisaChegadaPendentes(const TListasChegada &Listas);
+    // Marks the current row, and its item, a remittance of parts owned by
+    // others.
+    void MarcaPertenceTerceiros();
     // Zeroes the residue a row leaves on the item's stock counters.
     virtual void AcertaResiduoItem();
 
@@ -360,7 +371,12 @@ public:
     TLinhaTransacao Linha;
     double TotalCusto = 0;              // TOT_CUSTO_MEDIO
     double TotalCustoSemICMSRetido = 0; // TOT_CUSTO_MEDIO_SEM_ICMSRET
+    // The current row is a remittance of parts owned by others (its posting
+    // decided so); the rows (ORDEM) and items so decided in this call, whose
+    // costs are zeroed and whose stock is not corrected after the loop.
     bool PertenceTerceiros = false;
+    QSet<int> LinhasPertenceTerceiros;
+    QSet<int> ItensPertenceTerceiros;
     QString PedidoUltimaEntrada;
     // Set by RecebePedidoItem for the row's arrival: the quantity the order
     // line(s) had received before this row (0 without order or line).

@@ -384,6 +384,15 @@ void TTransacaoNota::RecebePedidoItem()
                                 + QStringLiteral("   AND ITEM_ESTOQUE = ") + item;
     TSQLDataSet *sds = Modulo.sdsTrNF03;
     if (Args.Acao == QLatin1String("N")) {
+        // What the two statements below receive on the line, kept on the row
+        // for its reversal: what the line still lacked, or the whole
+        // quantity. A row whose subtype released nothing from QTD_PEDIDA
+        // keeps 0 there.
+        RegistraMovimentoPedido(
+            QStringLiteral("QTD_BAIXA_PEDIDO = coalesce((select case when (QTDE_PEDIDA-QTDE_BAIXADA) <= ") + q
+            + QStringLiteral(" then QTDE_PEDIDA-QTDE_BAIXADA when QTDE_PEDIDA > (QTDE_BAIXADA+") + q
+            + QStringLiteral(") then ") + q + QStringLiteral(" else 0 end   from PEC_ITEM_PEDIDO ") + filtroLinha
+            + QStringLiteral("), 0),       QTD_LIBERADA_PEDIDA = coalesce(QTD_LIBERADA_PEDIDA, 0)"));
         ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = QTDE_PEDIDA,"
                                            "      SITUACAO = '3',      DTA_BAIXA = ")
                                 + DataMovimentoSQL + filtroLinha
@@ -395,18 +404,40 @@ void TTransacaoNota::RecebePedidoItem()
                                 + QLatin1Char(')'));
         return;
     }
-    // The reversal takes this invoice's quantity off what the line received;
-    // the line stays partly received, with its date, while anything remains.
-    const QString resta = QStringLiteral("QTDE_BAIXADA > ") + q;
-    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = (case when ") + resta
-                            + QStringLiteral(" then QTDE_BAIXADA - ") + q
-                            + QStringLiteral(" else 0 end),      SITUACAO = (case when ") + resta
-                            + QStringLiteral(" then '2' else '0' end),      DTA_BAIXA = (case when ")
+    // The reversal takes off what this row's posting received on the line
+    // and puts back on order what it took off QTD_PEDIDA (the posting capped
+    // the one at the ordered quantity and floored the other at 0). The line
+    // is received in full, in part (keeping its date) or open again by what
+    // remains.
+    const QString baixa = MovimentoPedidoPostado("QTD_BAIXA_PEDIDO");
+    const QString liberada = MovimentoPedidoPostado("QTD_LIBERADA_PEDIDA");
+    const QString resta = QStringLiteral("QTDE_BAIXADA > ") + baixa;
+    const QString restante = QStringLiteral("(case when ") + resta + QStringLiteral(" then QTDE_BAIXADA - ")
+                             + baixa + QStringLiteral(" else 0 end)");
+    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE PEC_ITEM_PEDIDO  SET QTDE_BAIXADA = ") + restante
+                            + QStringLiteral(",      SITUACAO = (case when ") + resta
+                            + QStringLiteral(" then (case when QTDE_BAIXADA - ") + baixa
+                            + QStringLiteral(" >= QTDE_PEDIDA then '3' else '2' end) else '0' end),"
+                                             "      DTA_BAIXA = (case when ")
                             + resta + QStringLiteral(" then DTA_BAIXA else null end)") + filtroLinha);
-    ExecutaComandoEstoque(sds, QStringLiteral("update PEC_ITEM_REVENDA    set QTD_PEDIDA   = QTD_PEDIDA + ") + q
-                            + QStringLiteral("  where EMPRESA      = ") + empresa
+    ExecutaComandoEstoque(sds, QStringLiteral("update PEC_ITEM_REVENDA    set QTD_PEDIDA   = QTD_PEDIDA + ")
+                            + liberada + QStringLiteral("  where EMPRESA      = ") + empresa
                             + QStringLiteral("    and REVENDA      = ") + revendaPedido
                             + QStringLiteral("    and ITEM_ESTOQUE = ") + item);
+}
+
+QString TTransacaoNota::MovimentoPedidoPostado(const char *Coluna) const
+{
+    TField *campo = Modulo.cdsTrNF02->FieldByName(QString::fromLatin1(Coluna));
+    return campo->IsNull() ? movimento::NumeroCampo(Linha.TextoQuantidade) : movimento::NumeroCampo(campo);
+}
+
+void TTransacaoNota::RegistraMovimentoPedido(const QString &Atribuicao)
+{
+    ExecutaComandoEstoque(Modulo.sdsTrNF03,
+                          QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM   SET ") + Atribuicao + QStringLiteral("  WHERE ")
+                              + ChaveNota() + QStringLiteral("   AND ORDEM = ")
+                              + QString::number(Modulo.cdsTrNF02->FieldByName(QStringLiteral("ORDEM"))->AsInteger()));
 }
 
 void TTransacaoNota::DistribuiChegadaItem()

@@ -98,9 +98,15 @@ void TPostagemNormal::LiberaPedido()
     const int revenda = revendaPedido.isEmpty()
                             ? item->FieldByName(QStringLiteral("REVENDA"))->AsInteger()
                             : item->FieldByName(QStringLiteral("REVENDA_PEDIDO"))->AsInteger();
-    const movimento::TComandosPiso baixa = movimento::BaixaPedida(
-        QStringLiteral("QTD_PEDIDA"), t.SinalContador, q,
-        movimento::FiltroItem(t.Args.Empresa, revenda, linha.ItemEstoque));
+    const QString filtro = movimento::FiltroItem(t.Args.Empresa, revenda, linha.ItemEstoque);
+    // What the two statements below take off, kept on the row for its
+    // reversal: the whole quantity, or what was on order when that is less.
+    t.RegistraMovimentoPedido(
+        QStringLiteral("QTD_LIBERADA_PEDIDA = coalesce((select case when QTD_PEDIDA < ") + q
+        + QStringLiteral(" then QTD_PEDIDA when QTD_PEDIDA >= ") + q + QStringLiteral(" then ") + q
+        + QStringLiteral(" else 0 end   from PEC_ITEM_REVENDA ") + filtro + QStringLiteral("), 0)"));
+    const movimento::TComandosPiso baixa =
+        movimento::BaixaPedida(QStringLiteral("QTD_PEDIDA"), t.SinalContador, q, filtro);
     ExecutaComandoEstoque(sds, baixa.Primeiro);
     ExecutaComandoEstoque(sds, baixa.Segundo);
 }
@@ -270,7 +276,8 @@ void TPostagemNormal::DefinePertenceTerceiros()
     const QString tipo = dmConexao->ExecutaSQLString(
         QStringLiteral(" select TIPO  from FAT_TIPO_TRANSACAO  where TIPO_TRANSACAO = ")
         + rtl::QuotedStr(t.Args.TipoTransacao));
-    t.PertenceTerceiros = PertenceTerceirosPorOperacao(tipo);
+    if (PertenceTerceirosPorOperacao(tipo))
+        t.MarcaPertenceTerceiros();
 }
 
 bool TPostagemNormal::PertenceTerceirosPorOperacao(const QString &tipoLido)
@@ -405,4 +412,11 @@ void TPostagemNormal::MovimentaContadores()
 void TTransacaoNota::PostaItemNormal()
 {
     TPostagemNormal(*this).Executa();
+}
+
+void TTransacaoNota::MarcaPertenceTerceiros()
+{
+    PertenceTerceiros = true;
+    LinhasPertenceTerceiros.insert(Modulo.cdsTrNF02->FieldByName(QStringLiteral("ORDEM"))->AsInteger());
+    ItensPertenceTerceiros.insert(Linha.ItemEstoque);
 }

@@ -1,11 +1,11 @@
 // Phase 12 of the invoice stock transaction, after the invoice has been
-// closed, cancelled or deleted: for every item still on the invoice the four
-// reservation counters of PEC_ITEM_REVENDA are set to the totals counted from
-// the workshop and counter tables (never moved by increments), the item's
-// closing is posted from the movement date on through the parts library, and
-// its stock is corrected (TdmPecaServer::AcertaEstoqueItem). Then the costs
-// of a remittance of parts owned by others are zeroed, and every item of a
-// deleted invoice gets its stock correction.
+// closed, cancelled or deleted: for every item of the invoice (those the loop
+// read, when it was deleted) the four reservation counters of
+// PEC_ITEM_REVENDA are set to the totals counted from the workshop and
+// counter tables (never moved by increments), the item's closing is posted
+// from the movement date on through the parts library, and its stock is
+// corrected (TdmPecaServer::AcertaEstoqueItem). Then the costs of the rows
+// that were a remittance of parts owned by others are zeroed.
 #include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
@@ -17,6 +17,10 @@
 #include "server/ConsultaAberta.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/udmPecaServer.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -34,23 +38,27 @@ public:
 
     void Executa()
     {
-        LeItensRestantes();
-        TClientDataSet *cds = m.cdsTrNF02;
-        for (cds->First(); !cds->Eof(); cds->Next())
-            RecalculaItem(t.MapeiaItemPublico(
-                cds->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger()));
-        if (t.PertenceTerceiros)
+        // A deletion has removed the rows by now: its items are those the
+        // loop read, and they are recomputed and closed like any other, so
+        // that the month's closing no longer counts the deleted invoice. One
+        // whose row got no stock correction here (owned by others, internal
+        // movement) still gets the one every deleted item gets.
+        const bool exclusao = t.Args.Acao == QLatin1String("E");
+        for (int lido : exclusao ? t.ItensExclusao : LeItensRestantes()) {
+            // The deletion list holds the codes as the rows carried them; the
+            // posting moved the stock item a public code maps to.
+            const int item = t.MapeiaItemPublico(lido);
+            if (!RecalculaItem(item) && exclusao)
+                AcertaEstoque(item);
+        }
+        if (!t.LinhasPertenceTerceiros.isEmpty())
             ZeraCustosPertenceTerceiros();
-        // The deletion list holds the codes as the rows carried them; the
-        // posting reversed the stock item a public code maps to, so that is
-        // the item to correct.
-        for (int item : t.ItensExclusao)
-            AcertaEstoque(t.MapeiaItemPublico(item));
     }
 
 private:
-    // 1. The rows the invoice still has (none after a deletion).
-    void LeItensRestantes()
+    // 1. The item codes of the rows the invoice still has, as the rows carry
+    // them.
+    QList<int> LeItensRestantes()
     {
         TSQLDataSet *sds = m.sdsTrNF02;
         sds->Close();
@@ -60,29 +68,47 @@ private:
         sds->Open();
         t.CopiaItens(*m.cdsTrNF02);
         sds->Close();
+        QList<int> itens;
+        TClientDataSet *cds = m.cdsTrNF02;
+        for (cds->First(); !cds->Eof(); cds->Next())
+            itens << cds->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
+        return itens;
     }
 
-    // 2. One item: its four counters, its closing and its stock correction.
-    void RecalculaItem(int Item)
+    // 2. One item: its four counters, its closing and its stock correction;
+    // whether it got a correction.
+    bool RecalculaItem(int Item)
     {
         const QString item = QString::number(Item);
         const double orcada = AlocacoesOficina(item);
         const double alocada = PecasEmOS(item);
-        ExecutaComandoEstoque(m.sdsTrNF03,
-                              QStringLiteral("UPDATE PEC_PECA_BALCAO SET   QTDE_COMPROMETIDA = 0  WHERE EMPRESA = ")
-                                  + empresa + QStringLiteral("   AND REVENDA = ") + revenda
-                                  + QStringLiteral("   AND ATENDE_BALCAO = ") + QString::number(t.Contato)
-                                  + QStringLiteral("   AND COMPROMETIDO = ") + rtl::QuotedStr(QStringLiteral("S"))
-                                  + QStringLiteral("   AND ITEM_ESTOQUE = ") + item);
+        // An invoice without an attendance (a supplier's) has no counter
+        // lines: those of attendance 0 are not its to release.
+        if (t.Contato != 0)
+            ExecutaComandoEstoque(m.sdsTrNF03,
+                                  QStringLiteral("UPDATE PEC_PECA_BALCAO SET   QTDE_COMPROMETIDA = 0  WHERE EMPRESA = ")
+                                      + empresa + QStringLiteral("   AND REVENDA = ") + revenda
+                                      + QStringLiteral("   AND ATENDE_BALCAO = ") + QString::number(t.Contato)
+                                      + QStringLiteral("   AND COMPROMETIDO = ")
+                                      + rtl::QuotedStr(QStringLiteral("S"))
+                                      + QStringLiteral("   AND ITEM_ESTOQUE = ") + item);
         const double balcao = ComprometidoBalcao(item, QStringLiteral("N"));
         const double boutique = ComprometidoBalcao(item, QStringLiteral("S"));
         ExecutaComandoEstoque(m.sdsTrNF03, ComandoContadores(item, orcada, alocada, boutique, balcao));
 
         LancaEncerramento(Item);
-        if (!t.PertenceTerceiros && !t.FechaMovInterno)
+        bool acertou = false;
+        // Each row decided for itself whether its goods are owned by others:
+        // only an item one of those rows posted skips the correction.
+        if (!t.ItensPertenceTerceiros.contains(Item) && !t.FechaMovInterno) {
             AcertaEstoque(Item);
-        if (t.Subtipo == QLatin1Char('P') || t.Subtipo == QLatin1Char('R'))
+            acertou = true;
+        }
+        if (t.Subtipo == QLatin1Char('P') || t.Subtipo == QLatin1Char('R')) {
             AcertaEstoque(Item);
+            acertou = true;
+        }
+        return acertou;
     }
 
     // The first column of a one-row sum; an empty or null sum is 0.
@@ -232,24 +258,34 @@ private:
         m.AcertaEstoqueItem(t.Args.Empresa, t.Args.Revenda, Item, rtl::DateToStr(t.DataMovimento), false);
     }
 
-    // 3. A remittance of parts owned by others carries no cost; the header
-    // is zeroed only while it still has rows.
+    // 3. A remittance of parts owned by others carries no cost: its rows are
+    // zeroed, the others keep theirs, and the header's total becomes what
+    // its rows still cost (0.00 when every row is such a remittance). The
+    // header is changed only while it still has rows.
     void ZeraCustosPertenceTerceiros()
     {
+        QStringList ordens;
+        for (int ordem : std::as_const(t.LinhasPertenceTerceiros))
+            ordens << QString::number(ordem);
+        ordens.sort();
         ExecutaComandoEstoque(m.sdsTrNF03,
                               QStringLiteral(" update FAT_MOVIMENTO_ITEM     set VAL_CUSTO_MEDIO = 0.00   where ")
-                                  + t.ChaveNota());
+                                  + t.ChaveNota() + QStringLiteral("    and ORDEM in (")
+                                  + ordens.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        const QString linhas = QStringLiteral("           from FAT_MOVIMENTO_ITEM FMI"
+                                              "          where FMI.EMPRESA = FAT_MOVIMENTO_CAPA.EMPRESA"
+                                              "            and FMI.REVENDA = FAT_MOVIMENTO_CAPA.REVENDA"
+                                              "            and FMI.NUMERO_NOTA_FISCAL = FAT_MOVIMENTO_CAPA.NUMERO_NOTA_FISCAL"
+                                              "            and FMI.SERIE_NOTA_FISCAL = FAT_MOVIMENTO_CAPA.SERIE_NOTA_FISCAL"
+                                              "            and FMI.TIPO_TRANSACAO = FAT_MOVIMENTO_CAPA.TIPO_TRANSACAO"
+                                              "            and FMI.CONTADOR = FAT_MOVIMENTO_CAPA.CONTADOR");
         ExecutaComandoEstoque(m.sdsTrNF03,
-                              QStringLiteral(" update FAT_MOVIMENTO_CAPA     set TOT_CUSTO_MEDIO = 0.00   where ")
+                              QStringLiteral(" update FAT_MOVIMENTO_CAPA     set TOT_CUSTO_MEDIO = "
+                                             "coalesce((select sum(FMI.VAL_CUSTO_MEDIO)")
+                                  + linhas + QStringLiteral("), 0)   where ")
                                   + t.ChaveNota(QStringLiteral("FAT_MOVIMENTO_CAPA."))
-                                  + QStringLiteral("    and exists        (select NUMERO_NOTA_FISCAL"
-                                                   "           from FAT_MOVIMENTO_ITEM FMI"
-                                                   "          where FMI.EMPRESA = FAT_MOVIMENTO_CAPA.EMPRESA"
-                                                   "            and FMI.REVENDA = FAT_MOVIMENTO_CAPA.REVENDA"
-                                                   "            and FMI.NUMERO_NOTA_FISCAL = FAT_MOVIMENTO_CAPA.NUMERO_NOTA_FISCAL"
-                                                   "            and FMI.SERIE_NOTA_FISCAL = FAT_MOVIMENTO_CAPA.SERIE_NOTA_FISCAL"
-                                                   "            and FMI.TIPO_TRANSACAO = FAT_MOVIMENTO_CAPA.TIPO_TRANSACAO"
-                                                   "            and FMI.CONTADOR = FAT_MOVIMENTO_CAPA.CONTADOR)"));
+                                  + QStringLiteral("    and exists        (select NUMERO_NOTA_FISCAL") + linhas
+                                  + QLatin1Char(')'));
     }
 
     TTransacaoNota &t;

@@ -224,11 +224,14 @@ void TTransacaoNota::LiberaReservasItem()
         LiberaNegociacaoBalcao();
 
     // Every quote of the attendance not in situation 8 is closed (9); run
-    // for each row, the later rows find nothing left to change.
-    ExecutaComandoEstoque(sds, QStringLiteral("UPDATE OFI_ORCAMENTO  SET SITUACAO = 9  WHERE EMPRESA = ")
-                            + QString::number(Args.Empresa) + QStringLiteral("   AND REVENDA = ")
-                            + QString::number(Args.Revenda) + QStringLiteral("   AND CONTATO = ")
-                            + QString::number(Contato) + QStringLiteral("   AND SITUACAO <> 8 "));
+    // for each row, the later rows find nothing left to change. An invoice
+    // without an attendance (a supplier's) has no quotes: those of
+    // attendance 0 are not its to close.
+    if (Contato != 0)
+        ExecutaComandoEstoque(sds, QStringLiteral("UPDATE OFI_ORCAMENTO  SET SITUACAO = 9  WHERE EMPRESA = ")
+                                + QString::number(Args.Empresa) + QStringLiteral("   AND REVENDA = ")
+                                + QString::number(Args.Revenda) + QStringLiteral("   AND CONTATO = ")
+                                + QString::number(Contato) + QStringLiteral("   AND SITUACAO <> 8 "));
 
     if (Tipo != QLatin1Char('E') || Subtipo != QLatin1Char('N'))
         return;
@@ -245,6 +248,10 @@ void TTransacaoNota::LiberaReservasItem()
 
 void TTransacaoNota::LiberaNegociacaoBalcao()
 {
+    // Without an attendance there are no counter lines of its own to hold
+    // the item; those of attendance 0 are not this invoice's.
+    if (Contato == 0)
+        return;
     // Only an item that one of the attendance's committed counter lines of
     // that kind (boutique or not) holds.
     const auto filtro = [this](const char *boutique) {

@@ -26,6 +26,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 const QString kS = QStringLiteral("S");
@@ -138,12 +140,12 @@ void TPostagemSubtipos::RemessaTerceiros()
     MovimentaComOrdem(QStringLiteral("QTD_TERCEIROS"), t.SinalContador);
 }
 
-// 3. Parts owned by others: the flag of the call is set; with the caller's
+// 3. Parts owned by others: the row is marked so; with the caller's
 // leave, QTD_PERTENCE_TERCEIROS moves on an entry, or on an exit of a counter
 // attendance; any other exit only counts the transaction.
 void TPostagemSubtipos::PertenceTerceiros()
 {
-    t.PertenceTerceiros = true;
+    t.MarcaPertenceTerceiros();
     const QString coluna = QStringLiteral("QTD_PERTENCE_TERCEIROS");
     if (t.Args.AtualizaPertenceTerceiros) {
         const QChar tipo = PrimeiraLetra(Conexao().ExecutaSQLString(
@@ -285,18 +287,28 @@ void TPostagemSubtipos::DemandaMes()
         return;
     if (Mes(t.DataMovimento) != Mes(rtl::StrToDate(ModuloGeralEstoque().DataBD())))
         return;
+    QString canal = QStringLiteral("DEMANDA_BALCAO");
+    if (t.IdentificacaoDepartamento == QLatin1String("T"))
+        canal = QStringLiteral("DEMANDA_TELEMARK");
+    else if (t.IdentificacaoDepartamento == QLatin1String("O"))
+        canal = QStringLiteral("DEMANDA_OFICINA");
     const QString &sinal = t.SinalContador;
+    if (sinal == movimento::kSinalMenos) {
+        // A cancelled or deleted sale comes off the month's demand, never
+        // below 0: when it was the item's only closed sale of the month, the
+        // month reset at the head of the row has already cleared the demand.
+        for (const auto &[coluna, quantidade] :
+             {std::pair{QStringLiteral("DEMANDA_MES"), q},
+              std::pair{QStringLiteral("OCORRENCIA_VENDAS"), QStringLiteral("1")}, std::pair{canal, q}})
+            ExecutaComandoEstoque(sds, movimento::LiberaReserva(coluna, quantidade, filtro));
+        return;
+    }
     ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(
                             movimento::Movimento(QStringLiteral("DEMANDA_MES"), sinal, q)
                                 + QStringLiteral(",     ")
                                 + movimento::Movimento(QStringLiteral("OCORRENCIA_VENDAS"), sinal,
                                                        QStringLiteral("1")),
                             filtro));
-    QString canal = QStringLiteral("DEMANDA_BALCAO");
-    if (t.IdentificacaoDepartamento == QLatin1String("T"))
-        canal = QStringLiteral("DEMANDA_TELEMARK");
-    else if (t.IdentificacaoDepartamento == QLatin1String("O"))
-        canal = QStringLiteral("DEMANDA_OFICINA");
     ExecutaComandoEstoque(sds, movimento::AtualizaItemRevenda(movimento::Movimento(canal, sinal, q), filtro));
 }
 

@@ -24,6 +24,8 @@
 #include "stock/MovimentoEstoque.h"
 #include "stock/udmPecaServer.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace {
@@ -91,6 +93,7 @@ private:
     void TextosQuantidade();
     void TextosICMSRetido();
     void MovimentaLoteFCI();
+    QString CarimboLoteFCI(const QString &codigos);
     void GravaItemBoutique();
     void TextoConferencia();
     void VinculaPendenciasVolvo();
@@ -380,15 +383,44 @@ void TValorizacaoItem::MovimentaLoteFCI()
     QString quantidades = Campo("QTDE_CADA_FCI")->AsString();
     if (quantidades.isEmpty())
         quantidades = rtl::FloatToStr(l.Quantidade);
-    // Batches are told apart by their entry stamp: each FCI row of the call
-    // gets one a minute after the previous row's.
-    ++t.LinhasFCI;
-    const QString carimbo =
-        DataHoraPSql(SessaoEstoque().BancoDados(), rtl::IncSecond(t.DataHoraSessao, 60 * qint64(t.LinhasFCI)));
     m.AtualizaLotesFCI(t.Args.Conexao, t.Args.Acao, QString::number(t.Args.Empresa),
                        QString::number(t.Args.Revenda), QString(t.Tipo), QString(t.Subtipo), Item(),
-                       codigos, Campo("PRC_IMPORTACAO_CI")->AsString(), quantidades, carimbo,
-                       l.Quantidade);
+                       codigos, Campo("PRC_IMPORTACAO_CI")->AsString(), quantidades,
+                       CarimboLoteFCI(codigos), l.Quantidade);
+}
+
+// Batches are told apart by their entry stamp: each FCI row of the call gets
+// one a minute after the previous row's. An entry's new batch must not take
+// the stamp of a batch of the same item and code that an earlier invoice made
+// (posted a minute before, its later rows carry the stamps this call starts
+// with): such stamps are passed over, a minute at a time.
+QString TValorizacaoItem::CarimboLoteFCI(const QString &codigos)
+{
+    const QString bancoDados = SessaoEstoque().BancoDados();
+    const auto carimbo = [&] {
+        return DataHoraPSql(bancoDados, rtl::IncSecond(t.DataHoraSessao, 60 * qint64(t.LinhasFCI)));
+    };
+    ++t.LinhasFCI;
+    if (t.Tipo != QLatin1Char('E') || t.Subtipo == QLatin1Char('D') || t.Args.Acao != QLatin1String("N"))
+        return carimbo();
+    QStringList lista;
+    for (const QString &codigo : codigos.split(QLatin1Char(',')))
+        lista << rtl::QuotedStr(codigo);
+    const QString lotes = QStringLiteral("select count(*) QTD  from PEC_ITEM_REVENDA_FCI where EMPRESA = ")
+                          + QString::number(t.Args.Empresa) + QStringLiteral("   and REVENDA = ")
+                          + QString::number(t.Args.Revenda) + QStringLiteral("   and ITEM_ESTOQUE = ") + Item()
+                          + QStringLiteral("   and CODIGO_FCI in (") + lista.join(QStringLiteral(", "))
+                          + QStringLiteral(")   and DTA_ENTRADA = ");
+    for (;;) {
+        const QString candidato = carimbo();
+        int ocupados = 0;
+        LePrimeiraLinha(m.sdsTrNF03, lotes + candidato, [&ocupados](TSQLDataSet *q) {
+            ocupados = q->FieldByName(QStringLiteral("QTD"))->AsInteger();
+        });
+        if (ocupados == 0)
+            return candidato;
+        ++t.LinhasFCI;
+    }
 }
 
 void TValorizacaoItem::GravaItemBoutique()

@@ -405,7 +405,10 @@ private:
                        + movimento::NumeroCalculado(TotalCustoMedioSemICMSRet)
                        + QStringLiteral(" WHERE ") + ChaveNota();
             });
-        if (A.Origem.isEmpty() || A.Origem == QLatin1String("ST"))
+        // An invoice without an attendance (a supplier's) has no counter
+        // lines or attendance of its own: those numbered 0 are not its to
+        // delete or close.
+        if (ContatoNota != 0 && (A.Origem.isEmpty() || A.Origem == QLatin1String("ST")))
             Grava(M.sdsAuxFechaNF, QStringLiteral("DELETE FROM PEC_PECA_BALCAO WHERE ") + EmpresaRevenda()
                                        + QStringLiteral("   AND ATENDE_BALCAO = ")
                                        + QString::number(ContatoNota));
@@ -416,10 +419,11 @@ private:
             Grava(M.sdsAuxFechaNF,
                   QStringLiteral("UPDATE CAC_CONTATO SET SITUACAO = 'F', RESULTADO = 'R', DTA_FECHAMENTO = ")
                       + DataOperacaoSQL + QStringLiteral(" WHERE ") + FiltroContato());
-        Grava(M.sdsAuxFechaNF, QStringLiteral("UPDATE OFI_ATENDIMENTO SET SITUACAO = 9 WHERE ")
-                                   + EmpresaRevenda() + QStringLiteral("   AND CONTATO = ")
-                                   + QString::number(ContatoNota)
-                                   + QStringLiteral("   AND ORIGEM = 'P'"));
+        if (ContatoNota != 0)
+            Grava(M.sdsAuxFechaNF, QStringLiteral("UPDATE OFI_ATENDIMENTO SET SITUACAO = 9 WHERE ")
+                                       + EmpresaRevenda() + QStringLiteral("   AND CONTATO = ")
+                                       + QString::number(ContatoNota)
+                                       + QStringLiteral("   AND ORIGEM = 'P'"));
         if (!OrigemContato.isEmpty())
             RegistraProvidencia();
     }

@@ -494,6 +494,13 @@ CREATE TABLE FAT_MOVIMENTO_ITEM (
     REVENDA_REFERENCIAL_ARMAZ      INTEGER,
     SERIE_REFERENCIAL_ARMAZ        VARCHAR(5),
     TRANSACAO_REFERENCIAL_ARMAZ    VARCHAR(5),
+    -- What the stock posting of the row moved on its purchase order: the
+    -- quantity it received on the order line (PEC_ITEM_PEDIDO.QTDE_BAIXADA)
+    -- and the quantity it took off the item's PEC_ITEM_REVENDA.QTD_PEDIDA.
+    -- A cancellation or deletion gives back exactly these; null on rows
+    -- posted before they were kept (the whole QUANTIDADE is given back).
+    QTD_BAIXA_PEDIDO               NUMERIC(15,4),
+    QTD_LIBERADA_PEDIDA            NUMERIC(15,4),
     PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM)
 );
 

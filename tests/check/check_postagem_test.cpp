@@ -350,11 +350,9 @@ TEST_F(CheckPostagem, CancelamentoRecusadoPeloEstoqueNadaMuda)
     EXPECT_EQ(entrada.Abril(101), (std::vector<double>{14, 140}));
 }
 
-// A deletion closes no item (only the stock correction runs), so April keeps
-// the deleted entry until the items' next closing: the cost check lists both
-// items (month-end 4 / 40.00 and 0 / 0.00 against April's 14 / 140.00 and
-// 2.5 / 5.00). The quantity check, which compares no month with the next,
-// finds March itself sound.
+// A deletion closes its items again, as a posting or a cancellation does:
+// April opens without the deleted entry, and neither check finds anything in
+// March.
 TEST_F(CheckPostagem, ExclusaoDevolveOsContadoresEApagaANota)
 {
     entrada.Inicia();
@@ -364,14 +362,13 @@ TEST_F(CheckPostagem, ExclusaoDevolveOsContadoresEApagaANota)
     EXPECT_EQ(entrada.Valor("select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 1001").toInt(), 0);
     EXPECT_EQ(entrada.Contadores(101), (std::vector<double>{4, 40, 36, 9}));
     EXPECT_EQ(entrada.Contadores(102), (std::vector<double>{0, 0, 0, 2}));
-    EXPECT_EQ(entrada.Abril(101), (std::vector<double>{14, 140}));
-    EXPECT_EQ(entrada.Abril(102), (std::vector<double>{2.5, 5}));
+    EXPECT_EQ(entrada.Abril(101), (std::vector<double>{4, 40}));
+    EXPECT_EQ(entrada.Abril(102), (std::vector<double>{0, 0}));
 
     cenario::Linhas quantidades, custo;
     Verifica(quantidades, custo);
-    const cenario::Linhas esperado = {{101, {4, 14, 10, 140, 40, 100}}, {102, {0, 2.5, 2.5, 5, 0, 5}}};
-    EXPECT_EQ(custo, esperado);
     EXPECT_TRUE(quantidades.empty());
+    EXPECT_TRUE(custo.empty());
 }
 
 TEST_F(CheckPostagem, SegundaNotaSomaAosContadores)

@@ -353,3 +353,20 @@ TEST_F(TransacaoOficina, NotaNaoEncontradaNaoTocaNoAtendimento)
         EXPECT_EQ(ler.Balcao(), QStringLiteral("80 80 81"));
     }
 }
+
+// An invoice without an attendance (a supplier's, CONTATO null or 0) deletes
+// no counter line and closes no attendance numbered 0.
+TEST_F(TransacaoOficina, NotaSemAtendimentoNaoTocaNoAtendimentoZero)
+{
+    db.load({QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM,"
+                            " QUANTIDADE) values (1, 1, 0, 101, 1, 2)"),
+             QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, TIPO_ATENDIMENTO, ORIGEM,"
+                            " SITUACAO) values (1, 1, 0, 'R', 'P', 1)")});
+    for (const char *contato : {"null", "0"}) {
+        SCOPED_TRACE(contato);
+        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set CONTATO = ") + QLatin1String(contato));
+        ASSERT_TRUE(Posta("D")) << mensagem.toStdString();
+        EXPECT_EQ(ler.Balcao(), QStringLiteral("0 80 80 81"));
+        EXPECT_EQ(db.scalar(QStringLiteral("select SITUACAO from OFI_ATENDIMENTO where CONTATO = 0")).toInt(), 1);
+    }
+}

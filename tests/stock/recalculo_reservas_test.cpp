@@ -307,7 +307,9 @@ TEST_F(RecalculoReservas, EncerramentoRecusadoDesfazNota)
 }
 
 // A remittance of parts owned by others: no cost on its rows or header, and
-// no correction (its subtype is neither 'P' nor 'R').
+// no correction (its subtype is neither 'P' nor 'R'). Only the rows so
+// posted: another row keeps its cost, which the header then totals, and its
+// item its correction.
 TEST_F(RecalculoReservas, PertenceTerceirosSemCusto)
 {
     nota.AdicionaItem(10, 101)["VAL_CUSTO_MEDIO"] = "10";
@@ -319,7 +321,18 @@ TEST_F(RecalculoReservas, PertenceTerceirosSemCusto)
 
     auto t = ComCabecalho();
     t->LeAtendimento();
-    t->PertenceTerceiros = true;
+    t->LinhasPertenceTerceiros = {2};
+    t->ItensPertenceTerceiros = {102};
+    t->RecalculaReservasItens();
+    EXPECT_EQ(db.scalar("select count(*) from FAT_MOVIMENTO_ITEM where VAL_CUSTO_MEDIO = 0").toInt(), 1);
+    EXPECT_DOUBLE_EQ(db.scalar("select VAL_CUSTO_MEDIO from FAT_MOVIMENTO_ITEM where ORDEM = 1").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(db.scalar("select TOT_CUSTO_MEDIO from FAT_MOVIMENTO_CAPA").toDouble(), 10);
+    EXPECT_EQ(Acertos(), QStringList{"101 17/03/2025 00:00"});
+
+    pecas01.Encerramentos.clear();
+    pecas02.Acertos.clear();
+    t->LinhasPertenceTerceiros = {1, 2};
+    t->ItensPertenceTerceiros = {101, 102};
     t->RecalculaReservasItens();
     EXPECT_EQ(db.scalar("select count(*) from FAT_MOVIMENTO_ITEM where VAL_CUSTO_MEDIO = 0").toInt(), 2);
     EXPECT_DOUBLE_EQ(db.scalar("select TOT_CUSTO_MEDIO from FAT_MOVIMENTO_CAPA").toDouble(), 0);
@@ -333,10 +346,10 @@ TEST_F(RecalculoReservas, PertenceTerceirosSemCusto)
     EXPECT_DOUBLE_EQ(db.scalar("select TOT_CUSTO_MEDIO from FAT_MOVIMENTO_CAPA").toDouble(), 30);
 }
 
-// After a deletion the invoice has no rows: nothing is recomputed or closed,
-// and each listed code gets one correction, of the stock item a public code
-// maps to, duplicates included.
-TEST_F(RecalculoReservas, ExclusaoAcertaItensListados)
+// After a deletion the invoice has no rows: the items its loop read are
+// recomputed, closed and corrected like those of any invoice, each listed
+// code as the stock item a public code maps to, duplicates included.
+TEST_F(RecalculoReservas, ExclusaoRecalculaEEncerraItensListados)
 {
     nota.SemRelacao << 900;
     nota.Estoque[901] = {};
@@ -351,13 +364,23 @@ TEST_F(RecalculoReservas, ExclusaoAcertaItensListados)
     t->ItensExclusao = {900, 900};
     db.exec("delete from FAT_MOVIMENTO_ITEM");
     t->RecalculaReservasItens();
-    EXPECT_EQ(pecas01.Encerramentos, QStringList());
+    const QString encerramento = QStringLiteral("LancaEncerramentoItem(1, 1, 901, 17/03/2025 00:00, 0, false)");
+    EXPECT_EQ(pecas01.Encerramentos, (QStringList{encerramento, encerramento}));
     EXPECT_EQ(Acertos(), (QStringList{"901 17/03/2025 00:00", "901 17/03/2025 00:00"}));
-    EXPECT_DOUBLE_EQ(Contador("QTD_ORCADA", 901), 9);
+    EXPECT_DOUBLE_EQ(Contador("QTD_ORCADA", 901), 0);
+
+    // Owned by others, the items still get the correction every deleted item
+    // gets, once.
+    pecas01.Encerramentos.clear();
+    pecas02.Acertos.clear();
+    t->ItensPertenceTerceiros = {901};
+    t->RecalculaReservasItens();
+    EXPECT_EQ(pecas01.Encerramentos.size(), 2);
+    EXPECT_EQ(Acertos(), (QStringList{"901 17/03/2025 00:00", "901 17/03/2025 00:00"}));
 }
 
-// The same through the whole call: the deletion removes the rows, so the
-// listed codes are the only items corrected.
+// The same through the whole call: the deletion removes the rows, and the
+// items the loop read are closed and corrected.
 TEST_F(RecalculoReservas, ExclusaoPelaTransacao)
 {
     nota.SemRelacao << 900;
@@ -370,6 +393,6 @@ TEST_F(RecalculoReservas, ExclusaoPelaTransacao)
 
     ASSERT_EQ(Transaciona(QStringLiteral("E")), 0) << modulo->sPbMensagemErro.toStdString();
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM")), 0);
-    EXPECT_EQ(pecas01.Encerramentos, QStringList());
+    EXPECT_EQ(pecas01.Encerramentos.size(), 2);
     EXPECT_EQ(Acertos(), (QStringList{"901 17/03/2025 00:00", "901 17/03/2025 00:00"}));
 }

@@ -11,6 +11,8 @@
 #include "platform/rtl/Conversions.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QVector>
 
 #include <gtest/gtest.h>
@@ -539,6 +541,63 @@ TEST_F(ValorizacaoItem, LotesFCICarimbadosUmMinutoAposOAnterior)
                          2);
     }
     EXPECT_EQ(Conta("select count(*) from PEC_ITEM_REVENDA_FCI"), 2);
+}
+
+namespace {
+
+// A call whose session clock, the base of the FCI stamps, is the test's.
+class TransacaoRelogio : public TTransacaoNota
+{
+public:
+    TransacaoRelogio(TdmPecaServer &m, const TArgumentosTransacaoNota &a, rtl::TDateTime relogio)
+        : TTransacaoNota(m, a), Relogio(relogio)
+    {
+    }
+    void ValorizaItem() override
+    {
+        DataHoraSessao = Relogio;
+        TTransacaoNota::ValorizaItem();
+    }
+    rtl::TDateTime Relogio;
+};
+
+} // namespace
+
+// Invoice A's three FCI rows of one item and code are stamped 1, 2 and 3
+// minutes after its clock; invoice B, posted a minute later, would start at
+// A's second stamp: it passes over the stamps A's batches hold and keeps a
+// batch of its own, with its own price.
+TEST_F(ValorizacaoItem, NotasUmMinutoApartMantemLotesSeparados)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto &l = nota.AdicionaItem(10, 101);
+        l["QUANTIDADE"] = "1";
+        l["CODIGO_FCI"] = Txt("A1");
+        l["PRC_IMPORTACAO_CI"] = Txt("10,00");
+    }
+    nota.Extras << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                   "TIPO_TRANSACAO, CONTADOR, STATUS, CONTATO, CLIENTE, DTA_ENTRADA_SAIDA) "
+                   "values (1, 1, 1002, '1', 'E01', 1, 'A', 0, 500, '2026-03-02 10:00:00')"
+                << "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                   "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, CODIGO_FCI, "
+                   "PRC_IMPORTACAO_CI) values (1, 1, 1002, '1', 'E01', 1, 1, 101, 5, 100, 'A1', '20,00')";
+    nota.Grava(db);
+    const rtl::TDateTime relogio = rtl::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0);
+    TransacaoRelogio a(*modulo, Argumentos(), relogio);
+    ASSERT_EQ(a.Executa(), 0) << modulo->sPbMensagemErro.toStdString();
+    TransacaoRelogio b(*modulo, Argumentos(QStringLiteral("N"), 1002), rtl::IncSecond(relogio, 60));
+    ASSERT_EQ(b.Executa(), 0) << modulo->sPbMensagemErro.toStdString();
+
+    QStringList lotes;
+    QSqlQuery q(db.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("select DTA_ENTRADA, QTD_ENTRADA, PRC_IMPORTACAO_CI from PEC_ITEM_REVENDA_FCI "
+                                      "where ITEM_ESTOQUE = 101 and CODIGO_FCI = 'A1' order by DTA_ENTRADA")));
+    while (q.next())
+        lotes << QStringLiteral("%1 %2 %3")
+                     .arg(q.value(0).toDateTime().toString(QStringLiteral("hh:mm")))
+                     .arg(q.value(1).toDouble())
+                     .arg(q.value(2).toDouble());
+    EXPECT_EQ(lotes, (QStringList{"10:31 1 10", "10:32 1 10", "10:33 1 10", "10:34 5 20"}));
 }
 
 // ---- Future delivery, future sale, Cummins orders
