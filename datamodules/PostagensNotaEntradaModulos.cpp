@@ -59,6 +59,7 @@ bool TPostagensNotaEntradaModulos::IntegraFinanceiro(
     TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
     const QString &TestaCaixaAberto, int AOperacaoAnterior)
 {
+    FMensagemErroFinanceiro.clear();
     if (!FFinanceiroIniciado) {
         FFinanceiroServer->EnviaMensagem(
             cbPfMensagem, QStringLiteral("mtError#$#Biblioteca TaviraFinanceiro01 não "
@@ -66,8 +67,9 @@ bool TPostagensNotaEntradaModulos::IntegraFinanceiro(
                               FVersaoFinanceiro + QStringLiteral(")."));
         return false;
     }
-    return FFinanceiroServer->IntegraFinanceiro(Conexao, Empresa, Revenda, FatOperacao,
-                                                BancoDados, NotaFatura, TipoIntegracao,
-                                                DataProcessamento, cbPfMensagem, pUsuario, Tipo,
-                                                TestaCaixaAberto, AOperacaoAnterior);
+    const bool integrou = FFinanceiroServer->IntegraFinanceiro(
+        Conexao, Empresa, Revenda, FatOperacao, BancoDados, NotaFatura, TipoIntegracao,
+        DataProcessamento, cbPfMensagem, pUsuario, Tipo, TestaCaixaAberto, AOperacaoAnterior);
+    FMensagemErroFinanceiro = integrou ? QString() : FFinanceiroServer->CausaPrimeiraFalha();
+    return integrou;
 }

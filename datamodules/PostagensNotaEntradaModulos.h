@@ -51,6 +51,9 @@ public:
                            const QString &TipoIntegracao, const QString &DataProcessamento,
                            TDBXCallback *cbPfMensagem, int pUsuario, const QString &Tipo,
                            const QString &TestaCaixaAberto, int AOperacaoAnterior) override;
+    // The cause of the first failure of the last integration made through
+    // this object, when it failed; never an earlier one's.
+    QString MensagemErroFinanceiro() const override { return FMensagemErroFinanceiro; }
 
     TdmPecaServer *PecaServer() const { return FPecaServer.get(); }
     TdmIntegracaoFinanceiraServer *FinanceiroServer() const { return FFinanceiroServer.get(); }
@@ -63,4 +66,5 @@ private:
     std::unique_ptr<TdmIntegracaoFinanceiraServer> FFinanceiroServer;
     bool FFinanceiroIniciado = false;
     QString FVersaoFinanceiro;
+    QString FMensagemErroFinanceiro;
 };

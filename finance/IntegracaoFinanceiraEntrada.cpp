@@ -56,6 +56,7 @@ bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
     // would refuse an invoice with nothing to integrate; cleared by a step,
     // it would report an earlier failure of this run as success.
     Erro = false;
+    FCausaPrimeiraFalha.clear();
     TFimExecucao fim(*this);
     // The steps that take no callback of their own answer through the run's.
     const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
@@ -97,6 +98,12 @@ bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
     if (letra == QLatin1Char('C')) {
         CancelaNota(Conexao, Empresa, Revenda, FatOperacao, BancoDados, letra, cbPfMensagem,
                     pUsuario, Tipo);
+        // The cancellation has no caller of its own to report why it failed.
+        if (Erro && !FCausaPrimeiraFalha.isEmpty())
+            EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#Cancelamento da integração financeira "
+                                                       "da operação [") +
+                                            N(FatOperacao) + QStringLiteral("] não efetuado: ") +
+                                            FCausaPrimeiraFalha);
     } else if (letra == QLatin1Char('N')) {
         if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
             IntegraNotaNormal(Conexao, Empresa, Revenda, FatOperacao, BancoDados, cbPfMensagem,

@@ -13,6 +13,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "server/udmGeralServer.h"
 
+#include <QRegularExpression>
+
 TdmIntegracaoFinanceiraServer *dmIntegracaoFinanceiraServer = nullptr;
 
 namespace {
@@ -59,6 +61,19 @@ constexpr TComponente kComponentes[] = {
     {'S', "sdsICMSRAR"},              {'C', "cdsInformacaoICMSRAR"},
     {'S', "sdsFunrural"},             {'C', "cdsInformacaoFunrural"},
 };
+
+// The step a failed statement stands for, as the user reads it: its verb
+// and table ("insert into FIN_TITULO"), or its first words.
+QString PassoDoComando(const QString &Comando)
+{
+    static const QRegularExpression verbo(
+        QStringLiteral("^\\s*(insert\\s+into|update|delete\\s+from)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = verbo.match(Comando);
+    if (m.hasMatch())
+        return m.captured(1).simplified().toLower() + QLatin1Char(' ') + m.captured(2).toUpper();
+    return Comando.simplified().left(60);
+}
 
 } // namespace
 
@@ -280,8 +295,9 @@ bool TdmIntegracaoFinanceiraServer::ExecutaProtegido(const QString &Comando)
         sdsIntegraFinanceiro->ExecSQL();
         return true;
     } catch (...) {
-        RegistraLog(QStringLiteral("ExecutaProtegido: ") + Comando + QStringLiteral(" - "),
-                    MensagemExcecao(std::current_exception()));
+        const QString texto = MensagemExcecao(std::current_exception());
+        RegistraLog(QStringLiteral("ExecutaProtegido: ") + Comando + QStringLiteral(" - "), texto);
+        RegistraCausaFalha(PassoDoComando(Comando), texto);
         MarcaErro();
         return false;
     }
@@ -295,8 +311,16 @@ void TdmIntegracaoFinanceiraServer::MarcaErro()
 
 void TdmIntegracaoFinanceiraServer::MarcaErroExcecao(const QString &Rotina)
 {
-    RegistraLog(Rotina + QStringLiteral(" - "), MensagemExcecao(std::current_exception()));
+    const QString texto = MensagemExcecao(std::current_exception());
+    RegistraLog(Rotina + QStringLiteral(" - "), texto);
+    RegistraCausaFalha(Rotina, texto);
     MarcaErro();
+}
+
+void TdmIntegracaoFinanceiraServer::RegistraCausaFalha(const QString &Passo, const QString &Texto)
+{
+    if (FCausaPrimeiraFalha.isEmpty())
+        FCausaPrimeiraFalha = Passo + QStringLiteral(": ") + Texto.trimmed();
 }
 
 void RegistraLogIntegracao(const QString &Titulo, const QString &Texto)

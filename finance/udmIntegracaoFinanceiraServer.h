@@ -140,6 +140,11 @@ public:
     void MarcaErro();
     // Failures counted since the module was created (never reset).
     int FalhasRegistradas() const { return FFalhas; }
+    // The cause of the run's first failure that the database (or another
+    // exception) gave: the step, ": " and the engine's text. Empty when the
+    // run has none; cleared when a run starts. The caller that reports the
+    // failed run shows it first.
+    const QString &CausaPrimeiraFalha() const { return FCausaPrimeiraFalha; }
     // Sends the text as a JSON string through the callback and answers the
     // reply; without a callback the text is only written to the text log and
     // the answer is null.
@@ -1096,6 +1101,9 @@ private:
 private:
     void CriaComponentes();
     int FFalhas = 0;
+    QString FCausaPrimeiraFalha;
+    // Keeps Passo and Texto as the run's first cause when it has none yet.
+    void RegistraCausaFalha(const QString &Passo, const QString &Texto);
 };
 
 // The module instance the callers use: set by the constructor, cleared by the

@@ -55,4 +55,10 @@ public:
                                    const QString &DataProcessamento, TDBXCallback *cbPfMensagem,
                                    int pUsuario, const QString &Tipo,
                                    const QString &TestaCaixaAberto, int AOperacaoAnterior) = 0;
+
+    // Why the last financial integration failed, when the database (or
+    // another exception) refused one of its steps: the step and the
+    // engine's text; empty otherwise. Read by the consolidation after a
+    // failed integration and sent before its own error.
+    virtual QString MensagemErroFinanceiro() const = 0;
 };

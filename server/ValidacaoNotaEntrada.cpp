@@ -78,7 +78,17 @@ void TValidacaoNotaEntrada::ConfereGravacao(TCustomClientDataSet *DataSet)
     // reverted by the handler, so leaving edit mode loses nothing stored.
     if (DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert))
         DataSet->Cancel();
-    Recusa(QStringLiteral("mtError#$#") + m_erroGravacao);
+    Recusa(QStringLiteral("mtError#$#")
+           + (EhConflito(m_erroGravacao)
+                  ? QStringLiteral("Nota fiscal alterada em outra estação: consolidação não será executada! ")
+                  : QString())
+           + m_erroGravacao);
+}
+
+bool TValidacaoNotaEntrada::EhConflito(const QString &Texto)
+{
+    return Texto.contains(QLatin1String("conflict"), Qt::CaseInsensitive)
+           || Texto.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
 }
 
 double TValidacaoNotaEntrada::Divide(double Numerador, double Denominador, const QString &Campo)
@@ -97,6 +107,11 @@ double TValidacaoNotaEntrada::Cab(const char *Campo) const
 QString TValidacaoNotaEntrada::CabTexto(const char *Campo) const
 {
     return Modulo.cdsNota->FieldByName(QString::fromLatin1(Campo))->AsString().trimmed();
+}
+
+QString TValidacaoNotaEntrada::CabChave(const char *Campo) const
+{
+    return Modulo.cdsNota->FieldByName(QString::fromLatin1(Campo))->AsString();
 }
 
 double TValidacaoNotaEntrada::Item(const char *Campo) const
@@ -127,8 +142,10 @@ bool TValidacaoNotaEntrada::Executa(DataPacket &poNota, const DataPacket &poNCMs
                 cdsNCMsDaDI->Open();
         }
         LeConfiguracoes();
-        if (!Args.ImprimeNota)
+        if (!Args.ImprimeNota) {
             ConfereCabecalho();
+            ConfereItensECondicoes();
+        }
 
         CriaListaItens();
         PrimeiraPassagemItens();

@@ -479,8 +479,12 @@ public:
     QString FiltroNotaSessao() const;
     // The summing statement over the invoice's item rows (on sdsAAux).
     QString MontaSQLSomaItens() const;
-    // The statement that marks the invoice consolidated (STATUS 'F').
+    // The statement that marks the invoice consolidated (STATUS 'F'), unless
+    // it is consolidated or cancelled ('C') already.
     QString MontaSQLStatusConsolidada() const;
+    // Why the status statement changed no row: the invoice is gone,
+    // cancelled or already consolidated (the message to send).
+    QString MotivoNaoConsolidada();
     // The consolidation opened the shared connection's transaction; it
     // failed (its message sent), which the normal end turns into
     // pNotaEntradaErro.
@@ -510,6 +514,7 @@ public:
     void AbreCabecalho(const DataPacket &poNota);                 // 1
     void LeConfiguracoes();                                       // 1
     void ConfereCabecalho();                                      // 1
+    void ConfereItensECondicoes();                                // 1
     void CriaListaItens();                                        // 2
     void PrimeiraPassagemItens();                                 // 3
     void ConfereTotaisPrimeiraPassagem();                         // 4
@@ -592,11 +597,18 @@ public:
     void Grava(TCustomClientDataSet *DataSet);
     // After a post made elsewhere (the rebate): refuses when the row was refused.
     void ConfereGravacao(TCustomClientDataSet *DataSet);
+    // Whether the engine's text tells of a row another workstation's
+    // transaction holds or has changed meanwhile.
+    static bool EhConflito(const QString &Texto);
     // Numerator / denominator; a zero denominator (or a result that is not a
     // number) refuses the run naming the total.
     static double Divide(double Numerador, double Denominador, const QString &Campo);
     double Cab(const char *Campo) const;      // header column as a number
     QString CabTexto(const char *Campo) const;  // header column as trimmed text
+    // A text column of the invoice key (series, transaction type) as stored:
+    // a series may begin with a blank (" A "), and a trimmed one would name
+    // another invoice.
+    QString CabChave(const char *Campo) const;
     double Item(const char *Campo) const;     // current item column as a number
     QString ItemTexto(const char *Campo) const;
 

@@ -4,6 +4,7 @@
 #include "server/ValidacaoNotaEntrada.h"
 
 #include "platform/data/DBClient.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "server/udmGeralServer.h"
 #include "server/udmGeralServerFiscalApoio.h"
@@ -81,7 +82,7 @@ void TValidacaoNotaEntrada::LeTipoTransacao()
                            " EXCL_ICM_DIFER_BASE_PISCOFINS, ISENTO_CALCULA_PIS_COFINS_ZFM,"
                            " CALCULA_PIS_COFINS_FPF, MARCAR_ITENS_CONFERE"
                            " from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = %1")
-                .arg(rtl::QuotedStr(CabTexto("TIPO_TRANSACAO"))));
+                .arg(rtl::QuotedStr(CabChave("TIPO_TRANSACAO"))));
         if (!c.Vazia()) {
             sLcCalculaPisCofins = c.Texto("CALCULA_PIS_COFINS");
             sLcTipo = c.Texto("TIPO");
@@ -271,8 +272,8 @@ void TValidacaoNotaEntrada::LeParametrosXML()
                                          " and SERIE_NOTA_FISCAL = %4 and TIPO_TRANSACAO = %5 and CONTADOR = %6"),
                           qint64(Cab("EMPRESA")), qint64(Cab("REVENDA")),
                           QString::number(Cab("NUMERO_NOTA_FISCAL"), 'f', 0),
-                          rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")),
-                          rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")), qint64(Cab("CONTADOR"))));
+                          rtl::QuotedStr(CabChave("SERIE_NOTA_FISCAL")),
+                          rtl::QuotedStr(CabChave("TIPO_TRANSACAO")), qint64(Cab("CONTADOR"))));
         if (!c.Vazia()) {
             totalBase = c.Valor("TOTAL_BASE_ICMS_XML");
             totalValor = c.Valor("TOTAL_VALOR_ICMS_XML");
@@ -334,4 +335,75 @@ void TValidacaoNotaEntrada::ConfereCabecalho()
     if (dLcTotIPI >= 0.01 && !calculaIPI)
         Recusa(QStringLiteral(
             "mtError#$#Informou valor total do IPI mas não solicitou cálculo do IPI."));
+}
+
+// What the header checks cannot see and the postings would take as it
+// comes: an invoice without items, an item line of negative quantity (the
+// stock would go down on an entry while the payables count its value), an
+// item whose stock has no row in the dealership (its movement would change
+// no row and be lost) and a payment condition of negative amount (titles of
+// negative value). Read from the stored rows before the first item pass, so
+// that a refused invoice has nothing written. An advance condition may be
+// negative: it gives the supplier a new advance.
+void TValidacaoNotaEntrada::ConfereItensECondicoes()
+{
+    const QString itens = QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE from FAT_MOVIMENTO_ITEM")
+                          + FiltroNotaSessao();
+    {
+        TConsultaAberta c(Modulo.sdsConsultaLoc, itens);
+        if (c.Vazia())
+            Recusa(QStringLiteral("mtError#$#Nota fiscal sem itens: o total das mercadorias informado [%1] "
+                                  "não tem itens que o componham.\r\nConsolidação não será executada!")
+                       .arg(rtl::FormatFloat(QStringLiteral("###,##0.00"), Cab("TOT_MERCADORIA"))));
+    }
+    {
+        TConsultaAberta c(Modulo.sdsConsultaLoc,
+                          QStringLiteral("select first 1 I.ORDEM, I.ITEM_ESTOQUE, I.QUANTIDADE from (") + itens
+                              + QStringLiteral(") I where I.QUANTIDADE < 0 order by I.ORDEM"));
+        if (!c.Vazia())
+            Recusa(QStringLiteral("mtError#$#O item [%1] da linha %2 tem quantidade negativa [%3].\r\n"
+                                  "Consolidação não será executada!")
+                       .arg(c.Texto("ITEM_ESTOQUE"), c.Texto("ORDEM"),
+                            rtl::FormatFloat(QStringLiteral("###,##0.####"), c.Valor("QUANTIDADE"))));
+    }
+    if (!Args.GravarDados)
+        return;
+    {
+        TConsultaAberta c(
+            Modulo.sdsConsultaLoc,
+            QStringLiteral("select first 1 E.ITEM_ESTOQUE_PUB from (") + itens
+                + rtl::Preenche(QStringLiteral(") I inner join PEC_ITEM_RELACAO R on R.EMPRESA = %1"
+                                               " and R.ITEM_PUBLICO = I.ITEM_ESTOQUE"
+                                               " inner join PEC_ITEM_ESTOQUE E on E.EMPRESA = R.EMPRESA"
+                                               " and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE"
+                                               " where not exists (select 1 from PEC_ITEM_REVENDA P"
+                                               " where P.EMPRESA = %1 and P.REVENDA = %2"
+                                               " and P.ITEM_ESTOQUE = R.ITEM_ESTOQUE)"
+                                               " order by I.ORDEM"),
+                                EmpresaSessao(), RevendaSessao()));
+        if (!c.Vazia())
+            Recusa(QStringLiteral("mtError#$#O item [%1] não possui estoque cadastrado na revenda [%2]: "
+                                  "a entrada do item não seria movimentada.\r\n"
+                                  "Consolidação não será executada!")
+                       .arg(c.Texto("ITEM_ESTOQUE_PUB"), QString::number(RevendaSessao())));
+    }
+    {
+        TConsultaAberta c(
+            Modulo.sdsConsultaLoc,
+            rtl::Preenche(QStringLiteral("select first 1 C.CONDICAO, C.VAL_OPERACAO_CONDICAO"
+                                         " from FAT_OPERACAO_CONDICAO C"
+                                         " left join FAT_CONDICAO_PAGAMENTO P on P.EMPRESA = C.EMPRESA"
+                                         " and P.CONDICAO = C.CONDICAO"
+                                         " where C.EMPRESA = %1 and C.REVENDA = %2 and C.OPERACAO = %3"
+                                         " and C.VAL_OPERACAO_CONDICAO < 0"
+                                         " and coalesce(P.TIPO_PAGTO, '') not in ('A', 'B')"
+                                         " order by C.CONTADOR"),
+                          EmpresaSessao(), RevendaSessao(), qint64(Cab("FATOPERACAO"))));
+        if (!c.Vazia())
+            Recusa(QStringLiteral("mtError#$#Condição de pagamento [%1] com valor negativo [%2]: "
+                                  "os títulos seriam gravados com valor negativo.\r\n"
+                                  "Consolidação não será executada!")
+                       .arg(c.Texto("CONDICAO"),
+                            rtl::FormatFloat(QStringLiteral("###,##0.00"), c.Valor("VAL_OPERACAO_CONDICAO"))));
+    }
 }

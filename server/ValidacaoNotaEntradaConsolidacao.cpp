@@ -9,6 +9,7 @@
 
 #include "framework/udmConexao.h"
 #include "platform/data/DBClient.h"
+#include "platform/data/DBErrors.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "server/PostagensNotaEntrada.h"
@@ -21,6 +22,13 @@ namespace {
 
 const char *const kMsgNotaNaoEncontrada =
     "mtError#$#Nota fiscal não encontrada para consolidação.";
+const char *const kMsgNotaJaConsolidada =
+    "mtError#$#Nota fiscal já consolidada (em outra estação): não será consolidada novamente.";
+const char *const kMsgNotaCancelada =
+    "mtError#$#Nota fiscal cancelada: consolidação não será executada!";
+const char *const kMsgNotaEmUso =
+    "mtError#$#Nota fiscal em consolidação ou cancelamento em outra estação: consolidação não será "
+    "executada! ";
 const char *const kMsgErroTransacionaNota =
     "mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.";
 const char *const kMsgErroIntegracao =
@@ -37,7 +45,19 @@ TdmConexao &ConexaoObrigatoria()
 
 QString TValidacaoNotaEntrada::MontaSQLStatusConsolidada() const
 {
-    return QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA    SET STATUS = 'F' ") + FiltroNotaSessao();
+    return QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA    SET STATUS = 'F' ") + FiltroNotaSessao()
+           + QStringLiteral("   AND (STATUS IS NULL OR STATUS NOT IN ('F', 'C'))");
+}
+
+QString TValidacaoNotaEntrada::MotivoNaoConsolidada()
+{
+    TConsultaAberta c(Modulo.SqlDataSet(QStringLiteral("sdsAux")),
+                      QStringLiteral("SELECT STATUS FROM FAT_MOVIMENTO_CAPA ") + FiltroNotaSessao());
+    if (c.Vazia())
+        return QString::fromUtf8(kMsgNotaNaoEncontrada);
+    if (c.Texto("STATUS") == QLatin1String("C"))
+        return QString::fromUtf8(kMsgNotaCancelada);
+    return QString::fromUtf8(kMsgNotaJaConsolidada);
 }
 
 QString TValidacaoNotaEntrada::LeTipoAtendimento()
@@ -66,13 +86,13 @@ bool TValidacaoNotaEntrada::PostaEstoque(IPostagensNotaEntrada *Postagens,
         QString mensagem;  // the workshop's reason; the stock module's text is what is shown
         return Postagens->TransacionaNotaOficina(
             conexao, EmpresaSessao(), RevendaSessao(), int(Cab("CONTATO")),
-            Cab("NUMERO_NOTA_FISCAL"), int(Cab("CONTADOR")), CabTexto("SERIE_NOTA_FISCAL"),
-            CabTexto("TIPO_TRANSACAO"), QStringLiteral("D"), bancoDados, dataHora, mensagem,
+            Cab("NUMERO_NOTA_FISCAL"), int(Cab("CONTADOR")), CabChave("SERIE_NOTA_FISCAL"),
+            CabChave("TIPO_TRANSACAO"), QStringLiteral("D"), bancoDados, dataHora, mensagem,
             QString());
     }
     return Postagens->TransacionaNota(conexao, EmpresaSessao(), RevendaSessao(),
-                                      Cab("NUMERO_NOTA_FISCAL"), CabTexto("SERIE_NOTA_FISCAL"),
-                                      CabTexto("TIPO_TRANSACAO"), int(Cab("CONTADOR")),
+                                      Cab("NUMERO_NOTA_FISCAL"), CabChave("SERIE_NOTA_FISCAL"),
+                                      CabChave("TIPO_TRANSACAO"), int(Cab("CONTADOR")),
                                       bancoDados, QStringLiteral("N"), dataHora, cbPfMensagem,
                                       QStringLiteral("null"), true)
            == 0;
@@ -109,14 +129,34 @@ void TValidacaoNotaEntrada::ConsolidaNota()
     TSQLDataSet *sdsAAux = Modulo.SqlDataSet(QStringLiteral("sdsAAux"));
     sdsAAux->Close();
     sdsAAux->SetCommandText(MontaSQLStatusConsolidada());
-    const int linhas = sdsAAux->ExecSQL(true);
-    // The statement uses the session's company and dealership: an invoice of
-    // another one, or one gone meanwhile, changes no row, and posting its
-    // stock would leave the posted invoice open. A driver that cannot tell
-    // how many rows changed answers a negative count: then the run goes on.
-    if (linhas == 0) {
+    // The status statement is the consolidation's guard: it takes the
+    // header's row for this transaction, so another workstation that
+    // consolidates or cancels the same invoice waits for it and then finds
+    // the row changed. An invoice consolidated or cancelled since this run
+    // read it changes no row. The statement uses the session's company and
+    // dealership: an invoice of another one, or one gone meanwhile, changes
+    // no row either; posting its stock would post it twice or leave it open.
+    // A driver that cannot tell how many rows changed answers a negative
+    // count: then the run goes on.
+    int linhas = 0;
+    try {
+        linhas = sdsAAux->ExecSQL(true);
+    } catch (const EDatabaseError &e) {
+        // The row was held by another workstation that has since written
+        // it (or still holds it): the engine reports a conflict. Any other
+        // failure reaches the caller as before.
+        const QString texto = e.Message();
+        if (!EhConflito(texto))
+            throw;
         desfaz();
-        Envia(QString::fromUtf8(kMsgNotaNaoEncontrada));
+        Envia(QString::fromUtf8(kMsgNotaEmUso) + texto.simplified());
+        bLcErroConsolidacao = true;
+        return;
+    }
+    if (linhas == 0) {
+        const QString motivo = MotivoNaoConsolidada();
+        desfaz();
+        Envia(motivo);
         bLcErroConsolidacao = true;
         return;
     }
@@ -134,6 +174,9 @@ void TValidacaoNotaEntrada::ConsolidaNota()
     }
     if (!IntegraFinanceiro(*postagens)) {
         desfaz();
+        const QString texto = postagens->MensagemErroFinanceiro();
+        if (!texto.isEmpty())
+            Envia(QStringLiteral("mtError#$#") + texto);
         Envia(QString::fromUtf8(kMsgErroIntegracao));
         bLcErroConsolidacao = true;
         return;

@@ -222,8 +222,8 @@ void TValidacaoNotaEntrada::GravaImpostosReformaItem(const RItemLista &r)
     cds->ParamByName(QStringLiteral("Empresa")).SetAsInteger(EmpresaSessao());
     cds->ParamByName(QStringLiteral("Revenda")).SetAsInteger(RevendaSessao());
     cds->ParamByName(QStringLiteral("NumeroNota")).SetAsFloat(Cab("NUMERO_NOTA_FISCAL"));
-    cds->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabTexto("SERIE_NOTA_FISCAL"));
-    cds->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabTexto("TIPO_TRANSACAO"));
+    cds->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabChave("SERIE_NOTA_FISCAL"));
+    cds->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabChave("TIPO_TRANSACAO"));
     cds->ParamByName(QStringLiteral("Contador")).SetAsInteger(int(Cab("CONTADOR")));
     cds->ParamByName(QStringLiteral("OrdemItem")).SetAsInteger(int(Item("ORDEM")));
     cds->Open();

@@ -250,7 +250,7 @@ void TValidacaoNotaEntrada::LeItemEstoque(TDadosEstoque &Dados)
         !codItem->IsNull()
             ? codItem->AsInteger()
             : Modulo.RetornaCodTributacao(EmpresaSessao(), RevendaSessao(),
-                                          CabTexto("TIPO_TRANSACAO"), Dados.CodigoTributacaoE, 0,
+                                          CabChave("TIPO_TRANSACAO"), Dados.CodigoTributacaoE, 0,
                                           QString(), 0);
     if (sLcCalculaPisCofins == QLatin1String("N")) {
         Dados.BasePis = 0;
@@ -427,8 +427,8 @@ void TValidacaoNotaEntrada::LeImpostosReforma(RItemLista &r)
     cds->ParamByName(QStringLiteral("Empresa")).SetAsInteger(int(Cab("EMPRESA")));
     cds->ParamByName(QStringLiteral("Revenda")).SetAsInteger(int(Cab("REVENDA")));
     cds->ParamByName(QStringLiteral("NumeroNota")).SetAsFloat(Cab("NUMERO_NOTA_FISCAL"));
-    cds->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabTexto("SERIE_NOTA_FISCAL"));
-    cds->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabTexto("TIPO_TRANSACAO"));
+    cds->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabChave("SERIE_NOTA_FISCAL"));
+    cds->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabChave("TIPO_TRANSACAO"));
     cds->ParamByName(QStringLiteral("Contador")).SetAsInteger(int(Cab("CONTADOR")));
     cds->ParamByName(QStringLiteral("OrdemItem")).SetAsInteger(r.OrdemItem);
     cds->Open();
@@ -473,7 +473,7 @@ void TValidacaoNotaEntrada::CalculaAliquotasPisCofins(RItemLista &r, const TDado
     }
     double pisNCM = 0, cofinsNCM = 0, basePisNCM = 0, baseCofinsNCM = 0;
     Modulo.RetornaPctPisPctCofins(EmpresaSessao(), RevendaSessao(), CabTexto("UF_CLIENTE"),
-                                  CabTexto("TIPO_TRANSACAO"), int(Cab("CLIENTE")),
+                                  CabChave("TIPO_TRANSACAO"), int(Cab("CLIENTE")),
                                   Dados.CodigoTributacaoE, QStringLiteral("P"), QString(),
                                   Dados.PosicaoFiscal, pisNCM, cofinsNCM, basePisNCM,
                                   baseCofinsNCM);

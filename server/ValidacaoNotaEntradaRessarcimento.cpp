@@ -18,8 +18,8 @@ void TValidacaoNotaEntrada::ReabreItens()
     cdsItens->ParamByName(QStringLiteral("Empresa")).SetAsInteger(EmpresaSessao());
     cdsItens->ParamByName(QStringLiteral("Revenda")).SetAsInteger(RevendaSessao());
     cdsItens->ParamByName(QStringLiteral("NumeroNota")).SetAsFloat(Cab("NUMERO_NOTA_FISCAL"));
-    cdsItens->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabTexto("SERIE_NOTA_FISCAL"));
-    cdsItens->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabTexto("TIPO_TRANSACAO"));
+    cdsItens->ParamByName(QStringLiteral("SerieNota")).SetAsString(CabChave("SERIE_NOTA_FISCAL"));
+    cdsItens->ParamByName(QStringLiteral("TipoTransacao")).SetAsString(CabChave("TIPO_TRANSACAO"));
     cdsItens->ParamByName(QStringLiteral("Contador")).SetAsInteger(int(Cab("CONTADOR")));
     cdsItens->Open();
 }

@@ -68,7 +68,7 @@ void TValidacaoNotaEntrada::CalculaICMSRetidoItem(TPassoItem &s)
             r.vlr_base_ICMSRET_ARecol = CalculaBaseICMSRetido(r, true);
             const double p = Modulo.RetornaPctAcrescCargaTributaria(
                 EmpresaSessao(), RevendaSessao(), int(Cab("CLIENTE")), r.CodTributacao,
-                CabTexto("TIPO_TRANSACAO"), CabTexto("UF_CLIENTE"));
+                CabChave("TIPO_TRANSACAO"), CabTexto("UF_CLIENTE"));
             if (p <= 0) {
                 if (r.Aliq_ICMS_Aux_Outros <= 0)
                     r.vlr_base_ICMSRET_ARecol = r.vlr_ICMSRET_ARecol = 0;

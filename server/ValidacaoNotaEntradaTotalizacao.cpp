@@ -57,9 +57,9 @@ QString TValidacaoNotaEntrada::FiltroNotaSessao() const
     return rtl::Preenche(QStringLiteral(" WHERE EMPRESA = %1   AND REVENDA = %2   AND TIPO_TRANSACAO = %3"
                                         "   AND NUMERO_NOTA_FISCAL = %4   AND SERIE_NOTA_FISCAL = %5"
                                         "   AND CONTADOR = %6"),
-                         EmpresaSessao(), RevendaSessao(), rtl::QuotedStr(CabTexto("TIPO_TRANSACAO")),
+                         EmpresaSessao(), RevendaSessao(), rtl::QuotedStr(CabChave("TIPO_TRANSACAO")),
                          DigitosSQL(CabTexto("NUMERO_NOTA_FISCAL")),
-                         rtl::QuotedStr(CabTexto("SERIE_NOTA_FISCAL")), DigitosSQL(CabTexto("CONTADOR")));
+                         rtl::QuotedStr(CabChave("SERIE_NOTA_FISCAL")), DigitosSQL(CabTexto("CONTADOR")));
 }
 
 QString TValidacaoNotaEntrada::MontaSQLSomaItens() const
@@ -221,8 +221,8 @@ void TValidacaoNotaEntrada::RateiaFretePFEPisCofinsST(double TotalNota)
     const double pisST = Cab("VAL_PIS_SUBST_TRIBUTARIA");
     const double cofinsST = Cab("VAL_COFINS_SUBST_TRIBUTA");
     if (EhS(CabTexto("SOMA_PIS_COFINS")) && cofinsST + pisST > 0) {
-        Modulo.RateioPisCofinsST(Cab("NUMERO_NOTA_FISCAL"), CabTexto("SERIE_NOTA_FISCAL"),
-                                 CabTexto("TIPO_TRANSACAO"), int(Cab("CONTADOR")), dLcTotBasePis,
+        Modulo.RateioPisCofinsST(Cab("NUMERO_NOTA_FISCAL"), CabChave("SERIE_NOTA_FISCAL"),
+                                 CabChave("TIPO_TRANSACAO"), int(Cab("CONTADOR")), dLcTotBasePis,
                                  Cab("VAL_BASE_PIS_SUBTRIBUTA"), pisST,
                                  Cab("VAL_BASE_COFINS_SUBTRIBUTA"), cofinsST);
         ConfereGravacao(Modulo.cdsItens);

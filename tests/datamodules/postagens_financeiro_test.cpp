@@ -228,7 +228,11 @@ TEST_F(PostagensFinanceiroEntrada, ParcelaRecusadaDesfazTudo)
     const QStringList estoque = Estoque();
     Valida();
     EXPECT_TRUE(erro);
-    EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(kErro2114)})) << Erros().join('|').toStdString();
+    // The engine's refusal reaches the user before the consolidation's error.
+    ASSERT_EQ(Erros().size(), 2) << Erros().join('|').toStdString();
+    EXPECT_TRUE(Erros()[0].startsWith(QStringLiteral("mtError#$#insert into FIN_TITULO: "))) << Erros()[0].toStdString();
+    EXPECT_TRUE(Erros()[0].contains(QStringLiteral("parcela recusada pelo teste"))) << Erros()[0].toStdString();
+    EXPECT_EQ(Erros()[1], QString::fromUtf8(kErro2114));
     EXPECT_EQ(Status(), QStringLiteral("A"));
     EXPECT_EQ(Estoque(), estoque);
     EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
@@ -239,5 +243,106 @@ TEST_F(PostagensFinanceiroEntrada, ParcelaRecusadaDesfazTudo)
     erro = false;
     EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
     EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(TitulosPagar(), esperados);
+}
+
+// A cancellation of the consolidated purchase that the database refuses
+// (its payables cannot be deleted) fails and tells why.
+TEST_F(PostagensFinanceiroEntrada, CancelamentoRecusadoDizPorque)
+{
+    nota.Grava(db);
+    ASSERT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    ASSERT_EQ(Status(), QStringLiteral("F"));
+    db.load({QStringLiteral("create exception E_EXCLUSAO_TESTE 'exclusão recusada pelo teste'"),
+             QStringLiteral("create trigger T_EXCLUSAO_TESTE for FIN_TITULO before delete as begin"
+                            " exception E_EXCLUSAO_TESTE; end")});
+    TSQLConnection *c = conexao->SQLConnection;
+    TDBXTransaction *t = c->BeginTransaction();
+    callback.Recebidas.clear();
+    const bool cancelado = postagens->FinanceiroServer()->IntegraFinanceiro(
+        c, 1, 1, 88, "INTERBASE", "S", "C", "10/03/2025", &callback, 7, QString(), QString(), -1);
+    c->RollbackFreeAndNil(t);
+    EXPECT_FALSE(cancelado);
+    ASSERT_EQ(Erros().size(), 1) << callback.Recebidas.join('|').toStdString();
+    EXPECT_TRUE(Erros()[0].startsWith(QString::fromUtf8("mtError#$#Cancelamento da integração financeira da "
+                                                        "operação [88] não efetuado: delete from FIN_TITULO: ")))
+        << Erros()[0].toStdString();
+    EXPECT_TRUE(Erros()[0].contains(QString::fromUtf8("exclusão recusada pelo teste"))) << Erros()[0].toStdString();
+    EXPECT_EQ(TitulosPagar(), esperados);
+}
+
+// Lines, conditions and stock rows the postings would take as they come are
+// refused before anything is written: the invoice's rows, the stock and the
+// titles stay as they were.
+TEST_F(PostagensFinanceiroEntrada, EntradaInconsistenteRecusadaSemNadaGravar)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList faz;
+        QStringList desfaz;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"linha de quantidade negativa",
+         {"update FAT_MOVIMENTO_ITEM set QUANTIDADE = -3"},
+         {"update FAT_MOVIMENTO_ITEM set QUANTIDADE = 1"},
+         "mtError#$#O item [101] da linha 1 tem quantidade negativa [-3].\r\nConsolidação não será executada!"},
+        {"item sem estoque na revenda",
+         {"delete from PEC_ITEM_REVENDA"},
+         {"insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE)"
+          " values (1, 1, 101, 5, 50.00)"},
+         "mtError#$#O item [P101] não possui estoque cadastrado na revenda [1]: a entrada do item não seria "
+         "movimentada.\r\nConsolidação não será executada!"},
+        {"estoque só em outra revenda",
+         {"update PEC_ITEM_REVENDA set REVENDA = 2"},
+         {"update PEC_ITEM_REVENDA set REVENDA = 1"},
+         "mtError#$#O item [P101] não possui estoque cadastrado na revenda [1]: a entrada do item não seria "
+         "movimentada.\r\nConsolidação não será executada!"},
+        {"condição de valor negativo",
+         {"update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = -1000.00"},
+         {"update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = 1000.00"},
+         "mtError#$#Condição de pagamento [10] com valor negativo [-1.000,00]: os títulos seriam gravados com "
+         "valor negativo.\r\nConsolidação não será executada!"},
+        {"nota sem itens com total de mercadorias",
+         {"delete from FAT_MOVIMENTO_ITEM"},
+         {},
+         "mtError#$#Nota fiscal sem itens: o total das mercadorias informado [1.000,00] não tem itens que o "
+         "componham.\r\nConsolidação não será executada!"},
+    };
+    nota.Grava(db);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load(c.faz);
+        const QStringList capa = Linhas(QStringLiteral("select * from FAT_MOVIMENTO_CAPA"));
+        const QStringList itens = Linhas(QStringLiteral("select * from FAT_MOVIMENTO_ITEM order by ORDEM"));
+        const QStringList estoque = Estoque();
+        callback.Recebidas.clear();
+        erro = false;
+        EXPECT_FALSE(Valida());
+        EXPECT_TRUE(erro);
+        EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(c.mensagem)})) << Erros().join('|').toStdString();
+        EXPECT_EQ(Linhas(QStringLiteral("select * from FAT_MOVIMENTO_CAPA")), capa);
+        EXPECT_EQ(Linhas(QStringLiteral("select * from FAT_MOVIMENTO_ITEM order by ORDEM")), itens);
+        EXPECT_EQ(Estoque(), estoque);
+        EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
+        EXPECT_FALSE(conexao->EmTransacao());
+        db.load(c.desfaz);
+    }
+}
+
+// A series stored with blanks around it is the invoice's own: the invoice
+// is found, posted and integrated under it.
+TEST_F(PostagensFinanceiroEntrada, SerieComBrancosConsolida)
+{
+    nota.Serie = QStringLiteral(" A ");
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select '[' || SERIE_NOTA_FISCAL || ']', STATUS from FAT_MOVIMENTO_CAPA")),
+              QStringList({"[ A ]|F"}));
+    EXPECT_EQ(Linhas(QStringLiteral("select distinct CALCULADO from FAT_MOVIMENTO_ITEM")), QStringList({"F"}));
+    EXPECT_EQ(Coluna(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA")).toDouble(), 6.0);
     EXPECT_EQ(TitulosPagar(), esperados);
 }

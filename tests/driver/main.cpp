@@ -25,10 +25,40 @@
 //   numera N TABELA CAMPO                  N numbers of the general counter
 //                                          through the general module, one
 //                                          per line
+//   consolida NUMERO DD/MM/AAAA [DENTRO SEGUE]
+//                                          the incoming-invoice validation
+//                                          with consolidation of invoice
+//                                          NUMERO (company and dealership 1,
+//                                          series '1', type 'E01', counter
+//                                          1) on that processing date, with
+//                                          the postings the general modules
+//                                          install; each message on a line
+//                                          "mensagem: ...", then
+//                                          "resultado: consolidada" or
+//                                          "resultado: recusada". With
+//                                          DENTRO and SEGUE, the stock
+//                                          posting (inside the transaction)
+//                                          first creates DENTRO and waits
+//                                          for SEGUE
+//   cancela NUMERO DD/MM/AAAA              the cancellation of that invoice
+//                                          as a cancelling workstation runs
+//                                          it: in one transaction, the
+//                                          consolidated header taken first,
+//                                          then the stock posting and the
+//                                          financial integration in mode
+//                                          "C"; messages and "resultado:
+//                                          cancelada" or "resultado:
+//                                          recusada"
 //
 // Exit status: 0 done, 1 the action failed (the reason on standard error),
 // 2 the start-up failed (its box on standard error), 3 wrong arguments.
 #include "check/ComandosVerificacao.h"
+#include "datamodules/PostagensNotaEntradaModulos.h"
+#include "framework/BrevikUtilsCallback.h"
+#include "platform/data/DBClient.h"
+#include "platform/data/DBErrors.h"
+#include "platform/data/SqlExpr.h"
+#include "server/udmGeralServer.h"
 #include "check/Principal.h"
 #include "datamodules/udmGeral.h"
 #include "framework/MsgErro.h"
@@ -44,6 +74,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -220,6 +251,145 @@ int Numera(const QStringList &a)
     return 0;
 }
 
+// Writes every message of the operation on standard output and answers
+// yes.
+class TMensagensDriver : public TDBXCallback
+{
+public:
+    TJSONValue Execute(const TJSONValue &Arg) override
+    {
+        Escreve(stdout, QStringLiteral("mensagem: ")
+                            + QString::fromStdString(Arg.is_string() ? Arg.get<std::string>() : Arg.dump())
+                                  .replace(u'\n', u' ')
+                                  .replace(u'\r', u' '));
+        return true;
+    }
+};
+
+// The postings of the general modules, the stock posting held at its start
+// (inside the consolidation's transaction) until the test lets it go on.
+class TPostagensRetidas : public TPostagensNotaEntradaModulos
+{
+public:
+    TPostagensRetidas(QString dentro, QString segue) : m_dentro(std::move(dentro)), m_segue(std::move(segue)) {}
+    int TransacionaNota(TSQLConnection *Conexao, int Empresa, int Revenda, double NumeroNotaFiscal,
+                        const QString &SerieNotaFiscal, const QString &TipoTransacao, int Contador,
+                        const QString &BancoDados, const QString &Acao, const QString &DataHoraOperacao,
+                        TDBXCallback *cbPfMensagem, const QString &Origem, bool AtualizaPertenceTerceiros) override
+    {
+        QFile f(m_dentro);
+        if (f.open(QIODevice::WriteOnly))
+            f.close();
+        Aguarda(m_segue);
+        return TPostagensNotaEntradaModulos::TransacionaNota(Conexao, Empresa, Revenda, NumeroNotaFiscal,
+                                                            SerieNotaFiscal, TipoTransacao, Contador, BancoDados,
+                                                            Acao, DataHoraOperacao, cbPfMensagem, Origem,
+                                                            AtualizaPertenceTerceiros);
+    }
+
+private:
+    QString m_dentro;
+    QString m_segue;
+};
+
+void SessaoDaNota(const QString &data)
+{
+    const QDate d = QDate::fromString(data, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        Falha(QStringLiteral("not a date (DD/MM/AAAA): %1").arg(data));
+    Aplicacao->SetEmpresa(1);
+    Aplicacao->SetRevenda(1);
+    Aplicacao->SetUFRevenda(QStringLiteral("SP"));
+    Aplicacao->SetDataProcessamento(rtl::EncodeDate(d.year(), d.month(), d.day()));
+}
+
+QString ChaveNota(int numero)
+{
+    return QStringLiteral(" where EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = %1"
+                          " and SERIE_NOTA_FISCAL = '1' and TIPO_TRANSACAO = 'E01' and CONTADOR = 1")
+        .arg(numero);
+}
+
+int Consolida(const QStringList &a)
+{
+    if (a.size() != 2 && a.size() != 4)
+        return 3;
+    const int numero = Inteiro(a[0]);
+    SessaoDaNota(a[1]);
+    TdmGeralServer *servidor = dmGeral->Servidor();
+    if (a.size() == 4)
+        servidor->SetPostagensNotaEntrada(std::make_shared<TPostagensRetidas>(a[2], a[3]));
+    TClientDataSet chave;
+    chave.FieldDefs().Add(QStringLiteral("EMPRESA"), ftInteger);
+    chave.FieldDefs().Add(QStringLiteral("REVENDA"), ftInteger);
+    chave.FieldDefs().Add(QStringLiteral("NUMERO_NOTA_FISCAL"), ftFloat);
+    chave.FieldDefs().Add(QStringLiteral("SERIE_NOTA_FISCAL"), ftString, 5);
+    chave.FieldDefs().Add(QStringLiteral("TIPO_TRANSACAO"), ftString, 5);
+    chave.FieldDefs().Add(QStringLiteral("CONTADOR"), ftInteger);
+    chave.CreateDataSet();
+    chave.AppendRecord({1, 1, double(numero), QStringLiteral("1"), QStringLiteral("E01"), 1});
+    DataPacket nota = chave.Data();
+    DataPacket di;
+    TMensagensDriver mensagens;
+    bool erro = false;
+    const bool fim = servidor->ValidaItensNotaEntrada(nota, di, true, false, false, false, false, 0, 0, false,
+                                                      false, 0, false, false, false, false, false, false, false,
+                                                      false, erro, &mensagens, false, false, 0);
+    Escreve(stdout, fim && !erro ? QStringLiteral("resultado: consolidada") : QStringLiteral("resultado: recusada"));
+    return 0;
+}
+
+int Cancela(const QStringList &a)
+{
+    if (a.size() != 2)
+        return 3;
+    const int numero = Inteiro(a[0]);
+    SessaoDaNota(a[1]);
+    TMensagensDriver mensagens;
+    IPostagensNotaEntrada *postagens = dmGeral->Servidor()->PostagensNotaEntrada();
+    TSQLConnection *conexao = dmConexao->SQLConnection;
+    const auto recusa = [&](const QString &texto) {
+        if (dmConexao->EmTransacao())
+            dmConexao->RollbackTransacao();
+        if (!texto.isEmpty())
+            mensagens.Execute(TJSONValue(texto.toStdString()));
+        Escreve(stdout, QStringLiteral("resultado: recusada"));
+        return 0;
+    };
+    if (!dmConexao->IniciaTransacao())
+        Falha(dmConexao->GetMensagemErro());
+    int fatOperacao = 0;
+    try {
+        TSQLDataSet q;
+        q.SetSQLConnection(conexao);
+        q.SetCommandText(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = STATUS") + ChaveNota(numero)
+                         + QStringLiteral(" and STATUS = 'F'"));
+        if (q.ExecSQL(true) == 0)
+            return recusa(QStringLiteral("mtError#$#Nota fiscal não consolidada: cancelamento não efetuado."));
+        q.SetCommandText(QStringLiteral("select FATOPERACAO from FAT_MOVIMENTO_CAPA") + ChaveNota(numero));
+        q.Open();
+        fatOperacao = q.FieldByName(QStringLiteral("FATOPERACAO"))->AsInteger();
+        q.Close();
+    } catch (const EDatabaseError &e) {
+        return recusa(QStringLiteral("mtError#$#Nota fiscal em uso em outra estação: cancelamento não efetuado. ")
+                      + e.Message());
+    }
+    const QString bancoDados = Aplicacao->BancoDados();
+    if (postagens->TransacionaNota(conexao, 1, 1, numero, QStringLiteral("1"), QStringLiteral("E01"), 1,
+                                   bancoDados, QStringLiteral("C"), dmGeral->Servidor()->DataHoraBD(false, true),
+                                   &mensagens, QStringLiteral("null"), true)
+        != 0)
+        return recusa(postagens->MensagemErroEstoque());
+    if (!postagens->IntegraFinanceiro(conexao, 1, 1, fatOperacao, bancoDados, QStringLiteral("S"),
+                                      QStringLiteral("C"), rtl::DateTimeToStr(Aplicacao->DataProcessamento()),
+                                      &mensagens, Aplicacao->Usuario(), QString(), QString(), -1))
+        return recusa(QString());
+    if (!dmConexao->ComitaTransacao())
+        return recusa(dmConexao->GetMensagemErro());
+    Escreve(stdout, QStringLiteral("resultado: cancelada"));
+    return 0;
+}
+
 int Executa(QStringList argumentos)
 {
     if (argumentos.size() < 2)
@@ -256,6 +426,10 @@ int Executa(QStringList argumentos)
                 resultado = Carga(argumentos);
             else if (acao == QLatin1String("numera"))
                 resultado = Numera(argumentos);
+            else if (acao == QLatin1String("consolida"))
+                resultado = Consolida(argumentos);
+            else if (acao == QLatin1String("cancela"))
+                resultado = Cancela(argumentos);
             else
                 resultado = 3;
         }

@@ -22,6 +22,7 @@ public:
     bool ResultadoFinanceiro = true;
     bool LancaNoEstoque = false;
     QString MensagemEstoque;  // left in the stock module by a failed posting
+    QString MensagemFinanceiro;  // the cause a failed integration leaves
     QStringList Chamadas;
     QMap<QString, QStringList> Argumentos;  // of the last call of each, as text
 
@@ -77,6 +78,7 @@ public:
         Marca(Conexao, "financeiro");
         return ResultadoFinanceiro;
     }
+    QString MensagemErroFinanceiro() const override { return MensagemFinanceiro; }
 
 private:
     static void Marca(TSQLConnection *Conexao, const char *quem)
@@ -249,6 +251,7 @@ TEST_F(ValConsolidacao, FailedPostingOrIntegrationRollsBackAndKeepsTheRecomputed
         bool oficina;
         bool financeiro;
         const char *textoEstoque;
+        const char *textoFinanceiro;
         QStringList erros;
         QStringList chamadas;
     };
@@ -256,17 +259,21 @@ TEST_F(ValConsolidacao, FailedPostingOrIntegrationRollsBackAndKeepsTheRecomputed
     const QString e2114 =
         QStringLiteral("mtError#$#[Erro 2114] Erro na Chamada à Integração Financeira.");
     const QString negativo = QStringLiteral("Item [P101] possui quantidade negativa. Verificar!");
+    const QString recusa = QStringLiteral("insert into FIN_TITULO: violation of PRIMARY or UNIQUE KEY");
     const Caso casos[] = {
-        {"estoque com texto", "B", 2, true, true, "Item [P101] possui quantidade negativa. Verificar!",
+        {"estoque com texto", "B", 2, true, true, "Item [P101] possui quantidade negativa. Verificar!", "",
          {QStringLiteral("mtError#$#") + negativo, e2113}, {"estoque"}},
-        {"estoque sem texto", "B", 3, true, true, "", {e2113}, {"estoque"}},
+        {"estoque sem texto", "B", 3, true, true, "", "", {e2113}, {"estoque"}},
         {"oficina com texto do estoque", "R", 0, false, true, "Quantidade em Estoque do Item [P101] "
-                                                              "não permite Cancelamento/Exclusão.",
+                                                              "não permite Cancelamento/Exclusão.", "",
          {QStringLiteral("mtError#$#Quantidade em Estoque do Item [P101] não permite "
                          "Cancelamento/Exclusão."),
           e2113},
          {"oficina"}},
-        {"integração", "B", 0, true, false, "", {e2114}, {"estoque", "financeiro"}},
+        {"integração sem causa", "B", 0, true, false, "", "", {e2114}, {"estoque", "financeiro"}},
+        {"integração recusada pelo banco", "B", 0, true, false, "",
+         "insert into FIN_TITULO: violation of PRIMARY or UNIQUE KEY",
+         {QStringLiteral("mtError#$#") + recusa, e2114}, {"estoque", "financeiro"}},
     };
     Atendimento("B");
     nota.Cabecalho["VAL_FRETE"] = "25";
@@ -280,6 +287,7 @@ TEST_F(ValConsolidacao, FailedPostingOrIntegrationRollsBackAndKeepsTheRecomputed
         postagens->ResultadoOficina = c.oficina;
         postagens->ResultadoFinanceiro = c.financeiro;
         postagens->MensagemEstoque = QString::fromUtf8(c.textoEstoque);
+        postagens->MensagemFinanceiro = QString::fromUtf8(c.textoFinanceiro);
         postagens->Chamadas.clear();
         callback.Recebidas.clear();
         erro = false;
@@ -367,3 +375,37 @@ TEST_F(ValConsolidacao, NothingIsConsolidatedWhenNotRecordingOrOnlyPrinting)
 }
 
 } // namespace
+
+// Another workstation consolidated or cancelled the invoice after this run
+// read it: the status statement changes no row and nothing is posted again.
+TEST_F(ValConsolidacao, InvoiceConsolidatedOrCancelledMeanwhileIsNotPostedAgain)
+{
+    struct Caso
+    {
+        const char *status;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"F", "mtError#$#Nota fiscal já consolidada (em outra estação): não será consolidada novamente."},
+        {"C", "mtError#$#Nota fiscal cancelada: consolidação não será executada!"},
+    };
+    nota.Grava(db);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.status);
+        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = 'A'"));
+        auto v = Configurada();
+        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = '%1'").arg(QLatin1String(c.status)));
+        postagens->Chamadas.clear();
+        callback.Recebidas.clear();
+        v->ConsolidaNota();
+        EXPECT_TRUE(postagens->Chamadas.isEmpty()) << postagens->Chamadas.join(',').toStdString();
+        EXPECT_TRUE(Marcas().isEmpty());
+        EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(c.mensagem)}));
+        EXPECT_EQ(Status(), QLatin1String(c.status));
+        EXPECT_FALSE(conexao->EmTransacao());
+        DataPacket poNota;
+        bool erroNota = false;
+        v->EncerraValidacao(poNota, erroNota);
+        EXPECT_TRUE(erroNota);
+    }
+}

@@ -120,8 +120,12 @@ public:
     // a row and a relation to itself unless it is listed in SemRelacao.
     QMap<int, Colunas> Estoque;
     QList<int> SemRelacao;
-    // Any further statement, run last.
+    // Any further statement, run after the rows above.
     QStringList Extras;
+    // Every stock item gets, after Extras, a stock row of the dealership
+    // (quantity and value 0) unless one was written: an entry of an item
+    // without one is refused.
+    bool EstoqueNaRevenda = true;
     // The invoice's series (the key's text part that callers type).
     QString Serie = QStringLiteral("1");
 
@@ -185,6 +189,13 @@ public:
             sql << Insere("FAT_MOVIMENTO_ITEM", item);
         }
         sql << Extras;
+        if (EstoqueNaRevenda)
+            for (auto it = estoque.cbegin(); it != estoque.cend(); ++it)
+                sql << QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL,"
+                                      " VAL_ESTOQUE) select 1, 1, %1, 0, 0 from RDB$DATABASE where not exists"
+                                      " (select 1 from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1"
+                                      " and ITEM_ESTOQUE = %1)")
+                           .arg(it.key());
         db.load(sql);
     }
 
