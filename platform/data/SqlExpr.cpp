@@ -1,5 +1,6 @@
 // The connection and the SQL dataset over Qt SQL.
 #include "platform/data/SqlExpr.h"
+#include "platform/data/ColunasFirebird.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
 #include "platform/data/FirebirdTempoConexao.h"
@@ -82,6 +83,7 @@ TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner)
 
 TSQLConnection::~TSQLConnection()
 {
+    ApagaColunas(*this);
     if (!m_ownsQt)
         return;
     try {
@@ -150,6 +152,7 @@ void TSQLConnection::UseDatabase(const QSqlDatabase &db)
     m_external = true;
     m_ownsQt = false;
     m_qtName = db.connectionName();
+    EsqueceColunas(*this);
 }
 
 QSqlDatabase TSQLConnection::Database() const
@@ -193,6 +196,7 @@ void TSQLConnection::SetConnected(bool connected)
         throw EDatabaseError(QStringLiteral("A conexão está em uso por outra thread."));
     if (connected == Connected())
         return;
+    EsqueceColunas(*this);
     if (connected) {
         if (BeforeConnect)
             BeforeConnect(this);
@@ -348,6 +352,10 @@ void TSQLConnection::RemoveMonitor(TSQLMonitor *monitor)
 
 void TSQLConnection::TraceCommand(const QString &sql, bool abertura)
 {
+    // Every statement passes here before it runs: one that changes the
+    // structure may change the columns described.
+    if (ComandoDeEstrutura(sql))
+        EsqueceColunas(*this);
     if (m_monitors.isEmpty())
         return;
     TDBXTraceInfo info;
@@ -427,9 +435,9 @@ TLeituraColunas LeituraDaConexao(const QSqlDatabase &db, bool enableBcd)
 {
     TLeituraColunas l;
     l.Firebird = db.driverName() == QStringLiteral("QIBASE");
-    l.Utf8 = l.Firebird
-        && db.connectOptions().contains(QRegularExpression(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
-                                                           QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression utf8(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    l.Utf8 = l.Firebird && db.connectOptions().contains(utf8);
     l.CharBytes = l.Utf8 ? 4 : 1;
     l.EnableBcd = enableBcd;
     return l;
@@ -736,7 +744,8 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
     const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
-    const QVector<TSqlColumnInfo> cols = DescreveColunas(q.record(), leitura, FieldDefs(), m_tableName);
+    const QVector<TSqlColumnInfo> cols =
+        DescreveColunas(RegistroDoResultado(*m_connection, q), leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
     LeLinhas(q, cols, leitura, [this](const QVector<QVariant> &values) { AddLoadedRecord(values); });
 }
