@@ -3,8 +3,9 @@
 // devolucao, entrada_pedido, integracao_titulos): the program's session on a
 // private database with the general server module and the posting's module,
 // the transaction rolled back around every round, one call traced by the
-// connection's SQL monitor, the bare replay of what it traced, and the call
-// against its bare writes in Google Benchmark's rounds.
+// connection's SQL monitor, the bare replay of what it traced, the call
+// against its bare writes in Google Benchmark's rounds, and the call against
+// all its statements bare in interleaved rounds (ComparaChamadaEComandos).
 #include "bench_demo.h"
 #include "platform/data/CacheComandos.h"
 #include "platform/data/SqlExpr.h"
@@ -17,6 +18,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -238,6 +242,78 @@ void ComparaChamadaEGravacoes(Sessao &sessao, const char *nomeChamada, const cha
     std::printf("\nMedianas: chamada %.2f ms, gravações sozinhas %.2f ms\n", chamada, bare);
     if (bare > 0)
         std::printf("Chamada / gravações sozinhas: %.2f\n", chamada / bare);
+}
+
+// The statements of one call, as the connection's SQL monitor traced them:
+// each text with whether it was a query opened (its rows are fetched when it
+// is replayed). `chamada` runs inside a transaction rolled back afterwards.
+template <class Sessao, class F>
+std::vector<TComando> ComandosDaChamada(Sessao &sessao, F &&chamada)
+{
+    TSQLMonitor monitor;
+    std::vector<TDBXTraceInfo::TTraceFlag> tipos;
+    monitor.OnLogTrace = [&](QObject *, const TDBXTraceInfo &info) { tipos.push_back(info.TraceFlag); };
+    const QStringList trace = sessao.Rastreia(monitor, chamada, [] {});
+    if (qsizetype(tipos.size()) != trace.size())
+        Falha(QStringLiteral("o monitor perdeu o tipo de algum comando"));
+    std::vector<TComando> comandos;
+    for (qsizetype i = 0; i < trace.size(); ++i)
+        comandos.push_back({trace[i], tipos[size_t(i)] == TDBXTraceInfo::Abertura});
+    return comandos;
+}
+
+// The third figure of a posting benchmark: the same statements run as their
+// prepared shapes, with their literals bound (the engine's own execute and
+// fetch). Null until the reader of statement shapes is there; the benchmark
+// then prints the first two figures only.
+using TRepetePreparados = std::function<void(const std::vector<TComando> &)>;
+
+// The call `sessao.Integra()` against all its statements `comandos` run bare
+// as the literal texts it traced (and, with `preparados`, as prepared
+// shapes), each inside a transaction rolled back; rounds interleaved (the
+// order turns every round), medians of the times and of the per-round
+// ratios, with their range.
+template <class Sessao>
+void ComparaChamadaEComandos(Sessao &sessao, const char *nome, const std::vector<TComando> &comandos, int rodadas,
+                             const TRepetePreparados &preparados = nullptr)
+{
+    std::vector<double> chamada, literais, formas, razaoLiterais, razaoFormas;
+    for (int r = 0; r < rodadas; ++r) {
+        double c = 0, l = 0, p = 0;
+        const std::function<void()> passos[] = {
+            [&] { c = sessao.Desfeita([&] { sessao.Integra(); }); },
+            [&] { l = sessao.Desfeita([&] { sessao.Repete(comandos); }); },
+            [&] {
+                if (preparados)
+                    p = sessao.Desfeita([&] { preparados(comandos); });
+            },
+        };
+        for (int k = 0; k < 3; ++k)
+            passos[(r + k) % 3]();
+        chamada.push_back(c);
+        literais.push_back(l);
+        razaoLiterais.push_back(l > 0 ? c / l : 0);
+        if (preparados) {
+            formas.push_back(p);
+            razaoFormas.push_back(p > 0 ? c / p : 0);
+        }
+    }
+    const auto faixa = [](const std::vector<double> &v) { return std::minmax_element(v.begin(), v.end()); };
+    std::printf("\n%s: %zu comandos por chamada, %d rodadas\n", nome, comandos.size(), rodadas);
+    std::printf("  chamada %.2f ms, comandos como textos literais sozinhos %.2f ms", Mediana(chamada),
+                Mediana(literais));
+    if (preparados)
+        std::printf(", como formas preparadas sozinhos %.2f ms", Mediana(formas));
+    std::printf(" (medianas)\n");
+    const auto [minL, maxL] = faixa(razaoLiterais);
+    std::printf("  chamada / textos literais: mediana %.2f, de %.2f a %.2f\n", Mediana(razaoLiterais), *minL, *maxL);
+    if (preparados) {
+        const auto [minP, maxP] = faixa(razaoFormas);
+        std::printf("  chamada / formas preparadas: mediana %.2f, de %.2f a %.2f\n", Mediana(razaoFormas), *minP,
+                    *maxP);
+    } else {
+        std::printf("  chamada / formas preparadas: (sem o leitor de formas)\n");
+    }
 }
 
 } // namespace bench

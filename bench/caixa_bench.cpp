@@ -99,7 +99,9 @@ int main(int argc, char **argv)
                         " com um cartão de 60 parcelas e N condições à vista no caixa 1, contra seus INSERT e UPDATE (do monitor SQL)"
                         " repetidos sozinhos na mesma conexão."),
          {{QStringLiteral("--condicoes"), QStringLiteral("<N>"),
-           QStringLiteral("condições à vista da nota (padrão: 20)")}}});
+           QStringLiteral("condições à vista da nota (padrão: 20)")},
+          {QStringLiteral("--rodadas"), QStringLiteral("<R>"),
+           QStringLiteral("rodadas da chamada contra todos os seus comandos (padrão: 7)")}}});
     g_condicoes = linha.Inteiro(QStringLiteral("--condicoes"), g_condicoes, 1);
     QCoreApplication app(argc, argv);
     TestDatabase db;
@@ -109,5 +111,8 @@ int main(int argc, char **argv)
     std::printf("Nota de um cartão de 60 parcelas e %d condições à vista: %lld comandos de gravação por chamada\n", g_condicoes,
                 static_cast<long long>(g_comandos.size()));
     bench::ComparaChamadaEGravacoes(sessao, "Caixa/Integracao", "Caixa/Bare", g_comandos);
+    bench::ComparaChamadaEComandos(sessao, "Caixa",
+                                   bench::ComandosDaChamada(sessao, [&] { sessao.Integra(); }),
+                                   linha.Inteiro(QStringLiteral("--rodadas"), 7, 1));
     return 0;
 }

@@ -90,7 +90,9 @@ int main(int argc, char **argv)
                         " receber e um a pagar, contra seus INSERT, UPDATE e DELETE (do monitor SQL) repetidos"
                         " sozinhos na mesma conexão."),
          {{QStringLiteral("--parcelas"), QStringLiteral("<N>"),
-           QStringLiteral("títulos a receber da nota (padrão: 60)")}}});
+           QStringLiteral("títulos a receber da nota (padrão: 60)")},
+          {QStringLiteral("--rodadas"), QStringLiteral("<R>"),
+           QStringLiteral("rodadas da chamada contra todos os seus comandos (padrão: 7)")}}});
     g_parcelas = linha.Inteiro(QStringLiteral("--parcelas"), g_parcelas, 1);
     QCoreApplication app(argc, argv);
     TestDatabase db;
@@ -100,5 +102,8 @@ int main(int argc, char **argv)
     std::printf("Nota de %d parcelas: %lld comandos de gravação por chamada\n", g_parcelas,
                 static_cast<long long>(g_comandos.size()));
     bench::ComparaChamadaEGravacoes(sessao, "Cancelamento/Chamada", "Cancelamento/Bare", g_comandos);
+    bench::ComparaChamadaEComandos(sessao, "Cancelamento",
+                                   bench::ComandosDaChamada(sessao, [&] { sessao.Integra(); }),
+                                   linha.Inteiro(QStringLiteral("--rodadas"), 7, 1));
     return 0;
 }

@@ -102,7 +102,9 @@ int main(int argc, char **argv)
                         " de N parcelas a prazo, contra seus INSERT, UPDATE e DELETE (do monitor SQL)"
                         " repetidos sozinhos na mesma conexão."),
          {{QStringLiteral("--parcelas"), QStringLiteral("<N>"),
-           QStringLiteral("parcelas da venda devolvida (padrão: 60)")}}});
+           QStringLiteral("parcelas da venda devolvida (padrão: 60)")},
+          {QStringLiteral("--rodadas"), QStringLiteral("<R>"),
+           QStringLiteral("rodadas da chamada contra todos os seus comandos (padrão: 7)")}}});
     g_parcelas = linha.Inteiro(QStringLiteral("--parcelas"), g_parcelas, 1);
     QCoreApplication app(argc, argv);
     TestDatabase db;
@@ -112,5 +114,8 @@ int main(int argc, char **argv)
     std::printf("Devolução de %d parcelas: %lld comandos de gravação por chamada\n", g_parcelas,
                 static_cast<long long>(g_comandos.size()));
     bench::ComparaChamadaEGravacoes(sessao, "Devolucao/Integracao", "Devolucao/Bare", g_comandos);
+    bench::ComparaChamadaEComandos(sessao, "Devolucao",
+                                   bench::ComandosDaChamada(sessao, [&] { sessao.Integra(); }),
+                                   linha.Inteiro(QStringLiteral("--rodadas"), 7, 1));
     return 0;
 }

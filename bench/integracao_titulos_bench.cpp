@@ -149,5 +149,7 @@ int main(int argc, char **argv)
     std::printf("\nMedianas de %d rodadas, %d parcelas: integração %.2f ms, inserções sozinhas %.2f ms,"
                 " razão por rodada %.2fx\n",
                 rodadas, parcelas, Mediana(programa), Mediana(bare), Mediana(razoes));
+    bench::ComparaChamadaEComandos(sessao, "Integracao", bench::ComandosDaChamada(sessao, [&] { sessao.Integra(); }),
+                                   rodadas);
     return 0;
 }

@@ -254,6 +254,13 @@ int InlineParametros(QString &textoTrabalho, const TParams &params)
     return int(valores.comValor.size());
 }
 
+namespace {
+
+// The dataset's last adaptation outside SQL Server: kind, dealership, text.
+constexpr char kUltimaAdaptacao[] = "dms_ultimaAdaptacao";
+
+} // namespace
+
 void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataSet *armazem)
 {
     TContextoModulos &ctx = ContextoModulos();
@@ -261,7 +268,17 @@ void GanchoSQL(TSQLDataSet *DataSet, const TRegrasServidor &regras, TClientDataS
     const int revenda = ctx.Revenda ? ctx.Revenda() : 0;
     const QString comando = DataSet->CommandText();
     if (TipoBancoDeTexto(banco) != TTipoBanco::SqlServer) {
-        DataSet->SetCommandText(ctx.AdaptaSQL(comando, banco, revenda, false));
+        // Outside SQL Server the adapter leaves a text it adapted as it is:
+        // a dataset opened again on the text of its last open, for the same
+        // kind and dealership, keeps it without adapting it again.
+        const QVariant ultima = DataSet->property(kUltimaAdaptacao);
+        const QStringList feita = ultima.toStringList();
+        const QString revendaTexto = QString::number(revenda);
+        if (feita.size() == 3 && feita.at(0) == banco && feita.at(1) == revendaTexto && feita.at(2) == comando)
+            return;
+        const QString adaptado = ctx.AdaptaSQL(comando, banco, revenda, false);
+        DataSet->SetCommandText(adaptado);
+        DataSet->setProperty(kUltimaAdaptacao, QStringList{banco, revendaTexto, adaptado});
         return;
     }
     if (regras.Forma == TFormaGancho::InlineEmSubSelect && regras.ArmazenaComandos && armazem

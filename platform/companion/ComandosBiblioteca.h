@@ -1,11 +1,13 @@
 #pragma once
 // Statements of the companion libraries' default implementations: a prepared
-// statement with its values bound in order (never written into the text), and
+// statement with its values bound in order (never written into the text),
+// shown to the connection's trace with its values in place, and
 // the rule that a library's writes belong to the caller's open transaction, or
 // to one of their own that is committed as a whole, so nothing is left
 // half-written.
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
+#include "platform/data/SqlValores.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,16 +27,32 @@ namespace biblioteca {
     throw EDatabaseError(t);
 }
 
+// Prepares `Comando` on `q`, hands it with its values to the connection's
+// trace (a query as a query opened) and runs it with its values in order.
+// False when the engine refused it (the error is q's).
+inline bool Roda(TSQLConnection &Conexao, QSqlQuery &q, const QString &Comando,
+                 const QVariantList &Valores)
+{
+    if (!q.prepare(Comando))
+        return false;
+    Conexao.TraceCommand(TextoComValores(Comando, Valores), q.isSelect());
+    for (const QVariant &v : Valores)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// The same for a statement without values.
+inline bool Roda(TSQLConnection &Conexao, QSqlQuery &q, const QString &Comando)
+{
+    return Roda(Conexao, q, Comando, {});
+}
+
 // Runs a prepared statement with its values in order; raises on failure.
 inline QSqlQuery Executa(TSQLConnection &Conexao, const QString &Comando,
                          const QVariantList &Valores)
 {
     QSqlQuery q(Conexao.Database());
-    if (!q.prepare(Comando))
-        FalhaBanco(q);
-    for (const QVariant &v : Valores)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!Roda(Conexao, q, Comando, Valores))
         FalhaBanco(q);
     return q;
 }

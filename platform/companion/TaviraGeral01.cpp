@@ -1,5 +1,6 @@
 #include "platform/companion/TaviraGeral01.h"
 
+#include "platform/companion/ComandosBiblioteca.h"
 #include "platform/companion/Numerador.h"
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
@@ -56,7 +57,7 @@ bool CatalogoTemColuna(TSQLConnection &Conexao, TTipoBanco Tipo, const QString &
     QString comando = d.ComandoColunasTabela;
     comando.replace(QStringLiteral(":TABELA"),
                     rtl::QuotedStr(d.NomeTabelaMaiusculo ? Tabela.toUpper() : Tabela));
-    if (!q.exec(comando))
+    if (!biblioteca::Roda(Conexao, q, comando))
         return false;
     while (q.next())
         if (q.value(0).toString().trimmed().compare(Coluna.trimmed(), Qt::CaseInsensitive) == 0)
@@ -84,7 +85,7 @@ qint64 PrimeiroValor(TSQLConnection &Conexao, TTipoBanco Tipo, const QString &Ta
         || !CatalogoTemColuna(Conexao, Tipo, tabela, campo))
         return 1;
     QSqlQuery q(Conexao.Database());
-    if (!q.exec(QStringLiteral("select max(%1) from %2").arg(campo, tabela)) || !q.next())
+    if (!biblioteca::Roda(Conexao, q, QStringLiteral("select max(%1) from %2").arg(campo, tabela)) || !q.next())
         return 1;
     return q.value(0).toLongLong() + 1;
 }

@@ -118,14 +118,12 @@ void TTaviraGeral01Padrao::GravaMensagem(int UsuarioOrigem, int UsuarioDestino,
         if (ChaveMensagemOcupada(con, momento, UsuarioOrigem, UsuarioDestino))
             continue;
         QSqlQuery q(con.Database());
-        if (!q.prepare(QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM,"
-                                      " USUARIO_DESTINO, ASSUNTO, MENSAGEM, SITUACAO)"
-                                      " values (?, ?, ?, ?, ?, 'N')")))
-            FalhaBanco(q);
-        for (const QVariant &v : {QVariant(momento), QVariant(UsuarioOrigem),
-                                  QVariant(UsuarioDestino), QVariant(assunto), QVariant(texto)})
-            q.addBindValue(v);
-        if (q.exec())
+        if (biblioteca::Roda(con,
+                             q,
+                             QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM,"
+                                            " USUARIO_DESTINO, ASSUNTO, MENSAGEM, SITUACAO)"
+                                            " values (?, ?, ?, ?, ?, 'N')"),
+                             {momento, UsuarioOrigem, UsuarioDestino, assunto, texto}))
             return;
         // Another session took the same second between the look and the
         // insert: go on one second back. Any other failure is reported.

@@ -57,7 +57,7 @@ double TTaviraPecas01Padrao::MovimentaItemCon(TSQLConnection *Conexao, int Empre
                                                          " where EMPRESA = %1 and REVENDA = %2"
                                                          " and ITEM_ESTOQUE = %3"),
                                           Empresa, Revenda, ItemEstoque);
-        if (!q.exec(sql) || !q.next())
+        if (!biblioteca::Roda(*con, q, sql) || !q.next())
             return 0.0;
         return q.value(0).isNull() ? 0.0 : q.value(0).toDouble();
     } catch (...) {

@@ -666,8 +666,11 @@ std::unique_ptr<TField> CreateFieldOfType(TFieldType type)
 // ---------------------------------------------------------------------------
 TField *TFields::FindField(const QString &name) const
 {
+    // Names of another length never match in any case: most fields are
+    // passed over without comparing their letters (nor copying the name).
+    const qsizetype tamanho = name.size();
     for (TField *f : m_list)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->m_fieldName.size() == tamanho && f->m_fieldName.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
 }

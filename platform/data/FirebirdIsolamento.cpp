@@ -1,7 +1,7 @@
 #include "platform/data/FirebirdIsolamento.h"
+#include "platform/data/FirebirdCliente.h"
 #include <atomic>
 #include <cstdarg>
-#include <dlfcn.h>
 #include <ibase.h>
 #include <vector>
 
@@ -28,15 +28,7 @@ using StartMultiple = ISC_STATUS (*)(ISC_STATUS *, isc_tr_handle *, short, void 
 
 StartMultiple RealStartMultiple()
 {
-    static const StartMultiple real = [] {
-        void *lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib)
-            lib = dlopen("libfbclient.so", RTLD_NOW | RTLD_NOLOAD);
-        void *sym = lib ? dlsym(lib, "isc_start_multiple") : nullptr;
-        if (!sym)
-            sym = dlsym(RTLD_NEXT, "isc_start_multiple");
-        return reinterpret_cast<StartMultiple>(sym);
-    }();
+    static const StartMultiple real = FuncaoClienteFirebird<StartMultiple>("isc_start_multiple");
     return real;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/data/FirebirdTempoConexao.h"
+#include "platform/data/FirebirdCliente.h"
 
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <ibase.h>
 #include <vector>
 
@@ -19,15 +19,7 @@ using Attach = ISC_STATUS (*)(ISC_STATUS *, short, const ISC_SCHAR *, isc_db_han
 
 Attach RealAttach()
 {
-    static const Attach real = [] {
-        void *lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib)
-            lib = dlopen("libfbclient.so", RTLD_NOW | RTLD_NOLOAD);
-        void *sym = lib ? dlsym(lib, "isc_attach_database") : nullptr;
-        if (!sym)
-            sym = dlsym(RTLD_NEXT, "isc_attach_database");
-        return reinterpret_cast<Attach>(sym);
-    }();
+    static const Attach real = FuncaoClienteFirebird<Attach>("isc_attach_database");
     return real;
 }
 

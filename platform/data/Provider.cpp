@@ -38,6 +38,7 @@ QVariant Normalized(const TPacketField &pf, const QVariant &v)
 // Savepoint statements (no rows to count).
 void Savepoint(TSQLConnection *conn, const QString &sql)
 {
+    conn->TraceCommand(sql, false);
     QSqlQuery q(conn->Database());
     if (!q.exec(sql))
         throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text()

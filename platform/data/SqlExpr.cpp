@@ -1,6 +1,7 @@
 // The connection and the SQL dataset over Qt SQL.
 #include "platform/data/SqlExpr.h"
 #include "platform/data/CacheComandos.h"
+#include "platform/data/ColunasFirebird.h"
 #include "platform/data/DialetoBanco.h"
 #include "platform/data/FirebirdIsolamento.h"
 #include "platform/data/FirebirdTempoConexao.h"
@@ -167,6 +168,7 @@ TSQLConnection::~TSQLConnection()
 {
     // The prepared shapes go before the Qt connection.
     delete EstadoFormas(*this);
+    ApagaColunas(*this);
     if (!m_ownsQt)
         return;
     try {
@@ -270,6 +272,7 @@ void TSQLConnection::UseDatabase(const QSqlDatabase &db)
     m_external = true;
     m_ownsQt = false;
     m_qtName = db.connectionName();
+    EsqueceColunas(*this);
 }
 
 QSqlDatabase TSQLConnection::Database() const
@@ -317,6 +320,7 @@ void TSQLConnection::SetConnected(bool connected)
         return;
     LiberaComandos(*this);
     MudaTransacao(*this);
+    EsqueceColunas(*this);
     if (connected) {
         if (BeforeConnect)
             BeforeConnect(this);
@@ -477,6 +481,10 @@ void TSQLConnection::RemoveMonitor(TSQLMonitor *monitor)
 
 void TSQLConnection::TraceCommand(const QString &sql, bool abertura)
 {
+    // Every statement passes here before it runs: one that changes the
+    // structure may change the columns described.
+    if (ComandoDeEstrutura(sql))
+        EsqueceColunas(*this);
     if (m_monitors.isEmpty())
         return;
     TDBXTraceInfo info;
@@ -555,9 +563,9 @@ TLeituraColunas LeituraDaConexao(const QSqlDatabase &db, bool enableBcd)
 {
     TLeituraColunas l;
     l.Firebird = db.driverName() == QStringLiteral("QIBASE");
-    l.Utf8 = l.Firebird
-        && db.connectOptions().contains(QRegularExpression(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
-                                                           QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression utf8(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    l.Utf8 = l.Firebird && db.connectOptions().contains(utf8);
     l.CharBytes = l.Utf8 ? 4 : 1;
     l.EnableBcd = enableBcd;
     return l;
@@ -860,7 +868,8 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
     const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
-    const QVector<TSqlColumnInfo> cols = DescreveColunas(q.record(), leitura, FieldDefs(), m_tableName);
+    const QVector<TSqlColumnInfo> cols =
+        DescreveColunas(RegistroDoResultado(*m_connection, q), leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
     LeLinhas(q, cols, leitura, [this](const QVector<QVariant> &values) { AddLoadedRecord(values); });
 }

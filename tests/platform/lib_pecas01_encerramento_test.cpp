@@ -2,12 +2,14 @@
 // the item written from this month's opening and the movements the
 // stock-composition quantity check counts, month by month up to the
 // session's processing month (31/03/2025). Item 300, company 1, dealership 1.
+#include "ContaComandosFirebird.h"
 #include "TestDatabase.h"
 
 #include "platform/companion/TaviraGeral01.h"
 #include "platform/companion/TaviraPecas01.h"
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
+#include "platform/data/SqlMonitor.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QSqlQuery>
@@ -136,4 +138,33 @@ TEST_F(EncerramentoItemPadrao, SemConexaoOuComErro)
     db.exec("drop table PEC_ESTOQUEINICIAL");
     EXPECT_THROW(pecas.LancaEncerramentoItem(1, 1, 300, rtl::EncodeDate(2025, 1, 15), 0, false),
                  EDatabaseError);
+}
+
+TEST_F(EncerramentoItemPadrao, ComandosPassamPeloRastreioComSeusValores)
+{
+    TSQLMonitor monitor;
+    monitor.SetSQLConnection(&conn);
+    monitor.SetActive(true);
+    const long antes = ContagemFirebird().Executados;
+    EXPECT_TRUE(pecas.LancaEncerramentoItem(1, 1, 300, rtl::EncodeDate(2025, 1, 15), 0, false));
+    const QStringList &trace = monitor.TraceList();
+    // Every statement the engine ran is traced, each with its values in place.
+    EXPECT_EQ(ContagemFirebird().Executados - antes, trace.size());
+    ASSERT_FALSE(trace.isEmpty());
+    for (const QString &linha : trace)
+        EXPECT_FALSE(linha.contains(u'?')) << linha.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral(
+        "select QTD_CONTABIL, VAL_ESTOQUE from PEC_ESTOQUEINICIAL"
+        " where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 300 and ANO = 2025 and MES = 1")))
+        << trace.join(u'\n').toStdString();
+
+    // What the trace shows runs by itself, with the same result.
+    const QStringList saldos = Saldos();
+    db.exec(QStringLiteral("delete from PEC_ESTOQUEINICIAL where ANO = 2025 and MES in (2, 4)"));
+    db.exec(QStringLiteral("update PEC_ESTOQUEINICIAL set QTD_CONTABIL = 99, VAL_ESTOQUE = 999"
+                           " where ANO = 2025 and MES = 3"));
+    QSqlQuery q(db.database());
+    for (const QString &linha : trace)
+        ASSERT_TRUE(q.exec(linha)) << linha.toStdString() << q.lastError().text().toStdString();
+    EXPECT_EQ(Saldos(), saldos);
 }
