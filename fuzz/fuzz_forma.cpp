@@ -111,7 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::Falha("a number value is not a number of the statement");
         }
     }
-    if (Literais(forma.Texto) != sobra)
+    QStringList deixados = Literais(forma.Texto);
+    deixados.sort();
+    sobra.sort();
+    if (deixados != sobra)
         fuzz::Falha("a literal left in the shape changed");
 
     for (const TTipoParametro &t : kTipos) {
