@@ -140,6 +140,7 @@ void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int Empresa, int Revenda, 
                                                       int Condicao, bool Contabiliza)
 {
     const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
+    const TEtapa etapa(*this);
     try {
         TAdiantamento a;
         a.Revenda = RevendaTitulo >= 1 ? RevendaTitulo : Revenda;
@@ -196,7 +197,7 @@ void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int Empresa, int Revenda, 
         } else {
             comando = RemoveRefCruzada(comando);
         }
-        if (!ExecutaProtegido(comando) || Erro)
+        if (!ExecutaProtegido(comando) || etapa.Falhou())
             return;
 
         QString atualiza = QStringLiteral("update FIN_TITULO set STATUS = ") +

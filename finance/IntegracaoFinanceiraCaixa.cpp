@@ -83,6 +83,7 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
                                                const QString &TestaCaixaAberto)
 {
     const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
+    const TEtapa etapa(*this);
     try {
         sPvHold_back = sPvFloor_Plan = sPvContribuicao = QStringLiteral("S");
         const TParametrosCaixa parametros = LeParametrosCaixa(Empresa, Revenda);
@@ -156,12 +157,12 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
             return;
         ExecutaProtegido(comando);
 
-        if (Origem == QLatin1Char('N') && !Erro && TextoNota("TIPO") == QLatin1String("S"))
+        if (Origem == QLatin1Char('N') && !etapa.Falhou() && TextoNota("TIPO") == QLatin1String("S"))
             GravaPortaria(Empresa, Revenda, 0, l.Valor, QStringLiteral("N"), QStringLiteral("CX"),
                           QStringLiteral("null"), QStringLiteral("00"), l.Departamento.value_or(0),
                           l.Cliente.value_or(0), Operacao, l.Titulo);
 
-        if (IntegraContabil && !Erro) {
+        if (IntegraContabil && !etapa.Falhou()) {
             int tipoDevolucao = 1;
             {
                 TConsultaAberta p(sdsParametro,
@@ -185,7 +186,7 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
         }
 
         // A closed day accepted: every later balance of the box moves.
-        if (transporta && !Erro && l.Caixa)
+        if (transporta && !etapa.Falhou() && l.Caixa)
             AtualizaSaldoCaixa(Empresa, l.Revenda, l.Lado == QLatin1Char('P') ? -l.Valor : l.Valor, dataCaixa,
                                *l.Caixa);
     } catch (...) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -380,62 +381,67 @@ double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda
     return soma > 0 ? soma : 0;
 }
 
+// The advance payments this invoice's integration wrote: every 'AD' payment
+// under its operation made in this dealership, found by the title, the
+// installment and the payment number as written, whatever their amounts (a
+// condition whose advance could not cover it paid another amount than its
+// own). Each payment and its receipt go; the advance gets back its balance
+// and status. A payment that cannot be taken back fails the run, named.
 void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao,
                                                              const QString &BancoDados)
 {
-    const QString data =
-        DataPSql(BancoDados, cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime());
+    if (!LocalizaCondicao([this] {
+            const QString tipoPagto = Campo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
+            return tipoPagto == QLatin1String("A") || tipoPagto == QLatin1String("B");
+        }))
+        return;
+    struct TPagamento
+    {
+        int Revenda = 0, Cliente = 0, Numero = 0;
+        double Titulo = 0;
+        QString Duplicata;
+    };
+    std::vector<TPagamento> pagamentos;
+    {
+        TConsultaAberta c(sdsAuxiliar,
+                          QStringLiteral("select REVENDA, TITULO, DUPLICATA, CLIENTE, NRO_PAGAMENTO"
+                                         " from FIN_TITULO_PAGAMENTO where EMPRESA = ") +
+                              N(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") + N(Revenda) +
+                              QStringLiteral(" and OPERACAO = ") + N(Operacao) +
+                              QStringLiteral(" and TIPO = 'AD' order by REVENDA, TITULO, DUPLICATA, CLIENTE,"
+                                             " NRO_PAGAMENTO"));
+        for (sdsAuxiliar->First(); !sdsAuxiliar->Eof(); sdsAuxiliar->Next())
+            pagamentos.push_back({c.Campo("REVENDA")->AsInteger(), c.Campo("CLIENTE")->AsInteger(),
+                                  c.Campo("NRO_PAGAMENTO")->AsInteger(), c.Valor("TITULO"), c.Texto("DUPLICATA")});
+    }
     const QString hoje = DataPSql(BancoDados, DataAtual);
-    for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next()) {
-        const QString tipoPagto = Campo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
-        if (tipoPagto != QLatin1String("A") && tipoPagto != QLatin1String("B"))
-            continue;
-        const QString valor = TInsercaoTitulo::TextoDinheiro(
-            cdsCondicoesNota->FieldByName(QStringLiteral("VAL_OPERACAO_CONDICAO"))->AsFloat(),
-            QStringLiteral("VAL_OPERACAO_CONDICAO"));
-        const QString pagamento = QStringLiteral(" and TIPO = 'AD' and VAL_PAGAMENTO = ") + valor +
-                                  QStringLiteral(" and DTA_PAGAMENTO = ") + data;
-        QString titulo, duplicata, cliente, revenda;
-        {
-            TConsultaAberta c(sdsAuxiliar,
-                              QStringLiteral("select TITULO, DUPLICATA, CLIENTE, REVENDA from FIN_TITULO_PAGAMENTO"
-                                             " where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") + N(Revenda) +
-                                  QStringLiteral(" and OPERACAO = ") + N(Operacao) + pagamento);
-            if (c.Vazia())
-                continue;
-            titulo = QString::number(c.Valor("TITULO"), 'f', 0);
-            duplicata = rtl::QuotedStr(c.Texto("DUPLICATA"));
-            cliente = N(c.Campo("CLIENTE")->AsInteger());
-            revenda = N(c.Campo("REVENDA")->AsInteger());
-        }
-        const QString adiantamento = QStringLiteral(" and TITULO = ") + titulo + QStringLiteral(" and DUPLICATA = ") +
-                                     duplicata + QStringLiteral(" and CLIENTE = ") + cliente;
-        // The receipts and the payment sit in the advance's own dealership.
-        ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO where EMPRESA = ") + N(Empresa) +
-                         QStringLiteral(" and REVENDA = ") + revenda + adiantamento +
-                         QStringLiteral(" and TIPO = 'AD' and NRO_PAGAMENTO in (select NRO_PAGAMENTO from"
-                                        " FIN_TITULO_PAGAMENTO where EMPRESA = ") +
-                         N(Empresa) + QStringLiteral(" and REVENDA = ") + revenda + adiantamento + pagamento +
-                         QLatin1Char(')'));
-        ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO where EMPRESA = ") + N(Empresa) +
-                         QStringLiteral(" and REVENDA = ") + revenda + adiantamento +
-                         QStringLiteral(" and OPERACAO = ") + N(Operacao) + pagamento);
+    for (const TPagamento &p : pagamentos) {
+        const TEtapa etapa(*this);
+        // The receipt and the payment sit in the advance's own dealership.
+        const QString adiantamento =
+            QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") + N(p.Revenda) +
+            QStringLiteral(" and TITULO = ") + QString::number(p.Titulo, 'f', 0) +
+            QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") +
+            N(p.Cliente) + QStringLiteral(" and TIPO = 'AD'");
+        const QString pagamento = adiantamento + QStringLiteral(" and NRO_PAGAMENTO = ") + N(p.Numero);
+        ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO") + pagamento);
+        ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
         QString status = QStringLiteral("EM");
         try {
-            TConsultaAberta s(sdsAuxiliar,
-                              QStringLiteral("select sum(VAL_PAGAMENTO) as PAGO from FIN_TITULO_PAGAMENTO"
-                                             " where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + revenda +
-                                  QStringLiteral(" and TIPO = 'AD'") + adiantamento);
+            TConsultaAberta s(sdsAuxiliar, QStringLiteral("select sum(VAL_PAGAMENTO) as PAGO from FIN_TITULO_PAGAMENTO") +
+                                               adiantamento);
             if (!s.Vazia() && s.Valor("PAGO") > 0.004)
                 status = QStringLiteral("PP");
         } catch (...) {
             MarcaErroExcecao(QStringLiteral("EstornaAdiantamentosNota"));
         }
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + QStringLiteral(" where EMPRESA = ") +
-                         N(Empresa) + QStringLiteral(" and REVENDA = ") + revenda + adiantamento +
-                         QStringLiteral(" and TIPO = 'AD'"));
+                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + adiantamento);
+        if (etapa.Falhou())
+            EnviaMensagem(FcbEtapa, QStringLiteral("mtError#$#O pagamento ") + N(p.Numero) +
+                                        QStringLiteral(" do adiantamento ") + QString::number(p.Titulo, 'f', 0) +
+                                        QLatin1Char('-') + p.Duplicata + QStringLiteral(" do cliente ") +
+                                        N(p.Cliente) + QStringLiteral(" (revenda ") + N(p.Revenda) +
+                                        QStringLiteral(") não pôde ser estornado: cancelamento não realizado."));
     }
 }

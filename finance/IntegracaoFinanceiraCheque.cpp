@@ -152,7 +152,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int Empresa, int Revenda, 
     const auto campo = [this](const char *nome) {
         return cdsCondicoesNota->FieldByName(QString::fromLatin1(nome));
     };
-    const int antes = FalhasRegistradas();
+    const TEtapa etapa(*this);
     try {
         // The cheque number becomes the title number and the bank and agency
         // are written as numbers: each must be a whole number before any
@@ -182,24 +182,9 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int Empresa, int Revenda, 
         const int cliente = ClienteChequeCartao(Empresa, Revenda);
         const QString titulo = QString::number(*cheque);
         // Step 1: the first free installment of this cheque number ('00' first).
-        for (;;) {
-            TConsultaAberta c(sdsAuxiliar,
-                              QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and TIPO = 'CH' and TITULO = ") + titulo +
-                                  QStringLiteral(" and DUPLICATA = ") +
-                                  rtl::QuotedStr(CompletaZeros(ParcelasProcessadasChequePre, 2)) +
-                                  QStringLiteral(" and CLIENTE = ") + N(cliente));
-            if (c.Valor("QTDE") == 0)
-                break;
-            if (ParcelasProcessadasChequePre == 255) { // the counter is kept in 8 bits
-                RegistraLogIntegracao(QStringLiteral("GravaTituloCheque: "),
-                                      QStringLiteral("nenhuma parcela livre para o cheque ") + titulo);
-                MarcaErro();
-                return;
-            }
-            ++ParcelasProcessadasChequePre;
-        }
+        if (!ProcuraParcelaLivre(ParcelasProcessadasChequePre, Empresa, Revenda, *cheque,
+                                 QStringLiteral("CH"), cliente, OrigemCondicao(), FcbEtapa))
+            return;
         const QString duplicata = CompletaZeros(ParcelasProcessadasChequePre, 2);
         const double valor = campo("VAL_OPERACAO_CONDICAO")->AsFloat();
 
@@ -246,7 +231,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCheque(int Empresa, int Revenda, 
         // Step 7.
         if (!ExecutaProtegido(ins.Comando()))
             return;
-        if (FalhasRegistradas() == antes)
+        if (!etapa.Falhou())
             GravaPortaria(Empresa, Revenda, 0, valor, QStringLiteral("N"), QStringLiteral("CH"),
                           QStringLiteral("null"), duplicata, InteiroNota("DEPARTAMENTO"), cliente,
                           FatOperacao, static_cast<double>(*cheque));
@@ -289,7 +274,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
     const auto campo = [this](const char *nome) {
         return cdsCondicoesNota->FieldByName(QString::fromLatin1(nome));
     };
-    const int antes = FalhasRegistradas();
+    const TEtapa etapa(*this);
     try {
         const int cliente = ClienteChequeCartao(Empresa, Revenda);
         // Step 1: one title number for all installments of the condition.
@@ -389,7 +374,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
             (contador->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = ") + N(contador->AsInteger())));
 
         // Step 7.
-        if (FalhasRegistradas() == antes)
+        if (!etapa.Falhou())
             GravaPortaria(Empresa, Revenda, 0, valor, QStringLiteral("N"), QStringLiteral("CT"),
                           QStringLiteral("null"), duplicata, InteiroNota("DEPARTAMENTO"), cliente,
                           FatOperacao, NumeroTituloCT);

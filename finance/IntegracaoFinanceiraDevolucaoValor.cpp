@@ -137,6 +137,7 @@ void TdmIntegracaoFinanceiraServer::LancaRestoDevolucao(int Empresa, int Revenda
 
 void TdmIntegracaoFinanceiraServer::GravaDevolucaoTitulo(int Empresa, int Revenda, const QString &BancoDados)
 {
+    const TEtapa etapa(*this);
     try {
         const QString chave = ChaveTituloLancado(Empresa, Revenda);
         int numero = 1;
@@ -178,7 +179,7 @@ void TdmIntegracaoFinanceiraServer::GravaDevolucaoTitulo(int Empresa, int Revend
             .Dinheiro(QStringLiteral("VAL_DEVOLUCAO"), valor)
             .Texto(QStringLiteral("HISTORICO"), kHistoricoDevolucao + N(NotaDevolucao));
         const bool gravou = ExecutaProtegido(ins.Comando());
-        if (gravou && std::fabs(valor - saldo) < 0.001 && !Erro) {
+        if (gravou && std::fabs(valor - saldo) < 0.001 && !etapa.Falhou()) {
             if (ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = 'DE', DTA_ULTIMA_ALTERACAO = ") +
                                  DataPSql(BancoDados, DataAtual) + QStringLiteral(" where ") + chave))
                 FTitulosDevolvidos.insert(chave);

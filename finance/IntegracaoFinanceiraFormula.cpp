@@ -156,7 +156,7 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Rev
     // The titles are stamped with, and the references looked up on, this
     // call's date, not the one an earlier run of the module left.
     DataAtual = data;
-    const int falhas = FalhasRegistradas();
+    const TEtapa etapa(*this);
 
     sdsInformacaoFormula->Close();
     sdsInformacaoFormula->SetCommandText(
@@ -192,7 +192,7 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Rev
             GravaOperacaoFinanceira(Empresa, Revenda, cbPfMensagem, data, Usuario, BancoDados);
         LinhasFormula(Empresa, Revenda, operacao, BancoDados, cbPfMensagem, QStringLiteral("D"));
     }
-    return FalhasRegistradas() == falhas;
+    return !etapa.Falhou();
 }
 
 // The row loop of both settings: 'V' an invoice, 'D' a proposal.
@@ -313,14 +313,8 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
 {
     TClientDataSet *linha = cdsInformacaoFormula;
     const bool receber = t.Tipo == QLatin1String("CR");
-    // 1. The next installment.
-    if (ParcelasProcessadas == 255) {  // the counter is kept in 8 bits
-        RegistraLogIntegracao(QStringLiteral("GravaTituloFormula: "),
-                              QStringLiteral("nenhuma parcela livre para o veículo ") +
-                                  Texto(linha, "VEICULO"));
-        MarcaErro();
-        return false;
-    }
+    // 1. The next installment (ProcuraParcelaLivre refuses one past the
+    // limit).
     ++ParcelasProcessadas;
 
     // 2. The party: the finance company, the line's party, the invoice's or
@@ -358,28 +352,13 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
         t.Titulo = sPvFatura.toDouble();
     }
 
-    // 3. Past the installments already taken for the invoice number and
-    // the party.
-    for (;;) {
-        TConsultaAberta c(sdsAuxiliar,
-                          QStringLiteral("select count(*) as QUANTIDADE from FIN_TITULO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and TITULO = ") + Digitos(numeroNota) +
-                              QStringLiteral(" and DUPLICATA = ") +
-                              rtl::QuotedStr(CompletaZeros(ParcelasProcessadas, 2)) +
-                              QStringLiteral(" and TIPO = ") + rtl::QuotedStr(t.Tipo) +
-                              QStringLiteral(" and CLIENTE = ") + N(t.Cliente));
-        if (c.Valor("QUANTIDADE") <= 0)
-            break;
-        if (ParcelasProcessadas == 255) {
-            RegistraLogIntegracao(QStringLiteral("GravaTituloFormula: "),
-                                  QStringLiteral("nenhuma parcela livre para o título ") +
-                                      Digitos(numeroNota));
-            MarcaErro();
-            return false;
-        }
-        ++ParcelasProcessadas;
-    }
+    // 3. Past the installments already taken for the number written (the
+    // invoice's, or its FATURA number) and the party.
+    if (!ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo, t.Tipo, t.Cliente,
+                             QStringLiteral("Fórmula ") + Texto(linha, "FORMULA") +
+                                 QStringLiteral(", linha ") + Texto(linha, "LINHA_FORMULA"),
+                             cbPfMensagem))
+        return false;
     t.Duplicata = CompletaZeros(ParcelasProcessadas, 2);
 
     // 4. and 5. The invoice again, and its vehicle's category.

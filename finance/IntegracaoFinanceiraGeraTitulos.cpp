@@ -74,7 +74,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
     const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
     // Only the start of a run clears Erro: the loop stops on this
     // generation's own failures.
-    const int falhas = FalhasRegistradas();
+    const TEtapa etapa(*this);
     Integrou = false;
     ParcelasProcessadas = 0;
     ValorDevolucao = 0;
@@ -91,23 +91,24 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
         const bool entrada = TextoNota("TIPO") == QLatin1String("E");
         const bool saida = TextoNota("TIPO") == QLatin1String("S");
         // The invoice's last term or single-installment receivable condition
-        // takes what its earlier titles left of the invoice's taxes.
+        // that is written takes what its earlier titles left of the invoice's
+        // taxes: one the automatic return takes writes nothing.
+        const bool devolucao = ExecucaoDevolucao(TipoIntegracao);
         int ultimaReceber = -1;
         int posicao = 0;
         for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next(), ++posicao) {
             const QChar t = PrimeiraLetra(cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString());
-            if (t == QLatin1Char('F') || t == QLatin1Char('N'))
+            if ((t == QLatin1Char('F') || t == QLatin1Char('N')) && !(devolucao && CondicaoDaDevolucaoAutomatica()))
                 ultimaReceber = posicao;
         }
         // A return invoice first collects what the returned invoice's
         // change, bonus and card titles give back.
-        const bool devolucao = ExecucaoDevolucao(TipoIntegracao);
         if (devolucao) {
             cdsCondicoesNota->First();
             ColetaDevolucaoInicial(cbPfMensagem);
         }
         posicao = 0;
-        for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof() && FalhasRegistradas() == falhas;
+        for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof() && !etapa.Falhou();
              cdsCondicoesNota->Next(), ++posicao) {
             const bool integraContabil =
                 devolucao
@@ -221,7 +222,9 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosPrazo(int Empresa, int Revenda, i
                 Taxa = b.Valor("TAXA_ADMINISTRADORA_TR");
         }
     }
-    for (cdsCondicaoDias->First(); !cdsCondicaoDias->Eof(); cdsCondicaoDias->Next()) {
+    // The installments after one refused would only be refused as well.
+    const TEtapa etapa(*this);
+    for (cdsCondicaoDias->First(); !cdsCondicaoDias->Eof() && !etapa.Falhou(); cdsCondicaoDias->Next()) {
         ++ParcelasProcessadas;
         ++ParcelasProcessadasCR;
         if (entrada)
@@ -400,10 +403,18 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosCartao(int Empresa, int Revenda, 
     NumeroTituloCT = 0;
     ValorTotal = 0;
     ValorTotalPCC = 0;
-    ParcelasCartao = static_cast<std::uint8_t>(
-        cdsCondicoesNota->FieldByName(QStringLiteral("NUMERO_PARCELAS_CARTAO"))->AsInteger());
-    if (ParcelasCartao == 0)
+    ParcelasCartao = cdsCondicoesNota->FieldByName(QStringLiteral("NUMERO_PARCELAS_CARTAO"))->AsInteger();
+    if (ParcelasCartao <= 0)
         ParcelasCartao = 1;
+    // One title per installment, numbered in DUPLICATA's three characters.
+    if (ParcelasCartao > kLimiteParcelas) {
+        MarcaErro();
+        EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#") + OrigemCondicao() + QStringLiteral(": ") +
+                                        N(ParcelasCartao) + QStringLiteral(" parcelas de cartão passam de ") +
+                                        N(kLimiteParcelas) +
+                                        QStringLiteral(", o limite de parcelas de um título. Títulos não gerados."));
+        return;
+    }
     CalculaTaxaCartao();
     while (ParcelasProcessadasCartao != ParcelasCartao) {
         ++ParcelasProcessadasCartao;

@@ -8,7 +8,7 @@
 // and installment, the condition's days and bank and the due date. They differ
 // in what they leave: the driver asks no question and goes on after a failed
 // title; a state without collecting body gives the dealership state's body,
-// or client 0. The writer records its failures through MarcaErro and never
+// and a title with no body at all is refused (the run fails). The writer records its failures through MarcaErro and never
 // clears Erro; reads that fail raise to the caller, only the insert is
 // guarded.
 #include "finance/InsercaoTitulo.h"
@@ -37,6 +37,12 @@ const TdmIntegracaoFinanceiraServer::TFamiliaTributo &FamiliaICMSST()
     }();
     return familia;
 }
+
+// The refusal of a title nobody is registered to receive.
+const QString kErroSemFornecedor = QStringLiteral(
+    "mtError#$#O Fornecedor para Faturamento de ICMS ST (campo \"Fornecedor Faturamento ICMS ST\") não está "
+    "definido no Cadastro de Estados para a UF \"%1\": informe-o no Cadastro de Estados para gerar o "
+    "título a pagar de ICMS ST (GNRE).");
 
 TField *Campo(TClientDataSet *Linha, const char *Nome)
 {
@@ -77,7 +83,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, 
             " as VAL_ICMSST,\n"
             "       EST_REV.FORNEC_TIT_ICMSST_NAO_DECLAR as CLIENTE_REVENDA,\n"
             "       coalesce(EST_CLI.FORNEC_TIT_ICMSST_NAO_DECLAR, 0) as CLIENTE,\n"
-            "       CLI.NOME, PF.CPF, PJ.CGC, PAG.TIPO_PAGTO, PAG.DTA_BASE_PAGAMENTO\n"
+            "       CLI.NOME, PF.CPF, PJ.CGC, PAG.TIPO_PAGTO, PAG.DTA_BASE_PAGAMENTO, CAPA.UF_CLIENTE\n"
             "  from FIN_PARAMETRO FIN\n"
             "  join FAT_MOVIMENTO_CAPA CAPA on CAPA.EMPRESA = FIN.EMPRESA and CAPA.REVENDA = FIN.REVENDA\n"
             "  left join GER_ESTADO EST_REV on EST_REV.UF = ") +
@@ -123,15 +129,26 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloICMSST(int Empresa, int Revenda, 
     TClientDataSet *linha = cdsInformacaoSTDif;
 
     // 1. The body: the partner state's for an exit when it has one, else the
-    // dealership state's, else client 0. Nobody is asked.
+    // dealership state's. Nobody is asked. Without either there is nobody to
+    // pay: a title to client 0 would be a debt to no one, so the title is
+    // refused, naming the state whose body the exit (the partner's) or the
+    // entry (the dealership's) needs.
     const int cliente = Campo(linha, "CLIENTE")->AsInteger();
-    const int fornecedor = cliente > 0 && TipoNota == QLatin1String("S")
-                               ? cliente
-                               : Campo(linha, "CLIENTE_REVENDA")->AsInteger();
+    const bool saida = TipoNota == QLatin1String("S");
+    const int fornecedor = cliente > 0 && saida ? cliente : Campo(linha, "CLIENTE_REVENDA")->AsInteger();
+    if (fornecedor <= 0) {
+        const QString uf = saida ? Campo(linha, "UF_CLIENTE")->AsString().trimmed()
+                                 : (Aplicacao ? Aplicacao->UFRevenda() : QString());
+        RegistraLogIntegracao(QStringLiteral("GravaTituloICMSST: "),
+                              QStringLiteral("sem órgão arrecadador para a UF ") + uf);
+        MarcaErro();
+        EnviaMensagem(cbPfMensagem, kErroSemFornecedor.arg(uf));
+        return false;
+    }
 
     // 2. Free installment.
     const double titulo = Campo(linha, "NUMERO_NOTA_FISCAL")->AsFloat();
-    if (!ParcelaLivreTributo(Empresa, Revenda, titulo, fornecedor))
+    if (!ParcelaLivreTributo(Empresa, Revenda, titulo, fornecedor, linha, cbPfMensagem))
         return false;
 
     // 3. and 4. Origin (the row's, the invoice's, or none), forecast and

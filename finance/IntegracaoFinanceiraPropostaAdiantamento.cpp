@@ -35,7 +35,7 @@ QString HistoricoAntesDaNota(const QString &Historico)
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
                                                  int iPfFatOperacao, int iPfOperacao)
 {
-    const int antes = FalhasRegistradas();
+    const TEtapa etapa(*this);
     bool resultado = true;
     // Read-only working datasets on the given connection, with the module's
     // hooks; every write runs on sdsIntegraFinanceiro.
@@ -86,8 +86,11 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             const int nova = GravaOperacaoFinanceira(iPfEmpresa, iPfRevenda, nullptr, data, usuario, banco);
             const QString valor = TInsercaoTitulo::TextoDinheiro(cond.Valor, QStringLiteral("VALOR"));
 
-            // The first payment still matching: the one an earlier row of the
-            // same amount gave back is gone.
+            // The first advance payment of the invoice's operation whose
+            // advance the title generation moved to that operation (what a
+            // 'B' condition does), whatever the amount paid: a condition its
+            // advance could not cover paid less, the next one more. The one
+            // an earlier row gave back is under its new operation already.
             struct TPagamento
             {
                 int Empresa = 0, Revenda = 0, Cliente = 0, Nro = 0;
@@ -105,8 +108,8 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
                                    " where P.EMPRESA = ") +
                         N(iPfEmpresa) + QStringLiteral(" and P.REVENDA = ") + N(iPfRevenda) +
                         QStringLiteral(" and P.OPERACAO = ") + N(iPfOperacao) +
-                        QStringLiteral(" and P.TIPO = 'AD' and P.VAL_PAGAMENTO = ") + valor +
-                        QStringLiteral(" order by P.TITULO, P.DUPLICATA, P.NRO_PAGAMENTO"));
+                        QStringLiteral(" and T.OPERACAO = ") + N(iPfOperacao) +
+                        QStringLiteral(" and P.TIPO = 'AD' order by P.TITULO, P.DUPLICATA, P.NRO_PAGAMENTO"));
                 // An advance the generation never found was never paid:
                 // nothing to give back, and no statement without a key.
                 if (c.Vazia())
@@ -172,7 +175,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
         MarcaErroExcecao(QStringLiteral("VerificaADCR"));
         resultado = false;
     }
-    return resultado && FalhasRegistradas() == antes;
+    return resultado && !etapa.Falhou();
 }
 
 void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int Revenda)

@@ -101,10 +101,10 @@ bool TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta(
     const QScopedValueRollback<TDBXCallback *> mensagens(FcbEtapa, cbPfMensagem);
     // Whether this call failed, not whether the run has: a failure of an
     // earlier title must survive the link of a later one.
-    const int antes = FalhasRegistradas();
+    const TEtapa etapa(*this);
     try {
         VinculaTituloPagarProposta(Empresa, Revenda);
-        if (FalhasRegistradas() != antes)
+        if (etapa.Falhou())
             return false;
         const bool vincula = Modo == QLatin1Char('N');
         QString chave;
@@ -125,7 +125,7 @@ bool TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta(
         const auto texto = [this](const char *c) {
             return cdsInformacaoNota->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
         };
-        if (vincula && !Erro && texto("TIPO") == QLatin1String("S")
+        if (vincula && !etapa.Falhou() && texto("TIPO") == QLatin1String("S")
             && texto("SUBTIPO_TRANSACAO") == QLatin1String("N")) {
             const int operacao = cdsInformacaoNota->FieldByName(QStringLiteral("OPERACAO"))->AsInteger();
             CompensaUsadoContaPagar(Empresa, Revenda, cbPfMensagem, BancoDados, operacao);
@@ -135,7 +135,7 @@ bool TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta(
     } catch (...) {
         MarcaErroExcecao(QStringLiteral("VinculaPagamentoProposta"));
     }
-    return FalhasRegistradas() == antes;
+    return !etapa.Falhou();
 }
 
 // Link mode: the payment of the title's amount, of the condition's
@@ -194,11 +194,11 @@ bool TdmIntegracaoFinanceiraServer::LocalizaPagamentoVinculo(int Empresa, int Re
 int TdmIntegracaoFinanceiraServer::NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados)
 {
     TField *usuario = cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO"));
-    const int antes = FalhasRegistradas();
+    const TEtapa etapa(*this);
     const int numero = GravaOperacaoFinanceira(Empresa, Revenda, FcbEtapa, DataAtual,
                                                usuario->IsNull() ? -1 : usuario->AsInteger(), BancoDados);
     // No payment is written under an operation that was not.
-    return FalhasRegistradas() == antes && numero > 0 ? numero : 0;
+    return !etapa.Falhou() && numero > 0 ? numero : 0;
 }
 
 int TdmIntegracaoFinanceiraServer::ProximoPagamento(const TTituloCompensado &t)
@@ -379,6 +379,8 @@ void TdmIntegracaoFinanceiraServer::BaixaDescontoAgregado(int Empresa, int Reven
             return;
         const int usuario = cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO"))->AsInteger();
         for (const TDesconto &d : descontos) {
+            // Each payment by its own failures: the next one is still tried.
+            const TEtapa pagamento(*this);
             const int nro = ProximoPagamento(d.Receber);
             if (nro < 1)
                 continue;
@@ -388,9 +390,9 @@ void TdmIntegracaoFinanceiraServer::BaixaDescontoAgregado(int Empresa, int Reven
                 continue;
             if (!GravaPagamentoCompensado(d.Receber, nro, d.Valor, nova, Revenda, BancoDados, revendaRef, ref,
                                           nullptr, 0)
-                || Erro)
+                || pagamento.Falhou())
                 continue;
-            if (!QuitaTitulo(d.Receber, BancoDados, d.Historico, true) || Erro)
+            if (!QuitaTitulo(d.Receber, BancoDados, d.Historico, true) || pagamento.Falhou())
                 continue;
             if (!LancaContabilidade(QStringLiteral("P"), sdsIntegraFinanceiro->SQLConnection(), d.Receber.Empresa,
                                     Revenda, nova, d.Receber.Operacao, usuario, cbPfMensagem,

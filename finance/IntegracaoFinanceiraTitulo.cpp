@@ -192,3 +192,47 @@ void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda
         }
     }
 }
+
+// ---- the free installment of a title --------------------------------------------------
+
+bool TdmIntegracaoFinanceiraServer::ParcelaOcupada(int Empresa, int Revenda, double Titulo,
+                                                   const QString &Duplicata, const QString &Tipo,
+                                                   int Cliente)
+{
+    TConsultaAberta c(sdsAuxiliar,
+                      QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +
+                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          QStringLiteral(" and TITULO = ") + QString::number(Titulo, 'f', 0) +
+                          QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
+                          QStringLiteral(" and TIPO = ") + rtl::QuotedStr(Tipo) +
+                          QStringLiteral(" and CLIENTE = ") + N(Cliente));
+    return c.Valor("QTDE") > 0;
+}
+
+bool TdmIntegracaoFinanceiraServer::ProcuraParcelaLivre(int &Parcela, int Empresa, int Revenda,
+                                                        double Titulo, const QString &Tipo,
+                                                        int Cliente, const QString &Origem,
+                                                        TDBXCallback *cbPfMensagem)
+{
+    while (Parcela <= kLimiteParcelas) {
+        if (!ParcelaOcupada(Empresa, Revenda, Titulo, CompletaZeros(Parcela, 2), Tipo, Cliente))
+            return true;
+        ++Parcela;
+    }
+    const QString titulo = QString::number(Titulo, 'f', 0);
+    RegistraLogIntegracao(QStringLiteral("ProcuraParcelaLivre: "),
+                          QStringLiteral("nenhuma parcela livre para o título ") + titulo +
+                              QLatin1Char(' ') + Tipo + QStringLiteral(" do cliente ") + N(Cliente));
+    MarcaErro();
+    EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#") + Origem + QStringLiteral(": o título ") +
+                                    titulo + QStringLiteral(" não tem parcela livre até a ") +
+                                    N(kLimiteParcelas) +
+                                    QStringLiteral(", o limite de parcelas de um título. Título não gerado."));
+    return false;
+}
+
+QString TdmIntegracaoFinanceiraServer::OrigemCondicao() const
+{
+    return QStringLiteral("Condição de pagamento ") +
+           cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsString().trimmed();
+}

@@ -178,30 +178,15 @@ void TdmIntegracaoFinanceiraServer::ClienteTituloPagar(TTituloPagar &t)
 bool TdmIntegracaoFinanceiraServer::ExisteParcelaPagar(const TTituloPagar &t, int Empresa,
                                                        int Revenda, const QString &Duplicata)
 {
-    TConsultaAberta c(sdsAuxiliar,
-                      QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and TITULO = ") + t.NumeroNota() +
-                          QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-                          QStringLiteral(" and TIPO = 'CP' and CLIENTE = ") + N(t.Cliente));
-    return c.Valor("QTDE") > 0;
+    return ParcelaOcupada(Empresa, Revenda, t.Titulo, Duplicata, QStringLiteral("CP"), t.Cliente);
 }
 
 // Step 1: the installment number is raised past the payables of this title
 // and client that already hold it; the raised number stays.
 bool TdmIntegracaoFinanceiraServer::ParcelaLivrePagar(TTituloPagar &t, int Empresa, int Revenda)
 {
-    while (ExisteParcelaPagar(t, Empresa, Revenda, CompletaZeros(ParcelasProcessadas, 2))) {
-        if (ParcelasProcessadas == 255) {  // the counter is kept in 8 bits
-            RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
-                                  QStringLiteral("nenhuma parcela livre para o título ") +
-                                      t.NumeroNota());
-            MarcaErro();
-            return false;
-        }
-        ++ParcelasProcessadas;
-    }
-    return true;
+    return ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo,
+                               QStringLiteral("CP"), t.Cliente, OrigemCondicao(), FcbEtapa);
 }
 
 // Step 2.

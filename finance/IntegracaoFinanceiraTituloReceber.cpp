@@ -78,7 +78,7 @@ struct TdmIntegracaoFinanceiraServer::TTituloReceber
     QString TextoN(const char *Campo) const { return N(Campo)->AsString().trimmed(); }
     QString TextoC(const char *Campo) const { return C(Campo)->AsString().trimmed(); }
     // The condition's last installment (or its only one, kind 'N').
-    bool UltimaParcela(std::uint8_t ProcessadasCR) const
+    bool UltimaParcela(int ProcessadasCR) const
     {
         return Dias->RecordCount() == ProcessadasCR || TipoPagto == QLatin1Char('N');
     }
@@ -230,25 +230,8 @@ void TdmIntegracaoFinanceiraServer::ClienteTituloReceber(TTituloReceber &t, int 
 // title and client that already hold it; the raised number stays.
 bool TdmIntegracaoFinanceiraServer::ParcelaLivre(TTituloReceber &t, int Empresa, int Revenda)
 {
-    for (;;) {
-        TConsultaAberta c(sdsAuxiliar,
-                          QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and TITULO = ") + QString::number(t.Titulo, 'f', 0) +
-                              QStringLiteral(" and DUPLICATA = ") +
-                              rtl::QuotedStr(CompletaZeros(ParcelasProcessadas, 2)) +
-                              QStringLiteral(" and TIPO = 'CR' and CLIENTE = ") + N(t.Cliente));
-        if (c.Valor("QTDE") == 0)
-            return true;
-        if (ParcelasProcessadas == 255) {  // the counter is kept in 8 bits
-            RegistraLogIntegracao(QStringLiteral("GravaTituloReceber: "),
-                                  QStringLiteral("nenhuma parcela livre para o título ") +
-                                      QString::number(t.Titulo, 'f', 0));
-            MarcaErro();
-            return false;
-        }
-        ++ParcelasProcessadas;
-    }
+    return ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo, QStringLiteral("CR"),
+                               t.Cliente, OrigemCondicao(), FcbEtapa);
 }
 
 // Steps 3 and 6: the vehicle's category and the workshop order's warranty

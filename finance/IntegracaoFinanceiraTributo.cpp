@@ -4,8 +4,8 @@
 //
 // A family is one TFamiliaTributo record: its own columns, texts and guard.
 // The writer records its failures through MarcaErro and never clears Erro: a
-// driver learns whether a title or a question of its own failed by comparing
-// FalhasRegistradas() before and after. Reads that fail raise to the caller
+// driver learns whether a title or a question of its own failed from a
+// TEtapa taken before it. Reads that fail raise to the caller
 // (the integration's caller rolls back); only the insert is guarded.
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
@@ -292,8 +292,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
 
     // 3. The rows. The stop tests read this driver's own failures only.
     TClientDataSet *linha = cdsInformacaoSTDif;
-    const int falhasInicio = FalhasRegistradas();
-    const auto falhou = [&] { return FalhasRegistradas() != falhasInicio; };
+    const TEtapa etapa(*this);
     dPvTributoGravadoChamada = 0;
     for (linha->First(); !linha->Eof(); linha->Next()) {
         const int clienteRevenda = Campo(linha, "CLIENTE_REVENDA")->AsInteger();
@@ -318,13 +317,13 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
                 PerguntaFornecedorTributo(familia, Texto(Campo(linha, "UF_REVENDA")), cbPfMensagem);
         }
         const double destino = Campo(linha, "VAL_ICMS_PARTIL_UF_DEST")->AsFloat();
-        if (!falhou() && destino > 0) {
+        if (!etapa.Falhou() && destino > 0) {
             if (cliente != 0)
                 titulo(destino);
             else
                 PerguntaFornecedorTributo(familia, Texto(Campo(linha, "UF_CLIENTE")), cbPfMensagem);
         }
-        if (falhou())
+        if (etapa.Falhou())
             break;
     }
     return true;
@@ -363,7 +362,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int
     AbreTributo(familia, sdsFCP, cdsInformacaoFCP, Empresa, Revenda, FatOperacao, tipoNota);
 
     TClientDataSet *linha = cdsInformacaoFCP;
-    const int falhasInicio = FalhasRegistradas();
+    const TEtapa etapa(*this);
     dPvTributoGravadoChamada = 0;
     for (linha->First(); !linha->Eof(); linha->Next()) {
         const double fcpST = Campo(linha, "VAL_FCP_ST")->AsFloat();
@@ -380,7 +379,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int
                                       Texto(Campo(linha, tipoNota == QLatin1String("E") ? "UF_REVENDA"
                                                                                         : "UF_CLIENTE")),
                                       cbPfMensagem);
-            if (FalhasRegistradas() != falhasInicio)
+            if (etapa.Falhou())
                 break;
             continue;
         }
@@ -394,7 +393,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int
         titulo(pobreza, QStringLiteral("VAL_ICMS_COMB_POBREZA"));
         if (Texto(Campo(linha, "GERA_TIT_PAGAR_FCPST_ARECOLHER")) == QLatin1String("S"))
             titulo(aRecolher, QStringLiteral("VAL_FCP_ST_ARECOLHER"));
-        if (FalhasRegistradas() != falhasInicio)
+        if (etapa.Falhou())
             break;
     }
     return true;
@@ -444,7 +443,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosTributoUnico(const TFamiliaTribut
 {
     AbreTributo(Familia, sds, cds, Empresa, Revenda, FatOperacao, TipoNota);
     const QString coluna = Familia.Valores.first().Nome;
-    const int falhasInicio = FalhasRegistradas();
+    const TEtapa etapa(*this);
     dPvTributoGravadoChamada = 0;
     for (cds->First(); !cds->Eof(); cds->Next()) {
         const int fornecedor = Campo(cds, "CLIENTE_REVENDA")->AsInteger();
@@ -454,7 +453,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosTributoUnico(const TFamiliaTribut
                                coluna);
         else
             PerguntaFornecedorTributo(Familia, Texto(Campo(cds, "UF_REVENDA")), cbPfMensagem);
-        if (FalhasRegistradas() != falhasInicio)
+        if (etapa.Falhou())
             break;
     }
 }
@@ -482,8 +481,7 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
                                                        const QString &TipoNota, int Fornecedor,
                                                        const QString &CampoValor)
 {
-    const int falhas = FalhasRegistradas();
-    const auto semFalha = [&] { return FalhasRegistradas() == falhas; };
+    const TEtapa etapa(*this);
 
     // 2. Duplicate guard.
     if (!Familia.PadraoDuplicado.isEmpty()
@@ -492,7 +490,7 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
 
     // 3. Free installment.
     const double titulo = Campo(Linha, "NUMERO_NOTA_FISCAL")->AsFloat();
-    if (!ParcelaLivreTributo(Empresa, Revenda, titulo, Fornecedor))
+    if (!ParcelaLivreTributo(Empresa, Revenda, titulo, Fornecedor, Linha, cbPfMensagem))
         return false;
 
     // 4. and 5.
@@ -550,7 +548,7 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloTributo(const TFamiliaTributo &Fa
                                   nomeTitulo);
         MarcaErro();
     }
-    return semFalha();
+    return !etapa.Falhou();
 }
 
 // Step 8: the title row of the Data model, with the cross-reference
@@ -639,27 +637,14 @@ bool TdmIntegracaoFinanceiraServer::DuplicadoTributo(const TFamiliaTributo &Fami
 // Step 3: past the installments of this invoice number and body already
 // taken; the raised number stays in the module.
 bool TdmIntegracaoFinanceiraServer::ParcelaLivreTributo(int Empresa, int Revenda, double Titulo,
-                                                        int Fornecedor)
+                                                        int Fornecedor, TClientDataSet *Linha,
+                                                        TDBXCallback *cbPfMensagem)
 {
-    for (;;) {
-        TConsultaAberta c(sdsAuxiliar,
-                          QStringLiteral("select count(*) as QUANTIDADE from FIN_TITULO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and TITULO = ") + QString::number(Titulo, 'f', 0) +
-                              QStringLiteral(" and DUPLICATA = ") +
-                              rtl::QuotedStr(CompletaZeros(ParcelasProcessadas, 2)) +
-                              QStringLiteral(" and TIPO = 'CP' and CLIENTE = ") + N(Fornecedor));
-        if (c.Valor("QUANTIDADE") <= 0)
-            return true;
-        if (ParcelasProcessadas == 255) {  // the counter is kept in 8 bits
-            RegistraLogIntegracao(QStringLiteral("GravaTituloTributo: "),
-                                  QStringLiteral("nenhuma parcela livre para o título ") +
-                                      QString::number(Titulo, 'f', 0));
-            MarcaErro();
-            return false;
-        }
-        ++ParcelasProcessadas;
-    }
+    return ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, Titulo, QStringLiteral("CP"),
+                               Fornecedor,
+                               QStringLiteral("Condição de pagamento ") +
+                                   Linha->FieldByName(QStringLiteral("CONDICAO"))->AsString().trimmed(),
+                               cbPfMensagem);
 }
 
 QString TdmIntegracaoFinanceiraServer::DefineOrigemTributo(const TFamiliaTributo &Familia,

@@ -406,15 +406,21 @@ void TdmIntegracaoFinanceiraServer::ColetaDevolucaoInicial(TDBXCallback *cbPfMen
     }
 }
 
-bool TdmIntegracaoFinanceiraServer::ColetaDevolucaoCondicao(int Empresa,
-                                                            TDBXCallback *cbPfMensagem)
+bool TdmIntegracaoFinanceiraServer::CondicaoDaDevolucaoAutomatica() const
 {
     const QString tipoPagto = TextoCondicao(cdsCondicoesNota, "TIPO_PAGTO");
     const QChar tipo = tipoPagto.isEmpty() ? QChar() : tipoPagto.at(0);
-    if (tipo == QLatin1Char('D') || tipo == QLatin1Char('C')
-        || TextoCondicao(cdsCondicoesNota, "DEVOLUCAO_AUTOMATICA") != QLatin1String("S")
-        || cdsInformacaoNota->FieldByName(QStringLiteral("FATOPERACAO_ORIGINAL"))->IsNull())
+    return tipo != QLatin1Char('D') && tipo != QLatin1Char('C')
+           && TextoCondicao(cdsCondicoesNota, "DEVOLUCAO_AUTOMATICA") == QLatin1String("S")
+           && !cdsInformacaoNota->FieldByName(QStringLiteral("FATOPERACAO_ORIGINAL"))->IsNull();
+}
+
+bool TdmIntegracaoFinanceiraServer::ColetaDevolucaoCondicao(int Empresa,
+                                                            TDBXCallback *cbPfMensagem)
+{
+    if (!CondicaoDaDevolucaoAutomatica())
         return false;
+    const QString tipoPagto = TextoCondicao(cdsCondicoesNota, "TIPO_PAGTO");
     CarregaCondicaoDias(Empresa);
     if (TextoCondicao(cdsCondicoesNota, "DEVOLUCAO_AUTOMATICA_CARTAO") != QLatin1String("S"))
         NotaAtual().BuscaTitulosOrigem(tipoPagto, InteiroNota("FATOPERACAO_ORIGINAL"),

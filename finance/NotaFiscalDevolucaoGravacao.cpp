@@ -179,6 +179,7 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
 {
     TNotaFiscalDevolucao &nota = NotaEmExecucao();
     TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    const TdmIntegracaoFinanceiraServer::TEtapa etapa(m);
     const TTituloOrigem &t = ATituloOrigem;
     const int usuarioSessao = nota.Aplicacao ? nota.Aplicacao->Usuario() : 0;
     const bool contabiliza = PorTitulo || t.IntegraPeloTitulo;
@@ -197,7 +198,7 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
         } catch (...) {
             m.MarcaErroExcecao(QStringLiteral("GravaDevolucaoTitulo"));
         }
-        if (referencia == -1 || m.Erro) {
+        if (referencia == -1 || etapa.Falhou()) {
             m.MarcaErro();
             return;
         }
@@ -241,7 +242,7 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
     m.ExecutaProtegido(i.Comando());
 
     // 5. The posting of the return; a refused one fails the run.
-    if (contabiliza && !m.Erro) {
+    if (contabiliza && !etapa.Falhou()) {
         try {
             if (!LancaContabilidade(OperacaoDevolucao == -1 ? QStringLiteral("D") : QStringLiteral("DN"),
                                     m.sdsIntegraFinanceiro->SQLConnection(), t.Empresa, t.Revenda,
@@ -258,9 +259,9 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
         }
     }
     // 6. and 7.
-    if (!m.Erro)
+    if (!etapa.Falhou())
         AtualizaStatus(m, t, BancoDados);
-    if (!m.Erro)
+    if (!etapa.Falhou())
         RemoveVinculoOrigem(m, nota.Aplicacao ? nota.Aplicacao->Empresa() : t.Empresa,
                             nota.Aplicacao ? nota.Aplicacao->Revenda() : t.Revenda);
 }
@@ -270,22 +271,23 @@ void TTituloOrigem::GravaPagamentoTitulo(TTituloOrigem &ATituloOrigem, const QSt
 {
     TNotaFiscalDevolucao &nota = NotaEmExecucao();
     TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    const TdmIntegracaoFinanceiraServer::TEtapa etapa(m);
     const TTituloOrigem &t = ATituloOrigem;
     if (t.IntegraPeloTitulo) {
         const int referencia = ReferenciaPagamento(m, t, QString(), cbPfMensagem);
-        if (referencia == -1 || m.Erro) {
+        if (referencia == -1 || etapa.Falhou()) {
             m.MarcaErro();
             return;
         }
         const int numero = ProximoPagamento(m, t);
         const int operacao = NovaOperacao(nota, cbPfMensagem);
         GravaLinhaPagamento(m, t, numero, operacao, referencia, BancoDados);
-        if (!m.Erro)
+        if (!etapa.Falhou())
             LancaPagamento(nota, t, operacao, referencia, cbPfMensagem);
     } else {
         GravaLinhaPagamento(m, t, ProximoPagamento(m, t), std::nullopt, std::nullopt, BancoDados);
     }
-    if (!m.Erro)
+    if (!etapa.Falhou())
         AtualizaStatus(m, t, BancoDados);
 }
 
@@ -294,6 +296,7 @@ void TTituloOrigem::QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const Q
 {
     TNotaFiscalDevolucao &nota = NotaEmExecucao();
     TdmIntegracaoFinanceiraServer &m = *nota.dmIntegracaoFinanceiraServer;
+    const TdmIntegracaoFinanceiraServer::TEtapa etapa(m);
     TTituloOrigem pago = ATituloOrigem;
     pago.StatusDevolucao = QStringLiteral("PT");
     if (devolucao::Maior(pago.ValorPagamento, 0)) {
@@ -301,7 +304,7 @@ void TTituloOrigem::QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const Q
         bool escreve = true;
         if (pago.IntegraPeloTitulo) {
             referencia = ReferenciaPagamento(m, pago, QStringLiteral("P"), cbPfMensagem);
-            if (*referencia == -1 || m.Erro) {
+            if (*referencia == -1 || etapa.Falhou()) {
                 m.MarcaErro();
                 escreve = false;
             }
@@ -310,14 +313,14 @@ void TTituloOrigem::QuitaAdiantamentoTroco(TTituloOrigem &ATituloOrigem, const Q
             const int numero = ProximoPagamento(m, pago);
             const int operacao = NovaOperacao(nota, cbPfMensagem);
             GravaLinhaPagamento(m, pago, numero, operacao, referencia, BancoDados);
-            if (referencia && !m.Erro)
+            if (referencia && !etapa.Falhou())
                 LancaPagamento(nota, pago, operacao, *referencia, cbPfMensagem);
-            if (!m.Erro)
+            if (!etapa.Falhou())
                 AtualizaStatus(m, pago, BancoDados);
         }
     }
     // The change the returned titles did not spend goes back to the client.
-    if (!m.Erro && Ultimo && devolucao::Maior(m.ValorAdTroco, 0))
+    if (!etapa.Falhou() && Ultimo && devolucao::Maior(m.ValorAdTroco, 0))
         nota.AdicionaTituloDiferenca(TConstrutorDiferenca::Troco, m.ValorAdTroco, cbPfMensagem,
                                      &ATituloOrigem);
 }

@@ -36,8 +36,8 @@ class TInsercaoTitulo;
 // Failure rule of every step: a statement that fails goes through
 // ExecutaProtegido or MarcaErro, which set Erro and count the failure; no step
 // raises to the caller and no step clears Erro (only the start of a run does).
-// A routine that must tell whether it failed compares FalhasRegistradas()
-// before and after.
+// A routine that must tell whether it failed asks a TEtapa taken when it
+// started, never Erro.
 class TdmIntegracaoFinanceiraServer : public TModuloServidor
 {
     Q_OBJECT
@@ -85,7 +85,8 @@ public:
                            const QString &TestaCaixaAberto, int AOperacaoAnterior);
     // Gives back the vehicle-proposal advances ('B' conditions) a cancelled
     // vehicle invoice paid (iPfOperacao: its financial operation): each
-    // payment and receipt deleted, the advance open again ('PP' while other
+    // payment (the one under that operation on an advance moved to it,
+    // whatever its amount) and its receipt deleted, the advance open again ('PP' while other
     // payments remain) under a new financial operation with its history as
     // before the invoice, its accounting entry moved along. Reads on
     // cPfConexao, writes on the run's statement dataset; a failing write
@@ -155,6 +156,25 @@ public:
     // fail the run.
     void MarcaErroExcecao(const QString &Rotina);
 
+    // The one way a step tells whether it failed: taken when the step
+    // starts, Falhou() answers whether a failure was recorded since. Erro
+    // also holds the failures of earlier steps of the run, so a writer that
+    // read it would skip its own rows (gatehouse, postings, status) after any
+    // earlier failure.
+    class TEtapa
+    {
+    public:
+        explicit TEtapa(const TdmIntegracaoFinanceiraServer &Modulo)
+            : m_modulo(Modulo), m_inicio(Modulo.FalhasRegistradas())
+        {
+        }
+        bool Falhou() const { return m_modulo.FalhasRegistradas() != m_inicio; }
+
+    private:
+        const TdmIntegracaoFinanceiraServer &m_modulo;
+        int m_inicio;
+    };
+
     // ---- shared look-ups and date routines (IntegracaoFinanceiraConsultas.cpp) --
     // Whether FAT_CLIENTE_PAGTO_ESPECIAL binds the client to the company's
     // condition and that condition is special (CONDICAO_ESPECIAL 'S').
@@ -221,15 +241,19 @@ public:
     TSQLDataSet *sdsFunrural = nullptr;
     TClientDataSet *cdsInformacaoFunrural = nullptr;
 
+    // DUPLICATA holds three characters: a title has at most 999 installments,
+    // and the installment counters below reach that far.
+    static constexpr int kLimiteParcelas = 999;
+
     // ---- module state (all cleared when the module is created) -----------------
     bool Erro = false;
     double ValorTotal = 0;
     double ValorTotalPCC = 0;
-    std::uint8_t ParcelasProcessadas = 0;
-    std::uint8_t ParcelasProcessadasCartao = 0;
-    std::uint8_t ParcelasProcessadasChequePre = 0;
-    std::uint8_t ParcelasProcessadasCR = 0;
-    std::uint8_t ParcelasCartao = 0;
+    int ParcelasProcessadas = 0;
+    int ParcelasProcessadasCartao = 0;
+    int ParcelasProcessadasChequePre = 0;
+    int ParcelasProcessadasCR = 0;
+    int ParcelasCartao = 0;
     double NumeroTituloCT = 0;
     double Taxa = 0;
     int iPvIDSessao = 0;
@@ -426,6 +450,20 @@ protected:
                        const QString &Situacao, const QString &TipoTitulo,
                        const QString &NroAprovacao, const QString &Duplicata, int Departamento,
                        int Cliente, int Operacao, double Titulo);
+    // Whether a FIN_TITULO row of the company and dealership holds that
+    // title, installment, kind and client.
+    bool ParcelaOcupada(int Empresa, int Revenda, double Titulo, const QString &Duplicata,
+                        const QString &Tipo, int Cliente);
+    // The one search of every writer for its installment: from Parcela on,
+    // the first installment of the title no row holds, left in Parcela.
+    // Past kLimiteParcelas the title is refused: the failure is recorded,
+    // the message names the limit and Origem (what the title is written for,
+    // "Condição de pagamento 21") and false is answered.
+    bool ProcuraParcelaLivre(int &Parcela, int Empresa, int Revenda, double Titulo,
+                             const QString &Tipo, int Cliente, const QString &Origem,
+                             TDBXCallback *cbPfMensagem);
+    // "Condição de pagamento <CONDICAO>" of the current condition.
+    QString OrigemCondicao() const;
     // The payer of the attendance's leasing (CDC-financed) vehicle proposal of
     // this company and dealership; 0 when none applies.
     int BuscaClienteLeasing(int Empresa, int Revenda, int Contato);
@@ -770,7 +808,10 @@ protected:
                        rtl::TDateTime DataProcessamento, TDBXCallback *cbPfMensagem);
     // The origin amounts of the invoice's titles of an operation (0 for none).
     double SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao);
-    // The advance payments of the invoice's advance conditions taken back.
+    // The advance payments the invoice's operation wrote (an invoice with an
+    // advance condition) taken back, found by title and payment number
+    // whatever their amounts; each advance 'PP' or 'EM' again. A payment that
+    // cannot be taken back fails the run with a message naming it.
     void EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
 
     // ---- automatic return of origin amounts (IntegracaoFinanceiraDevolucaoValor.cpp) --
@@ -993,7 +1034,8 @@ protected:
 private:
     bool DuplicadoTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
                           int Revenda, int FatOperacao, double Valor);
-    bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor);
+    bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor,
+                             TClientDataSet *Linha, TDBXCallback *cbPfMensagem);
     TInsercaoTitulo InsercaoTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha,
                                           int Empresa, int Revenda, int FatOperacao,
                                           const QString &BancoDados, double Valor,
@@ -1019,6 +1061,9 @@ protected:
     // DEVOLUCAO_AUTOMATICA_CARTAO is 'S', the titles of its TIPO_PAGTO
     // collected; no ordinary writer runs for it. Exceptions pass.
     bool ColetaDevolucaoCondicao(int Empresa, TDBXCallback *cbPfMensagem);
+    // Whether the automatic return takes the current condition (the test of
+    // ColetaDevolucaoCondicao, nothing loaded or collected).
+    bool CondicaoDaDevolucaoAutomatica() const;
     // The writing phase of a return run, in order: the trade-in change
     // advances, the invoiced and financed titles' payments and returns, the
     // card and bonus titles' returns, the difference titles. An exception
@@ -1039,8 +1084,9 @@ protected:
     bool GeraTitulosICMSST(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
                            TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
     // One CP title of the current row of cdsInformacaoSTDif: to the partner
-    // state's body on an exit, else the dealership state's (client 0 without
-    // either); the installment, forecast and due date of the tax families,
+    // state's body on an exit, else the dealership state's (without either
+    // the title is refused with a message naming the state and the run
+    // fails); the installment, forecast and due date of the tax families,
     // the condition's bank (none: BANCO null), cross reference, insert,
     // accounting posting. The text argument is not read. Always false (the
     // result says nothing): failures travel in Erro.

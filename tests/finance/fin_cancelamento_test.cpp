@@ -230,6 +230,70 @@ TEST_F(Cancelamento, AdiantamentoDaCondicaoEstornado)
     }
 }
 
+// Two advance conditions of 100.00: the first advance (55, 20.00 of it used
+// before) could cover only 80.00 and another of the client (56) paid the
+// other 120.00. The payments are found by what links them to the invoice,
+// not by the conditions' amounts.
+class CancelamentoAdiantamentos : public Cancelamento
+{
+protected:
+    void SetUp() override
+    {
+        Cancelamento::SetUp();
+        db.exec("insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                " values (1, 30, 'A', 'ADTO')");
+        Condicao(2, 30, 100.00);
+        Condicao(3, 30, 100.00);
+        const auto pagamento = [](int titulo, int nro, const char *valor, int operacao) {
+            return QStringLiteral("insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE,"
+                                  " TIPO, NRO_PAGAMENTO, VAL_PAGAMENTO, DTA_PAGAMENTO, OPERACAO, REVENDA_PAGAMENTO)"
+                                  " values (1, 1, %1, '00', 500, 'AD', %2, %3, '2025-02-14', %4, 1)")
+                .arg(QString::number(titulo), QString::number(nro), QString::fromLatin1(valor),
+                     QString::number(operacao));
+        };
+        const auto recibo = [](int titulo, int nro) {
+            return QStringLiteral("insert into FIN_RECIBO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
+                                  " NRO_PAGAMENTO) values (1, 1, %1, '00', 500, 'AD', %2)")
+                .arg(QString::number(titulo), QString::number(nro));
+        };
+        db.load({"insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
+                 " values (1, 1, 55, '00', 500, 'AD', 100.00, 'PT')",
+                 "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
+                 " values (1, 1, 56, '00', 500, 'AD', 120.00, 'PT')",
+                 pagamento(55, 1, "20.00", 100), recibo(55, 1), pagamento(55, 2, "80.00", 300), recibo(55, 2),
+                 pagamento(56, 1, "120.00", 300), recibo(56, 1)});
+    }
+    QStringList Pagamentos()
+    {
+        return Linhas("select TITULO || '/' || NRO_PAGAMENTO from FIN_TITULO_PAGAMENTO order by TITULO, NRO_PAGAMENTO");
+    }
+};
+
+TEST_F(CancelamentoAdiantamentos, DevolvidosQualquerQueSejaOValorPago)
+{
+    EXPECT_TRUE(Cancela()) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Pagamentos(), QStringList({"55/1"}));
+    EXPECT_EQ(Linhas("select TITULO || '/' || NRO_PAGAMENTO from FIN_RECIBO"), QStringList({"55/1"}));
+    EXPECT_EQ(Linhas("select TITULO || '/' || STATUS || '/' || cast(DTA_ULTIMA_ALTERACAO as varchar(10))"
+                     " from FIN_TITULO where TIPO = 'AD' order by TITULO"),
+              QStringList({"55/PP/2025-05-20", "56/EM/2025-05-20"}));
+}
+
+TEST_F(CancelamentoAdiantamentos, PagamentoQueNaoSaiFalhaOCancelamento)
+{
+    db.load({"create exception E_PAGAMENTO_PRESO 'pagamento preso'",
+             "create trigger T_PAGAMENTO_PRESO for FIN_TITULO_PAGAMENTO before delete as begin"
+             " if (old.TITULO = 56) then exception E_PAGAMENTO_PRESO; end"});
+    TDBXTransaction *t = Compartilhada()->BeginTransaction();
+    EXPECT_FALSE(Cancela());
+    Compartilhada()->RollbackFreeAndNil(t);
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#O pagamento 1 do adiantamento 56-00 do cliente 500 (revenda 1)"
+                                      " não pôde ser estornado: cancelamento não realizado."}));
+    EXPECT_EQ(Pagamentos(), QStringList({"55/1", "55/2", "56/1"}));
+    EXPECT_EQ(Linhas("select STATUS from FIN_TITULO where TIPO = 'AD' order by TITULO"), QStringList({"PT", "PT"}));
+}
+
 TEST_F(Cancelamento, RegimeDeCaixaDesmarcaSoOAtendimentoDaNota)
 {
     db.exec("update GER_REVENDA set PCC_REGIME_CAIXA = 'S'");

@@ -75,7 +75,7 @@ protected:
     {
         ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
         m->DataAtual = EncodeDate(2026, 3, 4);
-        m->ParcelasProcessadas = static_cast<std::uint8_t>(parcelas);
+        m->ParcelasProcessadas = parcelas;
         m->NotaFiscalFatura = QLatin1Char('S');
         EXPECT_TRUE(mf->PegaInformacaoFormula(1, 1, 88, "INTERBASE", Compartilhada(), &callback));
     }
@@ -273,6 +273,51 @@ TEST_F(TitulosFormula, TitulosAReceber)
         << RefCruzadas().join('|').toStdString();
     EXPECT_EQ(RefCruzadas().filter(",R,").size(), 2) << RefCruzadas().join('|').toStdString();
     EXPECT_FALSE(m->Erro);
+}
+
+// The receivable is written under the invoice (FATURA) number it draws, so
+// its installment is searched there: '01' of that number taken, '02'.
+TEST_F(TitulosFormula, ReceberProcuraAParcelaNaFatura)
+{
+    auto servidor = std::make_unique<TdmGeralServer>(nullptr);
+    dmGeralServer = servidor.get();
+    db.load({"insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)"
+             " values (1, 1, 'FATURA', 'FIN_TITULO', 5000)",
+             // Whichever number of the two the numbering gives, its '01' is taken.
+             "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
+             " values (1, 1, 5000, '01', 800, 'CR', 'EM', 10.00)",
+             "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
+             " values (1, 1, 5001, '01', 800, 'CR', 'EM', 10.00)"});
+    Linha(1, "GERAR_TITULO = 'R'");
+    ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
+    m->DataAtual = EncodeDate(2026, 3, 4);
+    m->ParcelasProcessadas = 0;
+    m->NotaFiscalFatura = QLatin1Char('N');
+    m->sPvFatura.clear();
+    mf->PegaInformacaoFormula(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
+    dmGeralServer = nullptr;
+    EXPECT_FALSE(m->Erro) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Coluna("TITULO || '/' || DUPLICATA", "FATOPERACAO = 88"), QStringList({m->sPvFatura + "/02"}));
+    EXPECT_EQ(m->ParcelasProcessadas, 2);
+}
+
+// DUPLICATA holds three characters: installment 999 is written, the next
+// one refused with the limit and the formula line named.
+TEST_F(TitulosFormula, AteNovecentasENoventaENoveParcelas)
+{
+    Linha(1);
+    Formula(998);
+    EXPECT_EQ(TitulosGerados(), QStringList({"CP/999/800/150.00"}));
+    EXPECT_FALSE(m->Erro) << mensagens.join('|').toStdString();
+
+    db.exec("delete from FIN_TITULO");
+    contabil.chamadas.clear();
+    Formula(999);
+    EXPECT_TRUE(TitulosGerados().isEmpty());
+    EXPECT_TRUE(Lancamentos().isEmpty());
+    EXPECT_TRUE(m->Erro);
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#Fórmula 7, linha 1: o título 1001 não tem parcela livre até a 999,"
+                                      " o limite de parcelas de um título. Título não gerado."}));
 }
 
 TEST_F(TitulosFormula, FalhasDoTitulo)

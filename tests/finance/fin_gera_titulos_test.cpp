@@ -4,6 +4,8 @@
 // look-ups of the advance that pays a condition. Invoice 1001 of client 500
 // (fin_titulos_apoio.h), exit, issued 14/02/2025, CONTATO 70, department 'O'.
 #include "fin_titulos_apoio.h"
+#include "finance/NotaFiscalDevolucao.h"
+#include "framework/UAplicacao.h"
 #include "platform/data/DialetoBanco.h"
 
 #include <QSqlQuery>
@@ -198,6 +200,55 @@ TEST_F(GeracaoTitulos, ImpostosRetidosUmaVezPorNota)
     EXPECT_FALSE(modulo->bPvUltimaCondicaoReceber);
 }
 
+// DUPLICATA holds three characters: with installments '01' to '255' of
+// the invoice taken, a term condition of two installments writes '256' and
+// '257', the last taking what the first left.
+TEST_F(GeracaoTitulos, ParcelasAlemDeUmByte)
+{
+    db.exec("execute block as declare i integer = 1; begin while (i <= 255) do begin"
+            " insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
+            " values (1, 1, 1001, iif(:i < 10, '0' || :i, :i), 500, 'CR', 'EM', 1.00); i = i + 1; end end");
+    Condicao(1, 10, 100.00);
+    Dias(10, 30, 33.3333);
+    Dias(10, 60, 66.6667);
+    Gera();
+    EXPECT_FALSE(modulo->Erro) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_EQ(Linhas("select DUPLICATA || '/' || cast(VAL_TITULO as varchar(20)) from FIN_TITULO where OPERACAO = 300"
+                     " order by DUPLICATA"),
+              QStringList({"256/33.33", "257/66.67"}));
+}
+
+TEST_F(GeracaoTitulos, ImpostosRetidosNoUltimoTituloEscrito)
+{
+    // A return (subtype 'D') naming the invoice it returns (operation 5, no
+    // titles): condition 11 ('N', 600.00) is written, the last term
+    // condition (10, 400.00) is taken by the automatic return and writes
+    // nothing, so the one title written carries the invoice's whole PIS,
+    // COFINS and CSLL.
+    db.load({"update FAT_TIPO_TRANSACAO set SUBTIPO_TRANSACAO = 'D'",
+             "update FAT_MOVIMENTO_CAPA set FATOPERACAO_ORIGINAL = 5, VAL_PIS_SUBST_TRIBUTARIA = 6.50,"
+             " VAL_COFINS_SUBST_TRIBUTA = 30.00, VAL_CSLL = 10.00",
+             "insert into FAT_PESSOA_JURIDICA (CLIENTE, INCIDE_PIS_ST, INCIDE_COFINS_ST, INCIDE_CSLL)"
+             " values (500, 'S', 'S', 'S')",
+             "update FAT_CONDICAO_PAGAMENTO set DEVOLUCAO_AUTOMATICA = 'S', DEVOLUCAO_AUTOMATICA_CARTAO = 'S'"
+             " where CONDICAO = 10"});
+    FormaPagamento(11, "N");
+    Condicao(1, 11, 600.00, ", DTA_VENCIMENTO_CHEQUE", ", '2025-03-01'");
+    Condicao(2, 10, 400.00, ", DTA_VENCIMENTO_CHEQUE", ", '2025-04-01'");
+    Dias(10, 30, 100);
+    ASSERT_TRUE(modulo->CarregaInformacaoNota(1, 1, 9, QString()));
+    ASSERT_TRUE(modulo->CarregaCondicoesNota(1, 1, 9, QString()));
+    {
+        TGuardaNotaFiscalDevolucao devolucao(modulo.get(), ::Aplicacao);
+        gera->GeraTitulos(1, 1, 9, "INTERBASE", QLatin1Char('D'), &callback, QString(), QString(), -1);
+    }
+    EXPECT_FALSE(modulo->Erro) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select CONDICAO || '/' || cast(VAL_PIS as varchar(20)) || '/' || cast(VAL_COFINS as varchar(20))"
+                     " || '/' || cast(VAL_CSLL as varchar(20)) from FIN_TITULO"),
+              QStringList({"11/6.50/30.00/10.00"}));
+}
+
 // ---- cards ----------------------------------------------------------------------------
 
 class CartaoGera : public GeracaoTitulos
@@ -289,6 +340,28 @@ TEST_F(CartaoGera, UmTituloPorParcelaComAsTaxasDoBanco)
         EXPECT_EQ(modulo->NumeroDiasCartao, c.dias);
         EXPECT_EQ(modulo->sPvVencFixo, QString::fromLatin1(c.vencFixo));
     }
+}
+
+// One card title per installment up to DUPLICATA's three characters: 256
+// installments are 256 titles ('01' to '256'); 1000 are refused, naming the
+// limit and the condition, with nothing written.
+TEST_F(CartaoGera, ParcelasAlemDeUmByteAteOLimite)
+{
+    CondicaoCartao(256, "null");
+    gera->GeraTitulosCartao(1, 1, 9, "INTERBASE", &callback, -1);
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+    EXPECT_FALSE(modulo->Erro);
+    EXPECT_EQ(Conta("select count(distinct DUPLICATA) from FIN_TITULO where TIPO = 'CT'"), 256);
+    EXPECT_EQ(Linhas("select max(cast(DUPLICATA as integer)) || '/' || sum(VAL_TITULO) from FIN_TITULO"),
+              QStringList({"256/100.00"}));
+
+    db.exec("delete from FIN_TITULO");
+    CondicaoCartao(1000, "null");
+    gera->GeraTitulosCartao(1, 1, 9, "INTERBASE", &callback, -1);
+    EXPECT_TRUE(modulo->Erro);
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#Condição de pagamento 15: 1000 parcelas de cartão passam de 999,"
+                                      " o limite de parcelas de um título. Títulos não gerados."}));
+    EXPECT_EQ(Conta("select count(*) from FIN_TITULO"), 0);
 }
 
 TEST_F(CartaoGera, TitulosDaOperacaoAnteriorPassamANota)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 
 namespace {
@@ -129,8 +131,9 @@ TEST_F(ModuloFinanceiro, EstadoLimpoAoCriar)
                              m.sPvHold_back, m.sPvFloor_Plan})
         EXPECT_TRUE(v.isEmpty());
     EXPECT_TRUE(m.NotaFiscalFatura.isNull());
-    // The counters are kept in 8 bits, as the card installments rely on.
-    static_assert(sizeof(m.ParcelasCartao) == 1 && sizeof(m.ParcelasProcessadas) == 1);
+    // The counters reach the 999 installments DUPLICATA holds.
+    static_assert(std::numeric_limits<decltype(m.ParcelasProcessadas)>::max()
+                  >= TdmIntegracaoFinanceiraServer::kLimiteParcelas);
 }
 
 TEST_F(ModuloFinanceiro, CriadmServerInicializaABibliotecaComAVersaoDaSessao)

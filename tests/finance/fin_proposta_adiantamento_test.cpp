@@ -208,6 +208,22 @@ TEST_F(PropostaAdiantamento, DevolucaoRecusadaDesfazTudo)
     EXPECT_EQ(Linhas("select DUPLICATA || '/' || STATUS from FIN_TITULO where TIPO = 'CR'"), QStringList({"01/EM"}));
 }
 
+TEST_F(PropostaAdiantamento, PagamentoDeOutroValorDevolvido)
+{
+    // The advance could cover only 8,000.00 of its condition (another
+    // advance of the client paid the rest): the payment written is not the
+    // condition's amount.
+    Adiantamento(1, 6, 10000.00, "'ADIANTAMENTO PROPOSTA 41'", "'ADTO 6'");
+    Saldo(40000.00);
+    Vende();
+    db.exec("update FIN_TITULO_PAGAMENTO set VAL_PAGAMENTO = 8000.00 where TIPO = 'AD'");
+    EXPECT_TRUE(Cancela()) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Conta("FIN_TITULO_PAGAMENTO"), 0);
+    EXPECT_EQ(Conta("FIN_RECIBO"), 0);
+    EXPECT_EQ(Adiantamentos(), QStringList({"6/EM/9001/ADIANTAMENTO PROPOSTA 41/2026-03-05"}));
+    EXPECT_EQ(Lancamentos(), QStringList({"6/9001/ADTO 6"}));
+}
+
 TEST_F(PropostaAdiantamento, CondicaoBSemPagamentoNaoEhFalha)
 {
     // The advance was never paid by the invoice: nothing to give back.

@@ -814,19 +814,12 @@ TEST_F(TitulosICMSST, TitulosPorTipoDeNotaEOrgao)
          {"01/7002/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,CP,LC,S,"},
         {"saída a RJ", "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00",
          {"01/7002/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,CP,LC,S,"},
-        // Nobody is asked: the dealership state's body, then client 0.
+        // Nobody is asked: the dealership state's body (none at all:
+        // TitulosICMSST.SemOrgaoNenhumTitulo).
         {"saída a RJ sem órgão",
          "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00;"
          "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'RJ'",
          {"01/7001/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,"},
-        {"nenhum órgão",
-         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00;"
-         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null",
-         {"01/0/18.00/2026-03-12/41/237"}, "S", "BuscaRefCruzada(1,1,-1,237,41,"},
-        {"entrada com órgão só no estado do parceiro",
-         "update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00;"
-         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'SP'",
-         {"01/0/25.00/2026-03-22/40/341"}, "E", "BuscaRefCruzada(1,1,-1,341,40,"},
         // No interstate condition.
         {"venda dentro de SP",
          "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00, UF_CLIENTE = 'SP'",
@@ -869,6 +862,55 @@ TEST_F(TitulosICMSST, TitulosPorTipoDeNotaEOrgao)
         }
         EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
         EXPECT_FALSE(m->Erro);
+    }
+}
+
+// A title nobody is registered to receive is refused, naming the state
+// whose body is missing: the exit's partner state, the entry's dealership
+// state (SP).
+TEST_F(TitulosICMSST, SemOrgaoNenhumTitulo)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *ajuste;
+        const char *uf;
+    } casos[] = {
+        {"saída sem órgão em estado algum",
+         "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'S01', VAL_ICMS_RETIDO = 18.00;"
+         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null",
+         "RJ"},
+        {"entrada com órgão só no estado do parceiro",
+         "update FAT_MOVIMENTO_CAPA set VALORST_NAO_DESTACADO = 25.00;"
+         "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = null where UF = 'SP'",
+         "SP"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load({"delete from FIN_TITULO",
+                 "update FAT_MOVIMENTO_CAPA set TIPO_TRANSACAO = 'E01', UF_CLIENTE = 'RJ',"
+                 " VALORST_NAO_DESTACADO = null, VAL_ICMS_RETIDO = null",
+                 "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'",
+                 "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = 7001 where UF = 'SP'",
+                 "update GER_ESTADO set FORNEC_TIT_ICMSST_NAO_DECLAR = 7002 where UF = 'RJ'"});
+        for (const QString &ajuste : QString::fromUtf8(c.ajuste).split(';', Qt::SkipEmptyParts))
+            db.exec(ajuste);
+        contabil.chamadas.clear();
+        mensagens.clear();
+        m->Erro = false;
+        const int falhas = m->FalhasRegistradas();
+        GeraICMSST();
+        EXPECT_TRUE(Titulos().isEmpty());
+        EXPECT_TRUE(contabil.chamadas.isEmpty()) << contabil.chamadas.join('|').toStdString();
+        EXPECT_EQ(mensagens,
+                  QStringList({QStringLiteral("mtError#$#O Fornecedor para Faturamento de ICMS ST (campo "
+                                              "\"Fornecedor Faturamento ICMS ST\") não está definido no Cadastro "
+                                              "de Estados para a UF \"") +
+                               QString::fromLatin1(c.uf) +
+                               QStringLiteral("\": informe-o no Cadastro de Estados para gerar o título a pagar "
+                                              "de ICMS ST (GNRE).")}));
+        EXPECT_TRUE(m->Erro);
+        EXPECT_EQ(m->FalhasRegistradas(), falhas + 1);
     }
 }
 
