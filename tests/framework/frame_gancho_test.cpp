@@ -340,3 +340,32 @@ TEST_F(FrameGanchoAberto, HandlersLeaveTheDatasetsWithTheModule)
     EXPECT_TRUE(sds->AfterOpen);  // a handler the module did not give stays
     sds->Close();
 }
+
+// Outside SQL Server a text the adapter gave back is not adapted again on the
+// next open; a new text, another dealership or another kind is.
+TEST_F(FrameGanchoAberto, AdaptedTextIsNotAdaptedAgain)
+{
+    ContextoDeTeste ctx(QStringLiteral("INTERBASE"));
+    ContextoModulos().AdaptaSQL = [&ctx](const QString &sql, const QString &b, int r, bool f) {
+        ctx.chamadas.push_back({sql, b, r, f});
+        return sql.endsWith(QLatin1String(" ")) ? sql : sql + u' ';
+    };
+    ServidorDeTeste servidor(RegrasGeralServer(), QStringLiteral("Texto"), QStringLiteral("select ID from TST_FRAME"));
+    servidor.VinculaDataSets(&conexao);
+    const auto abre = [&] {
+        servidor.sds->Open();
+        servidor.sds->Close();
+    };
+    abre();
+    abre();
+    ASSERT_EQ(ctx.chamadas.size(), 1u);
+    EXPECT_EQ(servidor.sds->CommandText(), QStringLiteral("select ID from TST_FRAME "));
+
+    servidor.sds->SetCommandText(QStringLiteral("select NOME from TST_FRAME"));
+    abre();
+    EXPECT_EQ(ctx.chamadas.size(), 2u);
+    ContextoModulos().Revenda = [] { return 9; };
+    abre();
+    ASSERT_EQ(ctx.chamadas.size(), 3u);
+    EXPECT_EQ(ctx.chamadas[2].revenda, 9);
+}
