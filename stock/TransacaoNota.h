@@ -141,7 +141,8 @@ public:
     void CopiaVendedoresDevolucao();   // 6. vendors of a return
     void LeItens();                    // 7. item query into cdsTrNF02 and the second copy
     // 8. Takes back the pending workshop and counter parts the invoice had
-    // delivered (Acao "E" with the update-pending-items switch).
+    // delivered (Acao "E", or "C" of an entry, with the update-pending-items
+    // switch).
     virtual void EstornaPecasPendentes();
     // One row of the reversal (TransacaoNotaPendentes.cpp): the request the
     // row's order served at the order's dealership given back what it got.
