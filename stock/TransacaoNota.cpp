@@ -188,6 +188,7 @@ void TTransacaoNota::Prepara()
     TAplicacao &apl = AplicacaoObrigatoria();
     DataOperacaoSQL = DataPSql(Args.BancoDados, DataHoraOperacao);
     DataHoraOperacaoSQL = DataHoraPSql(Args.BancoDados, DataHoraOperacao);
+    DataHoraMensagem = DataHoraOperacao;
     UsuarioSessao = apl.Usuario();
     DataHoraSessao = apl.DataHora(false, true);
     SerieAjuste = Args.SerieNotaFiscal == QLatin1String("AJMI");
