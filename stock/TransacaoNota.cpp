@@ -75,7 +75,10 @@ int TTransacaoNota::Executa()
         LeAtendimento();
         CopiaVendedoresDevolucao();
         LeItens();
-        if (Args.Acao == QLatin1String("E") && AtualizaItemPendente)
+        // A cancelled entry gives back the requests it served as a deleted
+        // one does: its stock goes, so their allocations go too.
+        if (AtualizaItemPendente
+            && (Args.Acao == QLatin1String("E") || (Args.Acao == QLatin1String("C") && Tipo == QLatin1Char('E'))))
             EstornaPecasPendentes();
         if (AtendimentoBoutique)
             GravaCapaBoutique();
@@ -185,6 +188,7 @@ void TTransacaoNota::Prepara()
     TAplicacao &apl = AplicacaoObrigatoria();
     DataOperacaoSQL = DataPSql(Args.BancoDados, DataHoraOperacao);
     DataHoraOperacaoSQL = DataHoraPSql(Args.BancoDados, DataHoraOperacao);
+    DataHoraMensagem = DataHoraOperacao;
     UsuarioSessao = apl.Usuario();
     DataHoraSessao = apl.DataHora(false, true);
     SerieAjuste = Args.SerieNotaFiscal == QLatin1String("AJMI");

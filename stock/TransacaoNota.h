@@ -142,7 +142,8 @@ public:
     void CopiaVendedoresDevolucao();   // 6. vendors of a return
     void LeItens();                    // 7. item query into cdsTrNF02 and the second copy
     // 8. Takes back the pending workshop and counter parts the invoice had
-    // delivered (Acao "E" with the update-pending-items switch).
+    // delivered (Acao "E", or "C" of an entry, with the update-pending-items
+    // switch).
     virtual void EstornaPecasPendentes();
     // One row of the reversal (TransacaoNotaPendentes.cpp): the request the
     // row's order served at the order's dealership given back what it got.
@@ -236,10 +237,11 @@ public:
     // one beyond the dealership's tolerance.
     virtual void VerificaDivergenciaPrecos();
     // The time stamp of a notice from UsuarioOrigem to UsuarioDestino: the
-    // operation time moved back one second at a time until GER_MENSAGEM has
-    // no message of that pair at that second; its DataHoraPSql literal. The
-    // operation time (and its literal) stays moved for the rest of the call,
-    // so every later notice is stamped before this one.
+    // notices' clock (DataHoraMensagem) moved back one second at a time until
+    // GER_MENSAGEM has no message of that pair at that second; its
+    // DataHoraPSql literal. The clock stays moved for the rest of the call,
+    // so every later notice is stamped before this one; the operation time
+    // itself does not move.
     QString CarimboMensagem(int UsuarioOrigem, int UsuarioDestino);
     // Marks the row's order line received (Acao "N") or reopens it (cancel,
     // delete), after reading what the line had received before.
@@ -299,6 +301,10 @@ public:
     rtl::TDateTime DataHoraOperacao = 0;
     QString DataOperacaoSQL;       // DataPSql of the operation time
     QString DataHoraOperacaoSQL;   // DataHoraPSql of the operation time
+    // The notices' own clock: starts at the operation time and only moves
+    // back (CarimboMensagem), so the dates the call writes stay on the
+    // operation's day and month.
+    rtl::TDateTime DataHoraMensagem = 0;
     int UsuarioSessao = 0;
     rtl::TDateTime DataHoraSessao = 0;  // base of the FCI batch time stamps
     bool SerieAjuste = false;      // SerieNotaFiscal "AJMI"

@@ -236,15 +236,15 @@ void TTransacaoNota::VerificaDivergenciaPrecos()
 QString TTransacaoNota::CarimboMensagem(int UsuarioOrigem, int UsuarioDestino)
 {
     for (;;) {
-        DataHoraOperacao = rtl::IncSecond(DataHoraOperacao, -1);
-        DataHoraOperacaoSQL = DataHoraPSql(Args.BancoDados, DataHoraOperacao);
+        DataHoraMensagem = rtl::IncSecond(DataHoraMensagem, -1);
+        const QString carimbo = DataHoraPSql(Args.BancoDados, DataHoraMensagem);
         const bool ocupado = LePrimeiraLinha(
             Modulo.sdsAuxMensagem,
-            QStringLiteral("SELECT USUARIO_ORIGEM   FROM GER_MENSAGEM  WHERE DTA_MENSAGEM = ") + DataHoraOperacaoSQL
+            QStringLiteral("SELECT USUARIO_ORIGEM   FROM GER_MENSAGEM  WHERE DTA_MENSAGEM = ") + carimbo
                 + QStringLiteral("   AND USUARIO_ORIGEM = ") + QString::number(UsuarioOrigem)
                 + QStringLiteral("   AND USUARIO_DESTINO = ") + QString::number(UsuarioDestino),
             [](TSQLDataSet *) {});
         if (!ocupado)
-            return DataHoraOperacaoSQL;
+            return carimbo;
     }
 }

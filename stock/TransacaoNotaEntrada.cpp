@@ -116,8 +116,8 @@ private:
     QString Empresa() const { return QString::number(t.Args.Empresa); }
     QString Revenda() const { return QString::number(t.Args.Revenda); }
     QString Item() const { return QString::number(t.Linha.ItemEstoque); }
-    // The status date: the operation time as it stands (the notices move it
-    // back by whole seconds).
+    // The status date: the operation's day (the notices' stamps move a clock
+    // of their own).
     QString DataStatus() const { return DataPSql(t.Args.BancoDados, t.DataHoraOperacao); }
 
     QString FiltroNota() const

@@ -1,6 +1,7 @@
 // The pending-part passes of the invoice stock transaction: the reversal of
-// a deleted entry (the requests it had served wait again) and the arrival of
-// a posted entry (the parts handed to the requests waiting for them).
+// a deleted or cancelled entry (the requests it had served wait again) and
+// the arrival of a posted entry (the parts handed to the requests waiting for
+// them).
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsMontaSQL.h"
@@ -46,7 +47,7 @@ bool EntreZeroETotal(double Parte, double Total)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// 8. Reversal of a deleted entry
+// 8. Reversal of a deleted or cancelled entry
 // ---------------------------------------------------------------------------
 void TTransacaoNota::EstornaPecasPendentes()
 {

@@ -17,6 +17,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,15 +106,22 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
     TRastroPendente rastro;
     rastro.Inicio(ItemEstoque);
 
-    // 2. The requests waiting for this order and item.
+    // 2. The requests waiting for this order and item, oldest contact first:
+    // the order in which the entry's own arrival step told them that their
+    // parts came, so the arrived quantity goes to the same requests.
     const QString consulta =
-        QStringLiteral("select CONTATO,        NRO_OS,        CONTADOR,        NRO_SOLICITACAO,"
-                       "        NRO_LANCAMENTO,        STATUS_PROVIDENCIA,        QUANTIDADE"
-                       "   from OFI_PECA_PENDENTE  where EMPRESA      = ")
-        + empresa + QStringLiteral("    and REVENDA      = ") + revenda
-        + QStringLiteral("    and PEDIDO       = ") + pedido
-        + QStringLiteral("    and ITEM_ESTOQUE = ") + item
-        + QStringLiteral("   and STATUS_PROVIDENCIA in (5, 6)  order by CONTATO, CONTADOR");
+        QStringLiteral("select OPP.CONTATO,        OPP.NRO_OS,        OPP.CONTADOR,        OPP.NRO_SOLICITACAO,"
+                       "        OPP.NRO_LANCAMENTO,        OPP.STATUS_PROVIDENCIA,        OPP.QUANTIDADE"
+                       "   from OFI_PECA_PENDENTE OPP"
+                       "   left outer join CAC_CONTATO CC on CC.EMPRESA = OPP.EMPRESA"
+                       "                                 and CC.REVENDA = OPP.REVENDA"
+                       "                                 and CC.CONTATO = OPP.CONTATO"
+                       "  where OPP.EMPRESA      = ")
+        + empresa + QStringLiteral("    and OPP.REVENDA      = ") + revenda
+        + QStringLiteral("    and OPP.PEDIDO       = ") + pedido
+        + QStringLiteral("    and OPP.ITEM_ESTOQUE = ") + item
+        + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in (5, 6)"
+                         "  order by CC.DTA_CONTATO, OPP.CONTATO, OPP.CONTADOR");
     rastro.BlocoSQL(QStringLiteral("CONSULTA OFI_PECA_PENDENTE: "), consulta);
     QVector<TPendente> pendentes;
     {
@@ -158,12 +166,27 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
                                + QStringLiteral("    and STATUS_PROVIDENCIA = 5"));
     };
 
+    // The requests share the invoice's quantity: each takes from what the
+    // requests before it left, so together they never get more than arrived.
+    double restante = QtdNota;
+    // The quantity a request takes, in the trace before the statements that
+    // move it; the rest stays for the requests after it.
+    const auto usa = [&](double quantidade) {
+        rastro.Linha(QStringLiteral("QUANTIDADE USADA: [") + Num(quantidade) + QLatin1Char(']'));
+        rastro.Separa();
+        restante -= quantidade;
+        return Num(quantidade);
+    };
+
     for (const TPendente &p : pendentes) {
+        // Nothing left to hand out: the remaining requests wait as they are.
+        if (!Maior(restante, 0))
+            break;
         const QString contato = QString::number(p.Contato);
-        // 3.1 The quantity the tables move by.
-        const bool pedidoMaior = p.Quantidade > QtdNota;
-        const double qtdUsada = pedidoMaior ? QtdNota : p.Quantidade;
-        const QString usada = Num(qtdUsada);
+        // 3.1 What the request may take: what is left of the invoice, at
+        // most its pending quantity.
+        const bool pedidoMaior = p.Quantidade > restante;
+        const double qtdOferecida = pedidoMaior ? restante : p.Quantidade;
         rastro.Bloco(QStringLiteral("CONSULTA OFI_PECA_PENDENTE RESULTADOS: "));
         rastro.Linha(QStringLiteral("CONTATO: [") + contato + QLatin1Char(']'));
         rastro.Linha(QStringLiteral("NRO_OS: [") + QString::number(p.NroOS) + QLatin1Char(']'));
@@ -173,6 +196,7 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
         rastro.Linha(QStringLiteral("STATUS_PROVIDENCIA: [") + p.Status + QLatin1Char(']'));
         rastro.Linha(QStringLiteral("QUANTIDADE PEDIDA: [") + Num(p.Quantidade) + QLatin1Char(']'));
         rastro.Linha(QStringLiteral("QUANTIDADE DA NOTA: [") + qtdNota + QLatin1Char(']'));
+        rastro.Linha(QStringLiteral("QUANTIDADE RESTANTE DA NOTA: [") + Num(restante) + QLatin1Char(']'));
         rastro.Separa();
         rastro.Linha(QStringLiteral("QUANTIDADE PEDIDA É MAIOR QUE A QUANTIDADE DA NOTA ? [")
                      + BooleanoParaTexto(pedidoMaior) + QLatin1Char(']'));
@@ -236,7 +260,7 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
                 + QStringLiteral("    and OPS.NRO_LANCAMENTO  = ") + QString::number(p.NroLancamento);
             rastro.Bloco(QStringLiteral("É PEDIDO DE OFICINA? [S]"));
             rastro.BlocoSQL(QStringLiteral("BUSCA QUANTIDADES NA O.S "), solicitacao);
-            LePrimeiraLinha(sdsConsultaLoc, solicitacao, [&](TSQLDataSet *q) {
+            const bool achouSolicitada = LePrimeiraLinha(sdsConsultaLoc, solicitacao, [&](TSQLDataSet *q) {
                 const auto campo = [q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
                 valDesconto = campo("VAL_DESCONTO")->AsFloat();
                 perDesconto = campo("PER_DESCONTO")->AsFloat();
@@ -260,106 +284,126 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
             if (osFechada || contatoFechado) {
                 // 4.4 Closed: the commitment goes back to free stock.
                 rastro.Bloco(QStringLiteral("O.S ESTÁ FECHADA? [S] "));
+                usa(qtdOferecida);
                 if (ComprometeItemPendente)
-                    diminuiComprometida(qtdUsada);
+                    diminuiComprometida(qtdOferecida);
                 conclui(p, 8, QString());
             } else {
                 // 4.5 Open: the part is allocated to the OS.
                 rastro.Bloco(QStringLiteral("O.S ESTÁ FECHADA? [") + BooleanoParaTexto(false) + QLatin1Char(']'));
                 const bool parcial = Maior(alocada, 0) && Maior(solicitada, alocada);
-                const QString filtroSolicitada = QStringLiteral("  where EMPRESA      = ") + empresa
-                                                 + QStringLiteral("    and REVENDA      = ") + revenda
-                                                 + QStringLiteral("    and CONTATO      = ") + contato
-                                                 + QStringLiteral("    and ITEM_ESTOQUE = ") + item;
-                if (parcial) {
-                    rastro.Bloco(QStringLiteral("O.S JÁ POSSUI QUANTIDADE ALOCADA E A QUANTIDADE ALOCADA É MENOR QUE A "
-                                                "QUANTIDADE SOLICITADA, ")
-                                 + QStringLiteral("ENTÃO É ENTRADA PARCIAL! "));
-                    tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA PARCIAL "),
-                                  QStringLiteral("update OFI_PECA_SOLICITADA    set QTD_ALOCADA = coalesce(QTD_ALOCADA, 0) + ")
-                                      + usada + filtroSolicitada + QStringLiteral("   and SITUACAO in (2, 9)"));
-                    if (p.NroOS > 0) {
-                        const QString filtroLinhaOS =
-                            filtroSolicitada + QStringLiteral("    and NRO_SOLICITACAO    = ")
-                            + QString::number(p.NroSolicitacao) + QStringLiteral("    and NRO_LANCAMENTO_SOL = ")
-                            + QString::number(p.NroLancamento);
-                        tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_OS DE FORMA PARCIAL "),
-                                      QStringLiteral("update OFI_PECA_OS    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ")
-                                          + usada + filtroLinhaOS);
-                        int lancamentoOS = 0;
-                        LePrimeiraLinha(sdsAuxMensagem,
-                                        QStringLiteral("select NRO_LANCAMENTO   from OFI_PECA_OS") + filtroLinhaOS,
-                                        [&lancamentoOS](TSQLDataSet *q) {
-                                            lancamentoOS = q->FieldByName(QStringLiteral("NRO_LANCAMENTO"))->AsInteger();
-                                        });
-                        if (lancamentoOS > 0)
-                            tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA PEC_ROMANEIO DE FORMA PARCIAL "),
-                                          QStringLiteral("update PEC_ROMANEIO    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ")
-                                              + usada + filtroSolicitada
-                                              + QStringLiteral("    and NRO_LANCAMENTO = ")
-                                              + QString::number(lancamentoOS));
-                    }
+                // At most what the requested part still lacks: one allocated
+                // in full takes nothing (no OS line, no reservation).
+                const double falta = achouSolicitada ? std::max(0.0, solicitada - alocada) : qtdOferecida;
+                const double qtdUsada = std::min(qtdOferecida, falta);
+                const QString usada = usa(qtdUsada);
+                const QString filtroContatoItem = QStringLiteral("  where EMPRESA      = ") + empresa
+                                                  + QStringLiteral("    and REVENDA      = ") + revenda
+                                                  + QStringLiteral("    and CONTATO      = ") + contato
+                                                  + QStringLiteral("    and ITEM_ESTOQUE = ") + item;
+                // The request's own line: another line of the item in the
+                // same attendance is no part of this order.
+                const QString filtroSolicitada = filtroContatoItem
+                                                 + QStringLiteral("    and NRO_SOLICITACAO = ")
+                                                 + QString::number(p.NroSolicitacao)
+                                                 + QStringLiteral("    and NRO_LANCAMENTO  = ")
+                                                 + QString::number(p.NroLancamento);
+                if (!Maior(qtdUsada, 0)) {
+                    conclui(p, 7, QString());
                 } else {
-                    rastro.Bloco(QStringLiteral("O.S NÃO POSSUI QUANTIDADE ALOCADA, ENTÃO É ENTRADA NORMAL! "));
-                    tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA NORMAL "),
-                                  QStringLiteral("update OFI_PECA_SOLICITADA    set SITUACAO    = 2,"
-                                                 "        QTD_ALOCADA = coalesce(QTD_ALOCADA, 0) + ")
-                                      + usada + filtroSolicitada + QStringLiteral("   and SITUACAO     = 4"));
-                    if (p.NroOS > 0) {
-                        // Numbered at the dealership the line is written
-                        // for: the OS numbers of each dealership are its own.
-                        const int lancamento = ModuloGeralEstoque().BuscaProximoNumeroTran(
-                            sdsAuxB->SQLConnection(), Empresa, RevendaPedido, QStringLiteral("OFI_PECA_OS"),
-                            QString::number(p.NroOS), 1);
-                        if (lancamento < 1)
-                            throw rtl::Exception(QStringLiteral("Não foi possível obter o número do lançamento da O.S [")
-                                                 + QString::number(p.NroOS) + QStringLiteral("]."));
-                        tracaEExecuta(
-                            QStringLiteral("INSERE O ITEM NA OFI_PECA_OS "),
-                            QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO,"
-                                           " NRO_SOLICITACAO, NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, VENDEDOR, TIPO_SERVICO,"
-                                           " QUANTIDADE, VAL_DESCONTO, PER_DESCONTO, VAL_UNITARIO, TIPO_LANCAMENTO,"
-                                           " TIPO_DESCONTO, SITUACAO, INDTOT) values (")
-                                + empresa + QStringLiteral(", ") + revenda + QStringLiteral(", ")
-                                + QString::number(p.NroOS) + QStringLiteral(", ") + QString::number(lancamento)
-                                + QStringLiteral(", ") + contato + QStringLiteral(", ")
-                                + QString::number(p.NroSolicitacao) + QStringLiteral(", ")
-                                + QString::number(p.NroLancamento) + QStringLiteral(", ") + item
-                                + QStringLiteral(", ") + QString::number(vendedor) + QStringLiteral(", ")
-                                + rtl::QuotedStr(tipoServico) + QStringLiteral(", ") + usada
-                                + QStringLiteral(", ") + Num(valDesconto) + QStringLiteral(", ")
-                                + Num(perDesconto) + QStringLiteral(", ") + Num(valUnitario)
-                                + QStringLiteral(", 1, ") + rtl::QuotedStr(tipoDesconto)
-                                + QStringLiteral(", 'A', ") + QString::number(indTot) + QLatin1Char(')'));
+                    if (parcial) {
+                        rastro.Bloco(QStringLiteral("O.S JÁ POSSUI QUANTIDADE ALOCADA E A QUANTIDADE ALOCADA É MENOR QUE A "
+                                                    "QUANTIDADE SOLICITADA, ")
+                                     + QStringLiteral("ENTÃO É ENTRADA PARCIAL! "));
+                        tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA PARCIAL "),
+                                      QStringLiteral("update OFI_PECA_SOLICITADA    set QTD_ALOCADA = coalesce(QTD_ALOCADA, 0) + ")
+                                          + usada + filtroSolicitada + QStringLiteral("   and SITUACAO in (2, 9)"));
+                        if (p.NroOS > 0) {
+                            const QString filtroLinhaOS =
+                                filtroContatoItem + QStringLiteral("    and NRO_SOLICITACAO    = ")
+                                + QString::number(p.NroSolicitacao) + QStringLiteral("    and NRO_LANCAMENTO_SOL = ")
+                                + QString::number(p.NroLancamento);
+                            tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_OS DE FORMA PARCIAL "),
+                                          QStringLiteral("update OFI_PECA_OS    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ")
+                                              + usada + filtroLinhaOS);
+                            int lancamentoOS = 0;
+                            LePrimeiraLinha(sdsAuxMensagem,
+                                            QStringLiteral("select NRO_LANCAMENTO   from OFI_PECA_OS") + filtroLinhaOS,
+                                            [&lancamentoOS](TSQLDataSet *q) {
+                                                lancamentoOS = q->FieldByName(QStringLiteral("NRO_LANCAMENTO"))->AsInteger();
+                                            });
+                            if (lancamentoOS > 0)
+                                tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA PEC_ROMANEIO DE FORMA PARCIAL "),
+                                              QStringLiteral("update PEC_ROMANEIO    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ")
+                                                  + usada + filtroContatoItem
+                                                  + QStringLiteral("    and NRO_LANCAMENTO = ")
+                                                  + QString::number(lancamentoOS));
+                        }
+                    } else {
+                        rastro.Bloco(QStringLiteral("O.S NÃO POSSUI QUANTIDADE ALOCADA, ENTÃO É ENTRADA NORMAL! "));
+                        tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA NORMAL "),
+                                      QStringLiteral("update OFI_PECA_SOLICITADA    set SITUACAO    = 2,"
+                                                     "        QTD_ALOCADA = coalesce(QTD_ALOCADA, 0) + ")
+                                          + usada + filtroSolicitada + QStringLiteral("   and SITUACAO     = 4"));
+                        if (p.NroOS > 0) {
+                            // Numbered at the dealership the line is written
+                            // for: the OS numbers of each dealership are its own.
+                            const int lancamento = ModuloGeralEstoque().BuscaProximoNumeroTran(
+                                sdsAuxB->SQLConnection(), Empresa, RevendaPedido, QStringLiteral("OFI_PECA_OS"),
+                                QString::number(p.NroOS), 1);
+                            if (lancamento < 1)
+                                throw rtl::Exception(QStringLiteral("Não foi possível obter o número do lançamento da O.S [")
+                                                     + QString::number(p.NroOS) + QStringLiteral("]."));
+                            tracaEExecuta(
+                                QStringLiteral("INSERE O ITEM NA OFI_PECA_OS "),
+                                QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO,"
+                                               " NRO_SOLICITACAO, NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, VENDEDOR, TIPO_SERVICO,"
+                                               " QUANTIDADE, VAL_DESCONTO, PER_DESCONTO, VAL_UNITARIO, TIPO_LANCAMENTO,"
+                                               " TIPO_DESCONTO, SITUACAO, INDTOT) values (")
+                                    + empresa + QStringLiteral(", ") + revenda + QStringLiteral(", ")
+                                    + QString::number(p.NroOS) + QStringLiteral(", ") + QString::number(lancamento)
+                                    + QStringLiteral(", ") + contato + QStringLiteral(", ")
+                                    + QString::number(p.NroSolicitacao) + QStringLiteral(", ")
+                                    + QString::number(p.NroLancamento) + QStringLiteral(", ") + item
+                                    + QStringLiteral(", ") + QString::number(vendedor) + QStringLiteral(", ")
+                                    + rtl::QuotedStr(tipoServico) + QStringLiteral(", ") + usada
+                                    + QStringLiteral(", ") + Num(valDesconto) + QStringLiteral(", ")
+                                    + Num(perDesconto) + QStringLiteral(", ") + Num(valUnitario)
+                                    + QStringLiteral(", 1, ") + rtl::QuotedStr(tipoDesconto)
+                                    + QStringLiteral(", 'A', ") + QString::number(indTot) + QLatin1Char(')'));
+                        }
                     }
+                    // The stock counters in one statement.
+                    QStringList clausulas;
+                    // Whether what this request takes completes it.
+                    const double atendida = ArredondaValor(-2, alocada + qtdUsada);
+                    if (ComprometeItemPendente
+                        && (Iguais(atendida, solicitada)
+                            || (Maior(atendida, solicitada) && p.Status == QLatin1String("5"))))
+                        clausulas << QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade);
+                    if (parcial) {
+                        rastro.Bloco(QStringLiteral("É ENTRADA PARCIAL? [S]: ")
+                                     + QStringLiteral("ATUALIZA A QTD_ALOCADA DA PEC_ITEM_REVENDA "));
+                        clausulas << QStringLiteral("QTD_ALOCADA = QTD_ALOCADA + ") + usada;
+                    } else {
+                        rastro.Bloco(QStringLiteral("É ENTRADA PARCIAL? [N]: ")
+                                     + QStringLiteral("ATUALIZA A QTD_ORCADA DA PEC_ITEM_REVENDA "));
+                        clausulas << QStringLiteral("QTD_ORCADA = QTD_ORCADA + ") + usada;
+                    }
+                    tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA PEC_ITEM_REVENDA "),
+                                  movimento::AtualizaItemRevenda(clausulas.join(QStringLiteral(", ")), filtroItem));
+                    conclui(p, 7, QString());
                 }
-                // The stock counters in one statement.
-                QStringList clausulas;
-                const double atendida = ArredondaValor(-2, alocada + QtdNota);
-                if (ComprometeItemPendente
-                    && (Iguais(atendida, solicitada)
-                        || (Maior(atendida, solicitada) && p.Status == QLatin1String("5"))))
-                    clausulas << QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade);
-                if (parcial) {
-                    rastro.Bloco(QStringLiteral("É ENTRADA PARCIAL? [S]: ")
-                                 + QStringLiteral("ATUALIZA A QTD_ALOCADA DA PEC_ITEM_REVENDA "));
-                    clausulas << QStringLiteral("QTD_ALOCADA = QTD_ALOCADA + ") + usada;
-                } else {
-                    rastro.Bloco(QStringLiteral("É ENTRADA PARCIAL? [N]: ")
-                                 + QStringLiteral("ATUALIZA A QTD_ORCADA DA PEC_ITEM_REVENDA "));
-                    clausulas << QStringLiteral("QTD_ORCADA = QTD_ORCADA + ") + usada;
-                }
-                tracaEExecuta(QStringLiteral("ATUALIZA O ITEM NA PEC_ITEM_REVENDA "),
-                              movimento::AtualizaItemRevenda(clausulas.join(QStringLiteral(", ")), filtroItem));
-                conclui(p, 7, QString());
             }
         } else if (origem == QLatin1String("P")) {
             if (contatoFechado) {
                 // 5.1 Closed counter attendance.
                 rastro.Bloco(QStringLiteral("ATENDIMENTO BALCÃO ESTÁ FECHADO? [S] "));
+                // The request keeps the quantity that came for it.
+                const QString usada = usa(qtdOferecida);
                 if (ComprometeItemPendente)
-                    diminuiComprometida(qtdUsada);
-                conclui(p, 8, QStringLiteral(",        QUANTIDADE         = ") + qtdNota);
+                    diminuiComprometida(qtdOferecida);
+                conclui(p, 8, QStringLiteral(",        QUANTIDADE         = ") + usada);
             } else {
                 // 5.2 Committed to the counter line.
                 rastro.Bloco(QStringLiteral("ATENDIMENTO BALCÃO ESTÁ FECHADO? [N] "));
@@ -374,32 +418,42 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
                 rastro.Bloco(QStringLiteral("É PEDIDO DE BALCÃO? [S]"));
                 rastro.BlocoSQL(QStringLiteral("BUSCA QUANTIDADES NO ATENDIMENTO "), linhaBalcao);
                 double quantidadeLinha = 0, comprometidaLinha = 0;
-                LePrimeiraLinha(sdsConsultaLoc, linhaBalcao, [&](TSQLDataSet *q) {
+                const bool achouLinha = LePrimeiraLinha(sdsConsultaLoc, linhaBalcao, [&](TSQLDataSet *q) {
                     quantidadeLinha = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
                     comprometidaLinha = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
                 });
-                const double atendida = ArredondaValor(-2, comprometidaLinha + QtdNota);
-                if (ComprometeItemPendente
-                    && (Iguais(atendida, quantidadeLinha)
-                        || (Maior(atendida, quantidadeLinha) && p.Status == QLatin1String("5"))))
-                    tracaEExecuta(QStringLiteral("ATUALIZA QTD_COMPROMETIDA NA PEC_ITEM_REVENDA"),
-                                  movimento::AtualizaItemRevenda(
-                                      QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade),
-                                      filtroItem));
-                tracaEExecuta(QStringLiteral("ATUALIZA QTDE_COMPROMETIDA NA PEC_PECA_BALCAO"),
-                              QStringLiteral("update PEC_PECA_BALCAO    set COMPROMETIDO      = 'S',"
-                                             "        QTDE_COMPROMETIDA = coalesce(QTDE_COMPROMETIDA, 0) + ")
-                                  + usada + filtroBalcao);
-                const double disponivel = ModuloGeralEstoque().MovimentaItem(
-                    sdsAuxB->SQLConnection(), Empresa, RevendaPedido, ItemEstoque, QStringLiteral("DISPONIVEL"),
-                    QStringLiteral("BALCAO"), 0, true);
-                tracaEExecuta(QStringLiteral("ATUALIZA QTDE_DISPONIVEL NA PEC_PECA_BALCAO"),
-                              QStringLiteral("update PEC_PECA_BALCAO    set QTDE_DISPONIVEL = ") + Num(disponivel)
-                                  + QStringLiteral(",       VAL_TOTAL = VAL_UNITARIO * QUANTIDADE") + filtroBalcao);
-                conclui(p, 7, QString());
-                tracaEExecuta(QStringLiteral("ATUALIZA QTD_NEGOCIACAO NA PEC_ITEM_REVENDA"),
-                              movimento::AtualizaItemRevenda(QStringLiteral("QTD_NEGOCIACAO = QTD_NEGOCIACAO + ") + usada,
-                                                             filtroItem));
+                // At most what the counter line still lacks: one committed in
+                // full takes nothing.
+                const double falta =
+                    achouLinha ? std::max(0.0, quantidadeLinha - comprometidaLinha) : qtdOferecida;
+                const double qtdUsada = std::min(qtdOferecida, falta);
+                const QString usada = usa(qtdUsada);
+                if (!Maior(qtdUsada, 0)) {
+                    conclui(p, 7, QString());
+                } else {
+                    const double atendida = ArredondaValor(-2, comprometidaLinha + qtdUsada);
+                    if (ComprometeItemPendente
+                        && (Iguais(atendida, quantidadeLinha)
+                            || (Maior(atendida, quantidadeLinha) && p.Status == QLatin1String("5"))))
+                        tracaEExecuta(QStringLiteral("ATUALIZA QTD_COMPROMETIDA NA PEC_ITEM_REVENDA"),
+                                      movimento::AtualizaItemRevenda(
+                                          QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade),
+                                          filtroItem));
+                    tracaEExecuta(QStringLiteral("ATUALIZA QTDE_COMPROMETIDA NA PEC_PECA_BALCAO"),
+                                  QStringLiteral("update PEC_PECA_BALCAO    set COMPROMETIDO      = 'S',"
+                                                 "        QTDE_COMPROMETIDA = coalesce(QTDE_COMPROMETIDA, 0) + ")
+                                      + usada + filtroBalcao);
+                    const double disponivel = ModuloGeralEstoque().MovimentaItem(
+                        sdsAuxB->SQLConnection(), Empresa, RevendaPedido, ItemEstoque, QStringLiteral("DISPONIVEL"),
+                        QStringLiteral("BALCAO"), 0, true);
+                    tracaEExecuta(QStringLiteral("ATUALIZA QTDE_DISPONIVEL NA PEC_PECA_BALCAO"),
+                                  QStringLiteral("update PEC_PECA_BALCAO    set QTDE_DISPONIVEL = ") + Num(disponivel)
+                                      + QStringLiteral(",       VAL_TOTAL = VAL_UNITARIO * QUANTIDADE") + filtroBalcao);
+                    conclui(p, 7, QString());
+                    tracaEExecuta(QStringLiteral("ATUALIZA QTD_NEGOCIACAO NA PEC_ITEM_REVENDA"),
+                                  movimento::AtualizaItemRevenda(QStringLiteral("QTD_NEGOCIACAO = QTD_NEGOCIACAO + ") + usada,
+                                                                 filtroItem));
+                }
             }
         }
 

@@ -63,15 +63,21 @@ protected:
                     << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR,"
                        " CONDICAO, VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 10, 60.00)";
     }
+    // The same condition with a factory title of the operation still open:
+    // the consolidation counts the integration as done and commits.
+    void IntegracaoDispensada()
+    {
+        CondicaoDePagamento();
+        nota.Extras << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, "
+                       "OPERACAO, SITUACAO_FAT_FABRICA) values (1, 1, 9, '1', 500, 'PG', 77, 'A')";
+    }
 };
 
 } // namespace
 
 TEST_F(PendenteConsolidado, ChegadaAlocadaUmaVezComANota)
 {
-    CondicaoDePagamento();
-    nota.Extras << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, "
-                   "OPERACAO, SITUACAO_FAT_FABRICA) values (1, 1, 9, '1', 500, 'PG', 77, 'A')";
+    IntegracaoDispensada();
     nota.Grava(db);
     EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
     EXPECT_FALSE(erro);
@@ -104,4 +110,61 @@ TEST_F(PendenteConsolidado, IntegracaoRecusadaDesfazAChegada)
     EXPECT_FALSE(conexao->EmTransacao());
     // The arrival had run (its trace went out) before the rollback undid it.
     EXPECT_EQ(Logs(), 1);
+}
+
+// An entry of 5 (lines of 2 and 3) for the request of 2 of contact 50 and an
+// older one of 4 of contact 49: 4 and 1 are allocated, nothing more; the
+// other line of the item in contact 50's attendance, on no order, stays.
+TEST_F(PendenteConsolidado, ChegadaRepartidaNaoPassaDaNota)
+{
+    IntegracaoDispensada();
+    nota.Itens[1]["QUANTIDADE"] = Num(3);
+    nota.Extras
+        << "update OFI_PECA_SOLICITADA set QUANTIDADE = 2"
+        << "update OFI_PECA_PENDENTE set QUANTIDADE = 2, STATUS_PROVIDENCIA = '0'"
+        << "insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+           "ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 50, 1, 2, 101, 3, 0, 4)"
+        << "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, SITUACAO, DTA_CONTATO) "
+           "values (1, 1, 49, 'O', 'A', '2026-01-15')"
+        << "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, VENDEDOR) values (1, 1, 49, 33)"
+        << "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO, "
+           "TIPO_SERVICO_OS) values (1, 1, 49, 1, 'I', 'I')"
+        << "insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, CONTATO, NRO_OS, SITUACAO_OS, SERVICO_INTERNO) "
+           "values (1, 1, 49, 699, '1', '1')"
+        << "insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+           "ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 49, 1, 1, 101, 4, 0, 4)"
+        << "insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, NRO_OS, "
+           "NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, STATUS_PROVIDENCIA) values "
+           "(1, 1, 49, 101, 1, 699, 1, 1, 900, 1, 4, '0')";
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+
+    EXPECT_EQ(Linhas("select CONTATO, NRO_LANCAMENTO, SITUACAO, cast(QTD_ALOCADA as integer) from OFI_PECA_SOLICITADA "
+                     "order by CONTATO, NRO_LANCAMENTO"),
+              QStringList({"49|1|2|4", "50|1|2|1", "50|2|4|0"}));
+    EXPECT_EQ(Linhas("select CONTATO, cast(QUANTIDADE as integer) from OFI_PECA_OS order by CONTATO"),
+              QStringList({"49|4", "50|1"}));
+    EXPECT_EQ(Valor("select QTD_ORCADA from PEC_ITEM_REVENDA"), 5);
+    EXPECT_EQ(Linhas("select CONTATO, STATUS_PROVIDENCIA from OFI_PECA_PENDENTE order by CONTATO"),
+              QStringList({"49|7", "50|6"}));
+    EXPECT_EQ(Logs(), 1);
+}
+
+// A request allocated in full (8 of 8) but still waiting gets no OS line and
+// no reservation from a later entry.
+TEST_F(PendenteConsolidado, RequisicaoJaAlocadaNaoGanhaLinha)
+{
+    IntegracaoDispensada();
+    nota.Extras << "update OFI_PECA_SOLICITADA set QTD_ALOCADA = 8, SITUACAO = 2"
+                << "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+                   "NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 700, 1, 50, 1, 1, 101, 8)";
+    nota.Grava(db);
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+
+    EXPECT_EQ(Linhas("select CONTATO, cast(QUANTIDADE as integer) from OFI_PECA_OS"), QStringList({"50|8"}));
+    EXPECT_EQ(Valor("select QTD_ALOCADA from OFI_PECA_SOLICITADA"), 8);
+    EXPECT_EQ(Valor("select QTD_ORCADA from PEC_ITEM_REVENDA"), 8);
+    EXPECT_EQ(Texto("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE"), "6");
 }

@@ -391,3 +391,42 @@ TEST_F(AvisosChegada, EntradaPostadaAvisaQuemAbriu)
     EXPECT_EQ(m[0].Origem, 3);
     EXPECT_TRUE(m[0].Mensagem.contains("CONTATO [50]"));
 }
+
+// A posting at 00:00:01 whose notices step back past midnight: the notices
+// keep their own stamps (00:00:00, then the day before), while the requests
+// served after them and the invoice's contact closing still get the
+// operation's day.
+TEST_F(AvisosChegada, AvisosAntesDaMeiaNoiteNaoMudamODiaDaOperacao)
+{
+    Pedido(50, "7", "JOSE", "0");
+    Pedido(51, "7", "MARIA", "0");
+    auto &l = nota.AdicionaItem(20, 102);
+    l["QUANTIDADE"] = "2";
+    l["PEDIDO"] = "900";
+    l["REVENDA_PEDIDO"] = "1";
+    l["CONFERENCIA"] = Txt("N");
+    Extra("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, USUARIO_ABRIU) values (1, 1, 52, 7)");
+    Extra("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, PEDIDO, REVENDA_PEDIDO, "
+          "QUANTIDADE, STATUS_PROVIDENCIA) values (1, 1, 52, 102, 1, 900, 1, 2, '0')");
+    for (int item : {101, 102})
+        Extra(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE) "
+                             "values (1, 1, %1, 10, 100)")
+                  .arg(item));
+    // The invoice's own counter attendance, closed by the posting.
+    nota.Cabecalho["CONTATO"] = "80";
+    Extra("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM, SITUACAO) values (1, 1, 80, 'P', 'A')");
+    nota.ParametroPecas = parametro;
+    nota.Grava(db);
+    TArgumentosTransacaoNota a = Argumentos();
+    a.DataHoraOperacao = QStringLiteral("02/03/2026 00:00:01");
+    ASSERT_EQ(Transaciona(a), 0) << modulo->sPbMensagemErro.toStdString();
+
+    QStringList horas;
+    for (const TMensagem &m : Mensagens())
+        horas << m.Hora;
+    EXPECT_EQ(horas, QStringList({"00:00:00", "23:59:59", "23:59:58"}));
+    EXPECT_EQ(db.scalar("select min(DTA_MENSAGEM) from GER_MENSAGEM").toDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(Conta("select count(*) from OFI_PECA_PENDENTE where STATUS_PROVIDENCIA = '5'"), 3);
+    EXPECT_EQ(db.scalar("select min(DTA_ULT_ALT) from OFI_PECA_PENDENTE").toDate(), QDate(2026, 3, 2));
+    EXPECT_EQ(db.scalar("select DTA_FECHAMENTO from CAC_CONTATO where CONTATO = 80").toDate(), QDate(2026, 3, 2));
+}

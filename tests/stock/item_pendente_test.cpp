@@ -414,3 +414,120 @@ TEST_F(ItemPendente, WebAPIForaDoArNaoDesfazAChegada)
     EXPECT_EQ(Revenda("QTD_ORCADA"), 4);
     DefinePastaLog(pastaAnterior);
 }
+
+// ---- The arrived quantity shared out
+
+// Requests of 2, 4 and 3 for an arrival of 5: the first two share it in
+// their order (the second keeps waiting for 1), the third gets nothing.
+TEST_F(ItemPendente, ChegadaRepartidaNaoPassaDoQueChegou)
+{
+    Oficina(50, 700, 2, 0, 4);
+    Pendente(50, 700, 2, "5");
+    Oficina(51, 701, 4, 0, 4);
+    Pendente(51, 701, 4, "6");
+    Oficina(52, 702, 3, 0, 4);
+    Pendente(52, 702, 3, "5");
+
+    EXPECT_TRUE(Atualiza(5));
+    const auto solicitada = [this](int contato) {
+        return Texto(QStringLiteral("select SITUACAO || '/' || cast(QTD_ALOCADA as integer) from OFI_PECA_SOLICITADA "
+                                    "where CONTATO = %1")
+                         .arg(contato));
+    };
+    EXPECT_EQ(solicitada(50), "2/2");
+    EXPECT_EQ(solicitada(51), "2/3");
+    EXPECT_EQ(solicitada(52), "4/0");
+    EXPECT_EQ(Valor("select sum(QUANTIDADE) from OFI_PECA_OS where CONTATO = 50"), 2);
+    EXPECT_EQ(Valor("select sum(QUANTIDADE) from OFI_PECA_OS where CONTATO = 51"), 3);
+    EXPECT_EQ(Valor("select count(*) from OFI_PECA_OS where CONTATO = 52"), 0);
+    EXPECT_EQ(Revenda("QTD_ORCADA"), 5);
+    // Only the first request is complete: its commitment of 2 goes.
+    EXPECT_EQ(Revenda("QTD_COMPROMETIDA"), 4);
+    EXPECT_EQ(Status(50), "7");
+    EXPECT_EQ(Status(51), "6");
+    EXPECT_EQ(Status(52), "5");
+
+    const auto logs = Logs();
+    ASSERT_EQ(logs.size(), 1);
+    const QString rastro =
+        QString::fromStdString(nlohmann::json::parse(logs[0].Corpo.toStdString())["Descricao"].get<std::string>());
+    EXPECT_TRUE(rastro.contains("QUANTIDADE DA NOTA: [5]\r\nQUANTIDADE RESTANTE DA NOTA: [3]\r\n"));
+    EXPECT_TRUE(rastro.contains("QUANTIDADE USADA: [2]\r\n"));
+    EXPECT_TRUE(rastro.contains("QUANTIDADE USADA: [3]\r\n"));
+    EXPECT_FALSE(rastro.contains("CONTATO: [52]"));
+}
+
+// A request that already has all it asked for takes nothing from a later
+// arrival, whatever its state: no OS line, no reservation; the next request
+// gets the invoice. In 5 it is concluded, in 6 it stays.
+TEST_F(ItemPendente, PedidoJaAtendidoNaoRecebeMais)
+{
+    for (const char *status : {"5", "6"}) {
+        SCOPED_TRACE(status);
+        db.load({"delete from OFI_PECA_PENDENTE", "delete from OFI_PECA_SOLICITADA", "delete from OFI_PECA_OS",
+                 "delete from CAC_CONTATO", "delete from OFI_ATENDIMENTO", "delete from OFI_SOLICITACAO",
+                 "delete from OFI_ORDEM_SERVICO", "delete from PEC_PECA_BALCAO",
+                 "update PEC_ITEM_REVENDA set QTD_ORCADA = 4, QTD_NEGOCIACAO = 0"});
+        Oficina(50, 700, 4, 4, 2);
+        db.exec("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+                "NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 700, 1, 50, 1, 1, 101, 4)");
+        Pendente(50, 700, 4, status);
+        Balcao(60, "A", 3, 3);
+        Pendente(60, 0, 3, status);
+        Oficina(70, 701, 2, 0, 4);
+        Pendente(70, 701, 2, "5");
+
+        EXPECT_TRUE(Atualiza(2));
+        EXPECT_EQ(Valor("select count(*) from OFI_PECA_OS where CONTATO = 50"), 1);
+        EXPECT_EQ(Valor("select QUANTIDADE from OFI_PECA_OS where CONTATO = 50"), 4);
+        EXPECT_EQ(Valor("select QTD_ALOCADA from OFI_PECA_SOLICITADA where CONTATO = 50"), 4);
+        EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO"), 3);
+        EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 0);
+        EXPECT_EQ(Valor("select QUANTIDADE from OFI_PECA_OS where CONTATO = 70"), 2);
+        EXPECT_EQ(Revenda("QTD_ORCADA"), 6);
+        const QString fim = QLatin1String(status) == QLatin1String("5") ? QStringLiteral("7") : QStringLiteral("6");
+        EXPECT_EQ(Status(50), fim);
+        EXPECT_EQ(Status(60), fim);
+        EXPECT_EQ(Status(70), "7");
+    }
+}
+
+// The arrival reaches the requested part of the pending row's own request
+// line: another line of the item in the same attendance, not on this order,
+// keeps its state and allocation, for a normal and for a partial arrival.
+TEST_F(ItemPendente, SoALinhaDaSolicitacaoDoPendenteRecebe)
+{
+    struct Caso
+    {
+        const char *nome;
+        double alocada;
+        int situacao;
+        // The other line (state/allocated), before and after; the row's own after.
+        const char *outra, *propria;
+    };
+    const Caso casos[] = {
+        {"normal", 0, 4, "4/0", "2/2"},
+        {"parcial", 1, 2, "2/1", "2/3"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.load({"delete from OFI_PECA_PENDENTE", "delete from OFI_PECA_SOLICITADA", "delete from CAC_CONTATO",
+                 "delete from OFI_ATENDIMENTO", "delete from OFI_SOLICITACAO", "delete from OFI_ORDEM_SERVICO"});
+        Oficina(50, 0, 4, c.alocada, c.situacao);
+        const QStringList outra = QString::fromLatin1(c.outra).split('/');
+        db.exec(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
+                               "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 50, 1, 2, "
+                               "101, 3, %1, %2)")
+                    .arg(outra[1], outra[0]));
+        Pendente(50, 0, 2);
+
+        EXPECT_TRUE(Atualiza(2));
+        const auto linha = [this](int lancamento) {
+            return Texto(QStringLiteral("select SITUACAO || '/' || cast(QTD_ALOCADA as integer) from "
+                                        "OFI_PECA_SOLICITADA where NRO_LANCAMENTO = %1")
+                             .arg(lancamento));
+        };
+        EXPECT_EQ(linha(1), c.propria);
+        EXPECT_EQ(linha(2), c.outra);
+    }
+}

@@ -7,6 +7,8 @@
 #include "framework/BrevikUtilsREST.h"
 #include "support/PeerHTTPS.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,3 +266,193 @@ TEST_F(PendentesTransacao, ChegadaOferecidaUmaVezPorItemEPedido)
     EXPECT_EQ(logs, 1);
     net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
 }
+
+// ---- The arrival shared out, and given back by a cancellation or deletion
+
+namespace {
+
+// Whole postings with the arrival's trace going to a loopback web API, and
+// workshop and counter requests of item 101 on order 900 whose contacts are
+// dated (the arrival serves the oldest first).
+class ChegadaTransacao : public PendentesTransacao
+{
+protected:
+    void SetUp() override
+    {
+        PendentesTransacao::SetUp();
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(PeerHTTPS::CertificadosConfiaveis());
+        aplicacao.SetAPIKovraDMS(peer.Base());
+        // The reservations as the requests below make them: none.
+        Extra("update PEC_ITEM_REVENDA set QTD_ORCADA = 0, QTD_NEGOCIACAO = 0");
+    }
+    void TearDown() override
+    {
+        net::TCustomIdHTTP::DefineCertificadosConfiaveis(QString());
+        PendentesTransacao::TearDown();
+    }
+
+    void ContatoDatado(int contato, const char *origem, const char *data)
+    {
+        Extra(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, ORIGEM, DTA_CONTATO) "
+                             "values (1, 1, %1, 'A', '%2', '%3')")
+                  .arg(QString::number(contato), QLatin1String(origem), QLatin1String(data)));
+    }
+    // The contact's open OS and its request line 1 of item 101, waiting on
+    // order 900 for `pendente`.
+    void RequisicaoOficina(int contato, int os, const char *data, double solicitada, double alocada,
+                           double pendente, const char *status)
+    {
+        const QString c = QString::number(contato), o = QString::number(os);
+        ContatoDatado(contato, "O", data);
+        Extra(QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO) values (1, 1, %1)").arg(c));
+        Extra(QStringLiteral("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO, "
+                             "TIPO_SERVICO_OS) values (1, 1, %1, 1, 'I', 'I')")
+                  .arg(c));
+        Extra(QStringLiteral("insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, CONTATO, NRO_OS, SITUACAO_OS, "
+                             "SERVICO_INTERNO) values (1, 1, %1, %2, '1', '1')")
+                  .arg(c, o));
+        Extra(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
+                             "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, %1, 1, 1, "
+                             "101, %2, %3, %4)")
+                  .arg(c, Num(solicitada), Num(alocada), alocada > 0 ? "2" : "4"));
+        Espera(contato, os, pendente, status);
+    }
+    // A counter attendance's line 1 of item 101, waiting on order 900.
+    void RequisicaoBalcao(int contato, const char *data, double quantidade, const char *status)
+    {
+        ContatoDatado(contato, "P", data);
+        Extra(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, "
+                             "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, VAL_UNITARIO, VAL_TOTAL, CONTATO_BOUTIQUE) "
+                             "values (1, 1, %1, 101, 1, %2, 0, 'N', 10, 0, 'N')")
+                  .arg(QString::number(contato), Num(quantidade)));
+        Espera(contato, 0, quantidade, status);
+    }
+    void Espera(int contato, int os, double quantidade, const char *status)
+    {
+        Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                             "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
+                             "STATUS_PROVIDENCIA) values (1, 1, %1, 101, 1, %2, 1, 1, 900, 1, %3, '%4')")
+                  .arg(QString::number(contato), QString::number(os), Num(quantidade), QLatin1String(status)));
+    }
+
+    // Each request line as state/allocated, each OS line's quantity.
+    QStringList Solicitadas()
+    {
+        return Linhas("select CONTATO || ':' || NRO_LANCAMENTO || ':' || SITUACAO || '/' || cast(QTD_ALOCADA as "
+                      "integer) from OFI_PECA_SOLICITADA order by CONTATO, NRO_LANCAMENTO");
+    }
+    QStringList LinhasOS()
+    {
+        return Linhas("select CONTATO || ':' || cast(QUANTIDADE as integer) from OFI_PECA_OS order by CONTATO, "
+                      "NRO_LANCAMENTO");
+    }
+    // What the arrival and its reversal touch: the requests, their lines and
+    // counter lines, and the item's reservations.
+    QStringList Reservas()
+    {
+        return Linhas("select CONTATO || ':' || STATUS_PROVIDENCIA || ':' || coalesce(cast(DTA_CONCLUSAO as "
+                      "varchar(10)), '-') from OFI_PECA_PENDENTE order by CONTATO")
+               + Solicitadas() + LinhasOS()
+               + Linhas("select ATENDE_BALCAO || ':' || COMPROMETIDO || ':' || cast(QTDE_COMPROMETIDA as integer) "
+                        "from PEC_PECA_BALCAO order by ATENDE_BALCAO")
+               + Linhas("select cast(QTD_ORCADA as integer) || '|' || cast(QTD_NEGOCIACAO as integer) || '|' || "
+                        "cast(QTD_ALOCADA as integer) from PEC_ITEM_REVENDA where REVENDA = 1");
+    }
+    QStringList Linhas(const char *sql)
+    {
+        QStringList r;
+        QSqlQuery q(db.database());
+        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        while (q.next())
+            r << q.value(0).toString().trimmed();
+        return r;
+    }
+
+    static TRespostaRoteiro Token()
+    {
+        return Resposta(200, R"({"access_token":"t","expires_in":3600,"token_type":"bearer"})");
+    }
+    PeerHTTPS peer{{Token(), Resposta(200, ""), Token(), Resposta(200, "")}};
+};
+
+} // namespace
+
+// An entry of 5 for requests of 2 (the older) and 4: 2 and 3 are allocated,
+// the second keeps waiting for 1; the other line of the item in the first
+// attendance, on no order, stays as it was.
+TEST_F(ChegadaTransacao, ChegadaRepartidaEntreAsRequisicoes)
+{
+    Linha(5);
+    RequisicaoOficina(51, 701, "2026-02-02", 4, 0, 4, "0");
+    RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "0");
+    Extra("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+          "ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 50, 1, 2, 101, 3, 0, 4)");
+    ASSERT_EQ(Executa("N"), 0);
+
+    EXPECT_EQ(Solicitadas(), QStringList({"50:1:2/2", "50:2:4/0", "51:1:2/3"}));
+    EXPECT_EQ(LinhasOS(), QStringList({"50:2", "51:3"}));
+    EXPECT_EQ(Revenda("QTD_ORCADA"), 5);
+    EXPECT_EQ(Status(50), "7");
+    EXPECT_EQ(Status(51), "6");
+}
+
+// A request kept waiting though allocated in full (4 of 4) gets no OS line
+// from a later entry.
+TEST_F(ChegadaTransacao, RequisicaoJaAlocadaNaoGanhaLinha)
+{
+    Linha(2);
+    RequisicaoOficina(50, 700, "2026-02-01", 4, 4, 4, "6");
+    Extra("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+          "NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 700, 1, 50, 1, 1, 101, 4)");
+    ASSERT_EQ(Executa("N"), 0);
+
+    EXPECT_EQ(Solicitadas(), QStringList({"50:1:2/4"}));
+    EXPECT_EQ(LinhasOS(), QStringList({"50:4"}));
+    EXPECT_EQ(Revenda("QTD_ORCADA"), 4);
+}
+
+namespace {
+
+struct CasoEstornoChegada
+{
+    const char *nome, *acao;
+    bool oficina;
+};
+void PrintTo(const CasoEstornoChegada &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class EstornoDaChegada : public ChegadaTransacao, public ::testing::WithParamInterface<CasoEstornoChegada>
+{
+};
+
+} // namespace
+
+// A posted entry that served a request, then cancelled or deleted: the
+// request waits again ('3') and its allocation, OS line or counter
+// commitment and the item's reservation are as before the posting.
+TEST_P(EstornoDaChegada, DevolveAsRequisicoesServidas)
+{
+    const CasoEstornoChegada &c = GetParam();
+    Linha(5);
+    if (c.oficina)
+        RequisicaoOficina(50, 700, "2026-02-01", 4, 0, 4, "3");
+    else
+        RequisicaoBalcao(60, "2026-02-01", 3, "3");
+    nota.Grava(db);
+    const QStringList antes = Reservas();
+
+    ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
+    const QString atendido = c.oficina ? QStringLiteral("50:7:2026-03-02") : QStringLiteral("60:7:2026-03-02");
+    ASSERT_TRUE(Reservas().contains(atendido)) << Reservas().join(' ').toStdString();
+
+    ASSERT_EQ(Transaciona(QString::fromLatin1(c.acao)), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(Reservas(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EstornoDaChegada,
+    ::testing::Values(CasoEstornoChegada{"CancelaOficina", "C", true}, CasoEstornoChegada{"CancelaBalcao", "C", false},
+                      CasoEstornoChegada{"ExcluiOficina", "E", true}, CasoEstornoChegada{"ExcluiBalcao", "E", false}),
+    [](const ::testing::TestParamInfo<CasoEstornoChegada> &i) { return std::string(i.param.nome); });
