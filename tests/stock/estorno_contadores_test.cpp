@@ -119,3 +119,33 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return nome;
     });
+
+// A row whose FCI quantity cannot be read ends the posting with 3 and the
+// reason; the caller's rollback leaves nothing of the rows before it: neither
+// the order line's receipt nor what the row kept for its reversal.
+TEST_F(EstoqueFirebird, QuantidadeIlegivelNaoDeixaMeiaPostagem)
+{
+    for (const char *fci : {"2", "x"}) {
+        auto &l = nota.AdicionaItem(20, 101);
+        l["QUANTIDADE"] = "2";
+        l["PEDIDO"] = QStringLiteral("900");
+        l["REVENDA_PEDIDO"] = QStringLiteral("1");
+        l["CODIGO_FCI"] = Txt("A1");
+        l["QTDE_CADA_FCI"] = Txt(QLatin1String(fci));
+    }
+    nota.Extras << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
+                   "SITUACAO) values (1, 1, 900, 101, 10, 0, '0')"
+                << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
+                   "QTD_PEDIDA) values (1, 1, 101, 100, 1000, 10)";
+    nota.Grava(db);
+    ASSERT_TRUE(conexao->IniciaTransacao());
+    EXPECT_EQ(Transaciona(), 3);
+    EXPECT_FALSE(modulo->sPbMensagemErro.isEmpty());
+    conexao->RollbackTransacao();
+    EXPECT_DOUBLE_EQ(db.scalar("select QTDE_BAIXADA from PEC_ITEM_PEDIDO").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(db.scalar("select QTD_PEDIDA from PEC_ITEM_REVENDA").toDouble(), 10);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where QTD_BAIXA_PEDIDO is not null "
+                                   "or QTD_LIBERADA_PEDIDA is not null")),
+              0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from PEC_ITEM_REVENDA_FCI")), 0);
+}

@@ -48,7 +48,8 @@ protected:
     void LinhaBalcao(int contato, double quantidade, double comprometida, int revenda = 1)
     {
         Extra(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, "
-                             "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL) values (1, %1, %2, 101, 1, %3, %4, 'S', 0)")
+                             "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, CONTATO_BOUTIQUE) "
+                             "values (1, %1, %2, 101, 1, %3, %4, 'S', 0, 'N')")
                   .arg(QString::number(revenda), QString::number(contato), Num(quantidade), Num(comprometida)));
     }
     // The request of order 900 that the entry had served.
@@ -129,7 +130,9 @@ TEST_F(PendentesTransacao, EstornoEm6DevolveSoOComprometidoDaLinha)
     Pendente(60, 0, 5, "6");
     ASSERT_EQ(Executa("E"), 0);
     EXPECT_EQ(Valor("select QTDE_COMPROMETIDA from PEC_PECA_BALCAO"), 0);
-    EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 1);
+    // The recomputation after the deletion counts the counter lines still
+    // committed: none.
+    EXPECT_EQ(Revenda("QTD_NEGOCIACAO"), 0);
     EXPECT_EQ(Status(60), "3");
 }
 
