@@ -8,6 +8,7 @@
 // its path printed, when one failed.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
