@@ -174,7 +174,11 @@ TEST_F(TransacaoItens, FasesDepoisDoLacoPorAcaoTipoEParametro)
         {"N", "E", "S", {"EncerraNota", "RecalculaReservasItens", "ChegadaPecasPendentes", "EstornaDemandaSemanal"}},
         {"N", "E", "N", sempre},
         {"N", "S", "S", sempre},
-        {"C", "E", "S", sempre},
+        // A cancelled entry gives its requests back as a deletion does; a
+        // cancelled exit served none.
+        {"C", "E", "S", QStringList{"EstornaPecasPendentes"} + sempre},
+        {"C", "S", "S", sempre},
+        {"C", "E", "N", sempre},
     };
     nota.Grava(db);
     for (const Caso &c : casos) {
