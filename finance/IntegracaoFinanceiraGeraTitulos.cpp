@@ -222,9 +222,10 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosPrazo(int Empresa, int Revenda, i
                 Taxa = b.Valor("TAXA_ADMINISTRADORA_TR");
         }
     }
-    // The installments after one refused would only be refused as well.
-    const TEtapa etapa(*this);
-    for (cdsCondicaoDias->First(); !cdsCondicaoDias->Eof() && !etapa.Falhou(); cdsCondicaoDias->Next()) {
+    // Past the installment limit every further one would be refused too: one
+    // refusal (and its message) is enough.
+    for (cdsCondicaoDias->First(); !cdsCondicaoDias->Eof() && ParcelasProcessadas <= kLimiteParcelas;
+         cdsCondicaoDias->Next()) {
         ++ParcelasProcessadas;
         ++ParcelasProcessadasCR;
         if (entrada)

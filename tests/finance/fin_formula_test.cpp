@@ -80,6 +80,18 @@ protected:
         EXPECT_TRUE(mf->PegaInformacaoFormula(1, 1, 88, "INTERBASE", Compartilhada(), &callback));
     }
 
+    // The invoice setting of an invoice whose receivables take an invoice
+    // (FATURA) number, the counter at 0.
+    void FormulaFatura()
+    {
+        ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
+        m->DataAtual = EncodeDate(2026, 3, 4);
+        m->ParcelasProcessadas = 0;
+        m->NotaFiscalFatura = QLatin1Char('N');
+        m->sPvFatura.clear();
+        mf->PegaInformacaoFormula(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
+    }
+
     // "tipo/duplicata/cliente/valor" per title.
     QStringList TitulosGerados()
     {
@@ -249,12 +261,7 @@ TEST_F(TitulosFormula, TitulosAReceber)
     dmGeralServer = servidor.get();
     Linha(1, "GERAR_TITULO = 'R', ORIGEM = 40, PREVISAO = 'S'");
     Linha(2, "GERAR_TITULO = 'R'", "VAL_HISTORICO = 60.00");
-    ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
-    m->DataAtual = EncodeDate(2026, 3, 4);
-    m->ParcelasProcessadas = 0;
-    m->NotaFiscalFatura = QLatin1Char('N');
-    m->sPvFatura.clear();
-    mf->PegaInformacaoFormula(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
+    FormulaFatura();
     dmGeralServer = nullptr;
     const QStringList titulos = Coluna("TITULO");
     ASSERT_EQ(titulos.size(), 2);
@@ -289,12 +296,7 @@ TEST_F(TitulosFormula, ReceberProcuraAParcelaNaFatura)
              "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, STATUS, VAL_TITULO)"
              " values (1, 1, 5001, '01', 800, 'CR', 'EM', 10.00)"});
     Linha(1, "GERAR_TITULO = 'R'");
-    ASSERT_TRUE(m->CarregaInformacaoNota(1, 1, 88, QString()));
-    m->DataAtual = EncodeDate(2026, 3, 4);
-    m->ParcelasProcessadas = 0;
-    m->NotaFiscalFatura = QLatin1Char('N');
-    m->sPvFatura.clear();
-    mf->PegaInformacaoFormula(1, 1, 88, "INTERBASE", Compartilhada(), &callback);
+    FormulaFatura();
     dmGeralServer = nullptr;
     EXPECT_FALSE(m->Erro) << mensagens.join('|').toStdString();
     EXPECT_EQ(Coluna("TITULO || '/' || DUPLICATA", "FATOPERACAO = 88"), QStringList({m->sPvFatura + "/02"}));
