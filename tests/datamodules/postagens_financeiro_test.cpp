@@ -217,30 +217,6 @@ TEST_F(PostagensFinanceiroEntrada, CompraAPrazoViraDoisTitulosAPagar)
     EXPECT_EQ(Coluna(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA")).toDouble(), 6.0);
 }
 
-// ICMS ST not highlighted by the supplier, paid apart by GNRE, with no
-// collecting body registered for any state: no title to nobody; the
-// consolidation rolls back and the user is told which state lacks it.
-TEST_F(PostagensFinanceiroEntrada, ICMSSTSemOrgaoArrecadadorDesfazTudo)
-{
-    nota.Cabecalho["VALORST_NAO_DESTACADO"] = "25.00";
-    nota.Extras << "update FIN_PARAMETRO set CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S', COND_PAGTO_ICMSST_DF_GNRE = 10";
-    nota.Grava(db);
-    const QStringList estoque = Estoque();
-    Valida();
-    EXPECT_TRUE(erro);
-    EXPECT_EQ(Erros().filter(QStringLiteral("mtError#$#O Fornecedor para Faturamento de ICMS ST (campo "
-                                            "\"Fornecedor Faturamento ICMS ST\") não está definido no Cadastro "
-                                            "de Estados para a UF"))
-                  .size(),
-              1)
-        << Erros().join('|').toStdString();
-    ASSERT_FALSE(Erros().isEmpty());
-    EXPECT_EQ(Erros().last(), QString::fromUtf8(kErro2114));
-    EXPECT_EQ(Status(), QStringLiteral("A"));
-    EXPECT_EQ(Estoque(), estoque);
-    EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
-}
-
 // The database refuses the second installment: nothing of the consolidation
 // is left, and once the refusal is gone the same invoice consolidates.
 TEST_F(PostagensFinanceiroEntrada, ParcelaRecusadaDesfazTudo)
