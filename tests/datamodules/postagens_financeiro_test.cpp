@@ -2,6 +2,7 @@
 // and consolidated with the real stock posting and financial integration
 // installed, its titles written, and a refusal anywhere leaving nothing of
 // the consolidation behind.
+#include "finance/udmIntegracaoFinanceiraServer.h"
 #include "framework/udmConexao.h"
 #include "postagens_apoio.h"
 

@@ -65,6 +65,7 @@
 #include "framework/TerminaAplicacao.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedDialogService.h"
