@@ -288,8 +288,13 @@ TEST_F(CancelamentoAdiantamentos, PagamentoQueNaoSaiFalhaOCancelamento)
     TDBXTransaction *t = Compartilhada()->BeginTransaction();
     EXPECT_FALSE(Cancela());
     Compartilhada()->RollbackFreeAndNil(t);
-    EXPECT_EQ(mensagens, QStringList({"mtError#$#O pagamento 1 do adiantamento 56-00 do cliente 500 (revenda 1)"
-                                      " não pôde ser estornado: cancelamento não realizado."}));
+    // The payment's own message, then the cancellation's cause.
+    ASSERT_EQ(mensagens.size(), 2) << mensagens.join('|').toStdString();
+    EXPECT_EQ(mensagens[0], QStringLiteral("mtError#$#O pagamento 1 do adiantamento 56-00 do cliente 500 (revenda 1)"
+                                           " não pôde ser estornado: cancelamento não realizado."));
+    EXPECT_TRUE(mensagens[1].startsWith(
+        QStringLiteral("mtError#$#Cancelamento da integração financeira da operação")))
+        << mensagens[1].toStdString();
     EXPECT_EQ(Pagamentos(), QStringList({"55/1", "55/2", "56/1"}));
     EXPECT_EQ(Linhas("select STATUS from FIN_TITULO where TIPO = 'AD' order by TITULO"), QStringList({"PT", "PT"}));
 }
