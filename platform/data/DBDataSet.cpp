@@ -31,8 +31,7 @@ TDataSet::~TDataSet()
 
 void TDataSet::DestroyFields()
 {
-    auto list = std::move(m_fields.m_list);
-    m_fields.m_list.clear();
+    const std::vector<TField *> list = m_fields.Esvazia();
     for (TField *f : list) {
         f->m_dataSet = nullptr;
         delete f;
@@ -199,7 +198,7 @@ void TDataSet::CreateFieldsFromDefs()
             if (auto *s = dynamic_cast<TStringField *>(f.get()))
                 s->SetFixedChar(d.FixedChar);
             f->m_dataSet = this;
-            m_fields.m_list.push_back(f.release());
+            m_fields.Adiciona(f.release());
         }
     }
     BindFieldSlots();

@@ -13,16 +13,21 @@ void TField::SetDataSet(TDataSet *dataSet)
         return;
     if (dataSet && dataSet->Active())
         DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), dataSet);
-    if (m_dataSet) {
-        auto &list = m_dataSet->m_fields.m_list;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    if (m_dataSet)
+        m_dataSet->m_fields.Remove(this);
     m_dataSet = dataSet;
     if (dataSet) {
-        dataSet->m_fields.m_list.push_back(this);
+        dataSet->m_fields.Adiciona(this);
         dataSet->m_defaultFields = false;
         dataSet->BindFieldSlots();
     }
+}
+
+void TField::SetFieldName(const QString &name)
+{
+    m_fieldName = name;
+    if (m_dataSet)
+        m_dataSet->m_fields.RefazIndice();
 }
 
 int TField::Index() const
@@ -34,13 +39,10 @@ void TField::SetIndex(int index)
 {
     if (!m_dataSet)
         return;
-    auto &list = m_dataSet->m_fields.m_list;
-    const int cur = Index();
-    if (cur < 0)
+    TFields &fields = m_dataSet->m_fields;
+    if (fields.IndexOf(this) < 0)
         return;
-    index = qBound(0, index, int(list.size()) - 1);
-    list.erase(list.begin() + cur);
-    list.insert(list.begin() + index, this);
+    fields.Move(this, qBound(0, index, fields.Count() - 1));
     if (!m_dataSet->Active())
         m_dataSet->BindFieldSlots();
     m_dataSet->NotifyLayoutChanged();

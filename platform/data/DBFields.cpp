@@ -6,7 +6,11 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include <QRegularExpression>
+#include <QStringView>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Variants
@@ -664,15 +668,68 @@ std::unique_ptr<TField> CreateFieldOfType(TFieldType type)
 // ---------------------------------------------------------------------------
 // TFields / TFieldDefs
 // ---------------------------------------------------------------------------
+size_t TFields::ChaveIndice(const QString &name)
+{
+    // QString::compare without case folds each code point on its own (simple
+    // folding, which keeps a character of the basic plane in it and one
+    // outside outside), so names it finds equal fold unit by unit to the same
+    // text of their length. Surrogates become one mark: the comparison reads
+    // them as pairs, which the look-up's own comparison tells apart. The
+    // folded text is hashed where it stands, without a string of its own.
+    QVarLengthArray<char16_t, 64> dobrado(name.size());
+    char16_t *d = dobrado.data();
+    for (const QChar c : name)
+        *d++ = c.isSurrogate() ? char16_t(QChar::ReplacementCharacter) : c.toCaseFolded().unicode();
+    return qHash(QStringView(dobrado.data(), dobrado.size()));
+}
+
 TField *TFields::FindField(const QString &name) const
 {
-    // Names of another length never match in any case: most fields are
-    // passed over without comparing their letters (nor copying the name).
-    const qsizetype tamanho = name.size();
-    for (TField *f : m_list)
-        if (f->m_fieldName.size() == tamanho && f->m_fieldName.compare(name, Qt::CaseInsensitive) == 0)
+    const auto it = m_indice.constFind(ChaveIndice(name));
+    if (it == m_indice.cend())
+        return nullptr;
+    for (TField *f : it.value())
+        if (f->m_fieldName.size() == name.size() && f->m_fieldName.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
+}
+
+void TFields::Adiciona(TField *f)
+{
+    m_list.push_back(f);
+    m_indice[ChaveIndice(f->m_fieldName)].push_back(f);
+}
+
+void TFields::Remove(TField *f)
+{
+    const auto it = std::find(m_list.begin(), m_list.end(), f);
+    if (it == m_list.end())
+        return;
+    m_list.erase(std::remove(it, m_list.end(), f), m_list.end());
+    RefazIndice();
+}
+
+void TFields::Move(TField *f, int index)
+{
+    const int cur = IndexOf(f);
+    if (cur < 0)
+        return;
+    m_list.erase(m_list.begin() + cur);
+    m_list.insert(m_list.begin() + index, f);
+    RefazIndice();
+}
+
+std::vector<TField *> TFields::Esvazia()
+{
+    m_indice.clear();
+    return std::exchange(m_list, {});
+}
+
+void TFields::RefazIndice()
+{
+    m_indice.clear();
+    for (TField *f : m_list)
+        m_indice[ChaveIndice(f->m_fieldName)].push_back(f);
 }
 
 TField *TFields::FieldByName(const QString &name) const

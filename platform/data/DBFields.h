@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -52,7 +53,7 @@ public:
     QString Name() const { return m_name; }
     void SetName(const QString &name) { m_name = name; }
     QString FieldName() const { return m_fieldName; }
-    void SetFieldName(const QString &name) { m_fieldName = name; }
+    void SetFieldName(const QString &name);
     TFieldType DataType() const { return m_dataType; }
     TFieldKind FieldKind() const { return m_fieldKind; }
     void SetFieldKind(TFieldKind kind) { m_fieldKind = kind; }
@@ -405,6 +406,12 @@ public:
 std::unique_ptr<TField> CreateFieldOfType(TFieldType type);
 
 // The ordered field list of a dataset.
+//
+// FindField is called for every field of every row a dataset copies, so the
+// list keeps an index by name beside it, changed with it: a field added,
+// removed, moved or renamed goes through the members below. A name matches
+// as QString::compare with Qt::CaseInsensitive says, and of two fields of the
+// same name the first in the list is found, as a walk down the list would.
 class TFields
 {
 public:
@@ -420,7 +427,20 @@ public:
 private:
     friend class TDataSet;
     friend class TField;
+
+    void Adiciona(TField *f);             // at the end
+    void Remove(TField *f);
+    void Move(TField *f, int index);
+    std::vector<TField *> Esvazia();      // the fields, the list left empty
+    void RefazIndice();                   // after a field's name changed
+    // The key of a name in the index: every name that compares equal to it
+    // without case has the same key (others may share it: the look-up
+    // compares the names).
+    static size_t ChaveIndice(const QString &name);
+
     std::vector<TField *> m_list;  // owned by the dataset
+    // Key -> the fields of that key, in list order.
+    QHash<size_t, std::vector<TField *>> m_indice;
 };
 
 // Field definitions: the structure of a dataset before (or without) fields.
