@@ -1,11 +1,13 @@
 #pragma once
 // What the benchmarks of a posting call share (caixa, cancelamento,
-// devolucao, entrada_pedido, integracao_titulos): the program's session on a
-// private database with the general server module and the posting's module,
-// the transaction rolled back around every round, one call traced by the
-// connection's SQL monitor, the bare replay of what it traced, the call
-// against its bare writes in Google Benchmark's rounds, and the call against
-// all its statements bare in interleaved rounds (ComparaChamadaEComandos).
+// devolucao, entrada_pedido, est_transaciona_nota, integracao_titulos): the
+// program's session on a private database with the general server module
+// and the posting's module, the transaction rolled back around every round,
+// one call traced by the connection's SQL monitor, the bare replay of what it
+// traced (as literal texts and as prepared shapes), the call against its bare
+// writes in Google Benchmark's rounds, and the three figures of a posting in
+// interleaved rounds (ComparaChamadaEComandos): the call, all its statements
+// bare as the literal texts it traced, the same as prepared shapes bare.
 #include "bench_demo.h"
 #include "platform/data/CacheComandos.h"
 #include "platform/data/SqlExpr.h"
@@ -67,23 +69,31 @@ struct SessaoPostagem : SessaoDemo
 
     TSQLConnection *Conexao() const { return conexao->SQLConnection; }
 
-    // `corpo` inside a transaction rolled back afterwards, whatever it does;
-    // an exception ends the run. Answers the milliseconds `corpo` took.
-    template <class F>
-    double Desfeita(F &&corpo)
+    // `antes` (untimed), then `corpo`, inside a transaction rolled back
+    // afterwards, whatever they do; an exception ends the run. Answers the
+    // milliseconds `corpo` took.
+    template <class A, class F>
+    double Desfeita(A &&antes, F &&corpo)
     {
         TDBXTransaction *t = Conexao()->BeginTransaction();
-        QElapsedTimer relogio;
-        relogio.start();
+        double ms = 0;
         try {
+            antes();
+            QElapsedTimer relogio;
+            relogio.start();
             corpo();
+            ms = relogio.nsecsElapsed() / 1e6;
         } catch (const std::exception &e) {
             Conexao()->RollbackFreeAndNil(t);
             Falha(QString::fromUtf8(e.what()));
         }
-        const double ms = relogio.nsecsElapsed() / 1e6;
         Conexao()->RollbackFreeAndNil(t);
         return ms;
+    }
+    template <class F>
+    double Desfeita(F &&corpo)
+    {
+        return Desfeita([] {}, corpo);
     }
 
     // The first column of the first row of `sql`; null without a row.
@@ -160,15 +170,16 @@ struct SessaoPostagem : SessaoDemo
         }
     }
 
-    // One `chamada` with `monitor` tracing the connection, inside a
-    // transaction rolled back afterwards; `confere` then looks at what it
-    // wrote, before the rollback. Answers the monitor's trace.
-    template <class F, class G>
-    QStringList Rastreia(TSQLMonitor &monitor, F &&chamada, G &&confere)
+    // One `chamada` with `monitor` tracing the connection, after `antes`
+    // (not traced), inside a transaction rolled back afterwards; `confere`
+    // then looks at what it wrote, before the rollback. Answers the
+    // monitor's trace.
+    template <class A, class F, class G>
+    QStringList Rastreia(TSQLMonitor &monitor, A &&antes, F &&chamada, G &&confere)
     {
         QStringList trace;
         monitor.SetSQLConnection(Conexao());
-        Desfeita([&] {
+        Desfeita(antes, [&] {
             monitor.SetActive(true);
             chamada();
             monitor.SetActive(false);
@@ -182,7 +193,7 @@ struct SessaoPostagem : SessaoDemo
     QStringList Rastreia(F &&chamada, G &&confere)
     {
         TSQLMonitor monitor;
-        return Rastreia(monitor, chamada, confere);
+        return Rastreia(monitor, [] {}, chamada, confere);
     }
 };
 
@@ -246,14 +257,15 @@ void ComparaChamadaEGravacoes(Sessao &sessao, const char *nomeChamada, const cha
 
 // The statements of one call, as the connection's SQL monitor traced them:
 // each text with whether it was a query opened (its rows are fetched when it
-// is replayed). `chamada` runs inside a transaction rolled back afterwards.
-template <class Sessao, class F>
-std::vector<TComando> ComandosDaChamada(Sessao &sessao, F &&chamada)
+// is replayed). `chamada` runs after `antes` (not traced) inside a
+// transaction rolled back afterwards.
+template <class Sessao, class A, class F>
+std::vector<TComando> ComandosDaChamada(Sessao &sessao, A &&antes, F &&chamada)
 {
     TSQLMonitor monitor;
     std::vector<TDBXTraceInfo::TTraceFlag> tipos;
     monitor.OnLogTrace = [&](QObject *, const TDBXTraceInfo &info) { tipos.push_back(info.TraceFlag); };
-    const QStringList trace = sessao.Rastreia(monitor, chamada, [] {});
+    const QStringList trace = sessao.Rastreia(monitor, antes, chamada, [] {});
     if (qsizetype(tipos.size()) != trace.size())
         Falha(QStringLiteral("o monitor perdeu o tipo de algum comando"));
     std::vector<TComando> comandos;
@@ -261,59 +273,95 @@ std::vector<TComando> ComandosDaChamada(Sessao &sessao, F &&chamada)
         comandos.push_back({trace[i], tipos[size_t(i)] == TDBXTraceInfo::Abertura});
     return comandos;
 }
-
-// The third figure of a posting benchmark: the same statements run as their
-// prepared shapes, with their literals bound (the engine's own execute and
-// fetch). Null until the reader of statement shapes is there; the benchmark
-// then prints the first two figures only.
-using TRepetePreparados = std::function<void(const std::vector<TComando> &)>;
-
-// The call `sessao.Integra()` against all its statements `comandos` run bare
-// as the literal texts it traced (and, with `preparados`, as prepared
-// shapes), each inside a transaction rolled back; rounds interleaved (the
-// order turns every round), medians of the times and of the per-round
-// ratios, with their range.
-template <class Sessao>
-void ComparaChamadaEComandos(Sessao &sessao, const char *nome, const std::vector<TComando> &comandos, int rodadas,
-                             const TRepetePreparados &preparados = nullptr)
+template <class Sessao, class F>
+std::vector<TComando> ComandosDaChamada(Sessao &sessao, F &&chamada)
 {
-    std::vector<double> chamada, literais, formas, razaoLiterais, razaoFormas;
+    return ComandosDaChamada(sessao, [] {}, chamada);
+}
+
+// The three figures of a posting in `rodadas` interleaved rounds (the order
+// turns every round): `chamada`, `literais` and `formas` each run one round
+// and answer its milliseconds. Prints the medians of the times and of the
+// per-round ratios of the call over the other two, with their range.
+inline void ComparaTresFiguras(const char *nome, size_t comandos, int rodadas, const std::function<double()> &chamada,
+                               const std::function<double()> &literais, const std::function<double()> &formas)
+{
+    std::vector<double> tempos[3], razaoLiterais, razaoFormas;
+    const std::function<double()> *passos[] = {&chamada, &literais, &formas};
     for (int r = 0; r < rodadas; ++r) {
-        double c = 0, l = 0, p = 0;
-        const std::function<void()> passos[] = {
-            [&] { c = sessao.Desfeita([&] { sessao.Integra(); }); },
-            [&] { l = sessao.Desfeita([&] { sessao.Repete(comandos); }); },
-            [&] {
-                if (preparados)
-                    p = sessao.Desfeita([&] { preparados(comandos); });
-            },
-        };
-        for (int k = 0; k < 3; ++k)
-            passos[(r + k) % 3]();
-        chamada.push_back(c);
-        literais.push_back(l);
-        razaoLiterais.push_back(l > 0 ? c / l : 0);
-        if (preparados) {
-            formas.push_back(p);
-            razaoFormas.push_back(p > 0 ? c / p : 0);
+        double ms[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int i = (r + k) % 3;
+            ms[i] = (*passos[i])();
         }
+        for (int i = 0; i < 3; ++i)
+            tempos[i].push_back(ms[i]);
+        razaoLiterais.push_back(ms[1] > 0 ? ms[0] / ms[1] : 0);
+        razaoFormas.push_back(ms[2] > 0 ? ms[0] / ms[2] : 0);
     }
-    const auto faixa = [](const std::vector<double> &v) { return std::minmax_element(v.begin(), v.end()); };
-    std::printf("\n%s: %zu comandos por chamada, %d rodadas\n", nome, comandos.size(), rodadas);
-    std::printf("  chamada %.2f ms, comandos como textos literais sozinhos %.2f ms", Mediana(chamada),
-                Mediana(literais));
-    if (preparados)
-        std::printf(", como formas preparadas sozinhos %.2f ms", Mediana(formas));
-    std::printf(" (medianas)\n");
-    const auto [minL, maxL] = faixa(razaoLiterais);
-    std::printf("  chamada / textos literais: mediana %.2f, de %.2f a %.2f\n", Mediana(razaoLiterais), *minL, *maxL);
-    if (preparados) {
-        const auto [minP, maxP] = faixa(razaoFormas);
-        std::printf("  chamada / formas preparadas: mediana %.2f, de %.2f a %.2f\n", Mediana(razaoFormas), *minP,
-                    *maxP);
-    } else {
-        std::printf("  chamada / formas preparadas: (sem o leitor de formas)\n");
-    }
+    std::printf("\n%s: %zu comandos por chamada, %d rodadas\n", nome, comandos, rodadas);
+    std::printf("  chamada %.2f ms, comandos como textos literais sozinhos %.2f ms, como formas preparadas sozinhos"
+                " %.2f ms (medianas)\n",
+                Mediana(tempos[0]), Mediana(tempos[1]), Mediana(tempos[2]));
+    const auto imprime = [](const char *rotulo, const std::vector<double> &v) {
+        const auto [minimo, maximo] = std::minmax_element(v.begin(), v.end());
+        std::printf("  chamada / %s: mediana %.2f, de %.2f a %.2f\n", rotulo, Mediana(v), *minimo, *maximo);
+    };
+    imprime("textos literais", razaoLiterais);
+    imprime("formas preparadas", razaoFormas);
+}
+
+// The three figures of a call against its statements `comandos`:
+// `rodadaDaChamada` runs one round of the call (in a transaction of its own,
+// rolled back) and answers the milliseconds to count; the statements are
+// replayed bare, after `antes` (not timed), as literal texts (Repete) and as
+// prepared shapes (RepeteFormas, through a cache of the project's own that
+// lets its shapes go when each round's transaction ends, as the
+// connection's does). Then how many of them ran as shapes in the bare replay.
+template <class Sessao, class A, class R>
+void ComparaRodadasEComandos(Sessao &sessao, const char *nome, const std::vector<TComando> &comandos, int rodadas,
+                             A &&antes, R &&rodadaDaChamada)
+{
+    TCacheComandos formas;
+    ComparaTresFiguras(
+        nome, comandos.size(), rodadas, rodadaDaChamada,
+        [&] { return sessao.Desfeita(antes, [&] { sessao.Repete(comandos); }); },
+        [&] {
+            const double ms = sessao.Desfeita(antes, [&] { sessao.RepeteFormas(formas, comandos); });
+            formas.FimDaTransacao();
+            return ms;
+        });
+    std::printf("  formas preparadas sozinhos: %.0f comandos por rodada como forma, %.0f formas preparadas\n",
+                double(formas.Execucoes()) / rodadas, double(formas.Preparos()) / rodadas);
+}
+
+// The same for the call `chamada`, timed whole after `antes`; then how many
+// statements per round the call ran as shapes through the connection (none
+// with DMS_FORMAS_PREPARADAS=0).
+template <class Sessao, class A, class F>
+void ComparaChamadaEComandos(Sessao &sessao, const char *nome, const std::vector<TComando> &comandos, int rodadas,
+                             A &&antes, F &&chamada)
+{
+    const auto execucoesDaConexao = [&] {
+        const TCacheComandos *c = ComandosDaConexao(*sessao.Conexao());
+        return c ? c->Execucoes() : 0;
+    };
+    int naChamada = 0;
+    ComparaRodadasEComandos(sessao, nome, comandos, rodadas, antes, [&] {
+        return sessao.Desfeita(antes, [&] {
+            const int inicio = execucoesDaConexao();
+            chamada();
+            naChamada += execucoesDaConexao() - inicio;
+        });
+    });
+    std::printf("  chamada: %.0f comandos por rodada como forma\n", double(naChamada) / rodadas);
+}
+
+// The same for the call sessao.Integra(), with nothing before it.
+template <class Sessao>
+void ComparaChamadaEComandos(Sessao &sessao, const char *nome, const std::vector<TComando> &comandos, int rodadas)
+{
+    ComparaChamadaEComandos(sessao, nome, comandos, rodadas, [] {}, [&] { sessao.Integra(); });
 }
 
 } // namespace bench

@@ -1,6 +1,6 @@
 // Speed of the cash postings of an invoice's financial integration.
 //
-//   caixa_bench [--condicoes N] [google benchmark options]
+//   caixa_bench [--condicoes N] [--rodadas R] [google benchmark options]
 //
 // A private Firebird database (the tests' schema) gets an exit invoice of
 // company 1, dealership 1 (operation 9, workshop department) paid with a card
@@ -15,6 +15,9 @@
 // At the end it prints the statements written per call and the ratio of the
 // call over its bare statements (what the reads, the numbering and the
 // checks of the box cost on top of the writes).
+// Then the three figures of the call in interleaved rounds (--rodadas, 7 by
+// default): the call, all its statements bare as the literal texts the
+// monitor traced, and the same as prepared shapes bare (bench_postagens.h).
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "platform/rtl/DateTime.h"
 #include "support/TestDatabase.h"

@@ -1,6 +1,6 @@
 // Speed of the cancellation of an invoice's financial integration.
 //
-//   cancelamento_bench [--parcelas N] [google benchmark options]
+//   cancelamento_bench [--parcelas N] [--rodadas R] [google benchmark options]
 //
 // A private Firebird database (the tests' schema) gets an exit invoice of
 // company 1, dealership 1 (operation 9, financial operation 300) whose term
@@ -13,6 +13,9 @@
 //                         run bare on the same connection.
 // At the end it prints the statements written per call and the ratio of the
 // call over its bare statements.
+// Then the three figures of the call in interleaved rounds (--rodadas, 7 by
+// default): the call, all its statements bare as the literal texts the
+// monitor traced, and the same as prepared shapes bare (bench_postagens.h).
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "platform/rtl/DateTime.h"
 #include "support/TestDatabase.h"

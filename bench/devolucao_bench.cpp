@@ -1,6 +1,6 @@
 // Speed of a return invoice's financial integration (the automatic return).
 //
-//   devolucao_bench [--parcelas N] [google benchmark options]
+//   devolucao_bench [--parcelas N] [--rodadas R] [google benchmark options]
 //
 // A private Firebird database (the tests' schema) gets a sale of company 1,
 // dealership 1 (NF 4711, operation 9000) billed in N term installments (60 by
@@ -17,6 +17,9 @@
 // At the end it prints the statements written per call and the ratio of the
 // call over its bare statements (what the reads, the offsetting and the
 // numbering cost on top of the writes).
+// Then the three figures of the call in interleaved rounds (--rodadas, 7 by
+// default): the call, all its statements bare as the literal texts the
+// monitor traced, and the same as prepared shapes bare (bench_postagens.h).
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "platform/rtl/DateTime.h"
 #include "support/TestDatabase.h"

@@ -1,7 +1,7 @@
 // Speed of the entry steps of the parts posting: order lines received and
 // the arrival shared out among the waiting requests.
 //
-//   entrada_pedido_bench [--linhas N] [--comandos] [google benchmark options]
+//   entrada_pedido_bench [--linhas N] [--rodadas R] [--comandos] [google benchmark options]
 //
 // A private Firebird database (the tests' schema) gets an entry invoice of
 // company 1, dealership 1 (1001 / '1' / 'E01' / 1, subtype 'N') of N lines
@@ -22,8 +22,12 @@
 // At the end it prints the statements per row and the ratios of the call and
 // of the entry steps over their bare statements. A call of 200 lines takes
 // about a second, so one round each is all Google Benchmark's default time
-// gives: --benchmark_repetitions=5 makes the medians steadier. --comandos
-// shows the statements of the first row's entry steps.
+// gives: --benchmark_repetitions=5 makes the medians steadier. Then the
+// three figures of the call and of its entry steps in interleaved rounds
+// (--rodadas, 5 by default): the call (or its steps, timed inside it), their
+// statements bare as the literal texts traced, and the same as prepared
+// shapes bare (bench_postagens.h). --comandos shows the statements of the
+// first row's entry steps.
 #include "platform/rtl/DateTime.h"
 #include "stock/TransacaoNota.h"
 #include "stock/udmPecaServer.h"
@@ -257,8 +261,11 @@ int main(int argc, char **argv)
         argc, argv,
         {QStringLiteral("Velocidade dos passos de entrada da postagem de peças (Acao \"N\"): uma nota de entrada"
                         " cujas linhas têm cada uma seu item, uma linha de pedido e duas solicitações pendentes,"
-                        " contra os mesmos comandos (do monitor SQL) repetidos sozinhos na mesma conexão."),
+                        " contra os mesmos comandos (do monitor SQL) repetidos sozinhos na mesma conexão, como"
+                        " textos literais e como formas preparadas."),
          {{QStringLiteral("--linhas"), QStringLiteral("<N>"), QStringLiteral("linhas da nota (padrão: 200)")},
+          {QStringLiteral("--rodadas"), QStringLiteral("<R>"),
+           QStringLiteral("rodadas da chamada e dos passos contra todos os seus comandos (padrão: 5)")},
           {QStringLiteral("--comandos"), QString(),
            QStringLiteral("mostra os comandos dos passos de entrada da primeira linha, como o monitor os viu")}}});
     g_linhas = linha.Inteiro(QStringLiteral("--linhas"), g_linhas, 1);
@@ -298,6 +305,19 @@ int main(int argc, char **argv)
         std::printf("Passos de entrada / seus comandos sozinhos: %.2f\n", passos / barePassos);
     if (bareChamada > 0)
         std::printf("Chamada inteira / seus comandos sozinhos: %.2f\n", chamada / bareChamada);
+
+    const int rodadas = linha.Inteiro(QStringLiteral("--rodadas"), 5, 1);
+    bench::ComparaChamadaEComandos(sessao, "Entrada (chamada)", g_comandosChamada, rodadas, [] {},
+                                   [&] { sessao.Transaciona(); });
+    bench::ComparaRodadasEComandos(sessao, "Entrada (passos de entrada)", g_comandosPassos, rodadas, [] {}, [&] {
+        double ms = 0;
+        sessao.Desfeita([&] {
+            TransacaoCronometrada t(*sessao.modulo, sessao.Argumentos());
+            sessao.Confere(t.Executa());
+            ms = t.nsPassos / 1e6;
+        });
+        return ms;
+    });
     g_sessao = nullptr;
     return 0;
 }

@@ -9,52 +9,34 @@
 // lines per item (20,000 of each for 200 items).
 //
 // Each round posts the invoice (TdmPecaServer::TransacionaNota, Acao "N") in
-// a transaction rolled back, and runs bare, through QSqlQuery on the same
-// connection, the very statements that posting ran (captured once by the
-// connection's SQL monitor; the rows of every query fetched), also rolled
-// back; the rounds alternate which goes first. The same for a cancellation
-// ("C") of the posted invoice: the posting runs untimed first, in the same
-// rolled-back transaction. It prints, for both, the milliseconds per invoice
-// (medians), the statements per invoice, and the median of the rounds'
-// ratios with their range.
-#include "framework/UAplicacao.h"
-#include "framework/udmConexao.h"
-#include "platform/data/SqlExpr.h"
+// a transaction rolled back, and runs bare on the same connection the very
+// statements that posting ran (captured once by the connection's SQL
+// monitor; the rows of every query fetched), also rolled back: as the
+// literal texts it traced, and as their prepared shapes with the literals
+// bound (bench_postagens.h); the rounds turn which goes first. The same for a
+// cancellation ("C") of the posted invoice: the posting runs untimed first,
+// in the same rolled-back transaction. It prints, for both, the milliseconds
+// per invoice of the three (medians), the statements per invoice, and the
+// medians of the rounds' ratios of the call over the other two, with their
+// range.
 #include "platform/rtl/DateTime.h"
-#include "server/udmGeralServer.h"
 #include "stock/udmPecaServer.h"
 #include "support/TestDatabase.h"
-#include "bench_demo.h"
+#include "bench_postagens.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
 
 using bench::Falha;
-using bench::Mediana;
 
 constexpr int kContatos = 100;  // requests, OS lines and counter lines per item
-
-// Rows the bare queries fetched (kept so that the fetch is not optimised away).
-volatile long g_linhasLidas = 0;
-
-// A traced statement: its text and whether it was a query opened.
-struct TComando
-{
-    QString sql;
-    bool consulta = false;
-};
 
 QStringList Fixture(int linhas)
 {
@@ -105,31 +87,16 @@ QStringList Fixture(int linhas)
 // The program's session on the database: context of company 1, dealership
 // 1, the connection module and its server twin, the general server module
 // and the parts server module.
-struct Sessao : bench::SessaoDemo
+struct Sessao : bench::SessaoPostagem<TdmPecaServer>
 {
     QTemporaryDir pasta;  // the parts module's failure file, if any
-    std::unique_ptr<TdmGeralServer> geral;
-    std::unique_ptr<TdmPecaServer> modulo;
 
-    explicit Sessao(const QString &arquivo) : SessaoDemo(arquivo)
+    explicit Sessao(const QString &arquivo) : SessaoPostagem(arquivo, rtl::EncodeDate(2025, 3, 20))
     {
         aplicacao.SetUFRevenda(QStringLiteral("SP"));
-        aplicacao.SetDataProcessamento(rtl::EncodeDate(2025, 3, 20));
         aplicacao.SetUsuario(7);
-        conexao->CriaServidor();
-        geral = std::make_unique<TdmGeralServer>(nullptr);
-        dmGeralServer = geral.get();
-        modulo = std::make_unique<TdmPecaServer>(nullptr);
         modulo->sPbPastaIntegraPecas = pasta.path();
     }
-    ~Sessao()
-    {
-        modulo.reset();
-        dmGeralServer = nullptr;
-        geral.reset();
-    }
-
-    TSQLConnection *Conexao() const { return conexao->SQLConnection; }
 
     // The module's call, as the consolidation makes it.
     void Transaciona(const QString &acao)
@@ -142,101 +109,19 @@ struct Sessao : bench::SessaoDemo
             Falha(QStringLiteral("a transação %1 terminou com %2: %3")
                       .arg(acao, QString::number(r), modulo->sPbMensagemErro));
     }
-
-    // A transaction rolled back after `corpo`, whatever it does.
-    void Desfeita(const std::function<void()> &corpo)
-    {
-        TDBXTransaction *t = Conexao()->BeginTransaction();
-        try {
-            corpo();
-        } catch (const std::exception &e) {
-            Conexao()->RollbackFreeAndNil(t);
-            Falha(QString::fromUtf8(e.what()));
-        }
-        Conexao()->RollbackFreeAndNil(t);
-    }
-
-    // The statements replayed bare on the session's connection.
-    void Repete(const std::vector<TComando> &comandos) const
-    {
-        QSqlQuery q(Conexao()->Database());
-        q.setForwardOnly(true);
-        for (const TComando &c : comandos) {
-            if (!q.exec(c.sql))
-                Falha(q.lastError().text() + u'\n' + c.sql);
-            if (c.consulta) {
-                int linhas = 0;
-                while (q.next())
-                    ++linhas;
-                g_linhasLidas = g_linhasLidas + linhas;
-            }
-            q.finish();
-        }
-    }
 };
 
-// The statements of one call of `acao`, after `antes` (untimed, not traced).
-std::vector<TComando> Rastreia(Sessao &sessao, const QString &acao, const std::function<void()> &antes)
-{
-    std::vector<TComando> comandos;
-    TSQLMonitor monitor;
-    std::vector<TDBXTraceInfo::TTraceFlag> tipos;
-    monitor.SetSQLConnection(sessao.Conexao());
-    monitor.OnLogTrace = [&](QObject *, const TDBXTraceInfo &info) { tipos.push_back(info.TraceFlag); };
-    sessao.Desfeita([&] {
-        antes();
-        monitor.SetActive(true);
-        sessao.Transaciona(acao);
-        monitor.SetActive(false);
-        const QStringList &linhas = monitor.TraceList();
-        if (qsizetype(tipos.size()) != linhas.size())
-            Falha(QStringLiteral("o monitor perdeu o tipo de algum comando"));
-        for (qsizetype i = 0; i < linhas.size(); ++i)
-            comandos.push_back({linhas[i], tipos[size_t(i)] == TDBXTraceInfo::Abertura});
-    });
-    monitor.SetSQLConnection(nullptr);
-    return comandos;
-}
-
-// Rounds of the call and of its bare statements, alternating which goes
-// first; prints the medians and the ratios.
+// The statements of a call of `acao` after `antes` (untimed, not traced),
+// then the three figures of the call in interleaved rounds.
 void Mede(Sessao &sessao, const char *nome, const QString &acao, const std::function<void()> &antes, int rodadas,
           int linhas)
 {
-    const std::vector<TComando> comandos = Rastreia(sessao, acao, antes);
-    std::vector<double> chamada, bare, razoes;
-    const auto cronometra = [&](const std::function<void()> &corpo) {
-        double ms = 0;
-        sessao.Desfeita([&] {
-            antes();
-            QElapsedTimer t;
-            t.start();
-            corpo();
-            ms = t.nsecsElapsed() / 1e6;
-        });
-        return ms;
-    };
-    for (int r = 0; r < rodadas; ++r) {
-        double c = 0, b = 0;
-        const auto umaChamada = [&] { c = cronometra([&] { sessao.Transaciona(acao); }); };
-        const auto umBare = [&] { b = cronometra([&] { sessao.Repete(comandos); }); };
-        if (r % 2 == 0) {
-            umaChamada();
-            umBare();
-        } else {
-            umBare();
-            umaChamada();
-        }
-        chamada.push_back(c);
-        bare.push_back(b);
-        razoes.push_back(b > 0 ? c / b : 0);
-    }
-    const auto [minimo, maximo] = std::minmax_element(razoes.begin(), razoes.end());
+    const auto chamada = [&] { sessao.Transaciona(acao); };
+    const std::vector<bench::TComando> comandos = bench::ComandosDaChamada(sessao, antes, chamada);
     std::printf("%s: nota de %d linhas, %zu comandos por nota (%.1f por linha)\n", nome, linhas, comandos.size(),
                 double(comandos.size()) / linhas);
-    std::printf("  chamada %.1f ms por nota, comandos sozinhos %.1f ms (medianas de %d rodadas)\n", Mediana(chamada),
-                Mediana(bare), rodadas);
-    std::printf("  razão chamada / comandos: mediana %.2f, de %.2f a %.2f\n", Mediana(razoes), *minimo, *maximo);
+    bench::ComparaChamadaEComandos(sessao, nome, comandos, rodadas, antes, chamada);
+    std::printf("\n");
 }
 
 } // namespace
@@ -246,7 +131,8 @@ int main(int argc, char **argv)
     const bench::TLinhaComando linha = bench::LeLinhaComando(
         argc, argv,
         {QStringLiteral("Velocidade da transação de estoque de uma nota (postagem \"N\" e cancelamento \"C\") contra"
-                        " os mesmos comandos (do monitor SQL) repetidos sozinhos na mesma conexão."),
+                        " os mesmos comandos (do monitor SQL) repetidos sozinhos na mesma conexão, como textos"
+                        " literais e como formas preparadas."),
          {{QStringLiteral("--linhas"), QStringLiteral("<N>"), QStringLiteral("linhas da nota (padrão: 200)")},
           {QStringLiteral("--rodadas"), QStringLiteral("<R>"), QStringLiteral("rodadas de cada medida (padrão: 5)")}}});
     const int linhas = linha.Inteiro(QStringLiteral("--linhas"), 200, 1);

@@ -14,6 +14,9 @@
 // The engine's own time drifts from run to run by more than the program adds,
 // so the two are compared round by round: each round's ratio is printed, then
 // the medians.
+// Then, in as many rounds, the three figures of the call: the call, all its
+// statements bare as the literal texts the monitor traced, and the same as
+// prepared shapes bare (bench_postagens.h).
 #include "finance/udmIntegracaoFinanceiraServer.h"
 #include "framework/BrevikUtilsCallback.h"
 #include "platform/rtl/DateTime.h"
