@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -119,6 +120,22 @@ protected:
         return LeLinhas(QStringLiteral("select * from PEC_ITEM_REVENDA order by ITEM_ESTOQUE"), false);
     }
 
+    // Every row of every table of the database, as text, each table's rows
+    // sorted: what a refusal must leave as it found.
+    QMap<QString, QStringList> Banco()
+    {
+        QMap<QString, QStringList> banco;
+        for (const QString &tabela : LeLinhas(QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS"
+                                                             " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"
+                                                             " and RDB$VIEW_BLR is null"),
+                                              true)) {
+            QStringList linhas = LeLinhas(QStringLiteral("select * from ") + tabela, false);
+            linhas.sort();
+            banco.insert(tabela, linhas);
+        }
+        return banco;
+    }
+
     QTemporaryDir pasta;
     TdmGeralServer *geralAnterior = nullptr;
     std::shared_ptr<TPostagensNotaEntradaModulos> postagens;
@@ -129,9 +146,14 @@ private:
         QStringList linhas;
         QSqlQuery q(db.database());
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        // Each record() call asks the engine again, one statement per
+        // column: the columns are counted once, at the first row.
+        int colunas = -1;
         while (q.next()) {
+            if (colunas < 0)
+                colunas = q.record().count();
             QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < colunas; ++i)
                 valores << (apara ? q.value(i).toString().trimmed() : q.value(i).toString());
             linhas << valores.join(QLatin1Char('|'));
         }

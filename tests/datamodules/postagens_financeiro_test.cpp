@@ -273,8 +273,8 @@ TEST_F(PostagensFinanceiroEntrada, CancelamentoRecusadoDizPorque)
 }
 
 // Lines, conditions and stock rows the postings would take as they come are
-// refused before anything is written: the invoice's rows, the stock and the
-// titles stay as they were.
+// refused before anything is written: every row of every table stays as it
+// was, and the same database serves the next case.
 TEST_F(PostagensFinanceiroEntrada, EntradaInconsistenteRecusadaSemNadaGravar)
 {
     struct Caso
@@ -315,17 +315,16 @@ TEST_F(PostagensFinanceiroEntrada, EntradaInconsistenteRecusadaSemNadaGravar)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         db.load(c.faz);
-        const QStringList capa = Linhas(QStringLiteral("select * from FAT_MOVIMENTO_CAPA"));
-        const QStringList itens = Linhas(QStringLiteral("select * from FAT_MOVIMENTO_ITEM order by ORDEM"));
-        const QStringList estoque = Estoque();
+        const QMap<QString, QStringList> antes = Banco();
+        ASSERT_FALSE(antes.value(QStringLiteral("FAT_MOVIMENTO_CAPA")).isEmpty());
         callback.Recebidas.clear();
         erro = false;
         EXPECT_FALSE(Valida());
         EXPECT_TRUE(erro);
         EXPECT_EQ(Erros(), QStringList({QString::fromUtf8(c.mensagem)})) << Erros().join('|').toStdString();
-        EXPECT_EQ(Linhas(QStringLiteral("select * from FAT_MOVIMENTO_CAPA")), capa);
-        EXPECT_EQ(Linhas(QStringLiteral("select * from FAT_MOVIMENTO_ITEM order by ORDEM")), itens);
-        EXPECT_EQ(Estoque(), estoque);
+        const QMap<QString, QStringList> depois = Banco();
+        for (auto t = antes.cbegin(); t != antes.cend(); ++t)
+            EXPECT_EQ(depois.value(t.key()), t.value()) << t.key().toStdString();
         EXPECT_EQ(Coluna(QStringLiteral("select count(*) from FIN_TITULO")).toInt(), 0);
         EXPECT_FALSE(conexao->EmTransacao());
         db.load(c.desfaz);

@@ -43,12 +43,14 @@
 //   cancela NUMERO DD/MM/AAAA              the cancellation of that invoice
 //                                          as a cancelling workstation runs
 //                                          it: in one transaction, the
-//                                          consolidated header taken first,
-//                                          then the stock posting and the
-//                                          financial integration in mode
-//                                          "C"; messages and "resultado:
-//                                          cancelada" or "resultado:
-//                                          recusada"
+//                                          header taken first (a header
+//                                          another workstation holds is
+//                                          waited for, then refused as in
+//                                          use), then the stock posting and
+//                                          the financial integration in
+//                                          mode "C"; messages and
+//                                          "resultado: cancelada" or
+//                                          "resultado: recusada"
 //
 // Exit status: 0 done, 1 the action failed (the reason on standard error),
 // 2 the start-up failed (its box on standard error), 3 wrong arguments.
@@ -58,6 +60,7 @@
 #include "platform/data/DBClient.h"
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
+#include "server/ValidacaoNotaEntrada.h"
 #include "server/udmGeralServer.h"
 #include "check/Principal.h"
 #include "datamodules/udmGeral.h"
@@ -359,22 +362,31 @@ int Cancela(const QStringList &a)
     };
     if (!dmConexao->IniciaTransacao())
         Falha(dmConexao->GetMensagemErro());
-    int fatOperacao = 0;
+    // The header's row is taken whatever its status, as the consolidation's
+    // status statement takes it: a workstation that holds it (consolidating
+    // or cancelling) makes this one wait for it and then meet the conflict.
+    // Filtered by status, the statement would read the last committed row,
+    // pass over the held one and never meet the other workstation.
+    TSQLDataSet q;
+    q.SetSQLConnection(conexao);
     try {
-        TSQLDataSet q;
-        q.SetSQLConnection(conexao);
-        q.SetCommandText(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = STATUS") + ChaveNota(numero)
-                         + QStringLiteral(" and STATUS = 'F'"));
-        if (q.ExecSQL(true) == 0)
-            return recusa(QStringLiteral("mtError#$#Nota fiscal não consolidada: cancelamento não efetuado."));
-        q.SetCommandText(QStringLiteral("select FATOPERACAO from FAT_MOVIMENTO_CAPA") + ChaveNota(numero));
-        q.Open();
-        fatOperacao = q.FieldByName(QStringLiteral("FATOPERACAO"))->AsInteger();
-        q.Close();
+        q.SetCommandText(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = STATUS") + ChaveNota(numero));
+        q.ExecSQL(true);
     } catch (const EDatabaseError &e) {
+        if (!TValidacaoNotaEntrada::EhConflito(e.Message()))
+            throw;
         return recusa(QStringLiteral("mtError#$#Nota fiscal em uso em outra estação: cancelamento não efetuado. ")
-                      + e.Message());
+                      + e.Message().simplified());
     }
+    q.SetCommandText(QStringLiteral("select STATUS, FATOPERACAO from FAT_MOVIMENTO_CAPA") + ChaveNota(numero));
+    q.Open();
+    int fatOperacao = 0;
+    const bool consolidada = !q.Eof() && q.FieldByName(QStringLiteral("STATUS"))->AsString().trimmed() == u'F';
+    if (consolidada)
+        fatOperacao = q.FieldByName(QStringLiteral("FATOPERACAO"))->AsInteger();
+    q.Close();
+    if (!consolidada)
+        return recusa(QStringLiteral("mtError#$#Nota fiscal não consolidada: cancelamento não efetuado."));
     const QString bancoDados = Aplicacao->BancoDados();
     if (postagens->TransacionaNota(conexao, 1, 1, numero, QStringLiteral("1"), QStringLiteral("E01"), 1,
                                    bancoDados, QStringLiteral("C"), dmGeral->Servidor()->DataHoraBD(false, true),

@@ -14,14 +14,12 @@ preprocessor lines are not read.
 
   check_types.py ROOT [--folder F ...] [--expect-fault TEXT ...]
 
-Exit 0 when the faults found are exactly the expected ones (none by default).
+The command line and exit status: verificacao.py.
 """
-import argparse
-import os
 import re
 import sys
 
-from check_arg import apaga_comentarios_e_textos
+from verificacao import apaga_comentarios_e_textos, executa, fontes
 
 PASTAS = ["tests"]
 TIPO = re.compile(r"\b(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:alignas\s*\([^()]*\)\s*)?"
@@ -74,22 +72,12 @@ def definicoes(s):
 
 def faltas(raiz, pastas):
     onde = {}  # name -> [(file, line)]
-    for pasta in pastas:
-        for dp, dirnames, arquivos in os.walk(os.path.join(raiz, pasta)):
-            rel_dp = os.path.relpath(dp, raiz).replace(os.sep, "/")
-            # The fixture trees of the checks hold faults on purpose.
-            dirnames[:] = sorted(d for d in dirnames if f"{rel_dp}/{d}" != "tests/layers/fixtures")
-            for nome in sorted(arquivos):
-                if not nome.endswith((".cpp", ".h")):
-                    continue
-                caminho = os.path.join(dp, nome)
-                rel = os.path.relpath(caminho, raiz).replace(os.sep, "/")
-                with open(caminho, encoding="utf-8", errors="replace") as f:
-                    s = sem_preprocessador(apaga_comentarios_e_textos(f.read()))
-                for definido, linha in definicoes(s):
-                    lugares = onde.setdefault(definido, [])
-                    if not any(a == rel for a, _ in lugares):
-                        lugares.append((rel, linha))
+    # The fixture trees of the checks hold faults on purpose.
+    for rel, texto in fontes(raiz, pastas, pula={"tests/layers/fixtures"}):
+        for definido, linha in definicoes(sem_preprocessador(apaga_comentarios_e_textos(texto))):
+            lugares = onde.setdefault(definido, [])
+            if not any(a == rel for a, _ in lugares):
+                lugares.append((rel, linha))
     achadas = []
     for definido, lugares in sorted(onde.items()):
         if len(lugares) > 1:
@@ -101,20 +89,7 @@ def faltas(raiz, pastas):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("raiz")
-    p.add_argument("--folder", action="append")
-    p.add_argument("--expect-fault", action="append", default=[])
-    a = p.parse_args()
-    achadas = faltas(a.raiz, a.folder or PASTAS)
-    ok = sorted(achadas) == sorted(a.expect_fault)
-    for f in achadas:
-        print(f)
-    if not ok:
-        for f in a.expect_fault:
-            if f not in achadas:
-                print(f"expected but not found: {f}")
-    return 0 if ok else 1
+    return executa(lambda a: faltas(a.raiz, a.folder), PASTAS)
 
 
 if __name__ == "__main__":

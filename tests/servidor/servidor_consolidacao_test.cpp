@@ -110,11 +110,12 @@ std::pair<Saida, Saida> ComAPrimeiraRetida(const Instalacao &inst, const QString
     EXPECT_TRUE(QFileInfo::exists(dentro)) << primeira.readAllStandardError().toStdString();
     QProcess outra;
     IniciaDriver(outra, inst, segunda);
-    // The other process reaches the invoice's row and waits for it.
-    outra.waitForFinished(3000);
+    // The other process reaches the invoice's row and waits for it (one
+    // that ends sooner has passed the held row by: its result tells).
+    const bool outraAcabou = outra.waitForFinished(3000);
     Instalacao::Grava(segue, "1");
     const Saida a = Colhe(primeira, primeira.waitForFinished(180000), "dms_driver");
-    const Saida b = Colhe(outra, outra.waitForFinished(180000), "dms_driver");
+    const Saida b = Colhe(outra, outraAcabou || outra.waitForFinished(180000), "dms_driver");
     return {a, b};
 }
 
@@ -161,10 +162,6 @@ TEST(ServidorConsolidacao, SecondWorkstationWaitsForTheFirstAndIsTold)
 
 TEST(ServidorConsolidacao, CancellationWhileConsolidatingIsRefused)
 {
-    // The test driver's stand-in cancellation does not end while the first
-    // process holds the header: the race is covered by the two consolidations
-    // above until the stand-in is mended.
-    GTEST_SKIP() << "the driver's stand-in cancellation waits past the time-out on the held header";
     TestDatabase db(ServidorFirebird::Compartilhado());
     NotaDeCompra(db);
     Instalacao inst(db.databaseName());
