@@ -28,8 +28,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 TField *Campo(TClientDataSet *Linha, const char *Nome)
 {
     return Linha->FieldByName(QString::fromLatin1(Nome));
@@ -98,8 +96,8 @@ QString SelectFormulaNota(bool Custeio, int Empresa, int Revenda, int FatOperaca
                           "  left join FAT_PESSOA_FISICA PF on PF.CLIENTE = MC.CLIENTE\n"
                           "  left join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = MC.CLIENTE\n"
                           " where MC.EMPRESA = ") +
-           N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-           QStringLiteral(" and MC.FATOPERACAO = ") + N(FatOperacao) +
+           rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral(" and MC.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
            QStringLiteral("\n   and TT.TIPO = FL.TIPO_TRANSACAO and TT.SUBTIPO_TRANSACAO = 'N'"
                           " and FL.GERAR_TITULO in ('P', 'R')\n") +
            (Custeio ? QString()
@@ -161,7 +159,7 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Rev
     sdsInformacaoFormula->Close();
     sdsInformacaoFormula->SetCommandText(
         QStringLiteral("select ") + QLatin1String(kColunasVeiculo) +
-        QStringLiteral(", cast(null as integer) as OPERACAO, VI.DEPARTAMENTO, ") + N(Usuario) +
+        QStringLiteral(", cast(null as integer) as OPERACAO, VI.DEPARTAMENTO, ") + rtl::IntToStr(Usuario) +
         QStringLiteral(" as USUARIO, VI.NUMERO_NOTA_VENDA_DIRETA as NUMERO_NOTA_FISCAL, VP.CONTATO,"
                        " VI.DTA_VENDA as DTA_ENTRADA_SAIDA, ") +
         QLatin1String(kColunasLinha) +
@@ -182,8 +180,8 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Rev
                        "  left join FAT_PESSOA_FISICA PF on PF.CLIENTE = CC.CLIENTE\n"
                        "  left join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = CC.CLIENTE\n"
                        " where VP.EMPRESA = ") +
-        N(Empresa) + QStringLiteral(" and VP.REVENDA = ") + N(Revenda) +
-        QStringLiteral(" and VP.PROPOSTA = ") + N(Proposta) + QStringLiteral("\n   and ") +
+        rtl::IntToStr(Empresa) + QStringLiteral(" and VP.REVENDA = ") + rtl::IntToStr(Revenda) +
+        QStringLiteral(" and VP.PROPOSTA = ") + rtl::IntToStr(Proposta) + QStringLiteral("\n   and ") +
         CondicaoValor(QStringLiteral("VC.VAL_HISTORICO"), QStringLiteral("VC.VAL_PRESENTE"), false) +
         QStringLiteral(" and FL.GERAR_TITULO in ('P', 'R')"));
     CopiaParaClientDataSet(sdsInformacaoFormula, cdsInformacaoFormula);
@@ -231,7 +229,7 @@ void TdmIntegracaoFinanceiraServer::LinhasFormula(int Empresa, int Revenda, int 
                     break;
                 QString chave = ExtraiCampo(registro, 2, QLatin1Char(';')).trimmed();
                 if (chave.isEmpty())
-                    chave = N(n) + QChar(0x00A7);
+                    chave = rtl::IntToStr(n) + QChar(0x00A7);
                 const QString referencia = ExtraiCampo(registro, 3, QLatin1Char(';')).trimmed();
                 const double valor = ValorBonus(ExtraiCampo(registro, 4, QLatin1Char(';')));
                 if (n == 1)
@@ -342,12 +340,12 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
                                              : 0;
             if (numero <= 0) {
                 RegistraLogIntegracao(QStringLiteral("GravaTituloReceberFormula: "),
-                                      QStringLiteral("número de fatura não obtido (") + N(numero) +
+                                      QStringLiteral("número de fatura não obtido (") + rtl::IntToStr(numero) +
                                           QLatin1Char(')'));
                 MarcaErro();
                 return false;
             }
-            sPvFatura = N(numero);
+            sPvFatura = rtl::IntToStr(numero);
         }
         t.Titulo = sPvFatura.toDouble();
     }
@@ -375,8 +373,8 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
                            " and MV.TIPO_TRANSACAO = MC.TIPO_TRANSACAO and MV.CONTADOR = MC.CONTADOR"
                            " join VEI_VEICULO VI on VI.EMPRESA = MV.EMPRESA and VI.VEICULO = MV.VEICULO"
                            " where MC.EMPRESA = ") +
-                N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-                QStringLiteral(" and MC.FATOPERACAO = ") + N(Operacao),
+                rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+                QStringLiteral(" and MC.FATOPERACAO = ") + rtl::IntToStr(Operacao),
             [&](TSQLDataSet *sds) {
                 t.Veiculo = true;
                 TField *categoria = sds->FieldByName(QStringLiteral("CATEGORIA_VEICULO"));
@@ -403,7 +401,7 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
     else if (!Texto(linha, "CGC").isEmpty())
         documento = FormataCNPJ(Texto(linha, "CGC"));
     t.Historico = QStringLiteral("LANCAMENTO REF. NOTA(S) FISCAL(IS) : ") + Digitos(numeroNota) +
-                  QStringLiteral(" OPERACAO: ") + N(Operacao) + QStringLiteral("  CLIENTE: ") +
+                  QStringLiteral(" OPERACAO: ") + rtl::IntToStr(Operacao) + QStringLiteral("  CLIENTE: ") +
                   documento + QLatin1Char('-') + Texto(linha, "NOME") +
                   QStringLiteral("  VEICULO: ") + Texto(linha, "VEICULO") +
                   QStringLiteral("  CHASSI: ") + Texto(linha, "CHASSI");

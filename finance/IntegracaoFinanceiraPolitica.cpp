@@ -23,7 +23,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
 QString Titulo(double Valor) { return QString::number(Valor, 'f', 0); }
 
 // The function whose users hear of the payables that cannot be transferred.
@@ -65,10 +64,10 @@ bool TdmIntegracaoFinanceiraServer::BuscaCondicaoPolitica(int Empresa, int Reven
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select CONDICAO_PAGAMENTO from FIN_POLITICA_DIAS where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and POLITICA_COMERCIALIZACAO = ") + N(Politica) +
-                          QStringLiteral(" and DIAS_INICIO <= ") + N(Dias) +
-                          QStringLiteral(" and DIAS_FIM >= ") + N(Dias) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and POLITICA_COMERCIALIZACAO = ") + rtl::IntToStr(Politica) +
+                          QStringLiteral(" and DIAS_INICIO <= ") + rtl::IntToStr(Dias) +
+                          QStringLiteral(" and DIAS_FIM >= ") + rtl::IntToStr(Dias) +
                           QStringLiteral(" order by DIAS_INICIO"));
     if (c.Vazia() || c.Campo("CONDICAO_PAGAMENTO")->IsNull())
         return false;
@@ -86,7 +85,7 @@ void TdmIntegracaoFinanceiraServer::EnviaMensagemFuncao(int Funcao, const QStrin
     {
         TConsultaAberta c(sdsAuxiliarB,
                           QStringLiteral("select USUARIO from GER_FUNCAO_USUARIO where FUNCAO = ") +
-                              N(Funcao) + QStringLiteral(" order by USUARIO"));
+                              rtl::IntToStr(Funcao) + QStringLiteral(" order by USUARIO"));
         for (; !sdsAuxiliarB->Eof(); sdsAuxiliarB->Next())
             usuarios.push_back(c.Campo("USUARIO")->AsInteger());
     }
@@ -98,7 +97,7 @@ void TdmIntegracaoFinanceiraServer::EnviaMensagemFuncao(int Funcao, const QStrin
         sdsIntegraFinanceiro->SetCommandText(
             QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO,"
                            " ASSUNTO, MENSAGEM, SITUACAO) values (") +
-            DataHoraPSql(BancoDados, momento) + QStringLiteral(", 0, ") + N(usuario) +
+            DataHoraPSql(BancoDados, momento) + QStringLiteral(", 0, ") + rtl::IntToStr(usuario) +
             QStringLiteral(", ") + rtl::QuotedStr(Assunto) + QStringLiteral(", ") +
             rtl::QuotedStr(Mensagem) + QStringLiteral(", 'N')"));
         sdsIntegraFinanceiro->ExecSQL();
@@ -125,8 +124,8 @@ void TdmIntegracaoFinanceiraServer::TransfereTituloPolitica(int Empresa, int Rev
             TConsultaAberta c(sdsAuxiliarA,
                               QStringLiteral("select TITULO, DUPLICATA, CLIENTE, STATUS from FIN_TITULO"
                                              " where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and OPERACAO = ") + N(Operacao) +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(Operacao) +
                                   QStringLiteral(" and TIPO = 'CP' order by DUPLICATA"));
             for (; !sdsAuxiliarA->Eof(); sdsAuxiliarA->Next())
                 parcelas.push_back({c.Valor("TITULO"), c.Texto("DUPLICATA"),
@@ -150,18 +149,18 @@ void TdmIntegracaoFinanceiraServer::TransfereTituloPolitica(int Empresa, int Rev
         // 2./3. Exactly one open payable of an origin of the policy.
         sdsAuxiliarA->Close();
         sdsAuxiliarA->SetCommandText(
-            QStringLiteral("select FT.* from FIN_TITULO FT where FT.EMPRESA = ") + N(Empresa) +
-            QStringLiteral(" and FT.REVENDA = ") + N(Revenda) + QStringLiteral(" and FT.OPERACAO = ") +
-            N(Operacao) +
+            QStringLiteral("select FT.* from FIN_TITULO FT where FT.EMPRESA = ") + rtl::IntToStr(Empresa) +
+            QStringLiteral(" and FT.REVENDA = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and FT.OPERACAO = ") +
+            rtl::IntToStr(Operacao) +
             QStringLiteral(" and FT.TIPO = 'CP' and FT.STATUS = 'EM' and exists (select 1 from"
                            " FIN_POLITICA_ORIGEM PO where PO.EMPRESA = FT.EMPRESA and PO.REVENDA = FT.REVENDA"
                            " and PO.ORIGEM = FT.ORIGEM and PO.POLITICA_COMERCIALIZACAO = ") +
-            N(Politica) + QLatin1Char(')'));
+            rtl::IntToStr(Politica) + QLatin1Char(')'));
         CopiaParaClientDataSet(sdsAuxiliarA, cdsTitulosPolitica);
         if (cdsTitulosPolitica->RecordCount() != 1) {
-            RegistraLogIntegracao(QStringLiteral("TransfereTituloPolitica: operação ") + N(Operacao) +
+            RegistraLogIntegracao(QStringLiteral("TransfereTituloPolitica: operação ") + rtl::IntToStr(Operacao) +
                                       QStringLiteral(" - "),
-                                  N(cdsTitulosPolitica->RecordCount()) +
+                                  rtl::IntToStr(cdsTitulosPolitica->RecordCount()) +
                                       QStringLiteral(" títulos em aberto da política: nada transferido."));
             return;
         }
@@ -169,9 +168,9 @@ void TdmIntegracaoFinanceiraServer::TransfereTituloPolitica(int Empresa, int Rev
         // without days would leave the debt without any title.
         CarregaCondicaoDiasPolitica(Empresa);
         if (cdsCondicaoDiasPolitica->IsEmpty()) {
-            RegistraLogIntegracao(QStringLiteral("TransfereTituloPolitica: operação ") + N(Operacao) +
+            RegistraLogIntegracao(QStringLiteral("TransfereTituloPolitica: operação ") + rtl::IntToStr(Operacao) +
                                       QStringLiteral(" - "),
-                                  QStringLiteral("condição ") + N(iPvCondicaoPolitica) +
+                                  QStringLiteral("condição ") + rtl::IntToStr(iPvCondicaoPolitica) +
                                       QStringLiteral(" sem parcelas: nada transferido."));
             return;
         }
@@ -187,11 +186,11 @@ void TdmIntegracaoFinanceiraServer::TransfereTituloPolitica(int Empresa, int Rev
         const double titulo = campo("TITULO")->AsFloat();
         const QString duplicata = campo("DUPLICATA")->AsString().trimmed();
         const int cliente = campo("CLIENTE")->AsInteger();
-        const QString chave = QStringLiteral(" where EMPRESA = ") + N(Empresa) +
-                              QStringLiteral(" and REVENDA = ") + N(Revenda) +
+        const QString chave = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                              QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                               QStringLiteral(" and TITULO = ") + Titulo(titulo) +
                               QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(duplicata) +
-                              QStringLiteral(" and CLIENTE = ") + N(cliente) +
+                              QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) +
                               QStringLiteral(" and TIPO = 'CP'");
         if (!ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_ORIGEM") + chave))
             return;
@@ -217,8 +216,8 @@ void TdmIntegracaoFinanceiraServer::TransfereTituloPolitica(int Empresa, int Rev
         };
         QStringList colunas{QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("TITULO"),
                             QStringLiteral("DUPLICATA"), QStringLiteral("CLIENTE"), QStringLiteral("TIPO")};
-        QString valores = ValorParaSQL(N(Empresa), QStringLiteral("N"), banco) +
-                          ValorParaSQL(N(Revenda), QStringLiteral("N"), banco) +
+        QString valores = ValorParaSQL(rtl::IntToStr(Empresa), QStringLiteral("N"), banco) +
+                          ValorParaSQL(rtl::IntToStr(Revenda), QStringLiteral("N"), banco) +
                           ValorOrigem(campo("TITULO"), 'N', banco) +
                           ValorOrigem(campo("DUPLICATA"), 'A', banco) +
                           ValorOrigem(campo("CLIENTE"), 'N', banco) +

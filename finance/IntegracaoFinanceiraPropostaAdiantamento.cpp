@@ -17,8 +17,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
 
 // The history a proposal title had before the title generation moved it to
@@ -69,8 +67,8 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             TConsultaAberta c(leitura[0].get(),
                               QStringLiteral("select CONDICAO, OPERACAO, VAL_OPERACAO_CONDICAO"
                                              " from FAT_OPERACAO_CONDICAO where EMPRESA = ") +
-                                  N(iPfEmpresa) + QStringLiteral(" and REVENDA = ") + N(iPfRevenda) +
-                                  QStringLiteral(" and OPERACAO = ") + N(iPfFatOperacao) +
+                                  rtl::IntToStr(iPfEmpresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(iPfRevenda) +
+                                  QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(iPfFatOperacao) +
                                   QStringLiteral(" order by CONTADOR"));
             for (leitura[0]->First(); !leitura[0]->Eof(); leitura[0]->Next())
                 condicoes.push_back({c.Campo("CONDICAO")->AsInteger(), c.Valor("VAL_OPERACAO_CONDICAO")});
@@ -79,7 +77,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             {
                 TConsultaAberta t(leitura[1].get(),
                                   QStringLiteral("select TIPO_PAGTO from FAT_CONDICAO_PAGAMENTO where EMPRESA = ") +
-                                      N(empresaSessao) + QStringLiteral(" and CONDICAO = ") + N(cond.Condicao));
+                                      rtl::IntToStr(empresaSessao) + QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(cond.Condicao));
                 if (t.Vazia() || !t.Texto("TIPO_PAGTO").startsWith(QLatin1Char('B')))
                     continue;
             }
@@ -106,9 +104,9 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
                                    " and T.TITULO = P.TITULO and T.DUPLICATA = P.DUPLICATA and T.TIPO = P.TIPO"
                                    " and T.CLIENTE = P.CLIENTE"
                                    " where P.EMPRESA = ") +
-                        N(iPfEmpresa) + QStringLiteral(" and P.REVENDA = ") + N(iPfRevenda) +
-                        QStringLiteral(" and P.OPERACAO = ") + N(iPfOperacao) +
-                        QStringLiteral(" and T.OPERACAO = ") + N(iPfOperacao) +
+                        rtl::IntToStr(iPfEmpresa) + QStringLiteral(" and P.REVENDA = ") + rtl::IntToStr(iPfRevenda) +
+                        QStringLiteral(" and P.OPERACAO = ") + rtl::IntToStr(iPfOperacao) +
+                        QStringLiteral(" and T.OPERACAO = ") + rtl::IntToStr(iPfOperacao) +
                         QStringLiteral(" and P.TIPO = 'AD' order by P.TITULO, P.DUPLICATA, P.NRO_PAGAMENTO"));
                 // An advance the generation never found was never paid:
                 // nothing to give back, and no statement without a key.
@@ -122,12 +120,12 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
                 p.Nro = c.Campo("NRO_PAGAMENTO")->AsInteger();
                 p.Historico = c.Campo("HISTORICO")->AsString();
             }
-            const QString titulo = QStringLiteral(" where EMPRESA = ") + N(p.Empresa) +
-                                   QStringLiteral(" and REVENDA = ") + N(p.Revenda) + QStringLiteral(" and TITULO = ") +
+            const QString titulo = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) +
+                                   QStringLiteral(" and REVENDA = ") + rtl::IntToStr(p.Revenda) + QStringLiteral(" and TITULO = ") +
                                    Numero(p.Titulo) + QStringLiteral(" and DUPLICATA = ") +
-                                   rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") + N(p.Cliente) +
+                                   rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(p.Cliente) +
                                    QStringLiteral(" and TIPO = 'AD'");
-            const QString pagamento = titulo + QStringLiteral(" and NRO_PAGAMENTO = ") + N(p.Nro);
+            const QString pagamento = titulo + QStringLiteral(" and NRO_PAGAMENTO = ") + rtl::IntToStr(p.Nro);
 
             // Block 1: the payment and its receipt.
             executa(QStringLiteral("delete from FIN_RECIBO") + pagamento);
@@ -147,7 +145,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
                     status = QStringLiteral("PP");
             }
             executa(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                    QStringLiteral(", OPERACAO = ") + N(nova) + QStringLiteral(", HISTORICO = ") +
+                    QStringLiteral(", OPERACAO = ") + rtl::IntToStr(nova) + QStringLiteral(", HISTORICO = ") +
                     rtl::QuotedStr(HistoricoAntesDaNota(p.Historico)) +
                     QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(banco, data) + titulo);
             if (!resultado)
@@ -155,9 +153,9 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
 
             // Block 3: the advance's accounting entry follows it.
             const QString lancamento =
-                QStringLiteral(" where EMPRESA = ") + N(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
-                N(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Numero(p.Titulo) +
-                QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + N(iPfOperacao) +
+                QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
+                rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Numero(p.Titulo) +
+                QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(iPfOperacao) +
                 QStringLiteral(" and VAL_LANCAMENTO = ") + valor;
             QString complemento;
             {
@@ -168,7 +166,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             }
             if (complemento.contains(QLatin1String(" nf: ")))
                 complemento = complemento.left(complemento.indexOf(QLatin1String(" nf: ")));
-            executa(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + N(nova) +
+            executa(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(nova) +
                     QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) + lancamento);
         }
     } catch (...) {
@@ -185,11 +183,11 @@ void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int 
         if (nota("VEIPAGTO_NUMERO_PAGAMENTO")->IsNull())
             return;
         const QString pagamento =
-            QStringLiteral(" where EMPRESA = ") + N(nota("VEIPAGTO_EMPRESA")->AsInteger()) +
-            QStringLiteral(" and REVENDA = ") + N(nota("VEIPAGTO_REVENDA")->AsInteger()) +
-            QStringLiteral(" and PROPOSTA = ") + N(nota("VEIPAGTO_PROPOSTA")->AsInteger()) +
-            QStringLiteral(" and NEGOCIACAO = ") + N(nota("VEIPAGTO_NEGOCIACAO")->AsInteger()) +
-            QStringLiteral(" and NUMERO_PAGAMENTO = ") + N(nota("VEIPAGTO_NUMERO_PAGAMENTO")->AsInteger());
+            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(nota("VEIPAGTO_EMPRESA")->AsInteger()) +
+            QStringLiteral(" and REVENDA = ") + rtl::IntToStr(nota("VEIPAGTO_REVENDA")->AsInteger()) +
+            QStringLiteral(" and PROPOSTA = ") + rtl::IntToStr(nota("VEIPAGTO_PROPOSTA")->AsInteger()) +
+            QStringLiteral(" and NEGOCIACAO = ") + rtl::IntToStr(nota("VEIPAGTO_NEGOCIACAO")->AsInteger()) +
+            QStringLiteral(" and NUMERO_PAGAMENTO = ") + rtl::IntToStr(nota("VEIPAGTO_NUMERO_PAGAMENTO")->AsInteger());
         {
             // A payment already paid by a payable keeps it.
             TConsultaAberta c(sdsAuxiliar,
@@ -206,16 +204,16 @@ void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int 
         {
             TConsultaAberta t(sdsAuxiliar,
                               QStringLiteral("select TITULO, DUPLICATA, CLIENTE, TIPO from FIN_TITULO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and CLIENTE = ") + N(pagador) + QStringLiteral(" and TITULO = ") +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(pagador) + QStringLiteral(" and TITULO = ") +
                                   Numero(nota("NUMERO_NOTA_FISCAL")->AsFloat()) +
                                   QStringLiteral(" and TIPO = 'CP' order by DUPLICATA"));
             if (t.Vazia())
                 return;
-            valores = QStringLiteral("USADO_CP_EMPRESA = ") + N(Empresa) + QStringLiteral(", USADO_CP_REVENDA = ") +
-                      N(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Numero(t.Valor("TITULO")) +
+            valores = QStringLiteral("USADO_CP_EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(", USADO_CP_REVENDA = ") +
+                      rtl::IntToStr(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Numero(t.Valor("TITULO")) +
                       QStringLiteral(", USADO_CP_DUPLICATA = ") + rtl::QuotedStr(t.Texto("DUPLICATA")) +
-                      QStringLiteral(", USADO_CP_CLIENTE = ") + N(t.Campo("CLIENTE")->AsInteger()) +
+                      QStringLiteral(", USADO_CP_CLIENTE = ") + rtl::IntToStr(t.Campo("CLIENTE")->AsInteger()) +
                       QStringLiteral(", USADO_CP_TIPO = ") + rtl::QuotedStr(t.Texto("TIPO"));
         }
         ExecutaProtegido(QStringLiteral("update VEI_PAGAMENTO set ") + valores + pagamento);

@@ -19,8 +19,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 double Cents(double Valor) { return rtl::SimpleRoundTo(Valor, -2); }
 
 // A calendar that marks a whole year as closed is a calendar to fix, not a
@@ -196,7 +194,7 @@ void TdmIntegracaoFinanceiraServer::ParametrosTituloPagar(TTituloPagar &t, int E
                       QStringLiteral("select NAOGERAR_TITPAGAR_MENOR_DTPROC, TITPAGAR_CONSIDERA_CALENDARIO,"
                                      " LEVAR_DES_NF_DESPESA_TITULO, DUPLICATA_PREVISAO"
                                      " from FIN_PARAMETRO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     if (p.Vazia())
         return;
     t.NaoGerarMenorDtProc = p.Texto("NAOGERAR_TITPAGAR_MENOR_DTPROC");
@@ -221,7 +219,7 @@ void TdmIntegracaoFinanceiraServer::PrevisaoTituloPagar(TTituloPagar &t, int Emp
                                                              : faturamento->AsString();
             QString tituloPrevisao, gerar;
             BuscaTituloPrevisao(fornecedor, tituloPrevisao);
-            BuscaGerarPrevisaoPagar(Empresa, Revenda, gerar, N(*t.Origem));
+            BuscaGerarPrevisaoPagar(Empresa, Revenda, gerar, rtl::IntToStr(*t.Origem));
             const bool pedida = tituloPrevisao == QLatin1String("S") || previsaoNota == QLatin1String("S");
             if (!(pedida && gerar == QLatin1String("S")))
                 t.Previsao = QStringLiteral("N");
@@ -270,7 +268,7 @@ bool TdmIntegracaoFinanceiraServer::VencimentoTituloPagar(TTituloPagar &t, int E
     }
     RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
                           QStringLiteral("nenhum dia útil no calendário em ") +
-                              N(kDiasBuscaDiaUtil) + QStringLiteral(" dias para o título ") +
+                              rtl::IntToStr(kDiasBuscaDiaUtil) + QStringLiteral(" dias para o título ") +
                               t.NumeroNota());
     MarcaErro();
     return false;
@@ -288,7 +286,7 @@ void TdmIntegracaoFinanceiraServer::HistoricoTituloPagar(TTituloPagar &t, int Em
             historico += QString::number(t.N("NUMERO_NOTA_FISCAL")->AsFloat(), 'f', 0) + QLatin1Char(' ');
         t.Nota->SetRecNo(atual);
     }
-    historico += QStringLiteral("OPERACAO: ") + N(FatOperacao);
+    historico += QStringLiteral("OPERACAO: ") + rtl::IntToStr(FatOperacao);
     if (MontaTextoVeiculo(Empresa, Revenda, FatOperacao))
         historico += sPvVeiculo;
     historico += QLatin1Char(' ');

@@ -243,8 +243,6 @@ TColetaCompensacao DecideCompensacao(const std::vector<TLinhaOrigem> &Linhas,
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // The sum of a column of the title Alias's rows in Tabela, 0 when none.
 QString SomaDoTitulo(const QString &Alias, const char *Tabela, const char *Coluna)
 {
@@ -297,8 +295,8 @@ QString ParteTitulos(int Empresa, int Revenda, int FatOperacaoOriginal, const QS
                           " join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = OC.EMPRESA"
                           " and CP.CONDICAO = OC.CONDICAO and CP.TIPO_PAGTO in (") +
            TiposPagto +
-           QStringLiteral(") where FMC.EMPRESA = ") + N(Empresa) + QStringLiteral(" and FMC.REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and FMC.FATOPERACAO = ") + N(FatOperacaoOriginal) +
+           QStringLiteral(") where FMC.EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and FMC.REVENDA = ") +
+           rtl::IntToStr(Revenda) + QStringLiteral(" and FMC.FATOPERACAO = ") + rtl::IntToStr(FatOperacaoOriginal) +
            QStringLiteral(" and FMC.STATUS = 'F'"
                           " and FT.TITULO = coalesce(VEIC.NUMERO, ITEM.NUMERO)"
                           " and FT.STATUS <> 'CA'");
@@ -309,8 +307,8 @@ QString ParteTitulos(int Empresa, int Revenda, int FatOperacaoOriginal, const QS
 devolucao::TParametrosCompensacao TNotaFiscalDevolucao::ParametrosCompensacao()
 {
     TdmIntegracaoFinanceiraServer &m = Modulo();
-    const QString chave = QStringLiteral(" where EMPRESA = ") + N(EmpresaSessao()) +
-                          QStringLiteral(" and REVENDA = ") + N(RevendaSessao());
+    const QString chave = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(EmpresaSessao()) +
+                          QStringLiteral(" and REVENDA = ") + rtl::IntToStr(RevendaSessao());
     devolucao::TParametrosCompensacao p;
     {
         TConsultaAberta c(m.sdsAuxiliar,
@@ -346,7 +344,7 @@ void TNotaFiscalDevolucao::BuscaTitulosFatDupFinanADCR(int FatOperacaoOriginal,
         TConsultaAberta c(m.sdsAuxiliar,
                           QStringLiteral("select coalesce(COMO_ABATER_TITULOS_DEVOLUCAO, 'C')"
                                          " as COMO from FAT_CLIENTE where CLIENTE = ") +
-                              N(m.cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
+                              rtl::IntToStr(m.cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
         const QString como = c.Vazia() ? QString() : c.Texto("COMO");
         if (como == QLatin1String("C"))
             ordem = QStringLiteral(" order by TIPO, TITULO, DUPLICATA");
@@ -410,10 +408,10 @@ QString NumeroTitulo(const QString &Titulo)
 QString ChaveTitulo(int Empresa, int Revenda, const QString &Tipo, const QString &Titulo,
                     const QString &Duplicata, int Cliente)
 {
-    return QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and TITULO = ") + NumeroTitulo(Titulo) +
+    return QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") +
+           rtl::IntToStr(Revenda) + QStringLiteral(" and TITULO = ") + NumeroTitulo(Titulo) +
            QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-           QStringLiteral(" and CLIENTE = ") + N(Cliente) + QStringLiteral(" and TIPO = ") +
+           QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(Cliente) + QStringLiteral(" and TIPO = ") +
            rtl::QuotedStr(Tipo);
 }
 
