@@ -4,6 +4,7 @@
 // builder of the payment rows (FIN_TITULO_PAGAMENTO) and the business-day
 // shift of the receivables' due dates. Failures go through MarcaErro: nothing
 // is raised to the title generation.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -26,18 +27,6 @@ QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
 // Amounts that agree to the cent: a condition made of a row plus a carried
 // difference (100.07 + 0.10) is not the double 100.17.
 bool MesmoValor(double A, double B) { return std::fabs(A - B) < 0.001; }
-
-// The WHERE of one title of the company: its dealership, number, installment,
-// client and kind.
-QString ChaveTitulo(int Empresa, int Revenda, double Titulo, const QString &Duplicata, int Cliente,
-                    const QString &Tipo)
-{
-    return QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") +
-           rtl::IntToStr(Revenda) + QStringLiteral(" and TITULO = ") + Numero(Titulo) +
-           QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-           QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(Cliente) + QStringLiteral(" and TIPO = ") +
-           rtl::QuotedStr(Tipo);
-}
 
 std::optional<int> InteiroOuNada(const TField *Campo)
 {
@@ -423,7 +412,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaProxAdiantamento(int Empresa, int Re
 // ---- business-day shift of a due date -------------------------------------------------
 
 int TdmIntegracaoFinanceiraServer::TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados,
-                                                     rtl::TDateTime Data)
+                                                     rtl::TDateTime Data) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = ") + rtl::IntToStr(Empresa) +

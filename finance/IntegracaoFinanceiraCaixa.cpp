@@ -198,16 +198,7 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
                                                      QChar TipoIntegracao, const QString &TestaCaixaAberto)
 {
     const bool integracao = TipoIntegracao == QLatin1Char('N') || TipoIntegracao == QLatin1Char('D');
-    if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-        || incide_csll == QLatin1String("S")) {
-        const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
-        const double cofins =
-            cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_COFINS_SUBTRIBUTA"))->AsFloat();
-        if (pis > 0)
-            Base_PCC_NF = pis;
-        else if (cofins > 0)
-            Base_PCC_NF = cofins;
-    }
+    Base_PCC_NF = BasePCCNotaFiscal();
     l.Cliente = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE")));
     l.Operacao = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("OPERACAO")));
     l.Departamento = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("DEPARTAMENTO")));
@@ -245,11 +236,8 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
     TField *origem = cdsCondicoesNota->FindField(QStringLiteral("ORIGEM"));
     VerificaOrigem(Empresa, Revenda, l.Origem, origem ? origem->AsString() : QString());
 
-    // An invoice total of 0 gives no share of the base (never an infinite
-    // or NaN amount in the statement).
-    const double total = cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat();
-    if (Base_PCC_NF > 0 && total != 0)
-        Base_PCC_Titulo = rtl::SimpleRoundTo(l.Valor / total * Base_PCC_NF, -2);
+    Base_PCC_Titulo = BasePCCTitulo(
+        l.Valor, cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat(), Base_PCC_NF);
 }
 
 QString TdmIntegracaoFinanceiraServer::InsercaoCaixa(const TLancamentoCaixa &l, int Empresa,

@@ -7,6 +7,7 @@
 // DevolveValorOrigem), then the advance payments that paid the invoice's
 // advance conditions reversed. A title with payments
 // stops the cancellation: the caller rolls everything back.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -52,14 +53,9 @@ QString TdmIntegracaoFinanceiraServer::ChaveTituloLancado(int Empresa, int Reven
                                                           const QString &Sufixo) const
 {
     TClientDataSet *t = cdsTitulosLancados;
-    const auto coluna = [&](const char *Nome) { return Prefixo + QString::fromLatin1(Nome) + Sufixo; };
-    return coluna("EMPRESA") + QStringLiteral(" = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and ") + coluna("REVENDA") +
-           QStringLiteral(" = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and ") + coluna("TITULO") + QStringLiteral(" = ") +
-           QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) + QStringLiteral(" and ") +
-           coluna("DUPLICATA") + QStringLiteral(" = ") + rtl::QuotedStr(Campo(t, "DUPLICATA")) +
-           QStringLiteral(" and ") + coluna("CLIENTE") + QStringLiteral(" = ") +
-           rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) + QStringLiteral(" and ") + coluna("TIPO") +
-           QStringLiteral(" = ") + rtl::QuotedStr(Campo(t, "TIPO"));
+    return CondicaoTitulo(Empresa, Revenda, t->FieldByName(QStringLiteral("TITULO"))->AsFloat(),
+                          Campo(t, "DUPLICATA"), t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(),
+                          Campo(t, "TIPO"), Prefixo, Sufixo);
 }
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, int FatOperacao,
@@ -417,10 +413,7 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
         const TEtapa etapa(*this);
         // The receipt and the payment sit in the advance's own dealership.
         const QString adiantamento =
-            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(p.Revenda) +
-            QStringLiteral(" and TITULO = ") + QString::number(p.Titulo, 'f', 0) +
-            QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") +
-            rtl::IntToStr(p.Cliente) + QStringLiteral(" and TIPO = 'AD'");
+            ChaveTitulo(Empresa, p.Revenda, p.Titulo, p.Duplicata, p.Cliente, QStringLiteral("AD"));
         const QString pagamento = adiantamento + QStringLiteral(" and NRO_PAGAMENTO = ") + rtl::IntToStr(p.Numero);
         ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO") + pagamento);
         ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);

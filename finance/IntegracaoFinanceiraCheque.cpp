@@ -94,22 +94,9 @@ QString TdmIntegracaoFinanceiraServer::HistoricoNotasFiscais(int Empresa, int Re
 // base. An invoice total of 0 shares nothing.
 double TdmIntegracaoFinanceiraServer::BasePCCChequeCartao(double Valor)
 {
-    Base_PCC_NF = 0;
-    Base_PCC_Titulo = 0;
-    if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-        || incide_csll == QLatin1String("S")) {
-        const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
-        const double cofins =
-            cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_COFINS_SUBTRIBUTA"))->AsFloat();
-        if (pis > 0)
-            Base_PCC_NF = pis;
-        else if (cofins > 0)
-            Base_PCC_NF = cofins;
-    }
-    if (Base_PCC_NF > 0) {
-        const double total = cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat();
-        Base_PCC_Titulo = total == 0 ? 0 : rtl::SimpleRoundTo(Valor / total * Base_PCC_NF, -2);
-    }
+    Base_PCC_NF = BasePCCNotaFiscal();
+    Base_PCC_Titulo = BasePCCTitulo(
+        Valor, cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat(), Base_PCC_NF);
     return Base_PCC_Titulo;
 }
 

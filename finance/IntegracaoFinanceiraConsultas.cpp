@@ -35,7 +35,7 @@ QString CompletaZeros(int Valor, int Tamanho)
     return texto;
 }
 
-void TdmIntegracaoFinanceiraServer::BuscaTituloPrevisao(const QString &Cliente, QString &Resultado)
+void TdmIntegracaoFinanceiraServer::BuscaTituloPrevisao(const QString &Cliente, QString &Resultado) const
 {
     Resultado = QStringLiteral("N");
     if (Cliente.trimmed().isEmpty())
@@ -48,7 +48,7 @@ void TdmIntegracaoFinanceiraServer::BuscaTituloPrevisao(const QString &Cliente, 
 }
 
 void TdmIntegracaoFinanceiraServer::BuscaGerarPrevisaoPagar(int Empresa, int Revenda,
-                                                            QString &Resultado, const QString &Origem)
+                                                            QString &Resultado, const QString &Origem) const
 {
     Resultado = QStringLiteral("N");
     if (Origem.trimmed().isEmpty())
@@ -62,7 +62,7 @@ void TdmIntegracaoFinanceiraServer::BuscaGerarPrevisaoPagar(int Empresa, int Rev
 }
 
 bool TdmIntegracaoFinanceiraServer::EhDiaUtil(int Empresa, int Revenda, const QString &BancoDados,
-                                              rtl::TDateTime Data)
+                                              rtl::TDateTime Data) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = ") +
@@ -76,7 +76,7 @@ bool TdmIntegracaoFinanceiraServer::EhDiaUtil(int Empresa, int Revenda, const QS
 }
 
 double TdmIntegracaoFinanceiraServer::BuscaTaxaCobranca(int Empresa, int Revenda, int Departamento,
-                                                        int Cliente, int Banco)
+                                                        int Cliente, int Banco) const
 {
     if (Banco == 0)
         return 0;
@@ -101,7 +101,7 @@ double TdmIntegracaoFinanceiraServer::BuscaTaxaCobranca(int Empresa, int Revenda
     return b.Vazia() ? 0 : b.Valor("TAXA_COBRANCA");
 }
 
-bool TdmIntegracaoFinanceiraServer::VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao)
+bool TdmIntegracaoFinanceiraServer::VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select count(*) as QTDE from FAT_CLIENTE_PAGTO_ESPECIAL PE"
@@ -114,7 +114,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaSeClienteEspecial(int Empresa, int C
     return c.Valor("QTDE") > 0;
 }
 
-rtl::TDateTime TdmIntegracaoFinanceiraServer::SomaMesNaData(rtl::TDateTime pData)
+rtl::TDateTime TdmIntegracaoFinanceiraServer::SomaMesNaData(rtl::TDateTime pData) const
 {
     int ano = 0, mes = 0, dia = 0;
     rtl::DecodeDate(pData, ano, mes, dia);
@@ -127,7 +127,7 @@ rtl::TDateTime TdmIntegracaoFinanceiraServer::SomaMesNaData(rtl::TDateTime pData
 }
 
 rtl::TDateTime TdmIntegracaoFinanceiraServer::RetornaDataSePrimeiraParcela(
-    bool bPrimeiraParcela, rtl::TDateTime DtaEntradaSaida, int)
+    bool bPrimeiraParcela, rtl::TDateTime DtaEntradaSaida, int) const
 {
     if (bPrimeiraParcela)
         return DtaEntradaSaida;
@@ -136,7 +136,7 @@ rtl::TDateTime TdmIntegracaoFinanceiraServer::RetornaDataSePrimeiraParcela(
 }
 
 void TdmIntegracaoFinanceiraServer::VerificaOrigem(int Empresa, int Revenda, QString &Resultado,
-                                                   const QString &Origem)
+                                                   const QString &Origem) const
 {
     Resultado = QStringLiteral("null");
     if (Origem.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 // Paying an entry invoice with a receivable the client already holds (its
 // credit), and the client's invoice statistics kept after a normal run.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -74,12 +75,7 @@ void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int Empresa, int Reven
         }
         // The found title's own key: a named credit may be another
         // dealership's.
-        const QString chave = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) +
-                              QStringLiteral(" and REVENDA = ") + rtl::IntToStr(p.Revenda) +
-                              QStringLiteral(" and TITULO = ") + Titulo(p.Titulo) +
-                              QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(p.Duplicata) +
-                              QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(p.Cliente) +
-                              QStringLiteral(" and TIPO = ") + rtl::QuotedStr(p.Tipo);
+        const QString chave = ChaveTitulo(p.Empresa, p.Revenda, p.Titulo, p.Duplicata, p.Cliente, p.Tipo);
         {
             TConsultaAberta n(sdsAuxiliar,
                               QStringLiteral("select max(NRO_PAGAMENTO) as NRO from FIN_TITULO_PAGAMENTO") + chave);

@@ -4,6 +4,7 @@
 // trade-in, whose receivable is offset against the used vehicle's payable,
 // and the aggregated discount, whose receivable is paid off. Failures go
 // through MarcaErro; Erro is never cleared here.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -82,10 +83,7 @@ struct TdmIntegracaoFinanceiraServer::TTituloCompensado
     }
     QString Chave() const
     {
-        return QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
-               QStringLiteral(" and TITULO = ") + Numero(Titulo) + QStringLiteral(" and DUPLICATA = ") +
-               rtl::QuotedStr(Duplicata) + QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(Cliente) +
-               QStringLiteral(" and TIPO = ") + rtl::QuotedStr(Tipo);
+        return ChaveTitulo(Empresa, Revenda, Titulo, Duplicata, Cliente, Tipo);
     }
 };
 

@@ -130,13 +130,13 @@ int BuscaClienteFinanciado(TSQLDataSet *sds, TClientDataSet *Condicoes, int Empr
 
 } // namespace
 
-int TdmIntegracaoFinanceiraServer::BuscaClienteLeasing(int Empresa, int Revenda, int Contato)
+int TdmIntegracaoFinanceiraServer::BuscaClienteLeasing(int Empresa, int Revenda, int Contato) const
 {
     return BuscaClienteFinanciado(sdsAuxiliar, cdsCondicoesNota, Empresa, Revenda, Contato,
                                   QStringLiteral("LEASING"));
 }
 
-int TdmIntegracaoFinanceiraServer::BuscaClienteCDC(int Empresa, int Revenda, int Contato)
+int TdmIntegracaoFinanceiraServer::BuscaClienteCDC(int Empresa, int Revenda, int Contato) const
 {
     return BuscaClienteFinanciado(sdsAuxiliar, cdsCondicoesNota, Empresa, Revenda, Contato,
                                   QStringLiteral("CDC"));
@@ -155,6 +155,30 @@ void TdmIntegracaoFinanceiraServer::RateiaPCCTitulo(double TotalNota, double Val
     TituloCSLL = rtl::SimpleRoundTo(static_cast<double>(ValorCSLL * fator), -2);
     TituloPIS = rtl::SimpleRoundTo(static_cast<double>(ValorPIS * fator), -2);
     TituloCOFINS = rtl::SimpleRoundTo(static_cast<double>(ValorCOFINS * fator), -2);
+}
+
+bool TdmIntegracaoFinanceiraServer::IncidePCC() const
+{
+    return incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
+           || incide_csll == QLatin1String("S");
+}
+
+double TdmIntegracaoFinanceiraServer::BasePCCNotaFiscal() const
+{
+    if (!IncidePCC())
+        return 0;
+    const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
+    if (pis > 0)
+        return pis;
+    const double cofins = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_COFINS_SUBTRIBUTA"))->AsFloat();
+    return cofins > 0 ? cofins : 0;
+}
+
+double TdmIntegracaoFinanceiraServer::BasePCCTitulo(double Valor, double TotalNota, double BaseNota)
+{
+    if (BaseNota <= 0 || TotalNota == 0)
+        return 0;
+    return rtl::SimpleRoundTo(Valor / TotalNota * BaseNota, -2);
 }
 
 void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda, int Contato,
@@ -195,7 +219,7 @@ void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda
 
 bool TdmIntegracaoFinanceiraServer::ParcelaOcupada(int Empresa, int Revenda, double Titulo,
                                                    const QString &Duplicata, const QString &Tipo,
-                                                   int Cliente)
+                                                   int Cliente) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +

@@ -86,22 +86,11 @@ void TdmIntegracaoFinanceiraServer::GravaTituloPagar(int Empresa, int Revenda, i
         if (!VencimentoTituloPagar(t, Empresa, Revenda, BancoDados))
             return;
 
-        Base_PCC_NF = 0;
+        Base_PCC_NF = BasePCCNotaFiscal();
         Base_PCC_Titulo = 0;
-        if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-            || incide_csll == QLatin1String("S")) {
-            if (t.N("VAL_BASE_PIS_SUBTRIBUTA")->AsFloat() > 0)
-                Base_PCC_NF = t.N("VAL_BASE_PIS_SUBTRIBUTA")->AsFloat();
-            else if (t.N("VAL_BASE_COFINS_SUBTRIBUTA")->AsFloat() > 0)
-                Base_PCC_NF = t.N("VAL_BASE_COFINS_SUBTRIBUTA")->AsFloat();
-        }
         HistoricoTituloPagar(t, Empresa, Revenda, FatOperacao);
         ValorTituloPagar(t, Valor);
-        if (Base_PCC_NF > 0) {
-            // An invoice total of 0 shares no base.
-            const double total = t.N("TOT_NOTA_FISCAL")->AsFloat();
-            Base_PCC_Titulo = total == 0 ? 0 : Cents((t.Valor - t.ParcelaPcc) / total * Base_PCC_NF);
-        }
+        Base_PCC_Titulo = BasePCCTitulo(t.Valor - t.ParcelaPcc, t.N("TOT_NOTA_FISCAL")->AsFloat(), Base_PCC_NF);
 
         QString comando = InsercaoTituloPagar(t, Empresa, Revenda, FatOperacao, BancoDados);
         if (!Contabiliza)

@@ -107,12 +107,9 @@ void TdmIntegracaoFinanceiraServer::GravaTituloReceber(int Empresa, int Revenda,
             return;
         VeiculoTituloReceber(t, Empresa, Revenda, FatOperacao);
 
-        Base_PCC_NF = 0;
+        // The receivable's base is the invoice's own PCC base.
+        Base_PCC_NF = IncidePCC() && t.N("VAL_BASE_PCC")->AsFloat() > 0 ? t.N("VAL_BASE_PCC")->AsFloat() : 0;
         Base_PCC_Titulo = 0;
-        if ((incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-             || incide_csll == QLatin1String("S"))
-            && t.N("VAL_BASE_PCC")->AsFloat() > 0)
-            Base_PCC_NF = t.N("VAL_BASE_PCC")->AsFloat();
 
         t.Vencimento = VencimentoTituloReceber(t, BancoDados);
         ValorTituloReceber(t, Valor);
@@ -128,9 +125,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloReceber(int Empresa, int Revenda,
         ReferenciaRegimeCaixa(t, Empresa, Revenda);
         TributosTituloReceber(t);
 
-        const double total = t.N("TOT_NOTA_FISCAL")->AsFloat();
-        if (Base_PCC_NF > 0)
-            Base_PCC_Titulo = total == 0 ? 0 : Cents(t.Valor / total * Base_PCC_NF);
+        Base_PCC_Titulo = BasePCCTitulo(t.Valor, t.N("TOT_NOTA_FISCAL")->AsFloat(), Base_PCC_NF);
         t.BasePcc = Base_PCC_Titulo;
         VerificaOrigem(Empresa, Revenda, t.Origem,
                        t.C("ORIGEM")->IsNull() ? QString() : t.C("ORIGEM")->AsString());
@@ -192,17 +187,8 @@ bool TdmIntegracaoFinanceiraServer::NumeroTituloReceber(TTituloReceber &t, int E
     if (sPvFatura.isEmpty()) {
         if (!dmGeralServer)
             throw EDatabaseError(QStringLiteral("Numeração indisponível: módulo geral do servidor não criado."));
-        const int numero = dmGeralServer->BuscaProximoNumeroTran(
-            sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda, QStringLiteral("FIN_TITULO"),
-            QStringLiteral("FATURA"), 1);
-        if (numero <= 0) {
-            RegistraLogIntegracao(QStringLiteral("GravaTituloReceber: "),
-                                  QStringLiteral("número de fatura não obtido (") + rtl::IntToStr(numero) +
-                                      QLatin1Char(')'));
-            MarcaErro();
+        if (!SorteiaNumeroFatura(Empresa, Revenda, QStringLiteral("GravaTituloReceber: ")))
             return false;
-        }
-        sPvFatura = rtl::IntToStr(numero);
     }
     t.Titulo = sPvFatura.toDouble();
     return true;
@@ -226,6 +212,22 @@ void TdmIntegracaoFinanceiraServer::ClienteTituloReceber(TTituloReceber &t, int 
 
 // Step 2: the installment number is raised past the receivables of this
 // title and client that already hold it; the raised number stays.
+bool TdmIntegracaoFinanceiraServer::SorteiaNumeroFatura(int Empresa, int Revenda, const QString &Rotina)
+{
+    const int numero = dmGeralServer ? dmGeralServer->BuscaProximoNumeroTran(
+                                           sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda,
+                                           QStringLiteral("FIN_TITULO"), QStringLiteral("FATURA"), 1)
+                                     : 0;
+    if (numero <= 0) {
+        RegistraLogIntegracao(Rotina, QStringLiteral("número de fatura não obtido (") + rtl::IntToStr(numero) +
+                                          QLatin1Char(')'));
+        MarcaErro();
+        return false;
+    }
+    sPvFatura = rtl::IntToStr(numero);
+    return true;
+}
+
 bool TdmIntegracaoFinanceiraServer::ParcelaLivre(TTituloReceber &t, int Empresa, int Revenda)
 {
     return ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo, QStringLiteral("CR"),

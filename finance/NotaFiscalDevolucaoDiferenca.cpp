@@ -342,23 +342,9 @@ int TNotaFiscalDevolucao::AdicionaTituloDiferenca(TConstrutorDiferenca Construto
 double TNotaFiscalDevolucao::BasePCCDiferenca(double Valor) const
 {
     const TdmIntegracaoFinanceiraServer *m = dmIntegracaoFinanceiraServer;
-    const QString sim = QStringLiteral("S");
-    if (m->incide_pis_st != sim && m->incide_cofins_st != sim && m->incide_csll != sim)
-        return 0;
-    const auto valor = [m](const char *nome) {
-        return m->cdsInformacaoNota->FieldByName(QString::fromLatin1(nome))->AsFloat();
-    };
-    double base = 0;
-    if (valor("VAL_BASE_PIS_SUBTRIBUTA") > 0)
-        base = valor("VAL_BASE_PIS_SUBTRIBUTA");
-    else if (valor("VAL_BASE_COFINS_SUBTRIBUTA") > 0)
-        base = valor("VAL_BASE_COFINS_SUBTRIBUTA");
-    const double total = valor("TOT_NOTA_FISCAL");
-    // An invoice of total 0 gives no share: never an infinite base in a
-    // statement.
-    if (base <= 0 || total == 0)
-        return 0;
-    return rtl::SimpleRoundTo(Valor / total * base, -2);
+    return TdmIntegracaoFinanceiraServer::BasePCCTitulo(
+        Valor, m->cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat(),
+        m->BasePCCNotaFiscal());
 }
 
 // The cross-reference look-up. A failure (-1) stays in RefCruzada, so the title is not

@@ -4,6 +4,7 @@
 // card and bonus titles' returns, the difference titles. Each title can be
 // posted to accounting by itself (cross reference, new financial operation,
 // posting); a refused posting fails the run like any other failure.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/NotaFiscalDevolucaoColeta.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
@@ -41,13 +42,10 @@ int CodigoTitulo(const QString &Valor, const char *Nome)
     return n;
 }
 
+// The key of a title of the original invoice.
 QString ChaveTitulo(const TTituloOrigem &t)
 {
-    return QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(t.Empresa) + QStringLiteral(" and REVENDA = ") +
-           rtl::IntToStr(t.Revenda) + QStringLiteral(" and TITULO = ") + rtl::IntToStr(t.Titulo) +
-           QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(t.Duplicata) +
-           QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(t.Cliente) + QStringLiteral(" and TIPO = ") +
-           rtl::QuotedStr(t.Tipo);
+    return ChaveTitulo(t.Empresa, t.Revenda, t.Titulo, t.Duplicata, t.Cliente, t.Tipo);
 }
 
 QString Descreve(const TTituloOrigem &t)
