@@ -50,9 +50,9 @@ struct TExecucao
     // generation.
     double ValorTotalFaturado = 0;
     double ValorTotalNota = 0;
-    // The trade-in change pool: cleared by the run when it ends, spent by the
-    // return collection (NotaFiscalDevolucaoColeta.cpp,
-    // NotaFiscalDevolucaoCompensacao.cpp).
+    // The trade-in change pool: cleared by the run when it starts and when it
+    // ends, filled and spent by the return collection
+    // (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoCompensacao.cpp).
     double ValorAdTroco = 0;
     // The client has a special payment condition: cleared by the run, set by
     // the title generation per condition.
