@@ -23,8 +23,6 @@
 
 namespace {
 
-QString N(int valor) { return QString::number(valor); }
-
 // The payment rows of the attendance ("B", origin 'P') that are card-terminal
 // conditions of a dealership using the terminal, or card references. With
 // comContador the row's counter is selected too (to reach its titles).
@@ -41,7 +39,7 @@ QString CondicoesConnectAtendimento(int e, int r, int c, bool comContador)
                "        and FRPC.CONDICAO = OFP.CONDICAO "
                " where OFP.EMPRESA = %2 and OFP.REVENDA = %3 and OFP.CONTATO = %4 and OFP.ORIGEM = 'P' "
                "   and (GR.EMPRESA is not null or FRPC.EMPRESA is not null)")
-        .arg(comContador ? QStringLiteral(", OFP.CONTADOR") : QString(), N(e), N(r), N(c));
+        .arg(comContador ? QStringLiteral(", OFP.CONTADOR") : QString(), rtl::IntToStr(e), rtl::IntToStr(r), rtl::IntToStr(c));
 }
 
 // The same for the service order's payment rows ("O", origin 'G'); filtroOS
@@ -60,7 +58,7 @@ QString CondicoesConnectOS(int e, int r, const QString &filtroOS, const QString 
                " where OFPO.EMPRESA = %1 and OFPO.REVENDA = %2 and %3 and OFPO.ORIGEM = 'G' "
                "   and OFPO.TIPO_SERVICO_OS = %4 "
                "   and (GR.EMPRESA is not null or FRPC.EMPRESA is not null)")
-        .arg(N(e), N(r), filtroOS, rtl::QuotedStr(tipoServicoOS));
+        .arg(rtl::IntToStr(e), rtl::IntToStr(r), filtroOS, rtl::QuotedStr(tipoServicoOS));
 }
 
 // The orders of the attendance. A contact may hold more than one order, so
@@ -69,7 +67,7 @@ QString OSDoContato(const QString &alias, int c)
 {
     return QStringLiteral("%1.NRO_OS in (select OOS.NRO_OS from OFI_ORDEM_SERVICO OOS "
                           "where OOS.EMPRESA = %1.EMPRESA and OOS.REVENDA = %1.REVENDA and OOS.CONTATO = %2)")
-        .arg(alias, N(c));
+        .arg(alias, rtl::IntToStr(c));
 }
 
 // The first column of the first row as a number; a failed query raises with
@@ -106,7 +104,7 @@ double TdmGeral::ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda
                   "   and OFP.CONDICAO <> GR.CONDICAO_PAGDEB_POSCONECT "
                   "   and not exists (select 1 from FIN_REF_PAGTO_CARTAO FRPC where FRPC.EMPRESA = OFP.EMPRESA "
                   "                   and FRPC.REVENDA = OFP.REVENDA and FRPC.CONDICAO = OFP.CONDICAO)")
-                  .arg(N(pEmpresa), N(pRevenda), N(pContato));
+                  .arg(rtl::IntToStr(pEmpresa), rtl::IntToStr(pRevenda), rtl::IntToStr(pContato));
     } else if (pTipoAtendimento == QLatin1String("O")) {
         sql = QStringLiteral(
                   "select sum(OFPO.VALOR) VALOR "
@@ -117,7 +115,7 @@ double TdmGeral::ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda
                   "   and OFPO.CONDICAO <> GR.CONDICAO_PAGDEB_POSCONECT "
                   "   and not exists (select 1 from FIN_REF_PAGTO_CARTAO FRPC where FRPC.EMPRESA = OFPO.EMPRESA "
                   "                   and FRPC.REVENDA = OFPO.REVENDA and FRPC.CONDICAO = OFPO.CONDICAO)")
-                  .arg(N(pEmpresa), N(pRevenda), OSDoContato(QStringLiteral("OFPO"), pContato));
+                  .arg(rtl::IntToStr(pEmpresa), rtl::IntToStr(pRevenda), OSDoContato(QStringLiteral("OFPO"), pContato));
     } else {
         return 0;
     }
@@ -133,7 +131,7 @@ double TdmGeral::ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pConta
     if (pTipoAtendimento == QLatin1String("B"))
         condicoes = CondicoesConnectAtendimento(pEmpresa, pRevenda, pContato, false);
     else if (pTipoAtendimento == QLatin1String("O"))
-        condicoes = CondicoesConnectOS(pEmpresa, pRevenda, QStringLiteral("OFPO.NRO_OS = ") + N(pNroOS),
+        condicoes = CondicoesConnectOS(pEmpresa, pRevenda, QStringLiteral("OFPO.NRO_OS = ") + rtl::IntToStr(pNroOS),
                                        pTipoServicoOS);
     else
         return pValTorTotal;
@@ -184,23 +182,23 @@ bool TdmGeral::CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, 
 bool TdmGeral::CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao)
 {
     return dmConexao->ExecutaSQLInteger(QStringLiteral("select CONDICAO   from FIN_REF_PAGTO_CARTAO  where EMPRESA = ") +
-                                        N(pEmpresa) + QStringLiteral("   and REVENDA = ") + N(pRevenda) +
-                                        QStringLiteral("   and CONDICAO = ") + N(pCondicao)) >= 0;
+                                        rtl::IntToStr(pEmpresa) + QStringLiteral("   and REVENDA = ") + rtl::IntToStr(pRevenda) +
+                                        QStringLiteral("   and CONDICAO = ") + rtl::IntToStr(pCondicao)) >= 0;
 }
 
 QString TdmGeral::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
                                        const QString &pfTipoTransacaoOrigem)
 {
     return dmConexao->ExecutaSQLString(
-        QStringLiteral("select TIPO_TRANSACAO_DESTINO  from FAT_MAPA_TIPO_TRANSACAO where EMPRESA = ") + N(pfEmpresa) +
-        QStringLiteral("   and REVENDA = ") + N(pfRevendaDestino) + QStringLiteral("   and REVENDA_ORIGEM = ") +
-        N(pfRevendaOrigem) + QStringLiteral("   and TIPO_TRANSACAO_ORIGEM = ") + rtl::QuotedStr(pfTipoTransacaoOrigem));
+        QStringLiteral("select TIPO_TRANSACAO_DESTINO  from FAT_MAPA_TIPO_TRANSACAO where EMPRESA = ") + rtl::IntToStr(pfEmpresa) +
+        QStringLiteral("   and REVENDA = ") + rtl::IntToStr(pfRevendaDestino) + QStringLiteral("   and REVENDA_ORIGEM = ") +
+        rtl::IntToStr(pfRevendaOrigem) + QStringLiteral("   and TIPO_TRANSACAO_ORIGEM = ") + rtl::QuotedStr(pfTipoTransacaoOrigem));
 }
 
 QString TdmGeral::VerificaArmazem(int /*Contato*/, int item, const QString & /*tipo*/)
 {
-    const QString e = N(Aplicacao->Empresa());
-    const QString r = N(Aplicacao->Revenda());
+    const QString e = rtl::IntToStr(Aplicacao->Empresa());
+    const QString r = rtl::IntToStr(Aplicacao->Revenda());
     const auto referencia = [](const QString &alias) {
         return QStringLiteral("%1.EMPRESA_REFERENCIAL_ARMAZ = FMC.EMPRESA and %1.REVENDA_REFERENCIAL_ARMAZ = FMC.REVENDA "
                               "and %1.NOTA_FISCAL_REFERENCIAL_ARMAZ = FMC.NUMERO_NOTA_FISCAL "
@@ -231,15 +229,15 @@ QString TdmGeral::VerificaArmazem(int /*Contato*/, int item, const QString & /*t
                           "   and FMC.EMPRESA = %2 and FMC.REVENDA = %3 and FMC.ITEM_ESTOQUE = %4 "
                           "   and TT.ARMAZENAGEM = 'S' and FMC.QTDE_VENDIDA > 0.009 "
                           "   and FMC.QTDE_VENDIDA - %1 > 0")
-        .arg(entregue, e, r, N(item));
+        .arg(entregue, e, r, rtl::IntToStr(item));
 }
 
 QString TdmGeral::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico,
                                                double dPfTPR, double dPfTempoAtual, const QString &sPfTipoServ,
                                                bool pPfMsg, const QString &sPfModelo, const QString &sPfMo)
 {
-    const QString e = N(iPfEmpresa);
-    const QString r = N(iPfRevenda);
+    const QString e = rtl::IntToStr(iPfEmpresa);
+    const QString r = rtl::IntToStr(iPfRevenda);
     const QString tipo = dmConexao->ExecutaSQLString(
         QStringLiteral("select TIPO_SERVICO_OS   from OFI_TIPO_SERVICO  where EMPRESA = ") + e +
         QStringLiteral("   and REVENDA = ") + r + QStringLiteral("   and TIPO_SERVICO = ") + rtl::QuotedStr(sPfTipoServ));
@@ -253,8 +251,8 @@ QString TdmGeral::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, i
         return QString();
     const double trabalhado = dmConexao->ExecutaSQLFloat(
         QStringLiteral("select sum(HORA_REAL) TOTAL   from OFI_CDT  where EMPRESA = ") + e +
-        QStringLiteral("   and REVENDA = ") + r + QStringLiteral("   and NRO_OS  = ") + N(iPfNroOS) +
-        QStringLiteral("   and SERVICO = ") + N(iPfServico));
+        QStringLiteral("   and REVENDA = ") + r + QStringLiteral("   and NRO_OS  = ") + rtl::IntToStr(iPfNroOS) +
+        QStringLiteral("   and SERVICO = ") + rtl::IntToStr(iPfServico));
     const double concluido = (trabalhado + dPfTempoAtual) * 100 / dPfTPR;
     // Equal within 0.001 counts as reached.
     if (!(minimo - concluido > 0.001))
@@ -280,8 +278,8 @@ QString TdmGeral::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, i
 
 int TdmGeral::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString &tipo)
 {
-    const QString e = N(Empresa);
-    const QString r = N(Revenda);
+    const QString e = rtl::IntToStr(Empresa);
+    const QString r = rtl::IntToStr(Revenda);
     // The module's auxiliary dataset; its failures reach the caller.
     TClientDataSet *sds = ClientDataSet(QStringLiteral("sdsAux"));
     // The first column of the statement's first row; 0 without a row or with a null.
@@ -300,20 +298,20 @@ int TdmGeral::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, 
                                   "and PEDIDO = %4 and ITEM_RECON = 'S'")
                        .arg(tipo == QLatin1String("P") ? QStringLiteral("CUM_PARTNET")
                                                        : QStringLiteral("CUM_VOVOZO_PEDIDO_ITENS"),
-                            e, r, N(Contato));
+                            e, r, rtl::IntToStr(Contato));
     else if (tipo == QLatin1String("B"))
         contagem = QStringLiteral("select COUNT(ITEM_ESTOQUE) as Qtde from pec_peca_balcao where EMPRESA = %1 "
                                   "and REVENDA = %2 and atende_balcao = %3 and ITEM_RECON = 'S'")
-                       .arg(e, r, N(Contato));
+                       .arg(e, r, rtl::IntToStr(Contato));
     else if (tipo == QLatin1String("O"))
         contagem = QStringLiteral("select COUNT(ITEM_ESTOQUE) as Qtde from ofi_peca_os where EMPRESA = %1 "
                                   "and REVENDA = %2 and contato = %3 and ITEM_RECON = 'S'")
-                       .arg(e, r, N(Contato));
+                       .arg(e, r, rtl::IntToStr(Contato));
     const bool marcado = contagem.isEmpty() || inteiro(contagem) > 0;
     if (!marcado && tipo != QLatin1String("A") && tipo != QLatin1String("F"))
         return 999;
 
-    int dias = inteiro(QStringLiteral("select DIASFAT_RECON from FAT_CLIENTE where CLIENTE = ") + N(Cliente));
+    int dias = inteiro(QStringLiteral("select DIASFAT_RECON from FAT_CLIENTE where CLIENTE = ") + rtl::IntToStr(Cliente));
     if (dias == 0)
         dias = inteiro(QStringLiteral("select %1 from PEC_PARAMETRO where EMPRESA = %2 and REVENDA = %3")
                            .arg(tipo == QLatin1String("A") ? QStringLiteral("DIASAVISO_RECON")
@@ -327,7 +325,7 @@ bool TdmGeral::ValidaClienteBloqueadoParaDesconto(int Cliente)
     if (Cliente <= 0)
         return false;
     return dmConexao->ExecutaSQLString(QStringLiteral("SELECT BLOQUEADO_PARA_DESCONTO   FROM FAT_CLIENTE  WHERE CLIENTE =   ") +
-                                       N(Cliente)) == QLatin1String("S");
+                                       rtl::IntToStr(Cliente)) == QLatin1String("S");
 }
 
 void TdmGeral::ValidaClienteBloqueadoParaDescontoAviso(int Cliente)
@@ -343,7 +341,7 @@ bool TdmGeral::UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeicul
     const bool conectado =
         dmConexao->ExecutaSQLString(QStringLiteral("SELECT  COALESCE(SN_UTILIZA_SERVICO_CONECTADO,'N')   FROM VEI_PARAMETRO  "
                                                    "WHERE EMPRESA =     ") +
-                                    N(AEmpresa) + QStringLiteral("   AND REVENDA =     ") + N(ARevenda)) ==
+                                    rtl::IntToStr(AEmpresa) + QStringLiteral("   AND REVENDA =     ") + rtl::IntToStr(ARevenda)) ==
         QLatin1String("S");
     return Aplicacao->Marca() == QLatin1String("RENA") && AVeiculoNovo && conectado;
 }

@@ -4,6 +4,7 @@
 // builder of the payment rows (FIN_TITULO_PAGAMENTO) and the business-day
 // shift of the receivables' due dates. Failures go through MarcaErro: nothing
 // is raised to the title generation.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -21,25 +22,11 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
 
 // Amounts that agree to the cent: a condition made of a row plus a carried
 // difference (100.07 + 0.10) is not the double 100.17.
 bool MesmoValor(double A, double B) { return std::fabs(A - B) < 0.001; }
-
-// The WHERE of one title of the company: its dealership, number, installment,
-// client and kind.
-QString ChaveTitulo(int Empresa, int Revenda, double Titulo, const QString &Duplicata, int Cliente,
-                    const QString &Tipo)
-{
-    return QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and TITULO = ") + Numero(Titulo) +
-           QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-           QStringLiteral(" and CLIENTE = ") + N(Cliente) + QStringLiteral(" and TIPO = ") +
-           rtl::QuotedStr(Tipo);
-}
 
 std::optional<int> InteiroOuNada(const TField *Campo)
 {
@@ -204,7 +191,7 @@ void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int Empresa, int Revenda, 
                            rtl::QuotedStr(StatusAposPagamento(a.Pago + valor, a.ValorTitulo)) +
                            QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, DataAtual);
         if (Condicao != -1)
-            atualiza += QStringLiteral(", CONDICAO_PAGAMENTO = ") + N(Condicao);
+            atualiza += QStringLiteral(", CONDICAO_PAGAMENTO = ") + rtl::IntToStr(Condicao);
         if (!ExecutaProtegido(atualiza + a.Chave(Empresa)) || !Contabiliza)
             return;
         const int operacaoNota = cdsInformacaoNota->FieldByName(QStringLiteral("OPERACAO"))->AsInteger();
@@ -231,7 +218,7 @@ QString TdmIntegracaoFinanceiraServer::HistoricoAdiantamento(int Empresa, int Re
         texto += Numero(cdsInformacaoNota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat()) +
                  QLatin1Char(' ');
     cdsInformacaoNota->First();
-    texto += QStringLiteral("OPERACAO: ") + N(FatOperacao);
+    texto += QStringLiteral("OPERACAO: ") + rtl::IntToStr(FatOperacao);
     if (MontaTextoVeiculo(Empresa, Revenda, FatOperacao))
         texto += sPvVeiculo;
     return texto;
@@ -251,9 +238,9 @@ rtl::TDateTime TdmIntegracaoFinanceiraServer::VencimentoAdiantamento(int Empresa
                        " join VEI_PAGAMENTO PA on PA.EMPRESA = PR.EMPRESA and PA.REVENDA = PR.REVENDA"
                        " and PA.PROPOSTA = PR.PROPOSTA and PA.NEGOCIACAO = PR.NEGOCIACAO_FINAL"
                        " where PR.EMPRESA = ") +
-            N(Empresa) + QStringLiteral(" and PR.REVENDA = ") + N(Revenda) +
+            rtl::IntToStr(Empresa) + QStringLiteral(" and PR.REVENDA = ") + rtl::IntToStr(Revenda) +
             QStringLiteral(" and PR.CONTATO = ") +
-            N(cdsInformacaoNota->FieldByName(QStringLiteral("CONTATO"))->AsInteger()) +
+            rtl::IntToStr(cdsInformacaoNota->FieldByName(QStringLiteral("CONTATO"))->AsInteger()) +
             QStringLiteral(" and PA.VAL_PAGAMENTO = ") + TInsercaoTitulo::TextoDinheiro(Valor, QStringLiteral("VALOR")) +
             QStringLiteral(" and PA.DTA_VENCIMENTO is not null order by PA.NUMERO_PAGAMENTO"));
     if (c.Vazia())
@@ -282,8 +269,8 @@ void TdmIntegracaoFinanceiraServer::GravaTituloAdiantamento(int Empresa, int Rev
         {
             TConsultaAberta c(sdsAuxiliar,
                               QStringLiteral("select max(TITULO) as TITULO from FIN_TITULO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and CLIENTE = ") + N(cliente) +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) +
                                   QStringLiteral(" and TIPO = 'AD'"));
             titulo = c.Campo("TITULO")->AsFloat() + 1;
         }
@@ -292,7 +279,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloAdiantamento(int Empresa, int Rev
         // dealership knows it.
         QString origem = QStringLiteral("null");
         if (!nota("ORIGEM")->IsNull())
-            origem = N(nota("ORIGEM")->AsInteger());
+            origem = rtl::IntToStr(nota("ORIGEM")->AsInteger());
         else if (!condicao("ORIGEM")->IsNull())
             VerificaOrigem(Empresa, Revenda, origem, condicao("ORIGEM")->AsString());
 
@@ -404,13 +391,13 @@ bool TdmIntegracaoFinanceiraServer::VerificaProxAdiantamento(int Empresa, int Re
                            " join FIN_TITULO FT on FT.EMPRESA = FP.EMPRESA and FT.REVENDA = FP.REVENDA"
                            " and FT.TITULO = FP.TITULO"
                            " where FT.EMPRESA = ") +
-                N(Empresa) + QStringLiteral(" and FT.REVENDA = ") + N(revenda) +
+                rtl::IntToStr(Empresa) + QStringLiteral(" and FT.REVENDA = ") + rtl::IntToStr(revenda) +
                 QStringLiteral(" and FT.TITULO <> ") +
                 Numero(cdsFormaPagamento->FieldByName(QStringLiteral("TITULO"))->AsFloat()) +
                 QStringLiteral(" and FT.CLIENTE = ") +
-                N(cdsFormaPagamento->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
+                rtl::IntToStr(cdsFormaPagamento->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
                 QStringLiteral(" and FP.CONTATO = ") +
-                N(cdsInformacaoNota->FieldByName(QStringLiteral("CONTATO"))->AsInteger()) +
+                rtl::IntToStr(cdsInformacaoNota->FieldByName(QStringLiteral("CONTATO"))->AsInteger()) +
                 QStringLiteral(" and FT.TIPO = 'AD'"));
         for (sdsAuxiliar->First(); !sdsAuxiliar->Eof(); sdsAuxiliar->Next())
             if (MesmoValor(valor, TruncaValor(2, c.Valor("VAL_TITULO") - c.Valor("PAGO"))))
@@ -425,11 +412,11 @@ bool TdmIntegracaoFinanceiraServer::VerificaProxAdiantamento(int Empresa, int Re
 // ---- business-day shift of a due date -------------------------------------------------
 
 int TdmIntegracaoFinanceiraServer::TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados,
-                                                     rtl::TDateTime Data)
+                                                     rtl::TDateTime Data) const
 {
     TConsultaAberta c(sdsAuxiliar,
-                      QStringLiteral("select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = ") + N(Empresa) +
-                          QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                      QStringLiteral("select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                          QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                           QStringLiteral(" and DTA_CALENDARIO = ") + DataPSql(BancoDados, Data));
     if (c.Vazia())
         return 0;

@@ -24,12 +24,10 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // The function that lets a user post on a closed day of a box.
 constexpr int kFuncaoCaixaEncerrado = 270;
 
-QString TextoCaixa(const std::optional<int> &Caixa) { return Caixa ? N(*Caixa) : QString(); }
+QString TextoCaixa(const std::optional<int> &Caixa) { return Caixa ? rtl::IntToStr(*Caixa) : QString(); }
 
 std::optional<int> Inteiro(const TField *Campo)
 {
@@ -106,8 +104,8 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
         {
             TConsultaAberta m(sdsParametro,
                               QStringLiteral("select MODALIDADE from FAT_MOVIMENTO_CAPA where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and FATOPERACAO = ") + N(Operacao));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and FATOPERACAO = ") + rtl::IntToStr(Operacao));
             if (!m.Vazia())
                 modalidade = m.Texto("MODALIDADE");
         }
@@ -137,7 +135,7 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
                                                                 QStringLiteral("LANCA_CAIXA"), 1);
         if (titulo <= 0) {
             RegistraLogIntegracao(QStringLiteral("LancaCaixa: "),
-                                  QStringLiteral("número de lançamento de caixa não obtido (") + N(titulo) +
+                                  QStringLiteral("número de lançamento de caixa não obtido (") + rtl::IntToStr(titulo) +
                                       QLatin1Char(')'));
             MarcaErro();
             return;
@@ -168,7 +166,7 @@ void TdmIntegracaoFinanceiraServer::LancaCaixa(int Empresa, int Revenda, int Ope
                 TConsultaAberta p(sdsParametro,
                                   QStringLiteral("select TIPO_DEVOLUCAO_AUTOMATICA from FIN_PARAMETRO"
                                                  " where EMPRESA = ") +
-                                      N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                                      rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
                 if (!p.Vazia() && !p.Campo("TIPO_DEVOLUCAO_AUTOMATICA")->IsNull())
                     tipoDevolucao = p.Campo("TIPO_DEVOLUCAO_AUTOMATICA")->AsInteger();
             }
@@ -200,16 +198,7 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
                                                      QChar TipoIntegracao, const QString &TestaCaixaAberto)
 {
     const bool integracao = TipoIntegracao == QLatin1Char('N') || TipoIntegracao == QLatin1Char('D');
-    if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-        || incide_csll == QLatin1String("S")) {
-        const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
-        const double cofins =
-            cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_COFINS_SUBTRIBUTA"))->AsFloat();
-        if (pis > 0)
-            Base_PCC_NF = pis;
-        else if (cofins > 0)
-            Base_PCC_NF = cofins;
-    }
+    Base_PCC_NF = BasePCCNotaFiscal();
     l.Cliente = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE")));
     l.Operacao = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("OPERACAO")));
     l.Departamento = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("DEPARTAMENTO")));
@@ -247,11 +236,8 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
     TField *origem = cdsCondicoesNota->FindField(QStringLiteral("ORIGEM"));
     VerificaOrigem(Empresa, Revenda, l.Origem, origem ? origem->AsString() : QString());
 
-    // An invoice total of 0 gives no share of the base (never an infinite
-    // or NaN amount in the statement).
-    const double total = cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat();
-    if (Base_PCC_NF > 0 && total != 0)
-        Base_PCC_Titulo = rtl::SimpleRoundTo(l.Valor / total * Base_PCC_NF, -2);
+    Base_PCC_Titulo = BasePCCTitulo(
+        l.Valor, cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat(), Base_PCC_NF);
 }
 
 QString TdmIntegracaoFinanceiraServer::InsercaoCaixa(const TLancamentoCaixa &l, int Empresa,
@@ -327,7 +313,7 @@ TdmIntegracaoFinanceiraServer::LeParametrosCaixa(int Empresa, int Revenda)
     TConsultaAberta c(sdsParametro,
                       QStringLiteral("select ORIGEM_CAIXABANCO, VLR_LIQUIDO_TITULOREC, VLR_LIQ_CONTRIRETIDAS"
                                      " from FIN_PARAMETRO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     // An empty switch reads as a missing row: 'N'.
     const auto chave = [&c](const char *Coluna) {
         const QString t = c.Texto(Coluna);
@@ -352,8 +338,8 @@ void TdmIntegracaoFinanceiraServer::CarregaParametrosOrigem(int Empresa, int Rev
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select CONSIDERAR_VAL_HOLD_BACK, CONSIDERAR_VAL_FLOOR_PLAN,"
                                      " CONSIDERAR_VAL_CONTRIBUICAO from FIN_ORIGEM where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and ORIGEM = ") + N(codigo));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and ORIGEM = ") + rtl::IntToStr(codigo));
     if (c.Vazia())
         return;
     sPvHold_back = c.Texto("CONSIDERAR_VAL_HOLD_BACK");
@@ -473,7 +459,7 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaOrigem(TLancamentoCaixa &l, QCha
     if (modo == 'P' && Parametros.OrigemCaixaBanco == QLatin1String("S") && temLancado) {
         const std::optional<int> origem = Inteiro(lancado->FindField(QStringLiteral("ORIGEM")));
         if (origem)
-            l.Origem = N(*origem);
+            l.Origem = rtl::IntToStr(*origem);
     }
 }
 
@@ -496,10 +482,10 @@ bool TdmIntegracaoFinanceiraServer::CaixaDesativado(int Empresa, int Revenda, QC
 {
     const std::optional<int> caixa = CaixaDoLancamento(Origem, TipoIntegracao);
     TConsultaAberta c(sdsSaldoCaixa,
-                      QStringLiteral("select CAIXA_INATIVO from FIN_CAIXA where EMPRESA = ") + N(Empresa) +
-                          QStringLiteral(" and REVENDA = ") + N(RevendaDoLancamento(Origem, TipoIntegracao, Revenda)) +
+                      QStringLiteral("select CAIXA_INATIVO from FIN_CAIXA where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                          QStringLiteral(" and REVENDA = ") + rtl::IntToStr(RevendaDoLancamento(Origem, TipoIntegracao, Revenda)) +
                           QStringLiteral(" and CAIXA = ") +
-                          N(caixa.value_or(-1)));
+                          rtl::IntToStr(caixa.value_or(-1)));
     return !c.Vazia() && c.Texto("CAIXA_INATIVO") == QLatin1String("S");
 }
 
@@ -530,8 +516,8 @@ bool TdmIntegracaoFinanceiraServer::CaixaAberto(int Empresa, int Revenda, bool &
                                          " left join FIN_CAIXA FC on FC.EMPRESA = SC.EMPRESA"
                                          " and FC.REVENDA = SC.REVENDA and FC.CAIXA = SC.CAIXA"
                                          " where SC.EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and SC.REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and SC.CAIXA = ") + N(Caixa) +
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and SC.REVENDA = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and SC.CAIXA = ") + rtl::IntToStr(Caixa) +
                               QStringLiteral(" and SC.DTA_SALDO = ") + DataPSql(BancoDados, Data));
         if (c.Vazia())
             return false;
@@ -556,9 +542,9 @@ bool TdmIntegracaoFinanceiraServer::AtualizaSaldoCaixa(int Empresa, int Revenda,
     const QString banco = Aplicacao ? Aplicacao->BancoDados() : QString();
     return ExecutaProtegido(QStringLiteral("update FIN_SALDO_CAIXA set VAL_SALDO = VAL_SALDO + ") +
                             TInsercaoTitulo::TextoDinheiro(Valor, QStringLiteral("VAL_SALDO")) +
-                            QStringLiteral(" where EMPRESA = ") + N(Empresa) +
-                            QStringLiteral(" and   REVENDA = ") + N(Revenda) +
-                            QStringLiteral(" and   CAIXA   = ") + N(Caixa) +
+                            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                            QStringLiteral(" and   REVENDA = ") + rtl::IntToStr(Revenda) +
+                            QStringLiteral(" and   CAIXA   = ") + rtl::IntToStr(Caixa) +
                             QStringLiteral(" and   DTA_SALDO > ") + DataPSql(banco, Data));
 }
 
@@ -584,17 +570,17 @@ int TdmIntegracaoFinanceiraServer::GravaOperacaoFinanceira(int Empresa, int Reve
                                                           QStringLiteral("OPERACAO"), cbPfMensagem, 1);
         if (operacao <= 0) {
             RegistraLogIntegracao(QStringLiteral("GravaOperacaoFinanceira: "),
-                                  QStringLiteral("número de operação não obtido (") + N(operacao) +
+                                  QStringLiteral("número de operação não obtido (") + rtl::IntToStr(operacao) +
                                       QLatin1Char(')'));
             MarcaErro();
             return operacao;
         }
         ExecutaProtegido(QStringLiteral(" insert into GER_OPERACAO  (EMPRESA, REVENDA, OPERACAO,   DTA_OPERACAO,"
                                         " DES_OPERACAO, USUARIO)  values (") +
-                         N(Empresa) + QStringLiteral(", ") + N(Revenda) + QStringLiteral(", ") + N(operacao) +
+                         rtl::IntToStr(Empresa) + QStringLiteral(", ") + rtl::IntToStr(Revenda) + QStringLiteral(", ") + rtl::IntToStr(operacao) +
                          QStringLiteral(", ") + DataPSql(BancoDados, Data) +
                          QStringLiteral(", 'Operacao Financeira', ") +
-                         (Usuario < 0 ? QStringLiteral("null") : N(Usuario)) + QLatin1Char(')'));
+                         (Usuario < 0 ? QStringLiteral("null") : rtl::IntToStr(Usuario)) + QLatin1Char(')'));
     } catch (...) {
         MarcaErroExcecao(QStringLiteral("GravaOperacaoFinanceira"));
     }

@@ -7,6 +7,7 @@
 // DevolveValorOrigem), then the advance payments that paid the invoice's
 // advance conditions reversed. A title with payments
 // stops the cancellation: the caller rolls everything back.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace {
-
-QString N(int Valor) { return QString::number(Valor); }
 
 QString Campo(TDataSet *ds, const char *Nome)
 {
@@ -54,14 +53,9 @@ QString TdmIntegracaoFinanceiraServer::ChaveTituloLancado(int Empresa, int Reven
                                                           const QString &Sufixo) const
 {
     TClientDataSet *t = cdsTitulosLancados;
-    const auto coluna = [&](const char *Nome) { return Prefixo + QString::fromLatin1(Nome) + Sufixo; };
-    return coluna("EMPRESA") + QStringLiteral(" = ") + N(Empresa) + QStringLiteral(" and ") + coluna("REVENDA") +
-           QStringLiteral(" = ") + N(Revenda) + QStringLiteral(" and ") + coluna("TITULO") + QStringLiteral(" = ") +
-           QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) + QStringLiteral(" and ") +
-           coluna("DUPLICATA") + QStringLiteral(" = ") + rtl::QuotedStr(Campo(t, "DUPLICATA")) +
-           QStringLiteral(" and ") + coluna("CLIENTE") + QStringLiteral(" = ") +
-           N(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) + QStringLiteral(" and ") + coluna("TIPO") +
-           QStringLiteral(" = ") + rtl::QuotedStr(Campo(t, "TIPO"));
+    return CondicaoTitulo(Empresa, Revenda, t->FieldByName(QStringLiteral("TITULO"))->AsFloat(),
+                          Campo(t, "DUPLICATA"), t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(),
+                          Campo(t, "TIPO"), Prefixo, Sufixo);
 }
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, int FatOperacao,
@@ -79,7 +73,7 @@ void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, 
         {
             TConsultaAberta r(sdsAuxiliar,
                               QStringLiteral("select PCC_REGIME_CAIXA from GER_REVENDA where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
             bPvPCCRegimeCaixa = !r.Vazia() && r.Texto("PCC_REGIME_CAIXA") == QLatin1String("S");
         }
         if (TextoNota("SUBTIPO_TRANSACAO") == QLatin1String("D")) {
@@ -204,10 +198,10 @@ bool TdmIntegracaoFinanceiraServer::CarregaTitulosLancados(int Empresa, int Reve
                                                            const QString &Duplicata, const QString &Tipo,
                                                            const QString &Modo)
 {
-    QString onde = QStringLiteral(" where FT.EMPRESA = ") + N(Empresa) + QStringLiteral(" and FT.REVENDA = ") +
-                   N(Revenda) + QStringLiteral(" and FT.OPERACAO = ") + N(Operacao);
+    QString onde = QStringLiteral(" where FT.EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and FT.REVENDA = ") +
+                   rtl::IntToStr(Revenda) + QStringLiteral(" and FT.OPERACAO = ") + rtl::IntToStr(Operacao);
     if (Titulo != -1)
-        onde += QStringLiteral(" and FT.TITULO = ") + N(Titulo) + QStringLiteral(" and FT.DUPLICATA = ") +
+        onde += QStringLiteral(" and FT.TITULO = ") + rtl::IntToStr(Titulo) + QStringLiteral(" and FT.DUPLICATA = ") +
                 rtl::QuotedStr(Duplicata) + QStringLiteral(" and FT.TIPO = ") + rtl::QuotedStr(Tipo);
     const QString ordem = QStringLiteral(" order by 1, 5, 6");
     sdsTitulosLancados->Close();
@@ -237,8 +231,8 @@ bool TdmIntegracaoFinanceiraServer::CarregaTitulosLancados(int Empresa, int Reve
                 " and FT.TITULO = TP.TITULO and FT.DUPLICATA = TP.DUPLICATA and FT.CLIENTE = TP.CLIENTE"
                 " and FT.TIPO = TP.TIPO"
                 " where TP.EMPRESA = ") +
-            N(Empresa) + QStringLiteral(" and TP.REVENDA = ") + N(Revenda) + QStringLiteral(" and TP.OPERACAO = ") +
-            N(Operacao) + ordem);
+            rtl::IntToStr(Empresa) + QStringLiteral(" and TP.REVENDA = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and TP.OPERACAO = ") +
+            rtl::IntToStr(Operacao) + ordem);
         CopiaParaClientDataSet(sdsTitulosLancados, cdsTitulosLancados);
         achou = !cdsTitulosLancados->IsEmpty();
     }
@@ -259,16 +253,16 @@ void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados(bool ExigeCobra
         TField *proposta = t->FieldByName(QStringLiteral("PROPOSTA"));
         const QString condicaoProposta =
             proposta->IsNull() ? QStringLiteral(" and FT.PROPOSTA is null")
-                               : QStringLiteral(" and FT.PROPOSTA = ") + N(proposta->AsInteger());
+                               : QStringLiteral(" and FT.PROPOSTA = ") + rtl::IntToStr(proposta->AsInteger());
         sdsAuxiliarA->Close();
         sdsAuxiliarA->SetCommandText(
             kColunasLancados + QStringLiteral(" where FT.EMPRESA = ") +
-            N(t->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()) + QStringLiteral(" and FT.REVENDA = ") +
-            N(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + condicaoProposta +
+            rtl::IntToStr(t->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()) + QStringLiteral(" and FT.REVENDA = ") +
+            rtl::IntToStr(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + condicaoProposta +
             QStringLiteral(" and FT.TITULO = ") +
             QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) +
             QStringLiteral(" and FT.DUPLICATA = ") + rtl::QuotedStr(Campo(t, "DUPLICATA")) +
-            QStringLiteral(" and FT.CLIENTE = ") + N(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
+            QStringLiteral(" and FT.CLIENTE = ") + rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
             QStringLiteral(" and FT.TIPO = 'CR'"));
         sdsAuxiliarA->Open();
         if (!sdsAuxiliarA->IsEmpty()) {
@@ -301,7 +295,7 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, cons
     const QString data = DataPSql(BancoDados, DataAtual);
     QString comando = QStringLiteral("update FIN_TITULO set STATUS = 'CA'");
     if (Usuario != -1)
-        comando += QStringLiteral(", USUARIO_OPERACAO = ") + N(Usuario);
+        comando += QStringLiteral(", USUARIO_OPERACAO = ") + rtl::IntToStr(Usuario);
     comando += QStringLiteral(", DTA_CANCELAMENTO = ") + data + QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + data +
                QStringLiteral(", CONTATO_SERVIU_BASE_PCC = null where ") + ChaveTituloLancado(Empresa, Revenda);
     ExecutaProtegido(comando);
@@ -309,8 +303,8 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, cons
     // the mark; another attendance's marks stay.
     if (bPvPCCRegimeCaixa)
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set CONTATO_SERVIU_BASE_PCC = null where EMPRESA = ") +
-                         N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                         QStringLiteral(" and CONTATO_SERVIU_BASE_PCC = ") + N(Contato));
+                         rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                         QStringLiteral(" and CONTATO_SERVIU_BASE_PCC = ") + rtl::IntToStr(Contato));
 }
 
 void TdmIntegracaoFinanceiraServer::ExcluiTitulo(int Empresa, int Revenda, const QString &)
@@ -320,13 +314,13 @@ void TdmIntegracaoFinanceiraServer::ExcluiTitulo(int Empresa, int Revenda, const
     const QString chave = ChaveTituloLancado(Empresa, Revenda);
     const QString titulo = QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0);
     const QString duplicata = rtl::QuotedStr(Campo(t, "DUPLICATA"));
-    const QString cliente = N(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
+    const QString cliente = rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
     const QString tipo = rtl::QuotedStr(Campo(t, "TIPO"));
     ExecutaProtegido(QStringLiteral("delete from FIN_HISTORICO_TITULO where ") +
                      ChaveTituloLancado(Empresa, Revenda, QString(), QStringLiteral("_HISTORICO")));
     ExecutaProtegido(QStringLiteral("delete from VWB_NOTAS_FA3 where EMPRESA = ") +
-                     N(t->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()) + QStringLiteral(" and REVENDA = ") +
-                     N(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + QStringLiteral(" and TITULO = ") +
+                     rtl::IntToStr(t->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()) + QStringLiteral(" and REVENDA = ") +
+                     rtl::IntToStr(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + QStringLiteral(" and TITULO = ") +
                      titulo + QStringLiteral(" and DUPLICATA = ") + duplicata + QStringLiteral(" and CLIENTE = ") +
                      cliente + QStringLiteral(" and TIPO = ") + tipo);
     ExecutaProtegido(QStringLiteral("delete from GER_PORTARIA where ") + chave);
@@ -345,10 +339,10 @@ void TdmIntegracaoFinanceiraServer::ExcluiTitulo(int Empresa, int Revenda, const
                      ChaveTituloLancado(Empresa, Revenda, QString(), QStringLiteral("_PGTO")));
     ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO where ") + chave);
     ExecutaProtegido(QStringLiteral("delete from FIN_TITULO where ") + chave);
-    ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + N(Empresa) +
-                     QStringLiteral(" and REVENDA = ") + N(Revenda) + QStringLiteral(" and CLIENTE = ") + cliente +
+    ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                     QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and CLIENTE = ") + cliente +
                      QStringLiteral(" and TIPO = ") + tipo + QStringLiteral(" and OPERACAO = ") +
-                     rtl::QuotedStr(N(InteiroNota("OPERACAO"))));
+                     rtl::QuotedStr(rtl::IntToStr(InteiroNota("OPERACAO"))));
 }
 
 void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
@@ -356,7 +350,7 @@ void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, cons
 {
     const int operacao = GravaOperacaoFinanceira(Empresa, Revenda, cbPfMensagem, DataProcessamento, Usuario,
                                                  BancoDados);
-    ExecutaProtegido(QStringLiteral("update FIN_TITULO set OPERACAO = ") + N(operacao) +
+    ExecutaProtegido(QStringLiteral("update FIN_TITULO set OPERACAO = ") + rtl::IntToStr(operacao) +
                      QStringLiteral(", HISTORICO = ") + rtl::QuotedStr(QStringLiteral("Lançamento de cheque")) +
                      QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda));
     const int parcela = Campo(cdsTitulosLancados, "DUPLICATA").toInt();
@@ -364,7 +358,7 @@ void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, cons
                             operacao, Usuario, cbPfMensagem, QStringLiteral("null"),
                             rtl::DateTimeToStr(DataProcessamento), 0, CompletaZeros(parcela, 2), 0, QString())) {
         RegistraLogIntegracao(QStringLiteral("RelancaCheque: "),
-                              QStringLiteral("lançamento contábil recusado para a operação ") + N(operacao));
+                              QStringLiteral("lançamento contábil recusado para a operação ") + rtl::IntToStr(operacao));
         MarcaErro();
     }
 }
@@ -374,9 +368,9 @@ double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select sum(VAL_TITULO) as SOMA_TITULOS_ORIGEM from FIN_TITULO_ORIGEM"
                                      " where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and FATOPERACAO = ") + N(FatOperacao) +
-                          QStringLiteral(" and OPERACAO = ") + N(Operacao));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
+                          QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(Operacao));
     const double soma = c.Vazia() ? 0 : c.Valor("SOMA_TITULOS_ORIGEM");
     return soma > 0 ? soma : 0;
 }
@@ -406,8 +400,8 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
         TConsultaAberta c(sdsAuxiliar,
                           QStringLiteral("select REVENDA, TITULO, DUPLICATA, CLIENTE, NRO_PAGAMENTO"
                                          " from FIN_TITULO_PAGAMENTO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") + N(Revenda) +
-                              QStringLiteral(" and OPERACAO = ") + N(Operacao) +
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(Operacao) +
                               QStringLiteral(" and TIPO = 'AD' order by REVENDA, TITULO, DUPLICATA, CLIENTE,"
                                              " NRO_PAGAMENTO"));
         for (sdsAuxiliar->First(); !sdsAuxiliar->Eof(); sdsAuxiliar->Next())
@@ -419,11 +413,8 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
         const TEtapa etapa(*this);
         // The receipt and the payment sit in the advance's own dealership.
         const QString adiantamento =
-            QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") + N(p.Revenda) +
-            QStringLiteral(" and TITULO = ") + QString::number(p.Titulo, 'f', 0) +
-            QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") +
-            N(p.Cliente) + QStringLiteral(" and TIPO = 'AD'");
-        const QString pagamento = adiantamento + QStringLiteral(" and NRO_PAGAMENTO = ") + N(p.Numero);
+            ChaveTitulo(Empresa, p.Revenda, p.Titulo, p.Duplicata, p.Cliente, QStringLiteral("AD"));
+        const QString pagamento = adiantamento + QStringLiteral(" and NRO_PAGAMENTO = ") + rtl::IntToStr(p.Numero);
         ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO") + pagamento);
         ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
         QString status = QStringLiteral("EM");
@@ -438,10 +429,10 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
                          QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + adiantamento);
         if (etapa.Falhou())
-            EnviaMensagem(FcbEtapa, QStringLiteral("mtError#$#O pagamento ") + N(p.Numero) +
+            EnviaMensagem(FcbEtapa, QStringLiteral("mtError#$#O pagamento ") + rtl::IntToStr(p.Numero) +
                                         QStringLiteral(" do adiantamento ") + QString::number(p.Titulo, 'f', 0) +
                                         QLatin1Char('-') + p.Duplicata + QStringLiteral(" do cliente ") +
-                                        N(p.Cliente) + QStringLiteral(" (revenda ") + N(p.Revenda) +
+                                        rtl::IntToStr(p.Cliente) + QStringLiteral(" (revenda ") + rtl::IntToStr(p.Revenda) +
                                         QStringLiteral(") não pôde ser estornado: cancelamento não realizado."));
     }
 }

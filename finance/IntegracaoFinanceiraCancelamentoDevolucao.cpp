@@ -18,8 +18,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 QString Campo(TDataSet *ds, const char *Nome)
 {
     TField *f = ds->FindField(QString::fromLatin1(Nome));
@@ -98,7 +96,7 @@ void TdmIntegracaoFinanceiraServer::EstornaCompensacaoDevolucao(int Empresa, int
         t->SetRecNo(i);
         if (Campo(t, "TIPO") == QLatin1String("CX") || marcado())
             continue;
-        const QString daDevolucao = QStringLiteral(" and OPERACAO = ") + N(operacaoDevolucao);
+        const QString daDevolucao = QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(operacaoDevolucao);
         int linhas = 0;
         try {
             TConsultaAberta c(sdsAuxiliar,
@@ -122,7 +120,7 @@ void TdmIntegracaoFinanceiraServer::EstornaCompensacaoDevolucao(int Empresa, int
 bool TdmIntegracaoFinanceiraServer::DevolucaoAutomaticaAtiva(int Empresa, int Revenda)
 {
     TConsultaAberta c(sdsAuxiliar, QStringLiteral("select DEVOLUCAO_AUTOMATICA from FIN_PARAMETRO where EMPRESA = ") +
-                                       N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                                       rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     if (c.Vazia() || c.Campo("DEVOLUCAO_AUTOMATICA")->IsNull())
         return true;
     return c.Texto("DEVOLUCAO_AUTOMATICA") == QLatin1String("S");
@@ -135,8 +133,8 @@ double TdmIntegracaoFinanceiraServer::SomaTitulosExcluidos(int Empresa, int Reve
                                      " left join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = FT.EMPRESA"
                                      " and CP.CONDICAO = FT.CONDICAO"
                                      " where FT.EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and FT.REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and FT.FATOPERACAO = ") + N(FatOperacao) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and FT.REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and FT.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
                           QStringLiteral(" and FT.EXCLUI_TITULO_NA_DEVOLUCAO = 'S'"
                                          " and coalesce(CP.DEVOLUCAO_AUTOMATICA, 'N') <> 'S'"));
     const double soma = c.Vazia() ? 0 : c.Valor("SOMA_TITULOS_EXCLUIDOS");
@@ -150,8 +148,8 @@ void TdmIntegracaoFinanceiraServer::EstornaDevolucoesNota(int Empresa, int Reven
     {
         QString Empresa, Revenda, Titulo, Duplicata, Cliente, Tipo;
     };
-    const QString daOperacao = QStringLiteral("EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") +
-                               N(Revenda) + QStringLiteral(" and OPERACAO = ") + N(Operacao);
+    const QString daOperacao = QStringLiteral("EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") +
+                               rtl::IntToStr(Revenda) + QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(Operacao);
     std::vector<TChave> titulos;
     try {
         TConsultaAberta c(sdsAuxiliarA,
@@ -159,9 +157,9 @@ void TdmIntegracaoFinanceiraServer::EstornaDevolucoesNota(int Empresa, int Reven
                                          " where ") +
                               daOperacao + QStringLiteral(" order by TIPO, TITULO, DUPLICATA, NRO_DEVOLUCAO"));
         for (; !sdsAuxiliarA->Eof(); sdsAuxiliarA->Next())
-            titulos.push_back({N(c.Campo("EMPRESA")->AsInteger()), N(c.Campo("REVENDA")->AsInteger()),
+            titulos.push_back({rtl::IntToStr(c.Campo("EMPRESA")->AsInteger()), rtl::IntToStr(c.Campo("REVENDA")->AsInteger()),
                                QString::number(c.Valor("TITULO"), 'f', 0), rtl::QuotedStr(c.Texto("DUPLICATA")),
-                               N(c.Campo("CLIENTE")->AsInteger()), rtl::QuotedStr(c.Texto("TIPO"))});
+                               rtl::IntToStr(c.Campo("CLIENTE")->AsInteger()), rtl::QuotedStr(c.Texto("TIPO"))});
     } catch (...) {
         MarcaErroExcecao(QStringLiteral("EstornaDevolucoesNota"));
         return;
@@ -213,7 +211,7 @@ void TdmIntegracaoFinanceiraServer::EstornaDevolucoesTitulo(int Empresa, int Rev
         const double resto = Limite - Devolvido;
         const double valor = cdsDevolucoes->FieldByName(QStringLiteral("VAL_DEVOLUCAO"))->AsFloat();
         const QString linha = escrita + QStringLiteral(" and NRO_DEVOLUCAO = ") +
-                              N(cdsDevolucoes->FieldByName(QStringLiteral("NRO_DEVOLUCAO"))->AsInteger());
+                              rtl::IntToStr(cdsDevolucoes->FieldByName(QStringLiteral("NRO_DEVOLUCAO"))->AsInteger());
         if (Centavos(valor) > Centavos(resto))
             ExecutaProtegido(QStringLiteral("update FIN_DEVOLUCAO set VAL_DEVOLUCAO = VAL_DEVOLUCAO - ") +
                              Dinheiro(resto, "VAL_DEVOLUCAO") + QStringLiteral(" where ") + linha);
@@ -290,7 +288,7 @@ void TdmIntegracaoFinanceiraServer::EstornaPagamentosPorConta(int Empresa, int R
             ExecutaProtegido(
                 QStringLiteral("delete from FIN_TITULO_PAGAMENTO where ") + escrita +
                 QStringLiteral(" and NRO_PAGAMENTO = ") +
-                N(cdsPagamentoPorConta->FieldByName(QStringLiteral("NRO_PAGAMENTO"))->AsInteger()) +
+                rtl::IntToStr(cdsPagamentoPorConta->FieldByName(QStringLiteral("NRO_PAGAMENTO"))->AsInteger()) +
                 QStringLiteral(" and TIPO_COBRANCA = 'P'"));
         Pago += valor;
         QString status = QStringLiteral("EM");

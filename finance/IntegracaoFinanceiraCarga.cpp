@@ -13,8 +13,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // The six columns that tie a line table (alias A) to the invoice MC.
 QString ChaveNota(const QString &A)
 {
@@ -118,9 +116,9 @@ QString SqlInformacaoNota(int Empresa, int Revenda, int FatOperacao, const QStri
         "  join FAT_TIPO_TRANSACAO TT on TT.TIPO_TRANSACAO = MC.TIPO_TRANSACAO\n"
         "  join GER_DEPARTAMENTO GD on GD.EMPRESA = MC.EMPRESA and GD.REVENDA = MC.REVENDA"
         " and GD.DEPARTAMENTO = MC.DEPARTAMENTO\n"
-        " where MC.EMPRESA = ") + N(Empresa) +
-           QStringLiteral("\n   and MC.REVENDA = ") + N(Revenda) +
-           QStringLiteral("\n   and MC.FATOPERACAO = ") + N(FatOperacao) + QLatin1Char('\n');
+        " where MC.EMPRESA = ") + rtl::IntToStr(Empresa) +
+           QStringLiteral("\n   and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral("\n   and MC.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) + QLatin1Char('\n');
     sql += RestricaoTipo(Tipo);
     return sql;
 }
@@ -230,8 +228,8 @@ QString OrigemCondicoes(int Empresa, int Revenda, int FatOperacao)
                           "  join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = OC.EMPRESA and CP.CONDICAO = OC.CONDICAO\n"
                           "  join FIN_PARAMETRO PA on PA.EMPRESA = OC.EMPRESA and PA.REVENDA = OC.REVENDA\n"
                           " where OC.EMPRESA = ") +
-           N(Empresa) + QStringLiteral("\n   and OC.REVENDA = ") + N(Revenda) +
-           QStringLiteral("\n   and OC.OPERACAO = ") + N(FatOperacao);
+           rtl::IntToStr(Empresa) + QStringLiteral("\n   and OC.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral("\n   and OC.OPERACAO = ") + rtl::IntToStr(FatOperacao);
 }
 
 // Grouped form: the summed non-advance conditions, then the advances one by
@@ -290,7 +288,7 @@ bool TdmIntegracaoFinanceiraServer::CarregaInformacaoNota(int Empresa, int Reven
         TConsultaAberta pj(sdsAuxiliar,
                            QStringLiteral("select INCIDE_PIS_ST, INCIDE_COFINS_ST, INCIDE_CSLL"
                                           " from FAT_PESSOA_JURIDICA where CLIENTE = ") +
-                               N(cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
+                               rtl::IntToStr(cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
         if (!pj.Vazia()) {
             Substitui(pj, "INCIDE_PIS_ST", incide_pis_st);
             Substitui(pj, "INCIDE_COFINS_ST", incide_cofins_st);
@@ -325,7 +323,7 @@ bool TdmIntegracaoFinanceiraServer::CarregaCondicoesNota(int Empresa, int Revend
         TConsultaAberta p(sdsAuxiliar,
                           QStringLiteral("select TITULO_PECA_SERVICO_SEPARADO, TITULO_UNICO_OS_GARANTIA"
                                          " from FIN_PARAMETRO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
         if (!p.Vazia()) {
             Substitui(p, "TITULO_PECA_SERVICO_SEPARADO", separado);
             Substitui(p, "TITULO_UNICO_OS_GARANTIA", unicoGarantia);
@@ -342,7 +340,7 @@ bool TdmIntegracaoFinanceiraServer::CarregaCondicoesNota(int Empresa, int Revend
         TConsultaAberta c(sdsAuxiliar,
                           QStringLiteral("select SEPARA_TITULO, TITULO_UNICO_OS_GARANTIA"
                                          " from FAT_CLIENTE where CLIENTE = ") +
-                              N(cliente));
+                              rtl::IntToStr(cliente));
         if (!c.Vazia()) {
             Substitui(c, "SEPARA_TITULO", separado);
             Substitui(c, "TITULO_UNICO_OS_GARANTIA", unicoGarantia);
@@ -357,8 +355,8 @@ bool TdmIntegracaoFinanceiraServer::CarregaCondicoesNota(int Empresa, int Revend
     {
         TConsultaAberta t(sdsAuxiliar,
                           QStringLiteral("select TIPO_OPERACAO from FAT_OPERACAO_CONDICAO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and OPERACAO = ") + N(FatOperacao) +
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(FatOperacao) +
                               QStringLiteral(" and TIPO_OPERACAO is not null"));
         for (sdsAuxiliar->First(); !sdsAuxiliar->Eof(); sdsAuxiliar->Next())
             tiposOperacao << t.Texto("TIPO_OPERACAO");
@@ -386,7 +384,7 @@ bool TdmIntegracaoFinanceiraServer::CarregaCondicoesNota(int Empresa, int Revend
 
 void TdmIntegracaoFinanceiraServer::CarregaCondicaoDias(int Empresa)
 {
-    const QString condicao = N(cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger());
+    const QString condicao = rtl::IntToStr(cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger());
     QString sql;
     if (bClienteEspecial) {
         // Installments written in PARCELA order: the order decides which
@@ -398,11 +396,11 @@ void TdmIntegracaoFinanceiraServer::CarregaCondicaoDias(int Empresa)
                              " join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = PE.EMPRESA"
                              " and CP.CONDICAO = PE.CONDICAO"
                              " where PE.EMPRESA = ") +
-              N(Empresa) + QStringLiteral(" and PE.CONDICAO = ") + condicao +
+              rtl::IntToStr(Empresa) + QStringLiteral(" and PE.CONDICAO = ") + condicao +
               QStringLiteral(" order by PE.PARCELA");
     } else {
         sql = QStringLiteral("select QUANTIDADE_DIAS, PERAMORTIZA from FAT_CONDICAO_DIAS where EMPRESA = ") +
-              N(Empresa) + QStringLiteral(" and CONDICAO = ") + condicao +
+              rtl::IntToStr(Empresa) + QStringLiteral(" and CONDICAO = ") + condicao +
               QStringLiteral(" order by QUANTIDADE_DIAS");
     }
     sdsCondicaoDias->Close();
@@ -425,7 +423,7 @@ void TdmIntegracaoFinanceiraServer::CarregaCondicaoDiasPolitica(int Empresa)
     sdsCondicaoDiasPolitica->Close();
     sdsCondicaoDiasPolitica->SetCommandText(
         QStringLiteral("select QUANTIDADE_DIAS, PERAMORTIZA from FAT_CONDICAO_DIAS where EMPRESA = ") +
-        N(Empresa) + QStringLiteral(" and CONDICAO = ") + N(iPvCondicaoPolitica) +
+        rtl::IntToStr(Empresa) + QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(iPvCondicaoPolitica) +
         QStringLiteral(" order by QUANTIDADE_DIAS"));
     CopiaParaClientDataSet(sdsCondicaoDiasPolitica, cdsCondicaoDiasPolitica);
 }

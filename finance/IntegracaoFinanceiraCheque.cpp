@@ -17,8 +17,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // A title number or bank code as the statements write it unquoted: ASCII
 // digits only (blanks around ignored), at most 15 of them (FIN_TITULO.TITULO
 // is NUMERIC(15,0)). None for anything else, an empty text included.
@@ -85,7 +83,7 @@ QString TdmIntegracaoFinanceiraServer::HistoricoNotasFiscais(int Empresa, int Re
                          cdsInformacaoNota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat(), 'f', 0) +
                      QLatin1Char(' ');
     cdsInformacaoNota->SetRecNo(atual);
-    historico += QStringLiteral("OPERACAO: ") + N(FatOperacao);
+    historico += QStringLiteral("OPERACAO: ") + rtl::IntToStr(FatOperacao);
     if (MontaTextoVeiculo(Empresa, Revenda, FatOperacao))
         historico += sPvVeiculo;
     return historico;
@@ -96,22 +94,9 @@ QString TdmIntegracaoFinanceiraServer::HistoricoNotasFiscais(int Empresa, int Re
 // base. An invoice total of 0 shares nothing.
 double TdmIntegracaoFinanceiraServer::BasePCCChequeCartao(double Valor)
 {
-    Base_PCC_NF = 0;
-    Base_PCC_Titulo = 0;
-    if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-        || incide_csll == QLatin1String("S")) {
-        const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
-        const double cofins =
-            cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_COFINS_SUBTRIBUTA"))->AsFloat();
-        if (pis > 0)
-            Base_PCC_NF = pis;
-        else if (cofins > 0)
-            Base_PCC_NF = cofins;
-    }
-    if (Base_PCC_NF > 0) {
-        const double total = cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat();
-        Base_PCC_Titulo = total == 0 ? 0 : rtl::SimpleRoundTo(Valor / total * Base_PCC_NF, -2);
-    }
+    Base_PCC_NF = BasePCCNotaFiscal();
+    Base_PCC_Titulo = BasePCCTitulo(
+        Valor, cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat(), Base_PCC_NF);
     return Base_PCC_Titulo;
 }
 
@@ -281,8 +266,8 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
         if (ParcelasProcessadasCartao == 1) {
             TConsultaAberta c(sdsAuxiliar,
                               QStringLiteral("select max(TITULO) as TITULO from FIN_TITULO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and TIPO = 'CT' and CLIENTE = ") + N(cliente));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and TIPO = 'CT' and CLIENTE = ") + rtl::IntToStr(cliente));
             NumeroTituloCT = c.Valor("TITULO") + 1;
         }
         const QString duplicata = CompletaZeros(ParcelasProcessadasCartao, 2);
@@ -295,8 +280,8 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
             TConsultaAberta q(sdsAuxiliar,
                               QStringLiteral("select BANCO, CONDICAO, TAXA_ADMINISTRADORA"
                                              " from FAT_PAGTO_QRKOVRA_ITEM where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and CONTATO = ") + N(InteiroNota("CONTATO")) +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and CONTATO = ") + rtl::IntToStr(InteiroNota("CONTATO")) +
                                   QStringLiteral(" and VALOR = ") +
                                   TInsercaoTitulo::TextoDinheiro(valorCondicao, QStringLiteral("VALOR")) +
                                   QStringLiteral(" order by SEQUENCIA"));
@@ -366,12 +351,12 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
         ExecutaProtegido(
             QStringLiteral("update FAT_OPERACAO_CONDICAO set TAXA_ADMINISTRADORA = ") +
             TInsercaoTitulo::TextoPercentual(Taxa, QStringLiteral("TAXA_ADMINISTRADORA")) +
-            QStringLiteral(" where EMPRESA = ") + N(campo("EMPRESA")->AsInteger()) +
-            QStringLiteral(" and REVENDA = ") + N(campo("REVENDA")->AsInteger()) +
-            QStringLiteral(" and OPERACAO = ") + N(campo("OPERACAO")->AsInteger()) +
-            QStringLiteral(" and CONDICAO = ") + N(campo("CONDICAO")->AsInteger()) +
+            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(campo("EMPRESA")->AsInteger()) +
+            QStringLiteral(" and REVENDA = ") + rtl::IntToStr(campo("REVENDA")->AsInteger()) +
+            QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(campo("OPERACAO")->AsInteger()) +
+            QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(campo("CONDICAO")->AsInteger()) +
             QStringLiteral(" and CONTADOR") +
-            (contador->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = ") + N(contador->AsInteger())));
+            (contador->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = ") + rtl::IntToStr(contador->AsInteger())));
 
         // Step 7.
         if (!etapa.Falhou())

@@ -12,8 +12,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // A code written unquoted into a statement must be a whole number; anything
 // else could change the statement.
 QString NumeroInteiro(const QString &Texto, const QString &Nome)
@@ -37,7 +35,7 @@ QString CompletaZeros(int Valor, int Tamanho)
     return texto;
 }
 
-void TdmIntegracaoFinanceiraServer::BuscaTituloPrevisao(const QString &Cliente, QString &Resultado)
+void TdmIntegracaoFinanceiraServer::BuscaTituloPrevisao(const QString &Cliente, QString &Resultado) const
 {
     Resultado = QStringLiteral("N");
     if (Cliente.trimmed().isEmpty())
@@ -50,25 +48,25 @@ void TdmIntegracaoFinanceiraServer::BuscaTituloPrevisao(const QString &Cliente, 
 }
 
 void TdmIntegracaoFinanceiraServer::BuscaGerarPrevisaoPagar(int Empresa, int Revenda,
-                                                            QString &Resultado, const QString &Origem)
+                                                            QString &Resultado, const QString &Origem) const
 {
     Resultado = QStringLiteral("N");
     if (Origem.trimmed().isEmpty())
         return;
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select GERAR_PREVISAO_PAGAR from FIN_ORIGEM where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                           QStringLiteral(" and ORIGEM = ") + NumeroInteiro(Origem, QStringLiteral("Origem")));
     if (!c.Vazia())
         Resultado = c.Texto("GERAR_PREVISAO_PAGAR");
 }
 
 bool TdmIntegracaoFinanceiraServer::EhDiaUtil(int Empresa, int Revenda, const QString &BancoDados,
-                                              rtl::TDateTime Data)
+                                              rtl::TDateTime Data) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                           QStringLiteral(" and DTA_CALENDARIO = ") + DataPSql(BancoDados, Data));
     if (!c.Vazia())
         // '1' and '2' (half shifts) are not business days either.
@@ -78,45 +76,45 @@ bool TdmIntegracaoFinanceiraServer::EhDiaUtil(int Empresa, int Revenda, const QS
 }
 
 double TdmIntegracaoFinanceiraServer::BuscaTaxaCobranca(int Empresa, int Revenda, int Departamento,
-                                                        int Cliente, int Banco)
+                                                        int Cliente, int Banco) const
 {
     if (Banco == 0)
         return 0;
     {
         TConsultaAberta d(sdsAuxiliar,
                           QStringLiteral("select COBRA_TAXA from GER_DEPARTAMENTO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and DEPARTAMENTO = ") + N(Departamento));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and DEPARTAMENTO = ") + rtl::IntToStr(Departamento));
         if (d.Vazia() || d.Texto("COBRA_TAXA") != QLatin1String("S"))
             return 0;
     }
     {
         TConsultaAberta c(sdsAuxiliar,
-                          QStringLiteral("select COBRA_TAXA from FAT_CLIENTE where CLIENTE = ") + N(Cliente));
+                          QStringLiteral("select COBRA_TAXA from FAT_CLIENTE where CLIENTE = ") + rtl::IntToStr(Cliente));
         if (c.Vazia() || c.Texto("COBRA_TAXA") != QLatin1String("S"))
             return 0;
     }
     TConsultaAberta b(sdsAuxiliar,
-                      QStringLiteral("select TAXA_COBRANCA from FIN_BANCO where EMPRESA = ") + N(Empresa) +
-                          QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and BANCO = ") + N(Banco));
+                      QStringLiteral("select TAXA_COBRANCA from FIN_BANCO where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                          QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and BANCO = ") + rtl::IntToStr(Banco));
     return b.Vazia() ? 0 : b.Valor("TAXA_COBRANCA");
 }
 
-bool TdmIntegracaoFinanceiraServer::VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao)
+bool TdmIntegracaoFinanceiraServer::VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select count(*) as QTDE from FAT_CLIENTE_PAGTO_ESPECIAL PE"
                                      " join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = PE.EMPRESA"
                                      " and CP.CONDICAO = PE.CONDICAO"
                                      " where PE.EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and PE.CLIENTE = ") + N(Cliente) +
-                          QStringLiteral(" and PE.CONDICAO = ") + N(Condicao) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and PE.CLIENTE = ") + rtl::IntToStr(Cliente) +
+                          QStringLiteral(" and PE.CONDICAO = ") + rtl::IntToStr(Condicao) +
                           QStringLiteral(" and CP.CONDICAO_ESPECIAL = 'S'"));
     return c.Valor("QTDE") > 0;
 }
 
-rtl::TDateTime TdmIntegracaoFinanceiraServer::SomaMesNaData(rtl::TDateTime pData)
+rtl::TDateTime TdmIntegracaoFinanceiraServer::SomaMesNaData(rtl::TDateTime pData) const
 {
     int ano = 0, mes = 0, dia = 0;
     rtl::DecodeDate(pData, ano, mes, dia);
@@ -129,7 +127,7 @@ rtl::TDateTime TdmIntegracaoFinanceiraServer::SomaMesNaData(rtl::TDateTime pData
 }
 
 rtl::TDateTime TdmIntegracaoFinanceiraServer::RetornaDataSePrimeiraParcela(
-    bool bPrimeiraParcela, rtl::TDateTime DtaEntradaSaida, int)
+    bool bPrimeiraParcela, rtl::TDateTime DtaEntradaSaida, int) const
 {
     if (bPrimeiraParcela)
         return DtaEntradaSaida;
@@ -138,7 +136,7 @@ rtl::TDateTime TdmIntegracaoFinanceiraServer::RetornaDataSePrimeiraParcela(
 }
 
 void TdmIntegracaoFinanceiraServer::VerificaOrigem(int Empresa, int Revenda, QString &Resultado,
-                                                   const QString &Origem)
+                                                   const QString &Origem) const
 {
     Resultado = QStringLiteral("null");
     if (Origem.trimmed().isEmpty())
@@ -146,7 +144,7 @@ void TdmIntegracaoFinanceiraServer::VerificaOrigem(int Empresa, int Revenda, QSt
     const QString origem = NumeroInteiro(Origem, QStringLiteral("Origem"));
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select count(*) as QTDE from FIN_ORIGEM where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                           QStringLiteral(" and ORIGEM = ") + origem);
     if (c.Valor("QTDE") > 0)
         Resultado = origem;
@@ -166,8 +164,8 @@ bool TdmIntegracaoFinanceiraServer::MontaTextoVeiculo(int Empresa, int Revenda, 
                                      " and MV.CONTADOR = MC.CONTADOR"
                                      " join VEI_VEICULO VV on VV.EMPRESA = MV.EMPRESA and VV.VEICULO = MV.VEICULO"
                                      " where MC.EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and MC.FATOPERACAO = ") + N(FatOperacao) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and MC.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
                           // The first vehicle is that of the invoice's first line.
                           QStringLiteral(" order by MV.ORDEM, MV.VEICULO"));
     if (c.Vazia())

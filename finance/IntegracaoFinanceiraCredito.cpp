@@ -1,5 +1,6 @@
 // Paying an entry invoice with a receivable the client already holds (its
 // credit), and the client's invoice statistics kept after a normal run.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
 QString Titulo(double Valor) { return QString::number(Valor, 'f', 0); }
 
 } // namespace
@@ -39,19 +39,19 @@ void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int Empresa, int Reven
         QString sql = QStringLiteral("select EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"
                                      " DEPARTAMENTO from FIN_TITULO where STATUS = 'EM' and ");
         if (nota("USADO_CR_TITULO")->AsFloat() != 0) {
-            sql += QStringLiteral("EMPRESA = ") + N(nota("USADO_CR_EMPRESA")->AsInteger()) +
-                   QStringLiteral(" and REVENDA = ") + N(nota("USADO_CR_REVENDA")->AsInteger()) +
+            sql += QStringLiteral("EMPRESA = ") + rtl::IntToStr(nota("USADO_CR_EMPRESA")->AsInteger()) +
+                   QStringLiteral(" and REVENDA = ") + rtl::IntToStr(nota("USADO_CR_REVENDA")->AsInteger()) +
                    QStringLiteral(" and TITULO = ") + Titulo(nota("USADO_CR_TITULO")->AsFloat()) +
                    QStringLiteral(" and DUPLICATA = ") +
                    rtl::QuotedStr(nota("USADO_CR_DUPLICATA")->AsString().trimmed()) +
-                   QStringLiteral(" and CLIENTE = ") + N(nota("USADO_CR_CLIENTE")->AsInteger()) +
+                   QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(nota("USADO_CR_CLIENTE")->AsInteger()) +
                    QStringLiteral(" and TIPO = ") + rtl::QuotedStr(nota("USADO_CR_TIPO")->AsString().trimmed());
         } else {
             TField *origem = condicao("ORIGEM");
-            sql += QStringLiteral("EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                   QStringLiteral(" and CLIENTE = ") + N(cliente) + QStringLiteral(" and TIPO = 'CR' and ORIGEM") +
+            sql += QStringLiteral("EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                   QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) + QStringLiteral(" and TIPO = 'CR' and ORIGEM") +
                    (origem->IsNull() ? QStringLiteral(" is null")
-                                     : QStringLiteral(" = ") + N(origem->AsInteger())) +
+                                     : QStringLiteral(" = ") + rtl::IntToStr(origem->AsInteger())) +
                    QStringLiteral(" and VAL_TITULO = ") +
                    TInsercaoTitulo::TextoDinheiro(valor, QStringLiteral("VAL_TITULO"));
         }
@@ -75,12 +75,7 @@ void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int Empresa, int Reven
         }
         // The found title's own key: a named credit may be another
         // dealership's.
-        const QString chave = QStringLiteral(" where EMPRESA = ") + N(p.Empresa) +
-                              QStringLiteral(" and REVENDA = ") + N(p.Revenda) +
-                              QStringLiteral(" and TITULO = ") + Titulo(p.Titulo) +
-                              QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(p.Duplicata) +
-                              QStringLiteral(" and CLIENTE = ") + N(p.Cliente) +
-                              QStringLiteral(" and TIPO = ") + rtl::QuotedStr(p.Tipo);
+        const QString chave = ChaveTitulo(p.Empresa, p.Revenda, p.Titulo, p.Duplicata, p.Cliente, p.Tipo);
         {
             TConsultaAberta n(sdsAuxiliar,
                               QStringLiteral("select max(NRO_PAGAMENTO) as NRO from FIN_TITULO_PAGAMENTO") + chave);
@@ -119,7 +114,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, cons
             TConsultaAberta c(sdsAuxiliar,
                               QStringLiteral("select VAL_MAIOR_FATURA, VAL_PRIMEIRA_FATURA,"
                                              " DTA_ULTIMO_MOVIMENTO from FAT_CLIENTE where CLIENTE = ") +
-                                  N(Cliente));
+                                  rtl::IntToStr(Cliente));
             // A client without its row has no statistics to keep.
             if (c.Vazia())
                 return;
@@ -130,7 +125,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, cons
                 ultimoMovimento = std::floor(c.Campo("DTA_ULTIMO_MOVIMENTO")->AsDateTime());
         }
         const QString data = DataPSql(BancoDados, DataProcessamento);
-        const QString onde = QStringLiteral(" where CLIENTE = ") + N(Cliente);
+        const QString onde = QStringLiteral(" where CLIENTE = ") + rtl::IntToStr(Cliente);
         const auto dinheiro = [](double Valor, const char *Coluna) {
             return TInsercaoTitulo::TextoDinheiro(Valor, QString::fromLatin1(Coluna));
         };
@@ -159,7 +154,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaEstatisticaCliente(int Cliente, cons
             ExecutaSemFalha(QStringLiteral("AtualizaEstatisticaCliente"),
                             QStringLiteral("update FAT_CLIENTE set DTA_ULTIMO_MOVIMENTO = ") + data + onde);
     } catch (...) {
-        RegistraLogIntegracao(QStringLiteral("AtualizaEstatisticaCliente: cliente ") + N(Cliente) +
+        RegistraLogIntegracao(QStringLiteral("AtualizaEstatisticaCliente: cliente ") + rtl::IntToStr(Cliente) +
                                   QStringLiteral(" - "),
                               MensagemExcecao(std::current_exception()));
     }

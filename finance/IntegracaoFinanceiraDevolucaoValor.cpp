@@ -23,8 +23,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 QString Campo(TDataSet *ds, const char *Nome)
 {
     TField *f = ds->FindField(QString::fromLatin1(Nome));
@@ -89,9 +87,9 @@ void TdmIntegracaoFinanceiraServer::ColocaDevolucoes(int Empresa, int Revenda, i
             || !(Centavos(TotalDevolvido) < Centavos(ValorDevolucao)))
             continue;
         GravaDevolucaoTitulo(Empresa, Revenda, BancoDados);
-        ExecutaSemGuarda(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + N(Empresa) +
-                         QStringLiteral(" and REVENDA = ") + N(Revenda) + QStringLiteral(" and FATOPERACAO = ") +
-                         N(FatOperacao) + QStringLiteral(" and OPERACAO = ") + N(InteiroNota("OPERACAO")));
+        ExecutaSemGuarda(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                         QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and FATOPERACAO = ") +
+                         rtl::IntToStr(FatOperacao) + QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(InteiroNota("OPERACAO")));
     }
 }
 
@@ -177,7 +175,7 @@ void TdmIntegracaoFinanceiraServer::GravaDevolucaoTitulo(int Empresa, int Revend
             .Inteiro(QStringLiteral("NRO_DEVOLUCAO"), numero)
             .Data(QStringLiteral("DTA_DEVOLUCAO"), DataDevolucao)
             .Dinheiro(QStringLiteral("VAL_DEVOLUCAO"), valor)
-            .Texto(QStringLiteral("HISTORICO"), kHistoricoDevolucao + N(NotaDevolucao));
+            .Texto(QStringLiteral("HISTORICO"), kHistoricoDevolucao + rtl::IntToStr(NotaDevolucao));
         const bool gravou = ExecutaProtegido(ins.Comando());
         if (gravou && std::fabs(valor - saldo) < 0.001 && !etapa.Falhou()) {
             if (ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = 'DE', DTA_ULTIMA_ALTERACAO = ") +
@@ -191,12 +189,12 @@ void TdmIntegracaoFinanceiraServer::GravaDevolucaoTitulo(int Empresa, int Revend
 
 bool TdmIntegracaoFinanceiraServer::CarregaTitulosProposta(int Empresa, int Revenda, int Contato)
 {
-    const QString empresa = N(Empresa);
+    const QString empresa = rtl::IntToStr(Empresa);
     int proposta = 0;
     if (!LePrimeiraLinha(sdsAuxiliar,
-                         QStringLiteral("select PROPOSTA from VEI_PROPOSTA where CONTATO = ") + N(Contato) +
+                         QStringLiteral("select PROPOSTA from VEI_PROPOSTA where CONTATO = ") + rtl::IntToStr(Contato) +
                              QStringLiteral(" and EMPRESA = ") + empresa + QStringLiteral(" and REVENDA = ") +
-                             N(Revenda),
+                             rtl::IntToStr(Revenda),
                          [&](TSQLDataSet *s) { proposta = s->FieldByName(QStringLiteral("PROPOSTA"))->AsInteger(); }))
         return false;
     QString titulo, duplicata, cliente, tipo;
@@ -204,14 +202,14 @@ bool TdmIntegracaoFinanceiraServer::CarregaTitulosProposta(int Empresa, int Reve
     if (!LePrimeiraLinha(sdsAuxiliar,
                          QStringLiteral("select TITULO, DUPLICATA, CLIENTE, TIPO, REVENDA_TITULO from VEI_PAGAMENTO"
                                         " where PROPOSTA = ") +
-                             N(proposta) + QStringLiteral(" and EMPRESA = ") + empresa +
-                             QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                             rtl::IntToStr(proposta) + QStringLiteral(" and EMPRESA = ") + empresa +
+                             QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                              QStringLiteral(" order by NEGOCIACAO, NUMERO_PAGAMENTO"),
                          [&](TSQLDataSet *s) {
                              tipo = Campo(s, "TIPO");
                              titulo = QString::number(s->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0);
                              duplicata = Campo(s, "DUPLICATA");
-                             cliente = N(s->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
+                             cliente = rtl::IntToStr(s->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
                              // No dealership of its own: the invoice's.
                              if (s->FieldByName(QStringLiteral("REVENDA_TITULO"))->AsInteger() > 0)
                                  revendaTitulo = s->FieldByName(QStringLiteral("REVENDA_TITULO"))->AsInteger();
@@ -224,14 +222,14 @@ bool TdmIntegracaoFinanceiraServer::CarregaTitulosProposta(int Empresa, int Reve
     int operacao = 0;
     if (!LePrimeiraLinha(sdsAuxiliar,
                          QStringLiteral("select OPERACAO from FIN_TITULO where EMPRESA = ") + empresa +
-                             QStringLiteral(" and REVENDA = ") + N(revendaTitulo) + adiantamento,
+                             QStringLiteral(" and REVENDA = ") + rtl::IntToStr(revendaTitulo) + adiantamento,
                          [&](TSQLDataSet *s) { operacao = s->FieldByName(QStringLiteral("OPERACAO"))->AsInteger(); })
         || operacao <= 0)
         return false;
     sdsTitulosLancados->Close();
     sdsTitulosLancados->SetCommandText(kColunasProposta + QStringLiteral(" where FT.EMPRESA = ") + empresa +
-                                       QStringLiteral(" and FT.REVENDA = ") + N(revendaTitulo) +
-                                       QStringLiteral(" and FT.OPERACAO = ") + N(operacao) +
+                                       QStringLiteral(" and FT.REVENDA = ") + rtl::IntToStr(revendaTitulo) +
+                                       QStringLiteral(" and FT.OPERACAO = ") + rtl::IntToStr(operacao) +
                                        QStringLiteral(" and FT.TITULO = ") + titulo +
                                        QStringLiteral(" and FT.DUPLICATA = ") + rtl::QuotedStr(duplicata) +
                                        QStringLiteral(" and FT.TIPO = 'AD' order by 1"));
@@ -246,7 +244,7 @@ int TdmIntegracaoFinanceiraServer::BuscaTipoDevolucaoAutomatica(int Empresa, int
 {
     TConsultaAberta c(sdsAuxiliar, QStringLiteral("select coalesce(TIPO_DEVOLUCAO_AUTOMATICA, 1) as TIPO"
                                                   " from FIN_PARAMETRO where EMPRESA = ") +
-                                       N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                                       rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     return c.Vazia() ? 1 : c.Campo("TIPO")->AsInteger();
 }
 
@@ -257,8 +255,8 @@ void TdmIntegracaoFinanceiraServer::AvisaCreditoDevolucao(int Empresa, int Reven
     FSemGuarda = true;
     QString lista;
     LePrimeiraLinha(sdsAuxiliar,
-                    QStringLiteral("select USU_ALERTA_DEVOLUCAO from FIN_PARAMETRO where EMPRESA = ") + N(Empresa) +
-                        QStringLiteral(" and REVENDA = ") + N(Revenda),
+                    QStringLiteral("select USU_ALERTA_DEVOLUCAO from FIN_PARAMETRO where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                        QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda),
                     [&](TSQLDataSet *s) { lista = Campo(s, "USU_ALERTA_DEVOLUCAO"); });
     if (lista.isEmpty()) {
         FSemGuarda = false;
@@ -280,12 +278,12 @@ void TdmIntegracaoFinanceiraServer::AvisaCreditoDevolucao(int Empresa, int Reven
         while (LePrimeiraLinha(sdsAuxiliar,
                                QStringLiteral("select USUARIO_ORIGEM from GER_MENSAGEM where DTA_MENSAGEM = ") +
                                    DataHoraPSql(BancoDados, momento) +
-                                   QStringLiteral(" and USUARIO_ORIGEM = 0 and USUARIO_DESTINO = ") + N(usuario),
+                                   QStringLiteral(" and USUARIO_ORIGEM = 0 and USUARIO_DESTINO = ") + rtl::IntToStr(usuario),
                                [](TSQLDataSet *) {}))
             momento = rtl::IncSecond(momento, -1);
         ExecutaSemGuarda(QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO,"
                                         " ASSUNTO, MENSAGEM, SITUACAO) values (") +
-                         DataHoraPSql(BancoDados, momento) + QStringLiteral(", 0, ") + N(usuario) +
+                         DataHoraPSql(BancoDados, momento) + QStringLiteral(", 0, ") + rtl::IntToStr(usuario) +
                          QStringLiteral(", ") + rtl::QuotedStr(kAssuntoAlerta) + QStringLiteral(", ") +
                          rtl::QuotedStr(Mensagem) + QStringLiteral(", 'N')"));
     }

@@ -7,17 +7,12 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 
 #include <QScopedValueRollback>
 
 #include <initializer_list>
-
-namespace {
-
-QString N(int Valor) { return QString::number(Valor); }
-
-} // namespace
 
 // The end of every run, whichever way it leaves (an exception of a loader
 // included): the run's datasets closed and the trade-in change cleared.
@@ -102,7 +97,7 @@ bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
         if (Erro && !FCausaPrimeiraFalha.isEmpty())
             EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#Cancelamento da integração financeira "
                                                        "da operação [") +
-                                            N(FatOperacao) + QStringLiteral("] não efetuado: ") +
+                                            rtl::IntToStr(FatOperacao) + QStringLiteral("] não efetuado: ") +
                                             FCausaPrimeiraFalha);
     } else if (letra == QLatin1Char('N')) {
         if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
@@ -158,8 +153,8 @@ bool TdmIntegracaoFinanceiraServer::TemCondicoesOperacao(int Empresa, int Revend
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select count(*) as QTDE from FAT_OPERACAO_CONDICAO"
                                      " where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and OPERACAO = ") + N(FatOperacao));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(FatOperacao));
     return c.Campo("QTDE")->AsInteger() > 0;
 }
 
@@ -182,7 +177,7 @@ void TdmIntegracaoFinanceiraServer::RecusaNotaSemCadastro(int FatOperacao,
 {
     MarcaErro();
     EnviaMensagem(cbPfMensagem,
-                  QStringLiteral("mtError#$#Nota fiscal da operação [") + N(FatOperacao) +
+                  QStringLiteral("mtError#$#Nota fiscal da operação [") + rtl::IntToStr(FatOperacao) +
                       QStringLiteral("]: cliente, tipo de transação, departamento, condição de "
                                      "pagamento ou parâmetros do financeiro não cadastrados: "
                                      "títulos não gerados."));

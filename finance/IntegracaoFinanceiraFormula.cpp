@@ -28,8 +28,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 TField *Campo(TClientDataSet *Linha, const char *Nome)
 {
     return Linha->FieldByName(QString::fromLatin1(Nome));
@@ -98,8 +96,8 @@ QString SelectFormulaNota(bool Custeio, int Empresa, int Revenda, int FatOperaca
                           "  left join FAT_PESSOA_FISICA PF on PF.CLIENTE = MC.CLIENTE\n"
                           "  left join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = MC.CLIENTE\n"
                           " where MC.EMPRESA = ") +
-           N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-           QStringLiteral(" and MC.FATOPERACAO = ") + N(FatOperacao) +
+           rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral(" and MC.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
            QStringLiteral("\n   and TT.TIPO = FL.TIPO_TRANSACAO and TT.SUBTIPO_TRANSACAO = 'N'"
                           " and FL.GERAR_TITULO in ('P', 'R')\n") +
            (Custeio ? QString()
@@ -161,7 +159,7 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Rev
     sdsInformacaoFormula->Close();
     sdsInformacaoFormula->SetCommandText(
         QStringLiteral("select ") + QLatin1String(kColunasVeiculo) +
-        QStringLiteral(", cast(null as integer) as OPERACAO, VI.DEPARTAMENTO, ") + N(Usuario) +
+        QStringLiteral(", cast(null as integer) as OPERACAO, VI.DEPARTAMENTO, ") + rtl::IntToStr(Usuario) +
         QStringLiteral(" as USUARIO, VI.NUMERO_NOTA_VENDA_DIRETA as NUMERO_NOTA_FISCAL, VP.CONTATO,"
                        " VI.DTA_VENDA as DTA_ENTRADA_SAIDA, ") +
         QLatin1String(kColunasLinha) +
@@ -182,8 +180,8 @@ bool TdmIntegracaoFinanceiraServer::PegaInformacaoFormulaVD(int Empresa, int Rev
                        "  left join FAT_PESSOA_FISICA PF on PF.CLIENTE = CC.CLIENTE\n"
                        "  left join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = CC.CLIENTE\n"
                        " where VP.EMPRESA = ") +
-        N(Empresa) + QStringLiteral(" and VP.REVENDA = ") + N(Revenda) +
-        QStringLiteral(" and VP.PROPOSTA = ") + N(Proposta) + QStringLiteral("\n   and ") +
+        rtl::IntToStr(Empresa) + QStringLiteral(" and VP.REVENDA = ") + rtl::IntToStr(Revenda) +
+        QStringLiteral(" and VP.PROPOSTA = ") + rtl::IntToStr(Proposta) + QStringLiteral("\n   and ") +
         CondicaoValor(QStringLiteral("VC.VAL_HISTORICO"), QStringLiteral("VC.VAL_PRESENTE"), false) +
         QStringLiteral(" and FL.GERAR_TITULO in ('P', 'R')"));
     CopiaParaClientDataSet(sdsInformacaoFormula, cdsInformacaoFormula);
@@ -231,7 +229,7 @@ void TdmIntegracaoFinanceiraServer::LinhasFormula(int Empresa, int Revenda, int 
                     break;
                 QString chave = ExtraiCampo(registro, 2, QLatin1Char(';')).trimmed();
                 if (chave.isEmpty())
-                    chave = N(n) + QChar(0x00A7);
+                    chave = rtl::IntToStr(n) + QChar(0x00A7);
                 const QString referencia = ExtraiCampo(registro, 3, QLatin1Char(';')).trimmed();
                 const double valor = ValorBonus(ExtraiCampo(registro, 4, QLatin1Char(';')));
                 if (n == 1)
@@ -312,46 +310,13 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
                                                          const QString &Referencias)
 {
     TClientDataSet *linha = cdsInformacaoFormula;
-    const bool receber = t.Tipo == QLatin1String("CR");
+    const double numeroNota = Campo(linha, "NUMERO_NOTA_FISCAL")->AsFloat();
     // 1. The next installment (ProcuraParcelaLivre refuses one past the
     // limit).
     ++ParcelasProcessadas;
-
-    // 2. The party: the finance company, the line's party, the invoice's or
-    // the proposal's client.
-    const int clienteFi = Campo(linha, "CLIENTE_FI")->AsInteger();
-    if (clienteFi != 0)
-        t.Cliente = clienteFi;
-    else if (!Texto(linha, "CLIENTE").isEmpty())
-        t.Cliente = Campo(linha, "CLIENTE")->AsInteger();
-    else
-        t.Cliente = Campo(linha, "CLIENTE_PROPOSTA")->AsInteger();
-
-    // The receivable's number: the invoice's, or the run's invoice (FATURA)
-    // number drawn for its first installment.
-    const double numeroNota = Campo(linha, "NUMERO_NOTA_FISCAL")->AsFloat();
-    t.Titulo = numeroNota;
-    if (receber && NotaFiscalFatura != QLatin1Char('S') && TipoOrigem != QLatin1String("D")) {
-        // A later installment with no number kept draws one as well: a
-        // receivable is never written without its number.
-        if (ParcelasProcessadas == 1 || sPvFatura.isEmpty()) {
-            const int numero = dmGeralServer ? dmGeralServer->BuscaProximoNumeroTran(
-                                                   sdsIntegraFinanceiro->SQLConnection(), Empresa,
-                                                   Revenda, QStringLiteral("FIN_TITULO"),
-                                                   QStringLiteral("FATURA"), 1)
-                                             : 0;
-            if (numero <= 0) {
-                RegistraLogIntegracao(QStringLiteral("GravaTituloReceberFormula: "),
-                                      QStringLiteral("número de fatura não obtido (") + N(numero) +
-                                          QLatin1Char(')'));
-                MarcaErro();
-                return false;
-            }
-            sPvFatura = N(numero);
-        }
-        t.Titulo = sPvFatura.toDouble();
-    }
-
+    ParteTituloFormula(t);
+    if (!NumeroTituloFormula(t, numeroNota, Empresa, Revenda, TipoOrigem))
+        return false;
     // 3. Past the installments already taken for the number written (the
     // invoice's, or its FATURA number) and the party.
     if (!ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo, t.Tipo, t.Cliente,
@@ -360,32 +325,81 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
                              cbPfMensagem))
         return false;
     t.Duplicata = CompletaZeros(ParcelasProcessadas, 2);
+    VeiculoTituloFormula(t, Empresa, Revenda, Operacao, TipoOrigem);
+    VencimentoTituloFormula(t, Empresa);
+    t.Historico = HistoricoTituloFormula(numeroNota, Operacao, Referencias);
+    // 8. Forecast, origin, amount.
+    const QString previsao = Texto(linha, "PREVISAO");
+    t.Previsao = previsao.isEmpty() ? QStringLiteral("N") : previsao.left(1);
+    VerificaOrigem(Empresa, Revenda, t.Origem, Texto(linha, "ORIGEM"));
+    ValorTotal = Valor;
+    return RefCruzadaTituloFormula(t, Empresa, Revenda, cbPfMensagem);
+}
 
-    // 4. and 5. The invoice again, and its vehicle's category.
+// 2. The party: the finance company, the line's party, the invoice's or the
+// proposal's client.
+void TdmIntegracaoFinanceiraServer::ParteTituloFormula(TTituloFormula &t) const
+{
+    TClientDataSet *linha = cdsInformacaoFormula;
+    const int clienteFi = Campo(linha, "CLIENTE_FI")->AsInteger();
+    if (clienteFi != 0)
+        t.Cliente = clienteFi;
+    else if (!Texto(linha, "CLIENTE").isEmpty())
+        t.Cliente = Campo(linha, "CLIENTE")->AsInteger();
+    else
+        t.Cliente = Campo(linha, "CLIENTE_PROPOSTA")->AsInteger();
+}
+
+// 2. The number: the invoice's; a receivable's is the run's invoice
+// (FATURA) number drawn for its first installment. False when none could be
+// drawn (the failure recorded).
+bool TdmIntegracaoFinanceiraServer::NumeroTituloFormula(TTituloFormula &t, double NumeroNota, int Empresa,
+                                                        int Revenda, const QString &TipoOrigem)
+{
+    t.Titulo = NumeroNota;
+    if (t.Tipo != QLatin1String("CR") || NotaFiscalFatura == QLatin1Char('S') || TipoOrigem == QLatin1String("D"))
+        return true;
+    // A later installment with no number kept draws one as well: a
+    // receivable is never written without its number.
+    if ((ParcelasProcessadas == 1 || sPvFatura.isEmpty())
+        && !SorteiaNumeroFatura(Empresa, Revenda, QStringLiteral("GravaTituloReceberFormula: ")))
+        return false;
+    t.Titulo = sPvFatura.toDouble();
+    return true;
+}
+
+// 4. and 5. The invoice again, and its vehicle's category.
+void TdmIntegracaoFinanceiraServer::VeiculoTituloFormula(TTituloFormula &t, int Empresa, int Revenda,
+                                                         int Operacao, const QString &TipoOrigem)
+{
     CarregaInformacaoNota(Empresa, Revenda, Operacao, TipoOrigem);
-    if (cdsInformacaoNota->Active() && !cdsInformacaoNota->IsEmpty()
-        && TextoNota("NOTA_VEICULO") == QLatin1String("S")) {
-        LePrimeiraLinha(
-            sdsAuxiliar,
-            QStringLiteral("select MV.VEICULO, VI.CHASSI, VI.CATEGORIA_VEICULO"
-                           " from FAT_MOVIMENTO_CAPA MC"
-                           " join FAT_MOVIMENTO_VEICULO MV on MV.EMPRESA = MC.EMPRESA"
-                           " and MV.REVENDA = MC.REVENDA and MV.NUMERO_NOTA_FISCAL = MC.NUMERO_NOTA_FISCAL"
-                           " and MV.SERIE_NOTA_FISCAL = MC.SERIE_NOTA_FISCAL"
-                           " and MV.TIPO_TRANSACAO = MC.TIPO_TRANSACAO and MV.CONTADOR = MC.CONTADOR"
-                           " join VEI_VEICULO VI on VI.EMPRESA = MV.EMPRESA and VI.VEICULO = MV.VEICULO"
-                           " where MC.EMPRESA = ") +
-                N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-                QStringLiteral(" and MC.FATOPERACAO = ") + N(Operacao),
-            [&](TSQLDataSet *sds) {
-                t.Veiculo = true;
-                TField *categoria = sds->FieldByName(QStringLiteral("CATEGORIA_VEICULO"));
-                if (!categoria->IsNull() && categoria->AsInteger() >= 1)
-                    t.Categoria = categoria->AsInteger();
-            });
-    }
+    if (!cdsInformacaoNota->Active() || cdsInformacaoNota->IsEmpty()
+        || TextoNota("NOTA_VEICULO") != QLatin1String("S"))
+        return;
+    LePrimeiraLinha(
+        sdsAuxiliar,
+        QStringLiteral("select MV.VEICULO, VI.CHASSI, VI.CATEGORIA_VEICULO"
+                       " from FAT_MOVIMENTO_CAPA MC"
+                       " join FAT_MOVIMENTO_VEICULO MV on MV.EMPRESA = MC.EMPRESA"
+                       " and MV.REVENDA = MC.REVENDA and MV.NUMERO_NOTA_FISCAL = MC.NUMERO_NOTA_FISCAL"
+                       " and MV.SERIE_NOTA_FISCAL = MC.SERIE_NOTA_FISCAL"
+                       " and MV.TIPO_TRANSACAO = MC.TIPO_TRANSACAO and MV.CONTADOR = MC.CONTADOR"
+                       " join VEI_VEICULO VI on VI.EMPRESA = MV.EMPRESA and VI.VEICULO = MV.VEICULO"
+                       " where MC.EMPRESA = ") +
+            rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+            QStringLiteral(" and MC.FATOPERACAO = ") + rtl::IntToStr(Operacao),
+        [&](TSQLDataSet *sds) {
+            t.Veiculo = true;
+            TField *categoria = sds->FieldByName(QStringLiteral("CATEGORIA_VEICULO"));
+            if (!categoria->IsNull() && categoria->AsInteger() >= 1)
+                t.Categoria = categoria->AsInteger();
+        });
+}
 
-    // 6. Due date: the vehicle library's reference, or the line's rule.
+// 6. Due date: the vehicle library's reference, or the line's rule.
+void TdmIntegracaoFinanceiraServer::VencimentoTituloFormula(TTituloFormula &t, int Empresa)
+{
+    TClientDataSet *linha = cdsInformacaoFormula;
     if (Texto(linha, "TIPO_VECTO") == QLatin1String("R")) {
         LerVeiculo(Empresa, Texto(linha, "VEICULO"), false);
         t.Vencimento = BuscaReferencia(Texto(linha, "VEICULO"), Texto(linha, "FORMULA"), Empresa,
@@ -395,34 +409,39 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
                                                 Campo(linha, "DIAS_VECTO")->AsInteger(),
                                                 Campo(linha, "DTA_ENTRADA_SAIDA")->AsDateTime());
     }
+}
 
-    // 7. History.
+// 7. History.
+QString TdmIntegracaoFinanceiraServer::HistoricoTituloFormula(double NumeroNota, int Operacao,
+                                                              const QString &Referencias) const
+{
+    TClientDataSet *linha = cdsInformacaoFormula;
     QString documento;
     if (!Texto(linha, "CPF").isEmpty())
         documento = FormataCPF(Texto(linha, "CPF"));
     else if (!Texto(linha, "CGC").isEmpty())
         documento = FormataCNPJ(Texto(linha, "CGC"));
-    t.Historico = QStringLiteral("LANCAMENTO REF. NOTA(S) FISCAL(IS) : ") + Digitos(numeroNota) +
-                  QStringLiteral(" OPERACAO: ") + N(Operacao) + QStringLiteral("  CLIENTE: ") +
-                  documento + QLatin1Char('-') + Texto(linha, "NOME") +
-                  QStringLiteral("  VEICULO: ") + Texto(linha, "VEICULO") +
-                  QStringLiteral("  CHASSI: ") + Texto(linha, "CHASSI");
+    QString historico = QStringLiteral("LANCAMENTO REF. NOTA(S) FISCAL(IS) : ") +
+                        Digitos(NumeroNota) +
+                        QStringLiteral(" OPERACAO: ") + rtl::IntToStr(Operacao) + QStringLiteral("  CLIENTE: ") +
+                        documento + QLatin1Char('-') + Texto(linha, "NOME") +
+                        QStringLiteral("  VEICULO: ") + Texto(linha, "VEICULO") +
+                        QStringLiteral("  CHASSI: ") + Texto(linha, "CHASSI");
     if (!Referencias.isEmpty())
-        t.Historico += QStringLiteral(" NR. COMUNICADO(S) DA FÁBRICA: ") + Referencias;
+        historico += QStringLiteral(" NR. COMUNICADO(S) DA FÁBRICA: ") + Referencias;
+    return historico;
+}
 
-    // 8. Forecast, origin, amount.
-    const QString previsao = Texto(linha, "PREVISAO");
-    t.Previsao = previsao.isEmpty() ? QStringLiteral("N") : previsao.left(1);
-    VerificaOrigem(Empresa, Revenda, t.Origem, Texto(linha, "ORIGEM"));
-    ValorTotal = Valor;
-
-    // 9. Cross reference; none: no title.
+// 9. Cross reference; none: no title (the failure recorded).
+bool TdmIntegracaoFinanceiraServer::RefCruzadaTituloFormula(TTituloFormula &t, int Empresa, int Revenda,
+                                                            TDBXCallback *cbPfMensagem)
+{
     QString textoRef;
     bool origemNumero = false;
     const int origem = t.Origem.toInt(&origemNumero);
     t.Ref = BuscaRefCruzada(Empresa, Revenda, -1, -1, origemNumero ? origem : -1, t.Tipo,
                             QStringLiteral("LC"), QStringLiteral("S"), t.RevendaRef, textoRef,
-                            cbPfMensagem, true, receber ? QStringLiteral("R") : QString());
+                            cbPfMensagem, true, t.Tipo == QLatin1String("CR") ? QStringLiteral("R") : QString());
     if (t.Ref == -1) {
         RegistraLogIntegracao(QStringLiteral("GravaTituloFormula: "),
                               QStringLiteral("referência cruzada não obtida para o título ") +

@@ -20,8 +20,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 QChar PrimeiraLetra(const QString &Texto)
 {
     const QString t = Texto.trimmed();
@@ -57,8 +55,8 @@ QString PagamentosProposta(int Empresa, int Revenda, int Contato, const QString 
                           " join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = PA.EMPRESA"
                           " and CP.CONDICAO = PA.CONDICAO") +
            Juncao + QStringLiteral(" where PR.EMPRESA = ") +
-           N(Empresa) + QStringLiteral(" and PR.REVENDA = ") + N(Revenda) +
-           QStringLiteral(" and PR.CONTATO = ") + N(Contato);
+           rtl::IntToStr(Empresa) + QStringLiteral(" and PR.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral(" and PR.CONTATO = ") + rtl::IntToStr(Contato);
 }
 
 } // namespace
@@ -202,7 +200,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosPrazo(int Empresa, int Revenda, i
     if (cdsCondicaoDias->IsEmpty()) {
         // A term condition without days would write nothing and pass as paid.
         MarcaErro();
-        EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#Condição de pagamento [") + N(condicao) +
+        EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#Condição de pagamento [") + rtl::IntToStr(condicao) +
                                         QStringLiteral("] sem dias de parcelamento: títulos não gerados."));
         return;
     }
@@ -216,8 +214,8 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosPrazo(int Empresa, int Revenda, i
         if (!banco->IsNull()) {
             TConsultaAberta b(sdsTaxaAdministradora,
                               QStringLiteral("select TAXA_ADMINISTRADORA_TR from FIN_BANCO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and BANCO = ") + N(banco->AsInteger()));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and BANCO = ") + rtl::IntToStr(banco->AsInteger()));
             if (!b.Vazia())
                 Taxa = b.Valor("TAXA_ADMINISTRADORA_TR");
         }
@@ -327,7 +325,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosAdiantamento(int Empresa, int Rev
                 } else {
                     RegistraLogIntegracao(QStringLiteral("GeraTitulosAdiantamento: "),
                                           QStringLiteral("adiantamento sem saldo para a condição ") +
-                                              N(condicao));
+                                              rtl::IntToStr(condicao));
                     MarcaErro();
                 }
             }
@@ -358,20 +356,20 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosCartao(int Empresa, int Revenda, 
         // The card titles of an earlier operation become this invoice's.
         QString texto = QStringLiteral("LANCAMENTO REF. PEDIDO(S) : ");
         for (cdsInformacaoNota->First(); !cdsInformacaoNota->Eof(); cdsInformacaoNota->Next())
-            texto += N(InteiroNota("CONTATO")) + QLatin1Char(' ');
+            texto += rtl::IntToStr(InteiroNota("CONTATO")) + QLatin1Char(' ');
         cdsInformacaoNota->First();
-        texto += QStringLiteral("OPERACAO FIN: ") + N(InteiroNota("OPERACAO"));
+        texto += QStringLiteral("OPERACAO FIN: ") + rtl::IntToStr(InteiroNota("OPERACAO"));
         if (MontaTextoVeiculo(Empresa, Revenda, FatOperacao))
             texto += sPvVeiculo;
         const int empresaSessao = Aplicacao ? Aplicacao->Empresa() : Empresa;
         const int revendaSessao = Aplicacao ? Aplicacao->Revenda() : Revenda;
         const QString comando =
-            QStringLiteral("UPDATE FIN_TITULO SET OPERACAO = ") + N(InteiroNota("OPERACAO")) +
+            QStringLiteral("UPDATE FIN_TITULO SET OPERACAO = ") + rtl::IntToStr(InteiroNota("OPERACAO")) +
             QStringLiteral(",     OPERACAO_ANT = NULL,     HISTORICO = ") +
             DialetoBanco(BancoDados).ColunaComQuebraLinha(QStringLiteral("HISTORICO")) +
-            rtl::QuotedStr(texto) + QStringLiteral(" WHERE EMPRESA = ") + N(empresaSessao) +
-            QStringLiteral("  AND REVENDA = ") + N(revendaSessao) +
-            QStringLiteral("  AND OPERACAO_ANT = ") + N(AOperacaoAnterior);
+            rtl::QuotedStr(texto) + QStringLiteral(" WHERE EMPRESA = ") + rtl::IntToStr(empresaSessao) +
+            QStringLiteral("  AND REVENDA = ") + rtl::IntToStr(revendaSessao) +
+            QStringLiteral("  AND OPERACAO_ANT = ") + rtl::IntToStr(AOperacaoAnterior);
         // Guarded like every statement: a failed move fails the run.
         try {
             sdsAux->Close();
@@ -390,8 +388,8 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosCartao(int Empresa, int Revenda, 
             TConsultaAberta b(sdsTaxaAdministradora,
                               QStringLiteral("select TAXA_ADMINISTRADORA, NUMERO_DIAS_CARTAO, VENCIMENTO_FIXO"
                                              " from FIN_BANCO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and BANCO = ") + N(banco->AsInteger()));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and BANCO = ") + rtl::IntToStr(banco->AsInteger()));
             if (!b.Vazia()) {
                 Taxa = b.Valor("TAXA_ADMINISTRADORA");
                 if (!b.Campo("NUMERO_DIAS_CARTAO")->IsNull())
@@ -411,8 +409,8 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosCartao(int Empresa, int Revenda, 
     if (ParcelasCartao > kLimiteParcelas) {
         MarcaErro();
         EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#") + OrigemCondicao() + QStringLiteral(": ") +
-                                        N(ParcelasCartao) + QStringLiteral(" parcelas de cartão passam de ") +
-                                        N(kLimiteParcelas) +
+                                        rtl::IntToStr(ParcelasCartao) + QStringLiteral(" parcelas de cartão passam de ") +
+                                        rtl::IntToStr(kLimiteParcelas) +
                                         QStringLiteral(", o limite de parcelas de um título. Títulos não gerados."));
         return;
     }
@@ -434,9 +432,9 @@ void TdmIntegracaoFinanceiraServer::CalculaTaxaCartao()
         TConsultaAberta b(sdsTaxaAdministradora,
                           QStringLiteral("select AREDONDAR_NA_PRIMEIRA_PARCELA, TIPO_ARREDONDAMENTO"
                                          " from FIN_BANCO where EMPRESA = ") +
-                              N(campo("EMPRESA")->AsInteger()) + QStringLiteral(" and REVENDA = ") +
-                              N(campo("REVENDA")->AsInteger()) + QStringLiteral(" and BANCO = ") +
-                              N(campo("BANCO")->AsInteger()));
+                              rtl::IntToStr(campo("EMPRESA")->AsInteger()) + QStringLiteral(" and REVENDA = ") +
+                              rtl::IntToStr(campo("REVENDA")->AsInteger()) + QStringLiteral(" and BANCO = ") +
+                              rtl::IntToStr(campo("BANCO")->AsInteger()));
         if (!b.Vazia()) {
             if (!b.Texto("TIPO_ARREDONDAMENTO").isEmpty())
                 tipo = b.Texto("TIPO_ARREDONDAMENTO");
@@ -470,11 +468,11 @@ void TdmIntegracaoFinanceiraServer::TransfereTitulosProposta(int Empresa, int Re
     const auto campo = [this](const char *nome) {
         return cdsCondicoesNota->FieldByName(QString::fromLatin1(nome));
     };
-    const QString marcaNota = QStringLiteral(" nf: ") + N(NumeroNota);
+    const QString marcaNota = QStringLiteral(" nf: ") + rtl::IntToStr(NumeroNota);
     try {
         const QString numeroPagamento = campo("NUMERO_PAGAMENTO")->IsNull()
                                             ? QStringLiteral("-1")
-                                            : N(campo("NUMERO_PAGAMENTO")->AsInteger());
+                                            : rtl::IntToStr(campo("NUMERO_PAGAMENTO")->AsInteger());
         std::vector<TTituloProposta> titulos;
         {
             TConsultaAberta c(
@@ -487,7 +485,7 @@ void TdmIntegracaoFinanceiraServer::TransfereTitulosProposta(int Empresa, int Re
                                                       " and FT.DUPLICATA = PA.DUPLICATA"
                                                       " and FT.CLIENTE = PA.CLIENTE and FT.TIPO = PA.TIPO")) +
                     QStringLiteral(" and PA.NUMERO_PAGAMENTO = ") + numeroPagamento +
-                    QStringLiteral(" and PA.CONDICAO = ") + N(campo("CONDICAO")->AsInteger()) +
+                    QStringLiteral(" and PA.CONDICAO = ") + rtl::IntToStr(campo("CONDICAO")->AsInteger()) +
                     QStringLiteral(" and PA.VAL_PAGAMENTO = ") + Dinheiro(campo("VAL_OPERACAO_CONDICAO")->AsFloat()) +
                     QStringLiteral(" and PA.DES_PAGAMENTO = ") +
                     rtl::QuotedStr(campo("DES_PAGAMENTO")->AsString().trimmed()) +
@@ -514,13 +512,13 @@ void TdmIntegracaoFinanceiraServer::TransfereTitulosProposta(int Empresa, int Re
                                              "receber com pagamentos.\r\nÉ preciso estornar os pagamentos "
                                              "antes de emitir a nota fiscal."));
             }
-            ExecutaProtegido(QStringLiteral("update FIN_TITULO set OPERACAO = ") + N(Operacao) +
+            ExecutaProtegido(QStringLiteral("update FIN_TITULO set OPERACAO = ") + rtl::IntToStr(Operacao) +
                              QStringLiteral(", HISTORICO = ") +
                              rtl::QuotedStr(t.Historico + marcaNota + QStringLiteral(" Nova Operacao: ") +
-                                            N(Operacao)) +
-                             QStringLiteral(" where EMPRESA = ") + N(Empresa) +
-                             QStringLiteral(" and REVENDA = ") + N(Revenda) + QStringLiteral(" and TITULO = ") +
-                             t.Titulo + QStringLiteral(" and CLIENTE = ") + N(t.Cliente) +
+                                            rtl::IntToStr(Operacao)) +
+                             QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                             QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and TITULO = ") +
+                             t.Titulo + QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(t.Cliente) +
                              QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(t.Duplicata) +
                              QStringLiteral(" and TIPO = ") + rtl::QuotedStr(t.Tipo));
             MoveLancamentosProposta(Empresa, Revenda, t.OperacaoAntiga, Operacao, marcaNota);
@@ -546,8 +544,8 @@ void TdmIntegracaoFinanceiraServer::MoveLancamentosProposta(int Empresa, int Rev
         TConsultaAberta c(sdsAuxiliarA,
                           QStringLiteral("select REVENDA, ANO_MES, LANCAMENTO, HIS_COMPLEMENTAR from CTB_LANCAMENTO"
                                          " where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") + N(Revenda) +
-                              QStringLiteral(" and OPERACAO = ") + N(OperacaoAntiga));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(OperacaoAntiga));
         for (sdsAuxiliarA->First(); !sdsAuxiliarA->Eof(); sdsAuxiliarA->Next())
             lancamentos.push_back({c.Campo("REVENDA")->AsInteger(), c.Campo("ANO_MES")->AsInteger(),
                                    c.Campo("LANCAMENTO")->AsInteger(), c.Campo("HIS_COMPLEMENTAR")->AsString()});
@@ -556,11 +554,11 @@ void TdmIntegracaoFinanceiraServer::MoveLancamentosProposta(int Empresa, int Rev
     for (const TLancamento &l : lancamentos) {
         if (l.Historico.contains(marca))
             continue;
-        ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + N(Operacao) +
+        ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Operacao) +
                          QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(l.Historico + MarcaNota) +
-                         QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") +
-                         N(l.Revenda) + QStringLiteral(" and ANO_MES = ") + N(l.AnoMes) +
-                         QStringLiteral(" and LANCAMENTO = ") + N(l.Lancamento));
+                         QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") +
+                         rtl::IntToStr(l.Revenda) + QStringLiteral(" and ANO_MES = ") + rtl::IntToStr(l.AnoMes) +
+                         QStringLiteral(" and LANCAMENTO = ") + rtl::IntToStr(l.Lancamento));
     }
 }
 
@@ -590,17 +588,17 @@ bool TdmIntegracaoFinanceiraServer::BuscaPagamentoOS(int Empresa, int Revenda, i
                        " and FT.REVENDA = coalesce(FO.REVENDA_TITULO, FO.REVENDA) and FT.TITULO = FO.TITULO"
                        " and FT.DUPLICATA = FO.DUPLICATA and FT.CLIENTE = FO.CLIENTE_TITULO and FT.TIPO = 'AD'"
                        " where FO.EMPRESA = ") +
-        N(Empresa) + QStringLiteral(" and FO.REVENDA = ") + N(Revenda) +
+        rtl::IntToStr(Empresa) + QStringLiteral(" and FO.REVENDA = ") + rtl::IntToStr(Revenda) +
         QStringLiteral(" and FO.TIPO_SERVICO_OS = ") + rtl::QuotedStr(tipoOS) +
-        QStringLiteral(" and FO.CONDICAO = ") + N(Condicao) + QStringLiteral(" and FO.NRO_DIAS = ") + N(NroDias) +
+        QStringLiteral(" and FO.CONDICAO = ") + rtl::IntToStr(Condicao) + QStringLiteral(" and FO.NRO_DIAS = ") + rtl::IntToStr(NroDias) +
         QStringLiteral(" and FO.ORIGEM = 'G' and FO.VALOR = ") + valor +
         QStringLiteral(" and FT.STATUS in ('EM', 'PP')");
     if (tipoOS == QLatin1String("F"))
-        sql += QStringLiteral(" and FO.CLIENTE_TITULO = ") + N(InteiroNota("CLIENTE"));
+        sql += QStringLiteral(" and FO.CLIENTE_TITULO = ") + rtl::IntToStr(InteiroNota("CLIENTE"));
     else
         sql += QStringLiteral(" and exists (select 1 from OFI_ORDEM_SERVICO OS where OS.EMPRESA = FO.EMPRESA"
                               " and OS.REVENDA = FO.REVENDA and OS.NRO_OS = FO.NRO_OS and OS.CONTATO = ") +
-               N(Contato) + QLatin1Char(')');
+               rtl::IntToStr(Contato) + QLatin1Char(')');
     return CopiaFormaPagamento(sql);
 }
 
@@ -610,7 +608,7 @@ bool TdmIntegracaoFinanceiraServer::LocalizaAdiantamento(int Empresa, int Revend
 {
     const QString valor =
         Dinheiro(cdsCondicoesNota->FieldByName(QStringLiteral("VAL_OPERACAO_CONDICAO"))->AsFloat());
-    const QString empresa = N(Empresa), revenda = N(Revenda), contato = N(Contato), condicao = N(Condicao);
+    const QString empresa = rtl::IntToStr(Empresa), revenda = rtl::IntToStr(Revenda), contato = rtl::IntToStr(Contato), condicao = rtl::IntToStr(Condicao);
     // The attendance's contact and billing client (aliases CC, OA) of FP.
     const QString atendimento =
         QStringLiteral(" left join OFI_ATENDIMENTO OA on OA.EMPRESA = FP.EMPRESA and OA.REVENDA = FP.REVENDA"
@@ -631,7 +629,7 @@ bool TdmIntegracaoFinanceiraServer::LocalizaAdiantamento(int Empresa, int Revend
             clienteAtendimento + QStringLiteral(" end as CLIENTE from OFI_FORMA_PAGAMENTO FP") + atendimento +
             QStringLiteral(" where FP.EMPRESA = ") + empresa + QStringLiteral(" and FP.REVENDA = ") + revenda +
             QStringLiteral(" and FP.CONTATO = ") + contato + QStringLiteral(" and FP.CONDICAO = ") + condicao +
-            QStringLiteral(" and FP.CONTADOR = 1 and FP.NRO_DIAS = ") + N(NroDias)))
+            QStringLiteral(" and FP.CONTADOR = 1 and FP.NRO_DIAS = ") + rtl::IntToStr(NroDias)))
         return true;
 
     // 3. The vehicle proposal's advance; one whose balance falls short of the
@@ -645,7 +643,7 @@ bool TdmIntegracaoFinanceiraServer::LocalizaAdiantamento(int Empresa, int Revend
                                                                  " and FT.DUPLICATA = PA.DUPLICATA"
                                                                  " and FT.CLIENTE = PA.CLIENTE and FT.TIPO = 'AD'")) +
                                QStringLiteral(" and CP.TIPO_PAGTO in ('A', 'B') and PA.NUMERO_PAGAMENTO = ") +
-                               (numero->IsNull() ? QStringLiteral("-1") : N(numero->AsInteger())) +
+                               (numero->IsNull() ? QStringLiteral("-1") : rtl::IntToStr(numero->AsInteger())) +
                                QStringLiteral(" and PA.VAL_PAGAMENTO = ") + valor;
         const bool achou = CopiaFormaPagamento(
             QStringLiteral("select PA.TITULO, PA.DUPLICATA, coalesce(PA.REVENDA_TITULO, PA.REVENDA) as"

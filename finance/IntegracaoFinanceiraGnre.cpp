@@ -20,8 +20,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // What the steps shared with the tax families read of the family: its name
 // for the text log and the error of a forecast without PREVISAO. It has no
 // columns of its own (origin, bank, group, transaction) and no guard.
@@ -71,7 +69,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, 
     // 2. The switch and a positive amount are conditions of the query; the
     // partner may be of any state. NOME, CPF and CGC are those of the
     // partner state's body, or of the dealership's own client.
-    const QString clienteRevenda = N(Aplicacao ? Aplicacao->ClienteRevenda() : 0);
+    const QString clienteRevenda = rtl::IntToStr(Aplicacao ? Aplicacao->ClienteRevenda() : 0);
     const QString sql =
         QStringLiteral(
             "select FIN.CALCGERA_TIT_ICMSST_NAO_DESTAC, CAPA.DTA_ENTRADA_SAIDA, CAPA.USUARIO,"
@@ -102,8 +100,8 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosICMSST(int Empresa, int Revenda, 
             "  left join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = CLI.CLIENTE\n"
             " where FIN.CALCGERA_TIT_ICMSST_NAO_DESTAC = 'S'\n"
             "   and CAPA.EMPRESA = ") +
-        N(Empresa) + QStringLiteral("\n   and CAPA.REVENDA = ") + N(Revenda) +
-        QStringLiteral("\n   and CAPA.FATOPERACAO = ") + N(FatOperacao) +
+        rtl::IntToStr(Empresa) + QStringLiteral("\n   and CAPA.REVENDA = ") + rtl::IntToStr(Revenda) +
+        QStringLiteral("\n   and CAPA.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
         QStringLiteral("\n   and ") + valor + QStringLiteral(" > 0");
     sdsIcmsSTDif->Close();
     sdsIcmsSTDif->SetCommandText(sql);
@@ -168,7 +166,7 @@ bool TdmIntegracaoFinanceiraServer::GravaTituloICMSST(int Empresa, int Revenda, 
         (TipoNota == QLatin1String("S")
              ? QStringLiteral("LANCAMENTO REF. AO VALOR DE ICMS ST DA(S) NOTA(S) FISCAL(IS) : ")
              : QStringLiteral("LANCAMENTO REF. A DIF. DE VALOR DE ICMS ST DA(S) NOTA(S) FISCAL(IS) : ")) +
-        numero + QStringLiteral(" OPERACAO: ") + N(FatOperacao);
+        numero + QStringLiteral(" OPERACAO: ") + rtl::IntToStr(FatOperacao);
 
     // 7. The condition's bank; none (0) is written as null.
     const int banco = BuscaBancoCondicaoTributo(linha);

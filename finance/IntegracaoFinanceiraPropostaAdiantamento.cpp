@@ -3,6 +3,7 @@
 // proposal payment recorded on that payment (VinculaTituloPagarProposta).
 // Writes go through ExecutaProtegido, so a failure fails the run and the
 // caller rolls back; nothing here clears Erro.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -17,8 +18,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
 
 // The history a proposal title had before the title generation moved it to
@@ -31,6 +30,22 @@ QString HistoricoAntesDaNota(const QString &Historico)
 }
 
 } // namespace
+
+// A condition row of the cancelled invoice.
+struct TdmIntegracaoFinanceiraServer::TCondicaoADCR
+{
+    int Condicao = 0;
+    double Valor = 0;
+};
+
+// The advance payment a 'B' condition gave back, and its title's key.
+struct TdmIntegracaoFinanceiraServer::TPagamentoADCR
+{
+    int Empresa = 0, Revenda = 0, Cliente = 0, Nro = 0;
+    double Titulo = 0;
+    QString Duplicata, Historico;
+    QString Chave;  // the advance's WHERE
+};
 
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
                                                  int iPfFatOperacao, int iPfOperacao)
@@ -51,131 +66,146 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
     const rtl::TDateTime data = Aplicacao ? Aplicacao->DataProcessamento() : DataAtual;
     const int usuario = Aplicacao ? Aplicacao->Usuario() : -1;
     const QString banco = Aplicacao ? Aplicacao->BancoDados() : QStringLiteral("INTERBASE");
-    // A statement of the blocks that fails fails the run as well: the caller
-    // rolls back instead of cancelling an advance left half given back.
-    const auto executa = [&](const QString &Comando) {
-        if (!ExecutaProtegido(Comando))
-            resultado = false;
-    };
     try {
-        // Every condition row: two deposits of one amount are two advances.
-        struct TCondicao
-        {
-            int Condicao = 0;
-            double Valor = 0;
-        };
-        std::vector<TCondicao> condicoes;
-        {
-            TConsultaAberta c(leitura[0].get(),
-                              QStringLiteral("select CONDICAO, OPERACAO, VAL_OPERACAO_CONDICAO"
-                                             " from FAT_OPERACAO_CONDICAO where EMPRESA = ") +
-                                  N(iPfEmpresa) + QStringLiteral(" and REVENDA = ") + N(iPfRevenda) +
-                                  QStringLiteral(" and OPERACAO = ") + N(iPfFatOperacao) +
-                                  QStringLiteral(" order by CONTADOR"));
-            for (leitura[0]->First(); !leitura[0]->Eof(); leitura[0]->Next())
-                condicoes.push_back({c.Campo("CONDICAO")->AsInteger(), c.Valor("VAL_OPERACAO_CONDICAO")});
-        }
-        for (const TCondicao &cond : condicoes) {
-            {
-                TConsultaAberta t(leitura[1].get(),
-                                  QStringLiteral("select TIPO_PAGTO from FAT_CONDICAO_PAGAMENTO where EMPRESA = ") +
-                                      N(empresaSessao) + QStringLiteral(" and CONDICAO = ") + N(cond.Condicao));
-                if (t.Vazia() || !t.Texto("TIPO_PAGTO").startsWith(QLatin1Char('B')))
-                    continue;
-            }
+        for (const TCondicaoADCR &cond :
+             CondicoesADCR(leitura[0].get(), iPfEmpresa, iPfRevenda, iPfFatOperacao)) {
+            if (!CondicaoAdiantamentoProposta(leitura[1].get(), empresaSessao, cond.Condicao))
+                continue;
             const int nova = GravaOperacaoFinanceira(iPfEmpresa, iPfRevenda, nullptr, data, usuario, banco);
             const QString valor = TInsercaoTitulo::TextoDinheiro(cond.Valor, QStringLiteral("VALOR"));
-
-            // The first advance payment of the invoice's operation whose
-            // advance the title generation moved to that operation (what a
-            // 'B' condition does), whatever the amount paid: a condition its
-            // advance could not cover paid less, the next one more. The one
-            // an earlier row gave back is under its new operation already.
-            struct TPagamento
-            {
-                int Empresa = 0, Revenda = 0, Cliente = 0, Nro = 0;
-                double Titulo = 0;
-                QString Duplicata, Historico;
-            } p;
-            {
-                TConsultaAberta c(
-                    leitura[2].get(),
-                    QStringLiteral("select P.EMPRESA, P.REVENDA, P.TITULO, P.DUPLICATA, P.CLIENTE, P.TIPO,"
-                                   " P.NRO_PAGAMENTO, T.HISTORICO from FIN_TITULO_PAGAMENTO P"
-                                   " join FIN_TITULO T on T.EMPRESA = P.EMPRESA and T.REVENDA = P.REVENDA"
-                                   " and T.TITULO = P.TITULO and T.DUPLICATA = P.DUPLICATA and T.TIPO = P.TIPO"
-                                   " and T.CLIENTE = P.CLIENTE"
-                                   " where P.EMPRESA = ") +
-                        N(iPfEmpresa) + QStringLiteral(" and P.REVENDA = ") + N(iPfRevenda) +
-                        QStringLiteral(" and P.OPERACAO = ") + N(iPfOperacao) +
-                        QStringLiteral(" and T.OPERACAO = ") + N(iPfOperacao) +
-                        QStringLiteral(" and P.TIPO = 'AD' order by P.TITULO, P.DUPLICATA, P.NRO_PAGAMENTO"));
-                // An advance the generation never found was never paid:
-                // nothing to give back, and no statement without a key.
-                if (c.Vazia())
-                    continue;
-                p.Empresa = c.Campo("EMPRESA")->AsInteger();
-                p.Revenda = c.Campo("REVENDA")->AsInteger();
-                p.Titulo = c.Valor("TITULO");
-                p.Duplicata = c.Texto("DUPLICATA");
-                p.Cliente = c.Campo("CLIENTE")->AsInteger();
-                p.Nro = c.Campo("NRO_PAGAMENTO")->AsInteger();
-                p.Historico = c.Campo("HISTORICO")->AsString();
-            }
-            const QString titulo = QStringLiteral(" where EMPRESA = ") + N(p.Empresa) +
-                                   QStringLiteral(" and REVENDA = ") + N(p.Revenda) + QStringLiteral(" and TITULO = ") +
-                                   Numero(p.Titulo) + QStringLiteral(" and DUPLICATA = ") +
-                                   rtl::QuotedStr(p.Duplicata) + QStringLiteral(" and CLIENTE = ") + N(p.Cliente) +
-                                   QStringLiteral(" and TIPO = 'AD'");
-            const QString pagamento = titulo + QStringLiteral(" and NRO_PAGAMENTO = ") + N(p.Nro);
-
-            // Block 1: the payment and its receipt.
-            executa(QStringLiteral("delete from FIN_RECIBO") + pagamento);
-            executa(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
+            TPagamentoADCR p;
+            if (!PagamentoADCR(leitura[2].get(), iPfEmpresa, iPfRevenda, iPfOperacao, p))
+                continue;
+            // A statement of the blocks that fails fails the run as well: the
+            // caller rolls back instead of cancelling an advance left half
+            // given back. After a failed block no later block runs, for this
+            // condition or any later one.
+            if (!ExcluiPagamentoADCR(p))
+                resultado = false;
             if (!resultado)
                 continue;
-
-            // Block 2: the advance open again (partly paid when other
-            // payments remain) under the new operation, its history restored.
-            QString status = QStringLiteral("EM");
-            {
-                TConsultaAberta s(leitura[3].get(),
-                                  QStringLiteral("select coalesce(sum(VAL_PAGAMENTO), 0) as PAGO"
-                                                 " from FIN_TITULO_PAGAMENTO") +
-                                      titulo);
-                if (s.Valor("PAGO") > 0.004)
-                    status = QStringLiteral("PP");
-            }
-            executa(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                    QStringLiteral(", OPERACAO = ") + N(nova) + QStringLiteral(", HISTORICO = ") +
-                    rtl::QuotedStr(HistoricoAntesDaNota(p.Historico)) +
-                    QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(banco, data) + titulo);
+            if (!ReabreAdiantamentoADCR(leitura[3].get(), p, nova, data, banco))
+                resultado = false;
             if (!resultado)
                 continue;
-
-            // Block 3: the advance's accounting entry follows it.
-            const QString lancamento =
-                QStringLiteral(" where EMPRESA = ") + N(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
-                N(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Numero(p.Titulo) +
-                QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + N(iPfOperacao) +
-                QStringLiteral(" and VAL_LANCAMENTO = ") + valor;
-            QString complemento;
-            {
-                TConsultaAberta h(leitura[3].get(),
-                                  QStringLiteral("select HIS_COMPLEMENTAR from CTB_LANCAMENTO") + lancamento);
-                if (!h.Vazia())
-                    complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
-            }
-            if (complemento.contains(QLatin1String(" nf: ")))
-                complemento = complemento.left(complemento.indexOf(QLatin1String(" nf: ")));
-            executa(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + N(nova) +
-                    QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) + lancamento);
+            if (!MoveLancamentoADCR(leitura[3].get(), p, valor, iPfOperacao, nova))
+                resultado = false;
         }
     } catch (...) {
         MarcaErroExcecao(QStringLiteral("VerificaADCR"));
         resultado = false;
     }
     return resultado && !etapa.Falhou();
+}
+
+// 2. Every condition row: two deposits of one amount are two advances.
+std::vector<TdmIntegracaoFinanceiraServer::TCondicaoADCR>
+TdmIntegracaoFinanceiraServer::CondicoesADCR(TSQLDataSet *Leitura, int Empresa, int Revenda, int FatOperacao)
+{
+    std::vector<TCondicaoADCR> condicoes;
+    TConsultaAberta c(Leitura,
+                      QStringLiteral("select CONDICAO, OPERACAO, VAL_OPERACAO_CONDICAO"
+                                     " from FAT_OPERACAO_CONDICAO where EMPRESA = ") +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(FatOperacao) +
+                          QStringLiteral(" order by CONTADOR"));
+    for (Leitura->First(); !Leitura->Eof(); Leitura->Next())
+        condicoes.push_back({c.Campo("CONDICAO")->AsInteger(), c.Valor("VAL_OPERACAO_CONDICAO")});
+    return condicoes;
+}
+
+// 3.1. Only a condition of payment type 'B' gives an advance back.
+bool TdmIntegracaoFinanceiraServer::CondicaoAdiantamentoProposta(TSQLDataSet *Leitura, int EmpresaSessao,
+                                                                 int Condicao)
+{
+    TConsultaAberta t(Leitura, QStringLiteral("select TIPO_PAGTO from FAT_CONDICAO_PAGAMENTO where EMPRESA = ") +
+                                   rtl::IntToStr(EmpresaSessao) + QStringLiteral(" and CONDICAO = ") +
+                                   rtl::IntToStr(Condicao));
+    return !t.Vazia() && t.Texto("TIPO_PAGTO").startsWith(QLatin1Char('B'));
+}
+
+// 3.3. The first advance payment of the invoice's operation whose advance
+// the title generation moved to that operation (what a 'B' condition does),
+// whatever the amount paid: a condition its advance could not cover paid
+// less, the next one more. The one an earlier row gave back is under its
+// new operation already. False when there is none: an advance the
+// generation never found was never paid, nothing to give back, and no
+// statement without a key.
+bool TdmIntegracaoFinanceiraServer::PagamentoADCR(TSQLDataSet *Leitura, int Empresa, int Revenda, int Operacao,
+                                                  TPagamentoADCR &p)
+{
+    TConsultaAberta c(Leitura,
+                      QStringLiteral("select P.EMPRESA, P.REVENDA, P.TITULO, P.DUPLICATA, P.CLIENTE, P.TIPO,"
+                                     " P.NRO_PAGAMENTO, T.HISTORICO from FIN_TITULO_PAGAMENTO P"
+                                     " join FIN_TITULO T on T.EMPRESA = P.EMPRESA and T.REVENDA = P.REVENDA"
+                                     " and T.TITULO = P.TITULO and T.DUPLICATA = P.DUPLICATA and T.TIPO = P.TIPO"
+                                     " and T.CLIENTE = P.CLIENTE"
+                                     " where P.EMPRESA = ") +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and P.REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and P.OPERACAO = ") + rtl::IntToStr(Operacao) +
+                          QStringLiteral(" and T.OPERACAO = ") + rtl::IntToStr(Operacao) +
+                          QStringLiteral(" and P.TIPO = 'AD' order by P.TITULO, P.DUPLICATA, P.NRO_PAGAMENTO"));
+    if (c.Vazia())
+        return false;
+    p.Empresa = c.Campo("EMPRESA")->AsInteger();
+    p.Revenda = c.Campo("REVENDA")->AsInteger();
+    p.Titulo = c.Valor("TITULO");
+    p.Duplicata = c.Texto("DUPLICATA");
+    p.Cliente = c.Campo("CLIENTE")->AsInteger();
+    p.Nro = c.Campo("NRO_PAGAMENTO")->AsInteger();
+    p.Historico = c.Campo("HISTORICO")->AsString();
+    p.Chave = ChaveTitulo(p.Empresa, p.Revenda, p.Titulo, p.Duplicata, p.Cliente, QStringLiteral("AD"));
+    return true;
+}
+
+// 3.4. Block 1: the payment and its receipt, both statements run.
+bool TdmIntegracaoFinanceiraServer::ExcluiPagamentoADCR(const TPagamentoADCR &p)
+{
+    const QString pagamento = p.Chave + QStringLiteral(" and NRO_PAGAMENTO = ") + rtl::IntToStr(p.Nro);
+    const bool recibo = ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO") + pagamento);
+    const bool pago = ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
+    return recibo && pago;
+}
+
+// 3.5. Block 2: the advance open again (partly paid when other payments
+// remain) under the new operation, its history restored.
+bool TdmIntegracaoFinanceiraServer::ReabreAdiantamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p,
+                                                           int Nova, rtl::TDateTime Data,
+                                                           const QString &BancoDados)
+{
+    QString status = QStringLiteral("EM");
+    {
+        TConsultaAberta s(Leitura,
+                          QStringLiteral("select coalesce(sum(VAL_PAGAMENTO), 0) as PAGO from FIN_TITULO_PAGAMENTO") +
+                              p.Chave);
+        if (s.Valor("PAGO") > 0.004)
+            status = QStringLiteral("PP");
+    }
+    return ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
+                            QStringLiteral(", OPERACAO = ") + rtl::IntToStr(Nova) + QStringLiteral(", HISTORICO = ") +
+                            rtl::QuotedStr(HistoricoAntesDaNota(p.Historico)) +
+                            QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, Data) + p.Chave);
+}
+
+// 3.6. Block 3: the advance's accounting entry follows it.
+bool TdmIntegracaoFinanceiraServer::MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p,
+                                                       const QString &Valor, int Operacao, int Nova)
+{
+    const QString lancamento =
+        QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
+        rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Numero(p.Titulo) +
+        QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao) +
+        QStringLiteral(" and VAL_LANCAMENTO = ") + Valor;
+    QString complemento;
+    {
+        TConsultaAberta h(Leitura, QStringLiteral("select HIS_COMPLEMENTAR from CTB_LANCAMENTO") + lancamento);
+        if (!h.Vazia())
+            complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
+    }
+    if (complemento.contains(QLatin1String(" nf: ")))
+        complemento = complemento.left(complemento.indexOf(QLatin1String(" nf: ")));
+    return ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Nova) +
+                            QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) + lancamento);
 }
 
 void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int Revenda)
@@ -185,11 +215,11 @@ void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int 
         if (nota("VEIPAGTO_NUMERO_PAGAMENTO")->IsNull())
             return;
         const QString pagamento =
-            QStringLiteral(" where EMPRESA = ") + N(nota("VEIPAGTO_EMPRESA")->AsInteger()) +
-            QStringLiteral(" and REVENDA = ") + N(nota("VEIPAGTO_REVENDA")->AsInteger()) +
-            QStringLiteral(" and PROPOSTA = ") + N(nota("VEIPAGTO_PROPOSTA")->AsInteger()) +
-            QStringLiteral(" and NEGOCIACAO = ") + N(nota("VEIPAGTO_NEGOCIACAO")->AsInteger()) +
-            QStringLiteral(" and NUMERO_PAGAMENTO = ") + N(nota("VEIPAGTO_NUMERO_PAGAMENTO")->AsInteger());
+            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(nota("VEIPAGTO_EMPRESA")->AsInteger()) +
+            QStringLiteral(" and REVENDA = ") + rtl::IntToStr(nota("VEIPAGTO_REVENDA")->AsInteger()) +
+            QStringLiteral(" and PROPOSTA = ") + rtl::IntToStr(nota("VEIPAGTO_PROPOSTA")->AsInteger()) +
+            QStringLiteral(" and NEGOCIACAO = ") + rtl::IntToStr(nota("VEIPAGTO_NEGOCIACAO")->AsInteger()) +
+            QStringLiteral(" and NUMERO_PAGAMENTO = ") + rtl::IntToStr(nota("VEIPAGTO_NUMERO_PAGAMENTO")->AsInteger());
         {
             // A payment already paid by a payable keeps it.
             TConsultaAberta c(sdsAuxiliar,
@@ -206,16 +236,16 @@ void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int 
         {
             TConsultaAberta t(sdsAuxiliar,
                               QStringLiteral("select TITULO, DUPLICATA, CLIENTE, TIPO from FIN_TITULO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and CLIENTE = ") + N(pagador) + QStringLiteral(" and TITULO = ") +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(pagador) + QStringLiteral(" and TITULO = ") +
                                   Numero(nota("NUMERO_NOTA_FISCAL")->AsFloat()) +
                                   QStringLiteral(" and TIPO = 'CP' order by DUPLICATA"));
             if (t.Vazia())
                 return;
-            valores = QStringLiteral("USADO_CP_EMPRESA = ") + N(Empresa) + QStringLiteral(", USADO_CP_REVENDA = ") +
-                      N(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Numero(t.Valor("TITULO")) +
+            valores = QStringLiteral("USADO_CP_EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(", USADO_CP_REVENDA = ") +
+                      rtl::IntToStr(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Numero(t.Valor("TITULO")) +
                       QStringLiteral(", USADO_CP_DUPLICATA = ") + rtl::QuotedStr(t.Texto("DUPLICATA")) +
-                      QStringLiteral(", USADO_CP_CLIENTE = ") + N(t.Campo("CLIENTE")->AsInteger()) +
+                      QStringLiteral(", USADO_CP_CLIENTE = ") + rtl::IntToStr(t.Campo("CLIENTE")->AsInteger()) +
                       QStringLiteral(", USADO_CP_TIPO = ") + rtl::QuotedStr(t.Texto("TIPO"));
         }
         ExecutaProtegido(QStringLiteral("update VEI_PAGAMENTO set ") + valores + pagamento);

@@ -4,6 +4,7 @@
 // trade-in, whose receivable is offset against the used vehicle's payable,
 // and the aggregated discount, whose receivable is paid off. Failures go
 // through MarcaErro; Erro is never cleared here.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-QString N(int Valor) { return QString::number(Valor); }
 
 QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
 
@@ -38,8 +37,8 @@ QString PagamentosDaNota(int Empresa, int Revenda, int Operacao)
 
 QString FiltroDaNota(int Empresa, int Revenda, int Operacao)
 {
-    return QStringLiteral(" where MC.EMPRESA = ") + N(Empresa) + QStringLiteral(" and MC.REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and MC.OPERACAO = ") + N(Operacao) +
+    return QStringLiteral(" where MC.EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") +
+           rtl::IntToStr(Revenda) + QStringLiteral(" and MC.OPERACAO = ") + rtl::IntToStr(Operacao) +
            QStringLiteral(" and CR.TIPO = 'CR' and CR.STATUS = 'EM'");
 }
 
@@ -84,10 +83,7 @@ struct TdmIntegracaoFinanceiraServer::TTituloCompensado
     }
     QString Chave() const
     {
-        return QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-               QStringLiteral(" and TITULO = ") + Numero(Titulo) + QStringLiteral(" and DUPLICATA = ") +
-               rtl::QuotedStr(Duplicata) + QStringLiteral(" and CLIENTE = ") + N(Cliente) +
-               QStringLiteral(" and TIPO = ") + rtl::QuotedStr(Tipo);
+        return ChaveTitulo(Empresa, Revenda, Titulo, Duplicata, Cliente, Tipo);
     }
 };
 
@@ -114,9 +110,9 @@ bool TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta(
                                                     descontoAgregado);
         if (achou) {
             const QString valores =
-                vincula ? QStringLiteral("REVENDA_TITULO = ") + N(Revenda) + QStringLiteral(", TITULO = ") +
+                vincula ? QStringLiteral("REVENDA_TITULO = ") + rtl::IntToStr(Revenda) + QStringLiteral(", TITULO = ") +
                               Numero(Titulo) + QStringLiteral(", DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-                              QStringLiteral(", CLIENTE = ") + N(Cliente) + QStringLiteral(", TIPO = ") +
+                              QStringLiteral(", CLIENTE = ") + rtl::IntToStr(Cliente) + QStringLiteral(", TIPO = ") +
                               rtl::QuotedStr(Tipo)
                         : QStringLiteral("REVENDA_TITULO = null, TITULO = null, DUPLICATA = null,"
                                          " CLIENTE = null, TIPO = null");
@@ -154,8 +150,8 @@ bool TdmIntegracaoFinanceiraServer::LocalizaPagamentoVinculo(int Empresa, int Re
                                  " join VEI_PAGAMENTO PA on PA.EMPRESA = PR.EMPRESA and PA.REVENDA = PR.REVENDA"
                                  " and PA.PROPOSTA = PR.PROPOSTA and PA.NEGOCIACAO = PR.NEGOCIACAO_FINAL"
                                  " where PR.EMPRESA = ") +
-                  N(Empresa) + QStringLiteral(" and PR.REVENDA = ") + N(Revenda) +
-                  QStringLiteral(" and PR.CONTATO = ") + N(Contato);
+                  rtl::IntToStr(Empresa) + QStringLiteral(" and PR.REVENDA = ") + rtl::IntToStr(Revenda) +
+                  QStringLiteral(" and PR.CONTATO = ") + rtl::IntToStr(Contato);
     if (Modo == QLatin1Char('N')) {
         const auto condicao = [this](const char *c) {
             return cdsCondicoesNota->FieldByName(QString::fromLatin1(c));
@@ -167,24 +163,24 @@ bool TdmIntegracaoFinanceiraServer::LocalizaPagamentoVinculo(int Empresa, int Re
         const int numero = condicao("NUMERO_PAGAMENTO")->IsNull() ? 0 : condicao("NUMERO_PAGAMENTO")->AsInteger();
         const QString tipoPagto = condicao("TIPO_PAGTO")->AsString().trimmed();
         if (numero >= 1)
-            sql += QStringLiteral(" and PA.NUMERO_PAGAMENTO = ") + N(numero);
+            sql += QStringLiteral(" and PA.NUMERO_PAGAMENTO = ") + rtl::IntToStr(numero);
         else if (tipoPagto.startsWith(QLatin1Char('F')))
             sql += QStringLiteral(" and PA.DTA_VENCIMENTO = ") + DataPSql(BancoDados, Vencimento);
     } else {
-        sql += QStringLiteral(" and PA.REVENDA_TITULO = ") + N(Revenda) + QStringLiteral(" and PA.TITULO = ") +
+        sql += QStringLiteral(" and PA.REVENDA_TITULO = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and PA.TITULO = ") +
                Numero(Titulo) + QStringLiteral(" and PA.DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-               QStringLiteral(" and PA.CLIENTE = ") + N(Cliente) + QStringLiteral(" and PA.TIPO = ") +
+               QStringLiteral(" and PA.CLIENTE = ") + rtl::IntToStr(Cliente) + QStringLiteral(" and PA.TIPO = ") +
                rtl::QuotedStr(Tipo);
     }
     sql += QStringLiteral(" order by PA.NUMERO_PAGAMENTO");
     TConsultaAberta c(sdsAuxiliar, sql);
     if (c.Vazia())
         return false;
-    Chave = QStringLiteral(" where EMPRESA = ") + N(c.Campo("EMPRESA")->AsInteger()) +
-            QStringLiteral(" and REVENDA = ") + N(c.Campo("REVENDA")->AsInteger()) +
-            QStringLiteral(" and PROPOSTA = ") + N(c.Campo("PROPOSTA")->AsInteger()) +
-            QStringLiteral(" and NEGOCIACAO = ") + N(c.Campo("NEGOCIACAO")->AsInteger()) +
-            QStringLiteral(" and NUMERO_PAGAMENTO = ") + N(c.Campo("NUMERO_PAGAMENTO")->AsInteger());
+    Chave = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(c.Campo("EMPRESA")->AsInteger()) +
+            QStringLiteral(" and REVENDA = ") + rtl::IntToStr(c.Campo("REVENDA")->AsInteger()) +
+            QStringLiteral(" and PROPOSTA = ") + rtl::IntToStr(c.Campo("PROPOSTA")->AsInteger()) +
+            QStringLiteral(" and NEGOCIACAO = ") + rtl::IntToStr(c.Campo("NEGOCIACAO")->AsInteger()) +
+            QStringLiteral(" and NUMERO_PAGAMENTO = ") + rtl::IntToStr(c.Campo("NUMERO_PAGAMENTO")->AsInteger());
     DescontoAgregado = c.Texto("DESCONTO_AGREGADO") == QLatin1String("S");
     return true;
 }

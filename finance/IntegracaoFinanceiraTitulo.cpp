@@ -12,8 +12,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // Digits only (a title number written unquoted).
 bool SoDigitos(const QString &Texto)
 {
@@ -39,8 +37,8 @@ void TdmIntegracaoFinanceiraServer::GravaPortaria(int Empresa, int Revenda, int 
         {
             TConsultaAberta d(sdsAuxiliar,
                               QStringLiteral("select IDENTIFICACAO from GER_DEPARTAMENTO where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and DEPARTAMENTO = ") + N(Departamento));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and DEPARTAMENTO = ") + rtl::IntToStr(Departamento));
             const QString identificacao = d.Vazia() ? QString() : d.Texto("IDENTIFICACAO");
             if (identificacao != QLatin1String("O") && identificacao != QLatin1String("V"))
                 return;
@@ -50,8 +48,8 @@ void TdmIntegracaoFinanceiraServer::GravaPortaria(int Empresa, int Revenda, int 
             TConsultaAberta c(sdsAuxiliar,
                               QStringLiteral("select max(CONTADOR) as CONTADOR from GER_PORTARIA"
                                              " where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and OPERACAO = ") + N(Operacao));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(Operacao));
             contador = c.Campo("CONTADOR")->AsInteger() + 1;
         }
         TInsercaoTitulo ins(QStringLiteral("GER_PORTARIA"), QString());
@@ -97,7 +95,7 @@ int BuscaClienteFinanciado(TSQLDataSet *sds, TClientDataSet *Condicoes, int Empr
         TConsultaAberta p(sds, QStringLiteral("select ") + faturamento +
                                    QStringLiteral(" as FATURAMENTO, CONDICAO_FINANCIAMENTO"
                                                   " from VEI_PARAMETRO where EMPRESA = ") +
-                                   N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                                   rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
         if (!p.Vazia()) {
             chave = p.Texto("FATURAMENTO");
             temCondicao = !p.Campo("CONDICAO_FINANCIAMENTO")->IsNull();
@@ -115,8 +113,8 @@ int BuscaClienteFinanciado(TSQLDataSet *sds, TClientDataSet *Condicoes, int Empr
         " and VN.PROPOSTA = VP.PROPOSTA and VN.NEGOCIACAO = VP.NEGOCIACAO_FINAL"
         " join VEI_PARAMETRO VPA on VPA.EMPRESA = VN.EMPRESA and VPA.REVENDA = VN.REVENDA"
         " where VP.EMPRESA = ") +
-                  N(Empresa) + QStringLiteral(" and VP.REVENDA = ") + N(Revenda) +
-                  QStringLiteral(" and VP.CONTATO = ") + N(Contato);
+                  rtl::IntToStr(Empresa) + QStringLiteral(" and VP.REVENDA = ") + rtl::IntToStr(Revenda) +
+                  QStringLiteral(" and VP.CONTATO = ") + rtl::IntToStr(Contato);
     if (chave == QLatin1String("C"))
         sql += QStringLiteral(" and VP.") + faturamento + QStringLiteral(" = 'C'");
     TConsultaAberta c(sds, sql);
@@ -132,13 +130,13 @@ int BuscaClienteFinanciado(TSQLDataSet *sds, TClientDataSet *Condicoes, int Empr
 
 } // namespace
 
-int TdmIntegracaoFinanceiraServer::BuscaClienteLeasing(int Empresa, int Revenda, int Contato)
+int TdmIntegracaoFinanceiraServer::BuscaClienteLeasing(int Empresa, int Revenda, int Contato) const
 {
     return BuscaClienteFinanciado(sdsAuxiliar, cdsCondicoesNota, Empresa, Revenda, Contato,
                                   QStringLiteral("LEASING"));
 }
 
-int TdmIntegracaoFinanceiraServer::BuscaClienteCDC(int Empresa, int Revenda, int Contato)
+int TdmIntegracaoFinanceiraServer::BuscaClienteCDC(int Empresa, int Revenda, int Contato) const
 {
     return BuscaClienteFinanciado(sdsAuxiliar, cdsCondicoesNota, Empresa, Revenda, Contato,
                                   QStringLiteral("CDC"));
@@ -159,6 +157,30 @@ void TdmIntegracaoFinanceiraServer::RateiaPCCTitulo(double TotalNota, double Val
     TituloCOFINS = rtl::SimpleRoundTo(static_cast<double>(ValorCOFINS * fator), -2);
 }
 
+bool TdmIntegracaoFinanceiraServer::IncidePCC() const
+{
+    return incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
+           || incide_csll == QLatin1String("S");
+}
+
+double TdmIntegracaoFinanceiraServer::BasePCCNotaFiscal() const
+{
+    if (!IncidePCC())
+        return 0;
+    const double pis = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_PIS_SUBTRIBUTA"))->AsFloat();
+    if (pis > 0)
+        return pis;
+    const double cofins = cdsInformacaoNota->FieldByName(QStringLiteral("VAL_BASE_COFINS_SUBTRIBUTA"))->AsFloat();
+    return cofins > 0 ? cofins : 0;
+}
+
+double TdmIntegracaoFinanceiraServer::BasePCCTitulo(double Valor, double TotalNota, double BaseNota)
+{
+    if (BaseNota <= 0 || TotalNota == 0)
+        return 0;
+    return rtl::SimpleRoundTo(Valor / TotalNota * BaseNota, -2);
+}
+
 void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda, int Contato,
                                                         int Cliente, const QString &TitulosSomados)
 {
@@ -175,9 +197,9 @@ void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda
         const int fim = parte.indexOf(QLatin1Char(';'), traco + 1);
         const QString duplicata = parte.mid(traco + 1, fim < 0 ? -1 : fim - traco - 1).trimmed();
         const QString comando =
-            QStringLiteral("update FIN_TITULO set CONTATO_SERVIU_BASE_PCC = ") + N(Contato) +
-            QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") +
-            N(Revenda) + QStringLiteral(" and CLIENTE = ") + N(Cliente) +
+            QStringLiteral("update FIN_TITULO set CONTATO_SERVIU_BASE_PCC = ") + rtl::IntToStr(Contato) +
+            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") +
+            rtl::IntToStr(Revenda) + QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(Cliente) +
             QStringLiteral(" and TITULO = ") + titulo + QStringLiteral(" and DUPLICATA = ") +
             rtl::QuotedStr(duplicata) + QStringLiteral(" and TIPO = 'CR'");
         // Its own guard: a title that cannot be marked does not fail the run.
@@ -197,15 +219,15 @@ void TdmIntegracaoFinanceiraServer::MarcaContatoBasePCC(int Empresa, int Revenda
 
 bool TdmIntegracaoFinanceiraServer::ParcelaOcupada(int Empresa, int Revenda, double Titulo,
                                                    const QString &Duplicata, const QString &Tipo,
-                                                   int Cliente)
+                                                   int Cliente) const
 {
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                           QStringLiteral(" and TITULO = ") + QString::number(Titulo, 'f', 0) +
                           QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
                           QStringLiteral(" and TIPO = ") + rtl::QuotedStr(Tipo) +
-                          QStringLiteral(" and CLIENTE = ") + N(Cliente));
+                          QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(Cliente));
     return c.Valor("QTDE") > 0;
 }
 
@@ -222,11 +244,11 @@ bool TdmIntegracaoFinanceiraServer::ProcuraParcelaLivre(int &Parcela, int Empres
     const QString titulo = QString::number(Titulo, 'f', 0);
     RegistraLogIntegracao(QStringLiteral("ProcuraParcelaLivre: "),
                           QStringLiteral("nenhuma parcela livre para o título ") + titulo +
-                              QLatin1Char(' ') + Tipo + QStringLiteral(" do cliente ") + N(Cliente));
+                              QLatin1Char(' ') + Tipo + QStringLiteral(" do cliente ") + rtl::IntToStr(Cliente));
     MarcaErro();
     EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#") + Origem + QStringLiteral(": o título ") +
                                     titulo + QStringLiteral(" não tem parcela livre até a ") +
-                                    N(kLimiteParcelas) +
+                                    rtl::IntToStr(kLimiteParcelas) +
                                     QStringLiteral(", o limite de parcelas de um título. Título não gerado."));
     return false;
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 double Cents(double Valor) { return rtl::SimpleRoundTo(Valor, -2); }
 
 // A calendar that marks a whole year as closed is a calendar to fix, not a
@@ -88,22 +86,11 @@ void TdmIntegracaoFinanceiraServer::GravaTituloPagar(int Empresa, int Revenda, i
         if (!VencimentoTituloPagar(t, Empresa, Revenda, BancoDados))
             return;
 
-        Base_PCC_NF = 0;
+        Base_PCC_NF = BasePCCNotaFiscal();
         Base_PCC_Titulo = 0;
-        if (incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-            || incide_csll == QLatin1String("S")) {
-            if (t.N("VAL_BASE_PIS_SUBTRIBUTA")->AsFloat() > 0)
-                Base_PCC_NF = t.N("VAL_BASE_PIS_SUBTRIBUTA")->AsFloat();
-            else if (t.N("VAL_BASE_COFINS_SUBTRIBUTA")->AsFloat() > 0)
-                Base_PCC_NF = t.N("VAL_BASE_COFINS_SUBTRIBUTA")->AsFloat();
-        }
         HistoricoTituloPagar(t, Empresa, Revenda, FatOperacao);
         ValorTituloPagar(t, Valor);
-        if (Base_PCC_NF > 0) {
-            // An invoice total of 0 shares no base.
-            const double total = t.N("TOT_NOTA_FISCAL")->AsFloat();
-            Base_PCC_Titulo = total == 0 ? 0 : Cents((t.Valor - t.ParcelaPcc) / total * Base_PCC_NF);
-        }
+        Base_PCC_Titulo = BasePCCTitulo(t.Valor - t.ParcelaPcc, t.N("TOT_NOTA_FISCAL")->AsFloat(), Base_PCC_NF);
 
         QString comando = InsercaoTituloPagar(t, Empresa, Revenda, FatOperacao, BancoDados);
         if (!Contabiliza)
@@ -196,7 +183,7 @@ void TdmIntegracaoFinanceiraServer::ParametrosTituloPagar(TTituloPagar &t, int E
                       QStringLiteral("select NAOGERAR_TITPAGAR_MENOR_DTPROC, TITPAGAR_CONSIDERA_CALENDARIO,"
                                      " LEVAR_DES_NF_DESPESA_TITULO, DUPLICATA_PREVISAO"
                                      " from FIN_PARAMETRO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     if (p.Vazia())
         return;
     t.NaoGerarMenorDtProc = p.Texto("NAOGERAR_TITPAGAR_MENOR_DTPROC");
@@ -221,7 +208,7 @@ void TdmIntegracaoFinanceiraServer::PrevisaoTituloPagar(TTituloPagar &t, int Emp
                                                              : faturamento->AsString();
             QString tituloPrevisao, gerar;
             BuscaTituloPrevisao(fornecedor, tituloPrevisao);
-            BuscaGerarPrevisaoPagar(Empresa, Revenda, gerar, N(*t.Origem));
+            BuscaGerarPrevisaoPagar(Empresa, Revenda, gerar, rtl::IntToStr(*t.Origem));
             const bool pedida = tituloPrevisao == QLatin1String("S") || previsaoNota == QLatin1String("S");
             if (!(pedida && gerar == QLatin1String("S")))
                 t.Previsao = QStringLiteral("N");
@@ -270,7 +257,7 @@ bool TdmIntegracaoFinanceiraServer::VencimentoTituloPagar(TTituloPagar &t, int E
     }
     RegistraLogIntegracao(QStringLiteral("GravaTituloPagar: "),
                           QStringLiteral("nenhum dia útil no calendário em ") +
-                              N(kDiasBuscaDiaUtil) + QStringLiteral(" dias para o título ") +
+                              rtl::IntToStr(kDiasBuscaDiaUtil) + QStringLiteral(" dias para o título ") +
                               t.NumeroNota());
     MarcaErro();
     return false;
@@ -288,7 +275,7 @@ void TdmIntegracaoFinanceiraServer::HistoricoTituloPagar(TTituloPagar &t, int Em
             historico += QString::number(t.N("NUMERO_NOTA_FISCAL")->AsFloat(), 'f', 0) + QLatin1Char(' ');
         t.Nota->SetRecNo(atual);
     }
-    historico += QStringLiteral("OPERACAO: ") + N(FatOperacao);
+    historico += QStringLiteral("OPERACAO: ") + rtl::IntToStr(FatOperacao);
     if (MontaTextoVeiculo(Empresa, Revenda, FatOperacao))
         historico += sPvVeiculo;
     historico += QLatin1Char(' ');

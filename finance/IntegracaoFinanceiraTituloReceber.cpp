@@ -20,8 +20,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 double Cents(double Valor) { return rtl::SimpleRoundTo(Valor, -2); }
 
 // "= value", or "is null" for a missing one: the reference row of an invoice
@@ -31,7 +29,7 @@ QString IgualA(TField *Campo, bool Texto)
     if (Campo->IsNull() || (Texto && Campo->AsString().trimmed().isEmpty()))
         return QStringLiteral(" is null");
     return QStringLiteral(" = ") + (Texto ? rtl::QuotedStr(Campo->AsString().trimmed())
-                                          : N(Campo->AsInteger()));
+                                          : rtl::IntToStr(Campo->AsInteger()));
 }
 
 // A day of the date's month; a day the month lacks (31 in April) is its last.
@@ -109,12 +107,9 @@ void TdmIntegracaoFinanceiraServer::GravaTituloReceber(int Empresa, int Revenda,
             return;
         VeiculoTituloReceber(t, Empresa, Revenda, FatOperacao);
 
-        Base_PCC_NF = 0;
+        // The receivable's base is the invoice's own PCC base.
+        Base_PCC_NF = IncidePCC() && t.N("VAL_BASE_PCC")->AsFloat() > 0 ? t.N("VAL_BASE_PCC")->AsFloat() : 0;
         Base_PCC_Titulo = 0;
-        if ((incide_pis_st == QLatin1String("S") || incide_cofins_st == QLatin1String("S")
-             || incide_csll == QLatin1String("S"))
-            && t.N("VAL_BASE_PCC")->AsFloat() > 0)
-            Base_PCC_NF = t.N("VAL_BASE_PCC")->AsFloat();
 
         t.Vencimento = VencimentoTituloReceber(t, BancoDados);
         ValorTituloReceber(t, Valor);
@@ -130,9 +125,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloReceber(int Empresa, int Revenda,
         ReferenciaRegimeCaixa(t, Empresa, Revenda);
         TributosTituloReceber(t);
 
-        const double total = t.N("TOT_NOTA_FISCAL")->AsFloat();
-        if (Base_PCC_NF > 0)
-            Base_PCC_Titulo = total == 0 ? 0 : Cents(t.Valor / total * Base_PCC_NF);
+        Base_PCC_Titulo = BasePCCTitulo(t.Valor, t.N("TOT_NOTA_FISCAL")->AsFloat(), Base_PCC_NF);
         t.BasePcc = Base_PCC_Titulo;
         VerificaOrigem(Empresa, Revenda, t.Origem,
                        t.C("ORIGEM")->IsNull() ? QString() : t.C("ORIGEM")->AsString());
@@ -161,7 +154,7 @@ void TdmIntegracaoFinanceiraServer::ConfiguracaoTituloReceber(TTituloReceber &t,
     {
         TConsultaAberta r(sdsAuxiliar,
                           QStringLiteral("select PCC_REGIME_CAIXA from GER_REVENDA where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
         t.RegimeCaixa = !r.Vazia() && r.Texto("PCC_REGIME_CAIXA") == QLatin1String("S");
     }
     bPvPCCRegimeCaixa = t.RegimeCaixa;
@@ -174,8 +167,8 @@ void TdmIntegracaoFinanceiraServer::ConfiguracaoTituloReceber(TTituloReceber &t,
                        " join PEC_PARAMETRO PP on PP.EMPRESA = PPE.EMPRESA and PP.REVENDA = PPE.REVENDA"
                        " join PEC_PAGTO_KOVRAIO PPK on PPK.CONDICAO_KOVRAIO = 'GIFT_PAYMENT'"
                        " where PPE.EMPRESA = ") +
-            N(Empresa) + QStringLiteral(" and PPE.REVENDA = ") + N(Revenda) +
-            QStringLiteral(" and PPE.CONTATO = ") + N(t.N("CONTATO")->AsInteger()));
+            rtl::IntToStr(Empresa) + QStringLiteral(" and PPE.REVENDA = ") + rtl::IntToStr(Revenda) +
+            QStringLiteral(" and PPE.CONTATO = ") + rtl::IntToStr(t.N("CONTATO")->AsInteger()));
     if (!e.Vazia()) {
         t.Canal = e.Texto("CANAL");
         t.ClienteKovraio = e.Campo("CLIENTE_PGTO_KOVRAIO")->AsInteger();
@@ -194,17 +187,8 @@ bool TdmIntegracaoFinanceiraServer::NumeroTituloReceber(TTituloReceber &t, int E
     if (sPvFatura.isEmpty()) {
         if (!dmGeralServer)
             throw EDatabaseError(QStringLiteral("Numeração indisponível: módulo geral do servidor não criado."));
-        const int numero = dmGeralServer->BuscaProximoNumeroTran(
-            sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda, QStringLiteral("FIN_TITULO"),
-            QStringLiteral("FATURA"), 1);
-        if (numero <= 0) {
-            RegistraLogIntegracao(QStringLiteral("GravaTituloReceber: "),
-                                  QStringLiteral("número de fatura não obtido (") + N(numero) +
-                                      QLatin1Char(')'));
-            MarcaErro();
+        if (!SorteiaNumeroFatura(Empresa, Revenda, QStringLiteral("GravaTituloReceber: ")))
             return false;
-        }
-        sPvFatura = N(numero);
     }
     t.Titulo = sPvFatura.toDouble();
     return true;
@@ -228,6 +212,22 @@ void TdmIntegracaoFinanceiraServer::ClienteTituloReceber(TTituloReceber &t, int 
 
 // Step 2: the installment number is raised past the receivables of this
 // title and client that already hold it; the raised number stays.
+bool TdmIntegracaoFinanceiraServer::SorteiaNumeroFatura(int Empresa, int Revenda, const QString &Rotina)
+{
+    const int numero = dmGeralServer ? dmGeralServer->BuscaProximoNumeroTran(
+                                           sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda,
+                                           QStringLiteral("FIN_TITULO"), QStringLiteral("FATURA"), 1)
+                                     : 0;
+    if (numero <= 0) {
+        RegistraLogIntegracao(Rotina, QStringLiteral("número de fatura não obtido (") + rtl::IntToStr(numero) +
+                                          QLatin1Char(')'));
+        MarcaErro();
+        return false;
+    }
+    sPvFatura = rtl::IntToStr(numero);
+    return true;
+}
+
 bool TdmIntegracaoFinanceiraServer::ParcelaLivre(TTituloReceber &t, int Empresa, int Revenda)
 {
     return ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo, QStringLiteral("CR"),
@@ -251,8 +251,8 @@ void TdmIntegracaoFinanceiraServer::VeiculoTituloReceber(TTituloReceber &t, int 
                                          " join VEI_VEICULO VV on VV.EMPRESA = MV.EMPRESA"
                                          " and VV.VEICULO = MV.VEICULO"
                                          " where MC.EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and MC.REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and MC.FATOPERACAO = ") + N(FatOperacao));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and MC.REVENDA = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and MC.FATOPERACAO = ") + rtl::IntToStr(FatOperacao));
         if (!v.Vazia()) {
             t.Veiculo = true;
             t.Categoria = v.Campo("CATEGORIA_VEICULO")->AsInteger();
@@ -260,8 +260,8 @@ void TdmIntegracaoFinanceiraServer::VeiculoTituloReceber(TTituloReceber &t, int 
     }
     TConsultaAberta o(sdsAuxiliar,
                       QStringLiteral("select RG_GARANTIA from OFI_ORDEM_SERVICO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and CONTATO = ") + N(t.N("CONTATO")->AsInteger()) +
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and CONTATO = ") + rtl::IntToStr(t.N("CONTATO")->AsInteger()) +
                           QStringLiteral(" order by NRO_OS"));
     if (!o.Vazia() && !o.Campo("RG_GARANTIA")->IsNull())
         t.RGGarantia = o.Campo("RG_GARANTIA")->AsString();
@@ -346,12 +346,12 @@ void TdmIntegracaoFinanceiraServer::ReferenciaRegimeCaixa(TTituloReceber &t, int
         QStringLiteral("select VAL_BASE_PISCOFINS_ST, VAL_PIS_ST, VAL_COFINS_ST, VAL_BASE_CSLL,"
                        " VAL_PECAS, VAL_SERVICOS, VAL_CSLL, TITULOS_SOMADOS"
                        " from FIN_REF_REGIME_CAIXA where EMPRESA = ") +
-        N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-        QStringLiteral(" and CONTATO = ") + N(contato) + QStringLiteral(" and CLIENTE = ") +
-        N(t.N("CLIENTE")->AsInteger()) + QStringLiteral(" and NRO_OS") + IgualA(t.N("NRO_OS"), false) +
+        rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+        QStringLiteral(" and CONTATO = ") + rtl::IntToStr(contato) + QStringLiteral(" and CLIENTE = ") +
+        rtl::IntToStr(t.N("CLIENTE")->AsInteger()) + QStringLiteral(" and NRO_OS") + IgualA(t.N("NRO_OS"), false) +
         QStringLiteral(" and TIPO") + IgualA(t.N("TIPO_OS"), true) +
-        QStringLiteral(" and COND_PAGTO = ") + N(t.C("CONDICAO")->AsInteger()) +
-        QStringLiteral(" and PARCELA = ") + N(ParcelasProcessadas);
+        QStringLiteral(" and COND_PAGTO = ") + rtl::IntToStr(t.C("CONDICAO")->AsInteger()) +
+        QStringLiteral(" and PARCELA = ") + rtl::IntToStr(ParcelasProcessadas);
     QString titulosSomados;
     {
         TConsultaAberta r(sdsAuxiliar, sql);

@@ -24,8 +24,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // Sums of money compared within a tenth of a cent.
 bool MesmoValor(double a, double b) { return std::fabs(a - b) < 0.001; }
 
@@ -256,8 +254,8 @@ void TdmIntegracaoFinanceiraServer::AbreTributo(const TFamiliaTributo &Familia, 
                "  left join GER_ESTADO EST_REV on EST_REV.UF = REV.UF\n"
                "  left join GER_ESTADO EST_CLI on EST_CLI.UF = CAPA.UF_CLIENTE\n"
                " where CAPA.EMPRESA = ") +
-           N(Empresa) + QStringLiteral("\n   and CAPA.REVENDA = ") + N(Revenda) +
-           QStringLiteral("\n   and CAPA.FATOPERACAO = ") + N(FatOperacao) +
+           rtl::IntToStr(Empresa) + QStringLiteral("\n   and CAPA.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral("\n   and CAPA.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
            QStringLiteral("\n   and ") + Familia.Chave + QStringLiteral("\n   and (") + algumValor +
            QLatin1Char(')');
     if (!Familia.InterestadualSoSaida || TipoNota == QLatin1String("S"))
@@ -343,7 +341,7 @@ QString TdmIntegracaoFinanceiraServer::TipoNotaTributo(int Empresa, int Revenda,
     // A transfer is an exit when the family takes transfers.
     TConsultaAberta c(sdsAuxiliar, QStringLiteral("select coalesce(") + ChaveTransferencia +
                                        QStringLiteral(", 'N') as CHAVE from FIN_PARAMETRO where EMPRESA = ") +
-                                       N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                                       rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     return !c.Vazia() && c.Texto("CHAVE") == QLatin1String("S") ? QStringLiteral("S") : QString();
 }
 
@@ -565,7 +563,7 @@ TInsercaoTitulo TdmIntegracaoFinanceiraServer::InsercaoTituloTributo(
             historico = h;
     const QString textoHistorico = (TipoNota == QLatin1String("S") ? historico.Saida : historico.Outro) +
                                    QString::number(Titulo, 'f', 0) + QStringLiteral(" OPERACAO: ") +
-                                   N(FatOperacao);
+                                   rtl::IntToStr(FatOperacao);
 
     TInsercaoTitulo ins(QStringLiteral("FIN_TITULO"), BancoDados);
     const auto inteiro = [&ins](const QString &Coluna, std::optional<int> v) {
@@ -621,9 +619,9 @@ bool TdmIntegracaoFinanceiraServer::DuplicadoTributo(const TFamiliaTributo &Fami
     if (!dmConexao || !dmConexao->Servidor())
         throw rtl::Exception(QStringLiteral("GravaTituloTributo: sem conexão com o banco de dados"));
     const double soma = dmConexao->Servidor()->ExecutaSQLFloat(
-        QStringLiteral("select sum(VAL_TITULO) from FIN_TITULO where EMPRESA = ") + N(Empresa) +
-        QStringLiteral(" and REVENDA = ") + N(Revenda) + QStringLiteral(" and FATOPERACAO = ") +
-        N(FatOperacao) + QStringLiteral(" and STATUS <> 'CA' and HISTORICO like ") +
+        QStringLiteral("select sum(VAL_TITULO) from FIN_TITULO where EMPRESA = ") + rtl::IntToStr(Empresa) +
+        QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and FATOPERACAO = ") +
+        rtl::IntToStr(FatOperacao) + QStringLiteral(" and STATUS <> 'CA' and HISTORICO like ") +
         rtl::QuotedStr(Familia.PadraoDuplicado));
     if (soma < 0)  // the look-up failed (logged): nothing to compare
         return false;
@@ -651,11 +649,11 @@ QString TdmIntegracaoFinanceiraServer::DefineOrigemTributo(const TFamiliaTributo
                                                           TClientDataSet *Linha)
 {
     if (const auto propria = InteiroOpcional(Linha, Familia.ColunaOrigem))
-        return N(*propria);
+        return rtl::IntToStr(*propria);
     if (const auto parametro = InteiroOpcional(Linha, QStringLiteral("ORIGEM")))
-        return N(*parametro);
+        return rtl::IntToStr(*parametro);
     if (const auto nota = InteiroOpcional(cdsInformacaoNota, QStringLiteral("ORIGEM")))
-        return N(*nota);
+        return rtl::IntToStr(*nota);
     return QStringLiteral("null");
 }
 
@@ -670,7 +668,7 @@ bool TdmIntegracaoFinanceiraServer::DefinePrevisaoDuplicata(const TFamiliaTribut
     bool previsto = Origem == QLatin1String("null");
     if (!previsto) {
         QString tituloPrevisao, gerar;
-        BuscaTituloPrevisao(N(Fornecedor), tituloPrevisao);
+        BuscaTituloPrevisao(rtl::IntToStr(Fornecedor), tituloPrevisao);
         BuscaGerarPrevisaoPagar(Empresa, Revenda, gerar, Origem);
         previsto = tituloPrevisao == QLatin1String("S") && gerar == QLatin1String("S");
     }
@@ -684,7 +682,7 @@ bool TdmIntegracaoFinanceiraServer::DefinePrevisaoDuplicata(const TFamiliaTribut
     {
         TConsultaAberta p(sdsParametro,
                           QStringLiteral("select DUPLICATA_PREVISAO from FIN_PARAMETRO where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
         if (!p.Vazia() && !p.Texto("DUPLICATA_PREVISAO").isEmpty())
             duplicataPrevisao = p.Campo("DUPLICATA_PREVISAO")->AsString();
     }
@@ -702,7 +700,7 @@ bool TdmIntegracaoFinanceiraServer::DefinePrevisaoDuplicata(const TFamiliaTribut
         return true;
     TConsultaAberta existe(sdsAuxiliar,
                            QStringLiteral("select count(*) as QUANTIDADE from FIN_TITULO where EMPRESA = ") +
-                               N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                               rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                                QStringLiteral(" and TITULO = ") + QString::number(Titulo, 'f', 0) +
                                QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(duplicataPrevisao) +
                                QStringLiteral(" and TIPO = 'CP'"));
@@ -721,8 +719,8 @@ int TdmIntegracaoFinanceiraServer::BuscaBancoCondicaoTributo(TClientDataSet *Lin
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select coalesce(BANCO, 0) as BANCO from FAT_REF_CONDICAO_BANCO"
                                      " where EMPRESA = ") +
-                          N(empresa) + QStringLiteral(" and REVENDA = ") + N(revenda) +
-                          QStringLiteral(" and CONDICAO = ") + N(*condicao));
+                          rtl::IntToStr(empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(revenda) +
+                          QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(*condicao));
     return c.Vazia() ? 0 : c.Campo("BANCO")->AsInteger();
 }
 
@@ -732,9 +730,9 @@ void TdmIntegracaoFinanceiraServer::CarregaDiasCondicaoTributo(int Empresa, TCli
     sdsCondicaoDias->Close();
     sdsCondicaoDias->SetCommandText(
         QStringLiteral("select QUANTIDADE_DIAS, PERAMORTIZA from FAT_CONDICAO_DIAS where EMPRESA = ") +
-        N(Empresa) +
+        rtl::IntToStr(Empresa) +
         // No condition has no days.
-        (condicao ? QStringLiteral(" and CONDICAO = ") + N(*condicao) : QStringLiteral(" and 1 = 0")) +
+        (condicao ? QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(*condicao) : QStringLiteral(" and 1 = 0")) +
         QStringLiteral(" order by QUANTIDADE_DIAS"));
     CopiaParaClientDataSet(sdsCondicaoDias, cdsCondicaoDias);
 }

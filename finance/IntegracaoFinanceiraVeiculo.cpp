@@ -18,7 +18,6 @@
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
 QString Titulo(double Valor) { return QString::number(Valor, 'f', 0); }
 
 // A calendar that closes a whole year is a calendar to fix, not a reason to
@@ -46,9 +45,9 @@ QString JuncaoVeiculosNota(int Empresa, int Revenda, int FatOperacao, const char
                           " and VEI.VEICULO = FMV.VEICULO"
                           " join VEI_TIPO_COMERCIALIZACAO VTC on VTC.EMPRESA = VEI.EMPRESA"
                           " and VTC.TIPO_COMERCIALIZACAO = VEI.TIPO_COMERCIALIZACAO") +
-           QStringLiteral(" where FMC.EMPRESA = ") + N(Empresa) +
-           QStringLiteral(" and FMC.REVENDA = ") + N(Revenda) +
-           QStringLiteral(" and FMC.FATOPERACAO = ") + N(FatOperacao) +
+           QStringLiteral(" where FMC.EMPRESA = ") + rtl::IntToStr(Empresa) +
+           QStringLiteral(" and FMC.REVENDA = ") + rtl::IntToStr(Revenda) +
+           QStringLiteral(" and FMC.FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
            QStringLiteral(" and TT.TIPO = '") + QLatin1String(TipoNota) +
            QStringLiteral("' and VEI.NOVO_USADO = 'N'");
 }
@@ -109,7 +108,7 @@ TdmIntegracaoFinanceiraServer::RegraParametroVencimento(int Empresa, int Revenda
                       QStringLiteral("select DIAS_VENCIMENTO_VEICULO, TIPO_DIAS_VENCIMENTO,"
                                      " POLITICA_COMERCIALIZACAO, DIAS_CARENCIA"
                                      " from FIN_PARAMETRO where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
     if (c.Vazia()
         || (c.Campo("DIAS_VENCIMENTO_VEICULO")->IsNull()
             && c.Campo("POLITICA_COMERCIALIZACAO")->IsNull()))
@@ -211,8 +210,8 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int Empresa, int R
             TConsultaAberta b(sdsAuxiliar,
                               QStringLiteral("select DIAS_VENCTO_APOS_VENDA from FIN_BANCO"
                                              " where EMPRESA = ") +
-                                  N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                                  QStringLiteral(" and BANCO = ") + N(*t.Banco));
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                                  QStringLiteral(" and BANCO = ") + rtl::IntToStr(*t.Banco));
             if (!b.Vazia() && !b.Campo("DIAS_VENCTO_APOS_VENDA")->IsNull())
                 regra.Dias = b.Campo("DIAS_VENCTO_APOS_VENDA")->AsInteger();
         }
@@ -242,9 +241,9 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int Empresa, int R
                     QStringLiteral("AtualizaVencimentoVeiculo"),
                     QStringLiteral("update FIN_TITULO set DTA_VENCIMENTO = ") +
                         DataPSql(BancoDados, *vencimento) +
-                        QStringLiteral(" where EMPRESA = ") + N(Empresa) +
-                        QStringLiteral(" and REVENDA = ") + N(t.Revenda) +
-                        QStringLiteral(" and CLIENTE = ") + N(t.Cliente) +
+                        QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                        QStringLiteral(" and REVENDA = ") + rtl::IntToStr(t.Revenda) +
+                        QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(t.Cliente) +
                         QStringLiteral(" and TITULO = ") + Titulo(t.Titulo) +
                         QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(t.Duplicata) +
                         QStringLiteral(" and TIPO in ('CP', 'AD')"));
@@ -266,7 +265,7 @@ std::optional<rtl::TDateTime> TdmIntegracaoFinanceiraServer::SomaDiasUteis(
             if (++passos > kDiasBuscaDiaUtil) {
                 RegistraLogIntegracao(QStringLiteral("Vencimento do veículo: "),
                                       QStringLiteral("nenhum dia útil no calendário em ") +
-                                          N(kDiasBuscaDiaUtil) + QStringLiteral(" dias."));
+                                          rtl::IntToStr(kDiasBuscaDiaUtil) + QStringLiteral(" dias."));
                 return std::nullopt;
             }
             vencimento += 1;
@@ -286,7 +285,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int 
         TConsultaAberta p(sdsAuxiliar,
                           QStringLiteral("select DIAS_VENCTO_VEICULO_GARANTIA from FIN_PARAMETRO"
                                          " where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
         if (p.Vazia() || p.Campo("DIAS_VENCTO_VEICULO_GARANTIA")->IsNull())
             return;
         dias = p.Campo("DIAS_VENCTO_VEICULO_GARANTIA")->AsInteger();
@@ -306,8 +305,8 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int 
                                          " and FTI.REVENDA = VGB.REVENDA and FTI.OPERACAO = VGB.OPERACAO"
                                          " and FTI.TIPO = 'CP' and FTI.STATUS = 'EM'"
                                          " where VPR.EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and VPR.REVENDA = ") + N(Revenda) +
-                              QStringLiteral(" and VPR.CONTATO = ") + N(Contato));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and VPR.REVENDA = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and VPR.CONTATO = ") + rtl::IntToStr(Contato));
         if (c.Vazia())
             return;
         titulo = c.Valor("TITULO");
@@ -323,8 +322,8 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int 
     ExecutaSemFalha(QStringLiteral("AtualizaVencimentoGarantia"),
                     QStringLiteral("update FIN_TITULO set DTA_VENCIMENTO = ") +
                         DataPSql(BancoDados, *vencimento) + QStringLiteral(" where EMPRESA = ") +
-                        N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                        QStringLiteral(" and CLIENTE = ") + N(cliente) +
+                        rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                        QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) +
                         QStringLiteral(" and TITULO = ") + Titulo(titulo) +
                         QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(duplicata) +
                         QStringLiteral(" and TIPO = 'CP'"));
@@ -352,7 +351,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int Empresa, int Revend
         TConsultaAberta p(sdsAuxiliar,
                           QStringLiteral("select INDICE, TIPO_INDICE from FIN_PARAMETRO"
                                          " where EMPRESA = ") +
-                              N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda));
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda));
         if (!p.Vazia())
             aplica(p);
     }
@@ -377,7 +376,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int Empresa, int Revend
     }
     QStringList atribuicoes;
     if (indice != -1)
-        atribuicoes << QStringLiteral("INDICE = ") + N(indice);
+        atribuicoes << QStringLiteral("INDICE = ") + rtl::IntToStr(indice);
     if (!tipoIndice.isEmpty())
         atribuicoes << QStringLiteral("TIPO_INDICE = ") + rtl::QuotedStr(tipoIndice);
     // An index of nothing sets nothing: no statement.
@@ -385,9 +384,9 @@ void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int Empresa, int Revend
         return;
     ExecutaSemFalha(QStringLiteral("AtualizaIndiceCompra"),
                     QStringLiteral("update FIN_TITULO set ") + atribuicoes.join(QStringLiteral(", ")) +
-                        QStringLiteral(" where EMPRESA = ") + N(Empresa) +
-                        QStringLiteral(" and REVENDA = ") + N(revendaTitulo) +
-                        QStringLiteral(" and CLIENTE = ") + N(cliente) +
+                        QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                        QStringLiteral(" and REVENDA = ") + rtl::IntToStr(revendaTitulo) +
+                        QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) +
                         QStringLiteral(" and TITULO = ") + Titulo(titulo) +
                         QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(duplicata) +
                         QStringLiteral(" and TIPO = 'CP'"));
@@ -401,8 +400,8 @@ bool TdmIntegracaoFinanceiraServer::MontaTextoSinistro(int Empresa, int Revenda,
     TConsultaAberta c(sdsAuxiliar,
                       QStringLiteral("select SINISTRO, PLACA_SINISTRO from FAT_MOVIMENTO_CAPA"
                                      " where EMPRESA = ") +
-                          N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                          QStringLiteral(" and FATOPERACAO = ") + N(FatOperacao));
+                          rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                          QStringLiteral(" and FATOPERACAO = ") + rtl::IntToStr(FatOperacao));
     if (c.Vazia())
         return false;
     const QString sinistro = c.Texto("SINISTRO");

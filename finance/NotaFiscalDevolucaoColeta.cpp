@@ -9,6 +9,7 @@
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 
 namespace devolucao {
@@ -201,8 +202,6 @@ std::vector<TTituloOrigem> DecideAdiantamentosTroco(const std::vector<TLinhaOrig
 
 namespace {
 
-QString N(int Valor) { return QString::number(Valor); }
-
 // The sum of a column of the title FT's rows in Tabela, 0 when there are
 // none.
 QString SomaDoTitulo(const char *Tabela, const char *Coluna)
@@ -218,8 +217,8 @@ QString SomaDoTitulo(const char *Tabela, const char *Coluna)
 // invoice of billing operation FatOperacaoOriginal.
 QString NotaOriginal(int Empresa, int Revenda, int FatOperacaoOriginal)
 {
-    return QStringLiteral("FMC.EMPRESA = ") + N(Empresa) + QStringLiteral(" and FMC.REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and FMC.FATOPERACAO = ") + N(FatOperacaoOriginal) +
+    return QStringLiteral("FMC.EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and FMC.REVENDA = ") +
+           rtl::IntToStr(Revenda) + QStringLiteral(" and FMC.FATOPERACAO = ") + rtl::IntToStr(FatOperacaoOriginal) +
            QStringLiteral(" and FMC.STATUS = 'F'");
 }
 
@@ -347,8 +346,8 @@ void TNotaFiscalDevolucao::BuscaTitulosFormulaCusteio(int FatOperacaoOriginal,
         QStringLiteral(" as VALOR_DEVOLVER, FT.VAL_TITULO as VALOR_TITULO, FT.STATUS, FT.CAIXA,"
                        " FT.BANCO, FT.ORIGEM, FT.TIPO_COBRANCA, FT.OPERACAO"
                        " from FIN_TITULO FT where FT.EMPRESA = ") +
-        N(EmpresaSessao()) + QStringLiteral(" and FT.REVENDA = ") + N(RevendaSessao()) +
-        QStringLiteral(" and FT.FATOPERACAO = ") + N(FatOperacaoOriginal) +
+        rtl::IntToStr(EmpresaSessao()) + QStringLiteral(" and FT.REVENDA = ") + rtl::IntToStr(RevendaSessao()) +
+        QStringLiteral(" and FT.FATOPERACAO = ") + rtl::IntToStr(FatOperacaoOriginal) +
         QStringLiteral(" and FT.STATUS <> 'CA' and FT.ORIGEM_FORMULA_CUSTEIO is not null");
     for (const devolucao::TColetaFormula &c :
          devolucao::DecideFormulaCusteio(LeTitulos(comando))) {

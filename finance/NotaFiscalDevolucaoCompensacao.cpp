@@ -7,6 +7,8 @@
 // collection.
 #include "finance/NotaFiscalDevolucaoColeta.h"
 
+#include "finance/ChaveTitulo.h"
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
@@ -101,6 +103,176 @@ void DivideComFundo(double Base, double &ValorAdTroco, TTituloOrigem &t)
     ValorAdTroco -= t.ValorPagamento;
 }
 
+// One condition's offsetting, one member per step in the order they run:
+// the aggregated-discount titles, then each other title (skipped when
+// settled, else returned whole, the rest of a title met before, or a part
+// of it), and for a condition of amount zero every open title whole.
+class TCompensacao
+{
+public:
+    TCompensacao(const TParametrosCompensacao &Parametros, const TCondicaoDevolucao &Condicao,
+                 double &ValorAdTroco, TListaTitulosPagoOuDevolvido &Anteriores,
+                 const TEstornaPagamentos &EstornaPagamentos, const TSaldoTitulo &SaldoTitulo)
+        : FParametros(Parametros), FCondicao(Condicao), FValorAdTroco(ValorAdTroco), FAnteriores(Anteriores),
+          FEstornaPagamentos(EstornaPagamentos), FSaldoTitulo(SaldoTitulo), FRestante(Condicao.Valor)
+    {
+    }
+
+    TColetaCompensacao Decide(const std::vector<TLinhaOrigem> &Linhas)
+    {
+        EstornaAgregados(Linhas);
+        for (const TLinhaOrigem &l : Linhas)
+            if (!Agregado(l) && !(FUltimo && MesmaChave(l, *FUltimo)))
+                CompensaTitulo(l);
+        FColeta.Diferenca = FRestante.Diferenca();
+        return FColeta;
+    }
+
+private:
+    bool Agregado(const TLinhaOrigem &l) const
+    {
+        const QString condicao = QString::number(l.Condicao);
+        return condicao == FParametros.DescAgregadoNovos.trimmed()
+               || condicao == FParametros.DescAgregadoUsados.trimmed();
+    }
+
+    // Aggregated-discount titles: their payments reversed, the condition's
+    // amount returned.
+    void EstornaAgregados(const std::vector<TLinhaOrigem> &Linhas)
+    {
+        for (const TLinhaOrigem &l : Linhas) {
+            if (!Agregado(l))
+                continue;
+            FRestante.Desconta(FEstornaPagamentos(l));
+            TTituloOrigem t = RegistroDaLinha(l, FCondicao);
+            t.Status = QStringLiteral("EM");
+            t.StatusDevolucao = QStringLiteral("DE");
+            t.ValorDevolucao = l.ValorCondicao;
+            t.ValorPagamento = 0;
+            FColeta.Titulos.push_back(t);
+            FUltimo = &l;
+        }
+    }
+
+    // One of the other titles.
+    void CompensaTitulo(const TLinhaOrigem &l)
+    {
+        // What earlier conditions of the run gave the title.
+        const TTituloPagoOuDevolvido *anterior = Entrada(FAnteriores, l);
+        bool casado = false;
+        double descoberto = 0;
+        if (anterior) {
+            descoberto = l.ValorDevolver - (anterior->ValorPago + anterior->ValorDevolvido);
+            // Settled (or, by the zero-amount step, more than settled).
+            if (Igual(descoberto, 0) || descoberto < 0)
+                return;
+            casado = true;
+        }
+
+        // Every row from an empty record: nothing of the title before it.
+        TTituloOrigem t = RegistroDaLinha(l, FCondicao);
+        t.Status = l.Status;
+        FUltimo = &l;
+
+        const bool pula = FRestante.Esgotado() || !Maior(l.ValorDevolver, 0)
+                          || (FParametros.TipoDevolucaoAutomatica == 2 && FParametros.DevolucaoAutomaticaAbertos
+                              && l.Tipo == QLatin1String("CR"));
+        if (!pula) {
+            if (!Menor(FRestante.Valor(), l.ValorDevolver))
+                DevolveTituloInteiro(l, t, casado, descoberto);
+            else if (casado)
+                DevolveRestoCasado(l, t, descoberto);
+            else
+                DevolveParte(l, t);
+            t.HistoricoDevolucao = HistoricoDevolucaoAutomatica();
+            FRestante.Reduz(t.ValorDevolucao);
+        } else {
+            t.ValorDevolucao = 0;
+            t.ValorPagamento = 0;
+        }
+        if (FCondicao.Valor == 0 && FParametros.TipoDevolucaoAutomatica == 1)
+            DevolveCondicaoZero(l, t);
+        FColeta.Titulos.push_back(t);
+    }
+
+    // The whole title (what is left of it).
+    void DevolveTituloInteiro(const TLinhaOrigem &l, TTituloOrigem &t, bool Casado, double Descoberto)
+    {
+        DivideComFundo(Casado ? Descoberto : l.ValorDevolver, FValorAdTroco, t);
+        if (Casado) {
+            const TTituloPagoOuDevolvido &e = Atribui(FAnteriores, l, t.ValorDevolucao, t.ValorPagamento);
+            t.StatusDevolucao = Igual(e.ValorDevolvido + e.ValorPago, l.ValorDevolver) ? QStringLiteral("DE")
+                                                                                      : QStringLiteral("PP");
+            return;
+        }
+        Atribui(FAnteriores, l, t.ValorDevolucao, t.ValorPagamento);
+        if (Maior(t.ValorDevolucao, 0) && Maior(t.ValorPagamento, 0))
+            t.StatusDevolucao = QStringLiteral("DE");
+        else if (Maior(t.ValorPagamento, 0))
+            t.StatusDevolucao = QStringLiteral("PT");
+        else
+            t.StatusDevolucao = QStringLiteral("DE");
+    }
+
+    // Part of what is left of a title met before: never more than the
+    // remaining amount.
+    void DevolveRestoCasado(const TLinhaOrigem &l, TTituloOrigem &t, double Descoberto)
+    {
+        DivideComFundo(std::min(Descoberto, FRestante.Valor()), FValorAdTroco, t);
+        const TTituloPagoOuDevolvido &e = Atribui(FAnteriores, l, t.ValorDevolucao, t.ValorPagamento);
+        t.StatusDevolucao = Igual(e.ValorDevolvido + e.ValorPago, l.ValorDevolver) ? QStringLiteral("DE")
+                                                                                  : QStringLiteral("PP");
+    }
+
+    // Part of the title: all that remains, the pool paying too, but never
+    // more than the title's open value.
+    void DevolveParte(const TLinhaOrigem &l, TTituloOrigem &t)
+    {
+        if (Maior(FValorAdTroco, FRestante.Valor())) {
+            t.ValorDevolucao = 0;
+            t.ValorPagamento = FRestante.Valor();
+        } else {
+            t.ValorPagamento = FValorAdTroco;
+            t.ValorDevolucao = std::min(FRestante.Valor(), l.ValorDevolver - FValorAdTroco);
+        }
+        FValorAdTroco -= t.ValorPagamento;
+        Atribui(FAnteriores, l, t.ValorDevolucao, t.ValorPagamento);
+        if (Igual(l.ValorDevolver, t.ValorDevolucao + t.ValorPagamento))
+            t.StatusDevolucao = QStringLiteral("DE");
+        else if (Maior(t.ValorPagamento, 0))
+            t.StatusDevolucao = QStringLiteral("PP");
+        else
+            t.StatusDevolucao =
+                Igual(t.ValorDevolucao, FSaldoTitulo(l)) ? QStringLiteral("EM") : QStringLiteral("PP");
+    }
+
+    // A condition of amount zero returns every open title whole, the first
+    // with the pool.
+    void DevolveCondicaoZero(const TLinhaOrigem &l, TTituloOrigem &t)
+    {
+        if (FCondicao.DevolucaoAutomatica && (t.Status == QLatin1String("EM") || t.Status == QLatin1String("PP"))) {
+            t.ValorDevolucao = l.ValorDevolver + FValorAdTroco;
+            t.StatusDevolucao = QStringLiteral("DE");
+            t.HistoricoDevolucao = HistoricoDevolucaoAutomatica();
+            Atribui(FAnteriores, l, t.ValorDevolucao, 0);
+        } else {
+            t.ValorDevolucao = 0;
+        }
+        t.ValorPagamento = 0;
+        FValorAdTroco = 0;
+    }
+
+    const TParametrosCompensacao &FParametros;
+    const TCondicaoDevolucao &FCondicao;
+    double &FValorAdTroco;
+    TListaTitulosPagoOuDevolvido &FAnteriores;
+    const TEstornaPagamentos &FEstornaPagamentos;
+    const TSaldoTitulo &FSaldoTitulo;
+    TValorRestante FRestante;
+    TColetaCompensacao FColeta;
+    const TLinhaOrigem *FUltimo = nullptr;  // the row handled last
+};
+
 } // namespace
 
 TColetaCompensacao DecideCompensacao(const std::vector<TLinhaOrigem> &Linhas,
@@ -110,131 +282,8 @@ TColetaCompensacao DecideCompensacao(const std::vector<TLinhaOrigem> &Linhas,
                                      const TEstornaPagamentos &EstornaPagamentos,
                                      const TSaldoTitulo &SaldoTitulo)
 {
-    TColetaCompensacao coleta;
-    TValorRestante restante(Condicao.Valor);
-    const auto agregado = [&Parametros](const TLinhaOrigem &l) {
-        const QString condicao = QString::number(l.Condicao);
-        return condicao == Parametros.DescAgregadoNovos.trimmed()
-               || condicao == Parametros.DescAgregadoUsados.trimmed();
-    };
-    const TLinhaOrigem *ultimo = nullptr;
-
-    // Aggregated-discount titles: their payments reversed, the condition's
-    // amount returned.
-    for (const TLinhaOrigem &l : Linhas) {
-        if (!agregado(l))
-            continue;
-        restante.Desconta(EstornaPagamentos(l));
-        TTituloOrigem t = RegistroDaLinha(l, Condicao);
-        t.Status = QStringLiteral("EM");
-        t.StatusDevolucao = QStringLiteral("DE");
-        t.ValorDevolucao = l.ValorCondicao;
-        t.ValorPagamento = 0;
-        coleta.Titulos.push_back(t);
-        ultimo = &l;
-    }
-
-    // The other titles.
-    for (const TLinhaOrigem &l : Linhas) {
-        if (agregado(l))
-            continue;
-        if (ultimo && MesmaChave(l, *ultimo))
-            continue;
-        // What earlier conditions of the run gave the title.
-        const TTituloPagoOuDevolvido *anterior = Entrada(Anteriores, l);
-        bool casado = false;
-        double descoberto = 0;
-        if (anterior) {
-            descoberto = l.ValorDevolver - (anterior->ValorPago + anterior->ValorDevolvido);
-            // Settled (or, by the zero-amount step, more than settled).
-            if (Igual(descoberto, 0) || descoberto < 0)
-                continue;
-            casado = true;
-        }
-
-        // Every row from an empty record: nothing of the title before it.
-        TTituloOrigem t = RegistroDaLinha(l, Condicao);
-        t.Status = l.Status;
-        ultimo = &l;
-
-        const bool pula = restante.Esgotado() || !Maior(l.ValorDevolver, 0)
-                          || (Parametros.TipoDevolucaoAutomatica == 2
-                              && Parametros.DevolucaoAutomaticaAbertos
-                              && l.Tipo == QLatin1String("CR"));
-        if (!pula) {
-            if (!Menor(restante.Valor(), l.ValorDevolver)) {
-                // The whole title (what is left of it).
-                DivideComFundo(casado ? descoberto : l.ValorDevolver, ValorAdTroco, t);
-                if (casado) {
-                    const TTituloPagoOuDevolvido &e =
-                        Atribui(Anteriores, l, t.ValorDevolucao, t.ValorPagamento);
-                    t.StatusDevolucao = Igual(e.ValorDevolvido + e.ValorPago, l.ValorDevolver)
-                                            ? QStringLiteral("DE")
-                                            : QStringLiteral("PP");
-                } else {
-                    Atribui(Anteriores, l, t.ValorDevolucao, t.ValorPagamento);
-                    if (Maior(t.ValorDevolucao, 0) && Maior(t.ValorPagamento, 0))
-                        t.StatusDevolucao = QStringLiteral("DE");
-                    else if (Maior(t.ValorPagamento, 0))
-                        t.StatusDevolucao = QStringLiteral("PT");
-                    else
-                        t.StatusDevolucao = QStringLiteral("DE");
-                }
-            } else if (casado) {
-                // Part of what is left of a title met before: never more than
-                // the remaining amount.
-                DivideComFundo(std::min(descoberto, restante.Valor()), ValorAdTroco, t);
-                const TTituloPagoOuDevolvido &e =
-                    Atribui(Anteriores, l, t.ValorDevolucao, t.ValorPagamento);
-                t.StatusDevolucao = Igual(e.ValorDevolvido + e.ValorPago, l.ValorDevolver)
-                                        ? QStringLiteral("DE")
-                                        : QStringLiteral("PP");
-            } else {
-                // Part of the title: all that remains, the pool paying too,
-                // but never more than the title's open value.
-                if (Maior(ValorAdTroco, restante.Valor())) {
-                    t.ValorDevolucao = 0;
-                    t.ValorPagamento = restante.Valor();
-                } else {
-                    t.ValorPagamento = ValorAdTroco;
-                    t.ValorDevolucao = std::min(restante.Valor(), l.ValorDevolver - ValorAdTroco);
-                }
-                ValorAdTroco -= t.ValorPagamento;
-                Atribui(Anteriores, l, t.ValorDevolucao, t.ValorPagamento);
-                if (Igual(l.ValorDevolver, t.ValorDevolucao + t.ValorPagamento))
-                    t.StatusDevolucao = QStringLiteral("DE");
-                else if (Maior(t.ValorPagamento, 0))
-                    t.StatusDevolucao = QStringLiteral("PP");
-                else
-                    t.StatusDevolucao = Igual(t.ValorDevolucao, SaldoTitulo(l)) ? QStringLiteral("EM")
-                                                                                : QStringLiteral("PP");
-            }
-            t.HistoricoDevolucao = HistoricoDevolucaoAutomatica();
-            restante.Reduz(t.ValorDevolucao);
-        } else {
-            t.ValorDevolucao = 0;
-            t.ValorPagamento = 0;
-        }
-
-        // A condition of amount zero returns every open title whole, the
-        // first with the pool.
-        if (Condicao.Valor == 0 && Parametros.TipoDevolucaoAutomatica == 1) {
-            if (Condicao.DevolucaoAutomatica
-                && (t.Status == QLatin1String("EM") || t.Status == QLatin1String("PP"))) {
-                t.ValorDevolucao = l.ValorDevolver + ValorAdTroco;
-                t.StatusDevolucao = QStringLiteral("DE");
-                t.HistoricoDevolucao = HistoricoDevolucaoAutomatica();
-                Atribui(Anteriores, l, t.ValorDevolucao, 0);
-            } else {
-                t.ValorDevolucao = 0;
-            }
-            t.ValorPagamento = 0;
-            ValorAdTroco = 0;
-        }
-        coleta.Titulos.push_back(t);
-    }
-    coleta.Diferenca = restante.Diferenca();
-    return coleta;
+    return TCompensacao(Parametros, Condicao, ValorAdTroco, Anteriores, EstornaPagamentos, SaldoTitulo)
+        .Decide(Linhas);
 }
 
 } // namespace devolucao
@@ -242,8 +291,6 @@ TColetaCompensacao DecideCompensacao(const std::vector<TLinhaOrigem> &Linhas,
 // ---- the collector ------------------------------------------------------------------------
 
 namespace {
-
-QString N(int Valor) { return QString::number(Valor); }
 
 // The sum of a column of the title Alias's rows in Tabela, 0 when none.
 QString SomaDoTitulo(const QString &Alias, const char *Tabela, const char *Coluna)
@@ -297,8 +344,8 @@ QString ParteTitulos(int Empresa, int Revenda, int FatOperacaoOriginal, const QS
                           " join FAT_CONDICAO_PAGAMENTO CP on CP.EMPRESA = OC.EMPRESA"
                           " and CP.CONDICAO = OC.CONDICAO and CP.TIPO_PAGTO in (") +
            TiposPagto +
-           QStringLiteral(") where FMC.EMPRESA = ") + N(Empresa) + QStringLiteral(" and FMC.REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and FMC.FATOPERACAO = ") + N(FatOperacaoOriginal) +
+           QStringLiteral(") where FMC.EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and FMC.REVENDA = ") +
+           rtl::IntToStr(Revenda) + QStringLiteral(" and FMC.FATOPERACAO = ") + rtl::IntToStr(FatOperacaoOriginal) +
            QStringLiteral(" and FMC.STATUS = 'F'"
                           " and FT.TITULO = coalesce(VEIC.NUMERO, ITEM.NUMERO)"
                           " and FT.STATUS <> 'CA'");
@@ -309,8 +356,8 @@ QString ParteTitulos(int Empresa, int Revenda, int FatOperacaoOriginal, const QS
 devolucao::TParametrosCompensacao TNotaFiscalDevolucao::ParametrosCompensacao()
 {
     TdmIntegracaoFinanceiraServer &m = Modulo();
-    const QString chave = QStringLiteral(" where EMPRESA = ") + N(EmpresaSessao()) +
-                          QStringLiteral(" and REVENDA = ") + N(RevendaSessao());
+    const QString chave = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(EmpresaSessao()) +
+                          QStringLiteral(" and REVENDA = ") + rtl::IntToStr(RevendaSessao());
     devolucao::TParametrosCompensacao p;
     {
         TConsultaAberta c(m.sdsAuxiliar,
@@ -346,7 +393,7 @@ void TNotaFiscalDevolucao::BuscaTitulosFatDupFinanADCR(int FatOperacaoOriginal,
         TConsultaAberta c(m.sdsAuxiliar,
                           QStringLiteral("select coalesce(COMO_ABATER_TITULOS_DEVOLUCAO, 'C')"
                                          " as COMO from FAT_CLIENTE where CLIENTE = ") +
-                              N(m.cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
+                              rtl::IntToStr(m.cdsInformacaoNota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
         const QString como = c.Vazia() ? QString() : c.Texto("COMO");
         if (como == QLatin1String("C"))
             ordem = QStringLiteral(" order by TIPO, TITULO, DUPLICATA");
@@ -396,25 +443,15 @@ void TNotaFiscalDevolucao::BuscaTitulosFatDupFinanADCR(int FatOperacaoOriginal,
 
 namespace {
 
-// A title number given as text: its digits, or an error naming it.
-QString NumeroTitulo(const QString &Titulo)
+// A title number given as text: its value, or an error naming it.
+qint64 NumeroTitulo(const QString &Titulo)
 {
     bool ok = false;
     const qint64 n = Titulo.trimmed().toLongLong(&ok);
     if (!ok)
         throw rtl::EConvertError(QStringLiteral("Número de título inválido: '") + Titulo +
                                  QLatin1Char('\''));
-    return QString::number(n);
-}
-
-QString ChaveTitulo(int Empresa, int Revenda, const QString &Tipo, const QString &Titulo,
-                    const QString &Duplicata, int Cliente)
-{
-    return QStringLiteral(" where EMPRESA = ") + N(Empresa) + QStringLiteral(" and REVENDA = ") +
-           N(Revenda) + QStringLiteral(" and TITULO = ") + NumeroTitulo(Titulo) +
-           QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
-           QStringLiteral(" and CLIENTE = ") + N(Cliente) + QStringLiteral(" and TIPO = ") +
-           rtl::QuotedStr(Tipo);
+    return n;
 }
 
 } // namespace
@@ -424,7 +461,8 @@ double TNotaFiscalDevolucao::SaldoTitulo(int Empresa, int Revenda, const QString
                                          const QString &Titulo)
 {
     TdmIntegracaoFinanceiraServer &m = Modulo();
-    const QString chave = ChaveTitulo(Empresa, Revenda, Tipo, Titulo, Duplicata, Cliente);
+    const QString chave =
+        ChaveTitulo(Empresa, Revenda, static_cast<double>(NumeroTitulo(Titulo)), Duplicata, Cliente, Tipo);
     const auto soma = [&m, &chave](const char *Tabela, const char *Coluna) {
         TConsultaAberta c(m.sdsAux, QStringLiteral("select coalesce(sum(") + QLatin1String(Coluna) +
                                         QStringLiteral("), 0) as SOMA from ") +
@@ -450,7 +488,8 @@ double TNotaFiscalDevolucao::EstornaPagamentos(int Empresa, int Revenda, const Q
                                                int Cliente, TDBXCallback *cbPfMensagem)
 {
     TdmIntegracaoFinanceiraServer &m = Modulo();
-    const QString chave = ChaveTitulo(Empresa, Revenda, Tipo, Titulo, Duplicata, Cliente);
+    const QString chave =
+        ChaveTitulo(Empresa, Revenda, static_cast<double>(NumeroTitulo(Titulo)), Duplicata, Cliente, Tipo);
     const auto executa = [&m](const QString &Comando) {
         m.sdsIntegraFinanceiro->Close();
         m.sdsIntegraFinanceiro->SetCommandText(Comando);
@@ -516,7 +555,7 @@ double TNotaFiscalDevolucao::EstornaPagamentos(int Empresa, int Revenda, const Q
     p.Empresa = Empresa;
     p.Revenda = Revenda;
     p.Tipo = Tipo;
-    p.Titulo = NumeroTitulo(Titulo).toDouble();
+    p.Titulo = static_cast<double>(NumeroTitulo(Titulo));
     p.Duplicata = Duplicata;
     p.Cliente = Cliente;
     p.NroPagamento = numero;

@@ -19,8 +19,6 @@
 
 namespace {
 
-QString N(qint64 Valor) { return QString::number(Valor); }
-
 const QString kNulo = QStringLiteral("null");
 
 // ---- the builders' table -------------------------------------------------------------
@@ -109,7 +107,7 @@ struct TLeitura
     QString CodigoCondicao(const char *nome) const
     {
         TField *f = Campo(Condicao, nome);
-        return f->IsNull() || f->AsInteger() == 0 ? kNulo : N(f->AsInteger());
+        return f->IsNull() || f->AsInteger() == 0 ? kNulo : rtl::IntToStr(f->AsInteger());
     }
     int DiasParcela(bool Primeira) const
     {
@@ -165,7 +163,7 @@ QString Historico(const TRegraDiferenca &r, const TLeitura &l, const TTituloOrig
     case THistoricoRegra::Troco:
         return QStringLiteral("Título gerado no processo de devolução automática referente ao "
                               "adiantamento de troco na troca ") +
-               (Referencia ? N(Referencia->Titulo) + QStringLiteral(" - ") + Referencia->Duplicata
+               (Referencia ? rtl::IntToStr(Referencia->Titulo) + QStringLiteral(" - ") + Referencia->Duplicata
                            : QStringLiteral(" - "));
     case THistoricoRegra::Formula:
         return QStringLiteral("Título gerado porque na nota fiscal de venda tiveram títulos de "
@@ -256,12 +254,12 @@ TTituloDiferenca TNotaFiscalDevolucao::MontaTituloDiferenca(TConstrutorDiferenca
         t.Previsao = previsao.isEmpty() ? QStringLiteral("N") : previsao;
         if (t.Origem.isEmpty()) {
             TField *origem = l.Campo(l.Condicao, "ORIGEM");
-            t.Origem = origem->IsNull() ? kNulo : N(origem->AsInteger());
+            t.Origem = origem->IsNull() ? kNulo : rtl::IntToStr(origem->AsInteger());
         }
         t.BasePCC = BasePCCDiferenca(Valor);
         t.DataUltimaAtualizacao = t.DataEmissao;
         TField *condicao = l.Campo(l.Condicao, "CONDICAO");
-        t.Condicao = condicao->IsNull() ? kNulo : N(condicao->AsInteger());
+        t.Condicao = condicao->IsNull() ? kNulo : rtl::IntToStr(condicao->AsInteger());
     }
     t.RefCruzada = kNulo;
 
@@ -299,13 +297,13 @@ void TNotaFiscalDevolucao::TipoDiferenca(TTituloDiferenca &t, bool SempreCP, boo
                                      " when 2 then 'AD' end as TIPO_TITULO_GERAR,"
                                      " ORIGEM_CP, ORIGEM_AD from FIN_PARAMETRO"
                                      " where EMPRESA = ") +
-                          N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda));
+                          rtl::IntToStr(t.Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(t.Revenda));
     const QString tipo = p.Vazia() ? QString() : p.Texto("TIPO_TITULO_GERAR");
     t.Tipo = tipo.isEmpty() ? QStringLiteral("CP") : tipo;
     if (LeOrigens && !p.Vazia()) {
         TField *origem = p.Campo(t.Tipo == QLatin1String("AD") ? "ORIGEM_AD" : "ORIGEM_CP");
         if (!origem->IsNull())
-            t.Origem = N(origem->AsInteger());
+            t.Origem = rtl::IntToStr(origem->AsInteger());
     }
 }
 
@@ -320,9 +318,9 @@ void TNotaFiscalDevolucao::NumeroDiferenca(TTituloDiferenca &t)
         TConsultaAberta c(m->sdsAuxiliar,
                           QStringLiteral("select coalesce(max(TITULO), 0) as ULTIMO from FIN_TITULO"
                                          " where EMPRESA = ") +
-                              N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda) +
+                              rtl::IntToStr(t.Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(t.Revenda) +
                               QStringLiteral(" and TIPO = 'AD' and CLIENTE = ") +
-                              N(nota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
+                              rtl::IntToStr(nota->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()));
         t.Titulo = c.Vazia() ? 1 : static_cast<int>(c.Valor("ULTIMO")) + 1;
         t.Duplicata = QStringLiteral("00");
         return;
@@ -344,23 +342,9 @@ int TNotaFiscalDevolucao::AdicionaTituloDiferenca(TConstrutorDiferenca Construto
 double TNotaFiscalDevolucao::BasePCCDiferenca(double Valor) const
 {
     const TdmIntegracaoFinanceiraServer *m = dmIntegracaoFinanceiraServer;
-    const QString sim = QStringLiteral("S");
-    if (m->incide_pis_st != sim && m->incide_cofins_st != sim && m->incide_csll != sim)
-        return 0;
-    const auto valor = [m](const char *nome) {
-        return m->cdsInformacaoNota->FieldByName(QString::fromLatin1(nome))->AsFloat();
-    };
-    double base = 0;
-    if (valor("VAL_BASE_PIS_SUBTRIBUTA") > 0)
-        base = valor("VAL_BASE_PIS_SUBTRIBUTA");
-    else if (valor("VAL_BASE_COFINS_SUBTRIBUTA") > 0)
-        base = valor("VAL_BASE_COFINS_SUBTRIBUTA");
-    const double total = valor("TOT_NOTA_FISCAL");
-    // An invoice of total 0 gives no share: never an infinite base in a
-    // statement.
-    if (base <= 0 || total == 0)
-        return 0;
-    return rtl::SimpleRoundTo(Valor / total * base, -2);
+    return TdmIntegracaoFinanceiraServer::BasePCCTitulo(
+        Valor, m->cdsInformacaoNota->FieldByName(QStringLiteral("TOT_NOTA_FISCAL"))->AsFloat(),
+        m->BasePCCNotaFiscal());
 }
 
 // The cross-reference look-up. A failure (-1) stays in RefCruzada, so the title is not
@@ -375,12 +359,12 @@ void TNotaFiscalDevolucao::RefCruzadaDiferenca(TTituloDiferenca &t, int Caixa, i
     const int ref = BuscaRefCruzada(t.Empresa, t.Revenda, Caixa, Banco, NumeroOuMenosUm(t.Origem),
                                     t.Tipo, QStringLiteral("LC"), TipoCobranca, revendaRef,
                                     textoRef, cbPfMensagem, true, PagarReceber);
-    t.RefCruzada = N(ref);
+    t.RefCruzada = rtl::IntToStr(ref);
     t.RevendaRefCruzada = revendaRef;
     if (ref < 0) {
         RegistraLogIntegracao(QStringLiteral("TituloDiferenca: "),
                               QStringLiteral("referência cruzada não obtida para o título ") +
-                                  t.Tipo + QLatin1Char(' ') + N(t.Titulo) + QLatin1Char('-') +
+                                  t.Tipo + QLatin1Char(' ') + rtl::IntToStr(t.Titulo) + QLatin1Char('-') +
                                   t.Duplicata);
         dmIntegracaoFinanceiraServer->MarcaErro();
     }
@@ -400,8 +384,8 @@ QString TNotaFiscalDevolucao::PrimeiraDuplicataLivre(const TTituloDiferenca &ATi
         const QString candidata = CompletaZeros(n, 2);
         TConsultaAberta c(m->sdsAuxiliar,
                           QStringLiteral("select count(*) as QTDE from FIN_TITULO where EMPRESA = ") +
-                              N(ATituloDiferenca.Empresa) + QStringLiteral(" and REVENDA = ") +
-                              N(ATituloDiferenca.Revenda) + QStringLiteral(" and TITULO = ") +
+                              rtl::IntToStr(ATituloDiferenca.Empresa) + QStringLiteral(" and REVENDA = ") +
+                              rtl::IntToStr(ATituloDiferenca.Revenda) + QStringLiteral(" and TITULO = ") +
                               titulo + QStringLiteral(" and DUPLICATA = ") +
                               rtl::QuotedStr(candidata) + QStringLiteral(" and TIPO = ") +
                               rtl::QuotedStr(Tipo) + QStringLiteral(" and CLIENTE = ") + cliente);
@@ -438,10 +422,10 @@ QString ProximaDuplicata(const TTituloDiferenca &t)
         if (dmConexao)
             maior = dmConexao->ExecutaSQLString(
                 QStringLiteral("select max(DUPLICATA) from FIN_TITULO where EMPRESA = ") +
-                N(t.Empresa) + QStringLiteral(" and REVENDA = ") + N(t.Revenda) +
-                QStringLiteral(" and TITULO = ") + N(t.Titulo) + QStringLiteral(" and TIPO = ") +
+                rtl::IntToStr(t.Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(t.Revenda) +
+                QStringLiteral(" and TITULO = ") + rtl::IntToStr(t.Titulo) + QStringLiteral(" and TIPO = ") +
                 rtl::QuotedStr(t.Tipo.trimmed()) + QStringLiteral(" and CLIENTE = ") +
-                N(t.Cliente));
+                rtl::IntToStr(t.Cliente));
     } catch (...) {
         RegistraLogIntegracao(QStringLiteral("ProximaDuplicata - "),
                               MensagemExcecao(std::current_exception()));
@@ -502,7 +486,7 @@ void TNotaFiscalDevolucao::GravaTituloDiferenca(TTituloDiferenca &ATituloDiferen
     // A title without its cross reference would be posted under none.
     if (comReferencia && InteiroDaInsercao(t.RefCruzada, QStringLiteral("REFCRUZADA")) < 0) {
         RegistraLogIntegracao(QStringLiteral("GravaTituloDiferenca: "),
-                              QStringLiteral("título ") + t.Tipo + QLatin1Char(' ') + N(t.Titulo) +
+                              QStringLiteral("título ") + t.Tipo + QLatin1Char(' ') + rtl::IntToStr(t.Titulo) +
                                   QStringLiteral(" não gravado: referência cruzada não obtida"));
         m->MarcaErro();
         return;
@@ -526,7 +510,7 @@ void TNotaFiscalDevolucao::GravaTituloDiferenca(TTituloDiferenca &ATituloDiferen
     if (!lancado) {
         RegistraLogIntegracao(QStringLiteral("GravaTituloDiferenca: "),
                               QStringLiteral("lançamento contábil recusado para o título ") +
-                                  t.Tipo + QLatin1Char(' ') + N(t.Titulo) + QLatin1Char('-') +
+                                  t.Tipo + QLatin1Char(' ') + rtl::IntToStr(t.Titulo) + QLatin1Char('-') +
                                   duplicata);
         m->MarcaErro();
     }

@@ -4,6 +4,7 @@
 // card and bonus titles' returns, the difference titles. Each title can be
 // posted to accounting by itself (cross reference, new financial operation,
 // posting); a refused posting fails the run like any other failure.
+#include "finance/ChaveTitulo.h"
 #include "finance/InsercaoTitulo.h"
 #include "finance/NotaFiscalDevolucaoColeta.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
@@ -17,8 +18,6 @@
 #include <optional>
 
 namespace {
-
-QString N(qint64 Valor) { return QString::number(Valor); }
 
 TNotaFiscalDevolucao &NotaEmExecucao()
 {
@@ -43,18 +42,15 @@ int CodigoTitulo(const QString &Valor, const char *Nome)
     return n;
 }
 
+// The key of a title of the original invoice.
 QString ChaveTitulo(const TTituloOrigem &t)
 {
-    return QStringLiteral(" where EMPRESA = ") + N(t.Empresa) + QStringLiteral(" and REVENDA = ") +
-           N(t.Revenda) + QStringLiteral(" and TITULO = ") + N(t.Titulo) +
-           QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(t.Duplicata) +
-           QStringLiteral(" and CLIENTE = ") + N(t.Cliente) + QStringLiteral(" and TIPO = ") +
-           rtl::QuotedStr(t.Tipo);
+    return ChaveTitulo(t.Empresa, t.Revenda, t.Titulo, t.Duplicata, t.Cliente, t.Tipo);
 }
 
 QString Descreve(const TTituloOrigem &t)
 {
-    return QStringLiteral("título ") + t.Tipo + QLatin1Char(' ') + N(t.Titulo) + QLatin1Char('-') +
+    return QStringLiteral("título ") + t.Tipo + QLatin1Char(' ') + rtl::IntToStr(t.Titulo) + QLatin1Char('-') +
            t.Duplicata;
 }
 
@@ -129,7 +125,7 @@ void LancaPagamento(TNotaFiscalDevolucao &nota, const TTituloOrigem &t, int Oper
         if (!LancaContabilidade(QStringLiteral("P"), m.sdsIntegraFinanceiro->SQLConnection(), t.Empresa,
                                 t.Revenda, Operacao, t.Operacao, nota.Aplicacao ? nota.Aplicacao->Usuario() : 0,
                                 cbPfMensagem, QStringLiteral("null"), QStringLiteral("0"), 0, t.Duplicata,
-                                Referencia, N(t.Titulo))) {
+                                Referencia, rtl::IntToStr(t.Titulo))) {
             RegistraLogIntegracao(QStringLiteral("LancaPagamento: "),
                                   QStringLiteral("lançamento contábil recusado: ") + Descreve(t));
             m.MarcaErro();
@@ -158,17 +154,17 @@ void RemoveVinculoOrigem(TdmIntegracaoFinanceiraServer &m, int Empresa, int Reve
     int operacaoOriginal = 0;
     {
         TConsultaAberta c(m.sdsAux, QStringLiteral("select OPERACAO from FAT_MOVIMENTO_CAPA where EMPRESA = ") +
-                                        N(Empresa) + QStringLiteral(" and REVENDA = ") + N(Revenda) +
+                                        rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                                         QStringLiteral(" and FATOPERACAO = ") +
-                                        N(nota("FATOPERACAO_ORIGINAL")));
+                                        rtl::IntToStr(nota("FATOPERACAO_ORIGINAL")));
         if (c.Vazia())
             return;
         operacaoOriginal = c.Campo("OPERACAO")->AsInteger();
     }
-    m.ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + N(Empresa) +
-                       QStringLiteral(" and REVENDA = ") + N(Revenda) +
-                       QStringLiteral(" and FATOPERACAO = ") + N(nota("FATOPERACAO")) +
-                       QStringLiteral(" and OPERACAO = ") + N(operacaoOriginal));
+    m.ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                       QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                       QStringLiteral(" and FATOPERACAO = ") + rtl::IntToStr(nota("FATOPERACAO")) +
+                       QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(operacaoOriginal));
 }
 
 } // namespace
@@ -232,7 +228,7 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
         .Data(QStringLiteral("DTA_DEVOLUCAO"), m.DataDevolucao)
         .Dinheiro(QStringLiteral("VAL_DEVOLUCAO"), t.ValorDevolucao)
         .Texto(QStringLiteral("HISTORICO"),
-               QStringLiteral("Nota Fiscal Devolução: ") + N(m.NotaDevolucao) + QStringLiteral("\r\n") +
+               QStringLiteral("Nota Fiscal Devolução: ") + rtl::IntToStr(m.NotaDevolucao) + QStringLiteral("\r\n") +
                    t.HistoricoDevolucao,
                400);
     if (operacao == -1)
@@ -248,7 +244,7 @@ void TTituloOrigem::GravaDevolucaoTitulo(TTituloOrigem &ATituloOrigem, const QSt
                                     m.sdsIntegraFinanceiro->SQLConnection(), t.Empresa, t.Revenda,
                                     operacao, t.Operacao, usuarioSessao, cbPfMensagem,
                                     QStringLiteral("null"), QStringLiteral("0"), 0, t.Duplicata,
-                                    referencia, N(t.Titulo))) {
+                                    referencia, rtl::IntToStr(t.Titulo))) {
                 RegistraLogIntegracao(QStringLiteral("GravaDevolucaoTitulo: "),
                                       QStringLiteral("lançamento contábil recusado: ") +
                                           Descreve(t));

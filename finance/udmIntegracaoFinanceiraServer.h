@@ -22,10 +22,146 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TSQLConnection;
 class TDBXCallback;
 class TInsercaoTitulo;
+
+// ---- the run's state ---------------------------------------------------------
+// What a run of the module carries from step to step, grouped by the step
+// that sets it. The module inherits the groups, so every step names a field
+// as before (Erro, ValorTotal, Base_PCC_NF, ...). All cleared when the module
+// is created; nothing clears a group as a whole.
+namespace estado_integracao {
+
+// Set when a run starts (IntegraFinanceiro, IntegracaoFinanceiraEntrada.cpp)
+// and by the module's set-up; read by every step.
+struct TExecucao
+{
+    // Set by MarcaErro (ExecutaProtegido, MarcaErroExcecao); cleared only when
+    // a run starts.
+    bool Erro = false;
+    // The run's date; the formula bonus titles' own entry sets it too.
+    rtl::TDateTime DataAtual = 0;
+    // 'S': the receivables take the invoice's number (the run's parameter).
+    QChar NotaFiscalFatura;
+    // The invoice's totals: cleared by the run, summed by the title
+    // generation.
+    double ValorTotalFaturado = 0;
+    double ValorTotalNota = 0;
+    // The trade-in change pool: cleared by the run when it starts and when it
+    // ends, filled and spent by the return collection
+    // (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoCompensacao.cpp).
+    double ValorAdTroco = 0;
+    // The client has a special payment condition: cleared by the run, set by
+    // the title generation per condition.
+    bool bClienteEspecial = false;
+    // The session of the finance library and whether it serves a front cash
+    // desk: set by the module's set-up (CriadmServer, the general server).
+    int iPvIDSessao = 0;
+    bool bPvEhFrenteCaixa = false;
+};
+
+// Set by the loaders (IntegracaoFinanceiraCarga.cpp) from the invoice and its
+// client; the writers only read them.
+struct TNota
+{
+    // The client's PIS, COFINS and CSLL incidence ("S" or "N").
+    QString incide_pis_st;
+    QString incide_cofins_st;
+    QString incide_csll;
+    // 'S': parts and services are billed on separate titles.
+    QString sPvTituloSeparado;
+};
+
+// Set by the title generation (IntegracaoFinanceiraGeraTitulos.cpp) for each
+// condition and installment; the writers it calls advance the counters and
+// sums of the title they write.
+struct TGeracao
+{
+    // Sum of the installments written for the current condition, and of their
+    // PIS/COFINS/CSLL parts (payable and receivable writers add to them).
+    double ValorTotal = 0;
+    double ValorTotalPCC = 0;
+    // Installment numbers: the current title's (the free-installment search
+    // moves it on), the card, post-dated cheque and receivable counters.
+    int ParcelasProcessadas = 0;
+    int ParcelasProcessadasCartao = 0;
+    int ParcelasProcessadasChequePre = 0;
+    int ParcelasProcessadasCR = 0;
+    // The card condition: its installments, title number, days and the
+    // administration fee (the cheque and card writer reads them).
+    int ParcelasCartao = 0;
+    double NumeroTituloCT = 0;
+    int NumeroDiasCartao = 0;
+    double Taxa = 0;
+    // A card condition (set per card condition): the administrator's fixed
+    // due-date flag, the installment amount and its adjustment, the
+    // administration fee's total, share and adjustment, and the installment
+    // that takes the rest.
+    QString sPvVencFixo;
+    double dPvValorParcela = 0;
+    double dPvAjusteValorTitulo = 0;
+    double dPvTotalTaxaAdm = 0;
+    double dPvParcelaTaxaAdm = 0;
+    double dPvAjusteTaxaAdm = 0;
+    int iPvParcelaResto = 0;
+    // Running CSLL, PIS and COFINS shares of the condition (the receivable
+    // writer adds each title's).
+    double tot_csll = 0;
+    double tot_pis = 0;
+    double tot_cofins = 0;
+    // The invoice (FATURA) number drawn for the first receivable installment
+    // (receivable and formula writers).
+    QString sPvFatura;
+    // Set while the generation writes the invoice's last receivable
+    // condition: only that condition's last installment takes the invoice's
+    // PIS/COFINS/CSLL less what the earlier titles withheld.
+    bool bPvUltimaCondicaoReceber = false;
+};
+
+// Set by a writer for the title it writes, and read by the statement it
+// builds.
+struct TTitulo
+{
+    // The invoice's and the title's PIS/COFINS/CSLL base (cash, cheque and
+    // card, payable and receivable writers; one rule, IncidePCC).
+    double Base_PCC_NF = 0;
+    double Base_PCC_Titulo = 0;
+    // The receivable's PCC is withheld on payment (receivable writer, and the
+    // cancellation for the titles it undoes).
+    bool bPvPCCRegimeCaixa = false;
+    // Whether the cash posting counts the contribution, hold-back and
+    // floor-plan amounts ("S" or "N"; cash writer, from its parameters).
+    QString sPvContribuicao;
+    QString sPvHold_back;
+    QString sPvFloor_Plan;
+    // "  COD. VEICULO: ...  CHASSI: ..." of the invoice's vehicle
+    // (MontaTextoVeiculo, the vehicle payables).
+    QString sPvVeiculo;
+    // The policy's payment condition (BuscaCondicaoPolitica), read by
+    // TransfereTituloPolitica.
+    int iPvCondicaoPolitica = 0;
+};
+
+// Set by the return processing and the cancellation.
+struct TDevolucao
+{
+    // The amount to return (title generation, cancellation) and what the
+    // automatic return gave back (IntegracaoFinanceiraDevolucaoValor.cpp).
+    double ValorDevolucao = 0;
+    double TotalDevolvido = 0;
+    // The return invoice's date and number (return writing phase,
+    // cancellation).
+    rtl::TDateTime DataDevolucao = 0;
+    int NotaDevolucao = 0;
+    // Something was integrated for the invoice (title generation,
+    // cancellations).
+    bool Integrou = false;
+};
+
+} // namespace estado_integracao
 
 // ---- the module ------------------------------------------------------------------
 // Turns a billed invoice into financial records. Built by its owner and bound
@@ -38,7 +174,12 @@ class TInsercaoTitulo;
 // raises to the caller and no step clears Erro (only the start of a run does).
 // A routine that must tell whether it failed asks a TEtapa taken when it
 // started, never Erro.
-class TdmIntegracaoFinanceiraServer : public TModuloServidor
+class TdmIntegracaoFinanceiraServer : public TModuloServidor,
+                                      public estado_integracao::TExecucao,
+                                      public estado_integracao::TNota,
+                                      public estado_integracao::TGeracao,
+                                      public estado_integracao::TTitulo,
+                                      public estado_integracao::TDevolucao
 {
     Q_OBJECT
 public:
@@ -151,6 +292,19 @@ public:
     // the answer is null.
     TJSONValue EnviaMensagem(TDBXCallback *cbPfMensagem, const QString &Texto);
 
+    // The PIS/COFINS/CSLL base, one rule for every writer
+    // (IntegracaoFinanceiraTitulo.cpp). The client is subject when any of
+    // incide_pis_st, incide_cofins_st and incide_csll is "S".
+    bool IncidePCC() const;
+    // The invoice's base (current row of cdsInformacaoNota) for a subject
+    // client: VAL_BASE_PIS_SUBTRIBUTA when above 0, else
+    // VAL_BASE_COFINS_SUBTRIBUTA when above 0; 0 otherwise.
+    double BasePCCNotaFiscal() const;
+    // A title's share of the invoice's base: Valor / TotalNota * BaseNota to
+    // the cent, halves away from zero. 0 without a base, and for an invoice
+    // total of 0 (never an infinite amount in a statement).
+    static double BasePCCTitulo(double Valor, double TotalNota, double BaseNota);
+
     // Writes the current exception with the routine's name to the module's
     // text log and calls MarcaErro: the guard of a step whose failure must
     // fail the run.
@@ -178,23 +332,146 @@ public:
     // ---- shared look-ups and date routines (IntegracaoFinanceiraConsultas.cpp) --
     // Whether FAT_CLIENTE_PAGTO_ESPECIAL binds the client to the company's
     // condition and that condition is special (CONDICAO_ESPECIAL 'S').
-    bool VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao);
+    bool VerificaSeClienteEspecial(int Empresa, int Cliente, int Condicao) const;
     // One month ahead: December to January of the next year, any day of
     // January to 1 February, other months the same day of the next month or,
     // when that month lacks the day (31 March), its last day.
-    rtl::TDateTime SomaMesNaData(rtl::TDateTime pData);
+    rtl::TDateTime SomaMesNaData(rtl::TDateTime pData) const;
     // DtaEntradaSaida for the first installment, else DtaEntradaSaida plus the
     // QUANTIDADE_DIAS of the current row of cdsCondicaoDias (QtdDias is not
     // read).
     rtl::TDateTime RetornaDataSePrimeiraParcela(bool bPrimeiraParcela,
-                                                rtl::TDateTime DtaEntradaSaida, int QtdDias);
+                                                rtl::TDateTime DtaEntradaSaida, int QtdDias) const;
 
     // Any SQL dataset or client dataset of the module by name (case
     // ignored); null when there is none.
     TSQLDataSet *SqlDataSet(const QString &Nome) const;
     TClientDataSet *ClientDataSet(const QString &Nome) const;
 
-    // ---- components, in their designed order ----------------------------------
+    // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
+    // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the
+    // title generation calls), retornaSaldoAd, VerificaProxAdiantamento and
+    // DiasAjusteVencimento live there too.
+    // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
+    // it: the paid title's key, the payment's number, kind ('P' for the
+    // integration's own), department, date (payment and accounting), amount,
+    // dealership where it was made, operation and user. A missing department,
+    // operation or user is written as null.
+    struct TPagamentoTitulo
+    {
+        int Empresa = 0;
+        int Revenda = 0;
+        QString Tipo;
+        double Titulo = 0;
+        QString Duplicata;
+        int Cliente = 0;
+        int NroPagamento = 0;
+        QString TipoCobranca = QStringLiteral("P");
+        std::optional<int> Departamento;
+        rtl::TDateTime Data = 0;
+        double Valor = 0;
+        int RevendaPagamento = 0;
+        std::optional<int> Operacao;  // none: written as null
+        std::optional<int> Usuario;
+    };
+    // The INSERT of that payment, its seven other amounts (surcharge,
+    // discount, fine, hold-back, contribution, floor plan, bonus) 0.00. The
+    // caller adds what its payment says beyond that (the *_PGTO columns of an
+    // offset, the cross-reference placeholders) before taking the statement.
+    static TInsercaoTitulo MontaInsercaoPagamento(const TPagamentoTitulo &Pagamento,
+                                                  const QString &BancoDados);
+    // A paid title's status once its payments add up to Pagos: "PP" while they
+    // fall short of ValorTitulo by more than 0.004, else "PT".
+    static QString StatusAposPagamento(double Pagos, double ValorTitulo);
+
+    // ---- cash postings (IntegracaoFinanceiraCaixa.cpp) ------------------------------
+    // LancaCaixa (declared with the writers above) writes one CX title of
+    // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
+    // current condition of the invoice (modes 'N' and 'D' from the title
+    // generation, 'C' from the cancellation, which reverses the launched CX
+    // title of cdsTitulosLancados); any other origin for the launched title
+    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
+    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
+    // posting goes on; a box whose day is not open fails it and nothing is
+    // drawn or written. Statements through ExecutaProtegido; nothing here
+    // opens, commits or rolls back a transaction.
+    // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
+    // the transaction of the run's connection (outside one, on the shared
+    // connection with the callback's messages): the one writer of that row.
+    // A refused insert sets Erro; the number is answered either way. A
+    // negative user is written as null.
+    int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
+                                rtl::TDateTime Data, int Usuario, const QString &BancoDados);
+
+    // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
+    // The history texts of one amount column of a family, by kind: 'S' and
+    // any other kind. An empty column matches every amount.
+    struct THistoricoTributo
+    {
+        QString Campo;
+        QString Saida;
+        QString Outro;
+    };
+    // One amount of a family's row: its expression over the invoice (CAPA,
+    // nulls as 0) and its name in the row.
+    struct TValorTributo
+    {
+        QString Expressao;
+        QString Nome;
+    };
+    // What tells one family of tax titles from another; the query, the
+    // writer and its steps are the same for all of them. A column name left
+    // empty means the family has no such column. Its SQL pieces are fixed
+    // texts of this program, never data.
+    struct TFamiliaTributo
+    {
+        QString Nome;                 // for the text log
+        QString Chave;                // the switch, a condition on FIN_PARAMETRO FIN
+        QList<TValorTributo> Valores; // a row needs one of them above 0
+        QString ColunaOrigem;         // the family's own origin (ORIGEM_DIFAL)
+        QString ColunaBanco;          // the family's own bank (BANCO_DIFAL)
+        QString ColunaTransacao;      // GRUPO and TRANSACAO are written only
+        QString ColunaGrupo;          // when the family has these columns
+        QStringList ColunasParametro; // further FIN_PARAMETRO columns of the row
+        // The entry-side condition and origin whatever the kind, and the
+        // other-state condition only for exits.
+        bool SempreCondicaoEntrada = false;
+        bool InterestadualSoSaida = false;
+        QList<THistoricoTributo> Historicos;
+        // Duplicate guard: the HISTORICO pattern of the family's titles
+        // already written for the invoice (empty: no guard). The row's
+        // amounts together are its whole amount.
+        QString PadraoDuplicado;
+        // "mtError#$#..." sent when a forecast title finds no PREVISAO on the
+        // invoice.
+        QString ErroPrevisao;
+        // The question for a state without collecting body; "%1" is the state.
+        QString PerguntaFornecedor;
+        // Not empty: the title needs the condition's bank, and without one
+        // this warning is shown (OK only) and the title fails.
+        QString AvisoSemBanco;
+    };
+    static const TFamiliaTributo &FamiliaDIFAL();
+    static const TFamiliaTributo &FamiliaFCP();
+    static const TFamiliaTributo &FamiliaICMSAntecipado();
+    static const TFamiliaTributo &FamiliaICMSRetido();
+    static const TFamiliaTributo &FamiliaFunrural();
+
+    // ---- costing-formula bonus titles (IntegracaoFinanceiraFormula.cpp) -------------
+    // The titles of the costing-formula lines of the direct-sale proposal's
+    // vehicle that ask for one, under a new financial operation of
+    // DataProcessamento (none when no line does). Every SQL dataset of the
+    // module is bound to Conexao first; DataAtual becomes DataProcessamento.
+    // Answers whether this call recorded no failure; Erro is never cleared
+    // here; the caller owns the transaction. A DataProcessamento that is no
+    // date raises before anything is written; the reads raise as well.
+    bool PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta, int Usuario,
+                                 const QString &DataProcessamento, const QString &BancoDados,
+                                 TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
+
+    // ---- the state: the components, in their designed order, then the
+    // module's own; the run's state is in the groups of estado_integracao the
+    // module inherits (above), each saying which step sets it. -----------------
     TSQLDataSet *sdsIntegraFinanceiro = nullptr;
     TSQLDataSet *sdsInformacaoNota = nullptr;
     TClientDataSet *cdsInformacaoNota = nullptr;
@@ -245,58 +522,21 @@ public:
     // and the installment counters below reach that far.
     static constexpr int kLimiteParcelas = 999;
 
-    // ---- module state (all cleared when the module is created) -----------------
-    bool Erro = false;
-    double ValorTotal = 0;
-    double ValorTotalPCC = 0;
-    int ParcelasProcessadas = 0;
-    int ParcelasProcessadasCartao = 0;
-    int ParcelasProcessadasChequePre = 0;
-    int ParcelasProcessadasCR = 0;
-    int ParcelasCartao = 0;
-    double NumeroTituloCT = 0;
-    double Taxa = 0;
-    int iPvIDSessao = 0;
-    int NumeroDiasCartao = 0;
-    QChar NotaFiscalFatura;
-    double ValorDevolucao = 0;
-    double TotalDevolvido = 0;
-    rtl::TDateTime DataDevolucao = 0;
-    int NotaDevolucao = 0;
-    double ValorTotalFaturado = 0;
-    double ValorTotalNota = 0;
-    double ValorAdTroco = 0;
-    bool Integrou = false;
-    rtl::TDateTime DataAtual = 0;
-    QString incide_pis_st;
-    QString incide_cofins_st;
-    QString incide_csll;
-    QString sPvVencFixo;
-    QString sPvTituloSeparado;
-    double dPvValorParcela = 0;
-    double dPvAjusteValorTitulo = 0;
-    double dPvTotalTaxaAdm = 0;
-    double dPvParcelaTaxaAdm = 0;
-    double dPvAjusteTaxaAdm = 0;
-    int iPvParcelaResto = 0;
-    double Base_PCC_NF = 0;
-    double Base_PCC_Titulo = 0;
-    double tot_csll = 0;
-    double tot_pis = 0;
-    double tot_cofins = 0;
-    QString sPvFatura;
-    QString sPvVeiculo;
-    int iPvCondicaoPolitica = 0;
-    QString sPvContribuicao;
-    QString sPvHold_back;
-    QString sPvFloor_Plan;
-    bool bPvPCCRegimeCaixa = false;
-    bool bPvEhFrenteCaixa = false;
-    bool bClienteEspecial = false;
-    // Set by the title generation while it writes the invoice's last
-    // receivable condition: only that condition's last installment takes the
-    // invoice's PIS/COFINS/CSLL less what the earlier titles withheld.
-    bool bPvUltimaCondicaoReceber = false;
+private:
+    // The module's own state, beside the groups of estado_integracao it
+    // inherits. The caller's callback while a run (IntegraFinanceiro) or a writer runs,
+    // for the steps it calls that take none of their own.
+    TDBXCallback *FcbEtapa = nullptr;
+    // Set while a statement of ExecutaSemGuarda (the cancellation) runs: an
+    // exception that finds it set is the caller's.
+    bool FSemGuarda = false;
+    // Keys (ChaveTituloLancado) of the titles this cancellation's return
+    // turned "DE": the title loop leaves them so.
+    QSet<QString> FTitulosDevolvidos;
+    // Failures counted since the module was created (MarcaErro), and the
+    // run's first cause (RegistraCausaFalha; cleared when a run starts).
+    int FFalhas = 0;
+    QString FCausaPrimeiraFalha;
 
 protected:
     // ---- loaders (IntegracaoFinanceiraCarga.cpp). They raise on a failing
@@ -388,57 +628,24 @@ protected:
                                  double Valor = 0);
     void UtilizaCreditoCliente(int Empresa, int Revenda, const QString &BancoDados);
 
-private:
-    // Parts of GeraTitulos.
-    void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                          TDBXCallback *cbPfMensagem, bool IntegraContabil);
-    void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
-                             TDBXCallback *cbPfMensagem);
-    bool BuscaPagamentoOS(int Empresa, int Revenda, int Contato, int Condicao, int NroDias);
-    bool CopiaFormaPagamento(const QString &Comando);
-    void MoveLancamentosProposta(int Empresa, int Revenda, int OperacaoAntiga, int Operacao,
-                                 const QString &MarcaNota);
-
-    // Parts of IntegraFinanceiro (IntegracaoFinanceiraEntrada.cpp).
-    class TFimExecucao;
-    void VinculaExecucao(TSQLConnection *Conexao);
-    void FechaExecucao();
-    bool CarregaCondicoesExecucao(int Empresa, int Revenda, int FatOperacao, const QString &Tipo,
-                                  TDBXCallback *cbPfMensagem);
-    // Whether FAT_OPERACAO_CONDICAO holds conditions of the operation.
-    bool TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao);
-    void RecusaNotaSemCadastro(int FatOperacao, TDBXCallback *cbPfMensagem);
-    void IntegraNotaNormal(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
-                           const QString &BancoDados, TDBXCallback *cbPfMensagem,
-                           const QString &Tipo, const QString &TestaCaixaAberto,
-                           int AOperacaoAnterior);
-    void CancelaNota(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
-                     const QString &BancoDados, QChar Modo, TDBXCallback *cbPfMensagem,
-                     int pUsuario, const QString &Tipo);
-    // The current invoice row's text (trimmed) and integer.
-    QString TextoNota(const char *Coluna) const;
-    int InteiroNota(const char *Coluna) const;
-
-protected:
-
     // ---- look-ups (IntegracaoFinanceiraConsultas.cpp) ---------------------------
     // FAT_CLIENTE.TITULO_PREVISAO of the client ("N" for an empty client or no
     // row). A client text that is not a whole number raises naming it.
-    void BuscaTituloPrevisao(const QString &Cliente, QString &Resultado);
+    void BuscaTituloPrevisao(const QString &Cliente, QString &Resultado) const;
     // FIN_ORIGEM.GERAR_PREVISAO_PAGAR of the origin ("N" for an empty or
     // unknown origin); an origin that is not a whole number raises.
     void BuscaGerarPrevisaoPagar(int Empresa, int Revenda, QString &Resultado,
-                                 const QString &Origem);
+                                 const QString &Origem) const;
     // A calendar row: business day only when TIPO_DA_DATA is 'N'; no row:
     // every day but Saturday and Sunday.
-    bool EhDiaUtil(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+    bool EhDiaUtil(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data) const;
     // The bank's TAXA_COBRANCA when the department and the client are charged
     // (COBRA_TAXA 'S'); 0 for bank 0 and otherwise.
-    double BuscaTaxaCobranca(int Empresa, int Revenda, int Departamento, int Cliente, int Banco);
+    double BuscaTaxaCobranca(int Empresa, int Revenda, int Departamento, int Cliente, int Banco) const;
     // The origin as it stands when FIN_ORIGEM of the company and dealership
     // has it, else "null" (an empty origin too); an origin that is not a
     // whole number raises naming it.
-    void VerificaOrigem(int Empresa, int Revenda, QString &Resultado, const QString &Origem);
+    void VerificaOrigem(int Empresa, int Revenda, QString &Resultado, const QString &Origem) const;
     // sPvVeiculo := "  COD. VEICULO: <VEICULO>  CHASSI: <CHASSI>" of the
     // invoice's first vehicle, empty when none. True when found.
     bool MontaTextoVeiculo(int Empresa, int Revenda, int FatOperacao);
@@ -453,7 +660,7 @@ protected:
     // Whether a FIN_TITULO row of the company and dealership holds that
     // title, installment, kind and client.
     bool ParcelaOcupada(int Empresa, int Revenda, double Titulo, const QString &Duplicata,
-                        const QString &Tipo, int Cliente);
+                        const QString &Tipo, int Cliente) const;
     // The one search of every writer for its installment: from Parcela on,
     // the first installment of the title no row holds, left in Parcela.
     // Past kLimiteParcelas the title is refused: the failure is recorded,
@@ -466,8 +673,8 @@ protected:
     QString OrigemCondicao() const;
     // The payer of the attendance's leasing (CDC-financed) vehicle proposal of
     // this company and dealership; 0 when none applies.
-    int BuscaClienteLeasing(int Empresa, int Revenda, int Contato);
-    int BuscaClienteCDC(int Empresa, int Revenda, int Contato);
+    int BuscaClienteLeasing(int Empresa, int Revenda, int Contato) const;
+    int BuscaClienteCDC(int Empresa, int Revenda, int Contato) const;
     // The title's shares of the invoice's CSLL, PIS and COFINS: each amount
     // times ValorTitulo / TotalNota, to the cent, halves away from zero; all 0
     // for an invoice total of 0.
@@ -500,79 +707,10 @@ protected:
     // Sunday that have a calendar row, else 0 (IntegracaoFinanceiraAdiantamento.cpp).
     int DiasAjusteVencimento(const QString &BancoDados, rtl::TDateTime Data);
 
-private:
-    // Steps of GravaTituloReceber (IntegracaoFinanceiraTituloReceber.cpp).
-    struct TTituloReceber;
-    void ConfiguracaoTituloReceber(TTituloReceber &t, int Empresa, int Revenda);
-    bool NumeroTituloReceber(TTituloReceber &t, int Empresa, int Revenda);
-    void ClienteTituloReceber(TTituloReceber &t, int Leasing, int Cdc);
-    bool ParcelaLivre(TTituloReceber &t, int Empresa, int Revenda);
-    void VeiculoTituloReceber(TTituloReceber &t, int Empresa, int Revenda, int FatOperacao);
-    std::optional<rtl::TDateTime> VencimentoTituloReceber(const TTituloReceber &t,
-                                                          const QString &BancoDados);
-    void ValorTituloReceber(TTituloReceber &t, double Valor);
-    void ReferenciaRegimeCaixa(TTituloReceber &t, int Empresa, int Revenda);
-    void TributosTituloReceber(TTituloReceber &t);
-    QString InsercaoTituloReceber(const TTituloReceber &t, int Empresa, int Revenda,
-                                  int FatOperacao, const QString &BancoDados);
-    // The caller's callback while a run (IntegraFinanceiro) or a writer runs,
-    // for the steps it calls that take none of their own.
-    TDBXCallback *FcbEtapa = nullptr;
-
-    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
-    // The history of a cheque or card title: the invoice numbers, the
-    // operation and the vehicle text.
-    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
-    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
-    // the latter (0 for an invoice total of 0).
-    double BasePCCChequeCartao(double Valor);
-    int ClienteChequeCartao(int Empresa, int Revenda);
-    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
-    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
-                                                   const QString &BancoDados);
-
-    // ---- advance titles and title payments (IntegracaoFinanceiraAdiantamento.cpp) --
-    // BaixaAdiantamento, GravaTituloAdiantamento (declared with the writers the
-    // title generation calls), retornaSaldoAd, VerificaProxAdiantamento and
-    // DiasAjusteVencimento live there too.
-public:
-    // One payment of a title, as every writer of FIN_TITULO_PAGAMENTO records
-    // it: the paid title's key, the payment's number, kind ('P' for the
-    // integration's own), department, date (payment and accounting), amount,
-    // dealership where it was made, operation and user. A missing department,
-    // operation or user is written as null.
-    struct TPagamentoTitulo
-    {
-        int Empresa = 0;
-        int Revenda = 0;
-        QString Tipo;
-        double Titulo = 0;
-        QString Duplicata;
-        int Cliente = 0;
-        int NroPagamento = 0;
-        QString TipoCobranca = QStringLiteral("P");
-        std::optional<int> Departamento;
-        rtl::TDateTime Data = 0;
-        double Valor = 0;
-        int RevendaPagamento = 0;
-        std::optional<int> Operacao;  // none: written as null
-        std::optional<int> Usuario;
-    };
-    // The INSERT of that payment, its seven other amounts (surcharge,
-    // discount, fine, hold-back, contribution, floor plan, bonus) 0.00. The
-    // caller adds what its payment says beyond that (the *_PGTO columns of an
-    // offset, the cross-reference placeholders) before taking the statement.
-    static TInsercaoTitulo MontaInsercaoPagamento(const TPagamentoTitulo &Pagamento,
-                                                  const QString &BancoDados);
-    // A paid title's status once its payments add up to Pagos: "PP" while they
-    // fall short of ValorTitulo by more than 0.004, else "PT".
-    static QString StatusAposPagamento(double Pagos, double ValorTitulo);
-
-protected:
     // How the dealership's calendar classes a date: 0 a working day or no
     // calendar row, 1 a holiday on a weekday, 2 a Saturday or Sunday with a
     // row (a holiday on a Sunday too).
-    int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data);
+    int TipoDiaCalendario(int Empresa, int Revenda, const QString &BancoDados, rtl::TDateTime Data) const;
 
     // ---- vehicle-proposal offsets (IntegracaoFinanceiraPropostaVinculo.cpp) ------
     // The trade-in payments of the invoice's proposal whose receivable and
@@ -587,40 +725,11 @@ protected:
     void BaixaDescontoAgregado(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
                                const QString &BancoDados, int Operacao);
 
-private:
-    struct TTituloCompensado;
-    // The proposal payment a title links to ('N'), or the one it is linked to
-    // (unlink); false when there is none.
-    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
-                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
-                                  int Cliente, double Titulo, int Contato, QString &Chave,
-                                  bool &DescontoAgregado);
-    // A new 'Operacao Financeira' (GravaOperacaoFinanceira) dated DataAtual with
-    // the invoice's user; 0 (Erro set) when it cannot be written.
-    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
-    // The next payment number of a title; -1 (Erro set) when the look-up fails.
-    int ProximoPagamento(const TTituloCompensado &t);
-    // The cross reference of a payment on the title; -1 (Erro set) on failure.
-    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
-                            TDBXCallback *cbPfMensagem, int &RevendaRef);
-    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
-                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
-                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
-                                  int NroOutro);
-    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
-                     const QString &Historico = QString(), bool ComHistorico = false);
-
-    struct TAdiantamento;
-    bool LeAdiantamento(TAdiantamento &a, int Empresa);
-    QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
-    rtl::TDateTime VencimentoAdiantamento(int Empresa, int Revenda, double Valor);
-
     // ---- vehicle purchase payables (IntegracaoFinanceiraVeiculo.cpp) -------------
     // These steps never touch Erro: a due date or index that cannot be written
     // leaves the title as the generation wrote it (only the text log hears of
     // it). Their reads are not guarded: a failing read, or a list of origins
     // that is not numbers, raises to the caller, which rolls back.
-protected:
     // Due dates of the purchase payables (CP, AD, open) of the new vehicles
     // this exit invoice of the dealership sells: days after the sale
     // (calendar or business days, or the days of the bank that guarantees the
@@ -666,24 +775,7 @@ protected:
     void EnviaMensagemFuncao(int Funcao, const QString &Assunto, const QString &Mensagem,
                              const QString &BancoDados);
 
-private:
-    struct TTituloVeiculo;
-    struct TRegraVencimento;
-    TRegraVencimento RegraParametroVencimento(int Empresa, int Revenda);
-    QString OrigensVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao);
-    QList<TTituloVeiculo> TitulosVeiculoVendido(int Empresa, int Revenda, int FatOperacao,
-                                                const QString &Origens);
-    // The date Dias business days after Data; none when the calendar holds no
-    // business day for too long.
-    std::optional<rtl::TDateTime> SomaDiasUteis(int Empresa, int Revenda,
-                                                const QString &BancoDados, rtl::TDateTime Data,
-                                                int Dias);
-    // Runs an UPDATE of these steps on sdsIntegraFinanceiro; a failure goes to
-    // the text log only.
-    void ExecutaSemFalha(const QString &Rotina, const QString &Comando);
-
     // ---- payable titles (IntegracaoFinanceiraTituloPagar.cpp) ---------------------
-protected:
     // One payable title (CP) of an entry invoice for the current invoice,
     // condition and installment rows; Valor 0 takes the amount from the
     // condition. With Contabiliza the cross reference fills the statement's
@@ -698,46 +790,6 @@ protected:
     // update sets Erro (IntegracaoFinanceiraPropostaAdiantamento.cpp).
     void VinculaTituloPagarProposta(int Empresa, int Revenda);
 
-private:
-    struct TTituloPagar;
-    void ClienteTituloPagar(TTituloPagar &t);
-    bool ExisteParcelaPagar(const TTituloPagar &t, int Empresa, int Revenda,
-                            const QString &Duplicata);
-    bool ParcelaLivrePagar(TTituloPagar &t, int Empresa, int Revenda);
-    void ParametrosTituloPagar(TTituloPagar &t, int Empresa, int Revenda);
-    void PrevisaoTituloPagar(TTituloPagar &t, int Empresa, int Revenda);
-    bool VencimentoTituloPagar(TTituloPagar &t, int Empresa, int Revenda,
-                               const QString &BancoDados);
-    void HistoricoTituloPagar(TTituloPagar &t, int Empresa, int Revenda, int FatOperacao);
-    void ValorTituloPagar(TTituloPagar &t, double Valor);
-    QString InsercaoTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, int FatOperacao,
-                                const QString &BancoDados);
-    bool RefCruzadaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, QString &Comando,
-                               TDBXCallback *cbPfMensagem);
-    void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
-                          TDBXCallback *cbPfMensagem);
-
-    // ---- cash postings (IntegracaoFinanceiraCaixa.cpp) ------------------------------
-    // LancaCaixa (declared with the writers above) writes one CX title of
-    // STATUS 'PT' against a cash box whose day is open: origin 'N' for the
-    // current condition of the invoice (modes 'N' and 'D' from the title
-    // generation, 'C' from the cancellation, which reverses the launched CX
-    // title of cdsTitulosLancados); any other origin for the launched title
-    // (mode 'A', an advance) or the payment of cdsPagamentos ('P' payment,
-    // 'E' its reversal, 'V' a cheque return) being undone. A deactivated box fails the run and the
-    // posting goes on; a box whose day is not open fails it and nothing is
-    // drawn or written. Statements through ExecutaProtegido; nothing here
-    // opens, commits or rolls back a transaction.
-public:
-    // A new 'Operacao Financeira' in GER_OPERACAO, its number drawn inside
-    // the transaction of the run's connection (outside one, on the shared
-    // connection with the callback's messages): the one writer of that row.
-    // A refused insert sets Erro; the number is answered either way. A
-    // negative user is written as null.
-    int GravaOperacaoFinanceira(int Empresa, int Revenda, TDBXCallback *cbPfMensagem,
-                                rtl::TDateTime Data, int Usuario, const QString &BancoDados);
-
-protected:
     // Whether the posting's box has CAIXA_INATIVO 'S' in FIN_CAIXA.
     bool CaixaDesativado(int Empresa, int Revenda, QChar Origem, QChar TipoIntegracao);
     // Whether the posting's box is open on the day the posting is checked
@@ -759,25 +811,6 @@ protected:
     // 'S', or the CONSIDERAR_ columns of its FIN_ORIGEM row when there is one.
     void CarregaParametrosOrigem(int Empresa, int Revenda, const QString &Origem);
 
-private:
-    struct TLancamentoCaixa;
-    struct TParametrosCaixa;
-    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
-    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
-    // payment reversal ('E') that names one, else Revenda.
-    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
-    // Origins other than 'N': the launched title (mode 'A') or the payment
-    // of cdsPagamentos is the source of the posting.
-    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
-                            const TParametrosCaixa &Parametros);
-    // The box of the posting by origin and mode (none: null CAIXA).
-    std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
-    void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,
-                          QChar TipoIntegracao, const QString &TestaCaixaAberto);
-    QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
-    bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
-                         TDBXCallback *cbPfMensagem);
-
     // ---- cancellation (IntegracaoFinanceiraCancelamento.cpp) ------------------------
     // CancelaIntegracao (declared with the steps of the run) undoes what the
     // integration wrote for the invoice, title after title of its operation;
@@ -785,7 +818,6 @@ private:
     // invoice goes to CancelaNotaDevolucao
     // (IntegracaoFinanceiraCancelamentoDevolucao.cpp). A title whose origin
     // amount goes back to the client runs DevolveValorOrigem.
-protected:
     // The titles of operation Operacao (Titulo -1: all; else the one title
     // Titulo/Duplicata/Tipo) into cdsTitulosLancados, by TIPO, TITULO,
     // DUPLICATA; Modo "D" takes the operation's payments when it has no
@@ -845,41 +877,12 @@ protected:
     void AvisaCreditoDevolucao(int Empresa, int Revenda, const QString &Mensagem,
                                const QString &BancoDados);
 
-private:
-    void ColocaDevolucoes(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
-    void LancaRestoDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                             QChar PagarReceber, TDBXCallback *cbPfMensagem);
-    // Runs a statement whose failure must leave the cancellation (and the
-    // run) as an exception; the cancellation's guard lets it through.
-    void ExecutaSemGuarda(const QString &Comando);
-    // Set while such a statement runs: an exception that finds it set is the
-    // caller's.
-    bool FSemGuarda = false;
-    // Keys (ChaveTituloLancado) of the titles this cancellation's return
-    // turned "DE": the title loop leaves them so.
-    QSet<QString> FTitulosDevolvidos;
-
-private:
-    void CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                                QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
-                                TDBXCallback *cbPfMensagem, int pUsuario);
-    // ExigeCobranca: only an advance not used on account (TIPO_COBRANCA not
-    // "P") is replaced.
-    void SubstituiAdiantamentosUsados(bool ExigeCobranca = true);
-    bool LocalizaCondicao(const std::function<bool()> &Aceita);
-    // "EMPRESA = .. and REVENDA = .. and TITULO = .. and DUPLICATA = '..' and
-    // CLIENTE = .. and TIPO = '..'" of the current launched title, each
-    // column named Prefixo + name + Sufixo.
-    QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
-                               const QString &Sufixo = QString()) const;
-
     // ---- cancellation of a return invoice (IntegracaoFinanceiraCancelamentoDevolucao.cpp) --
     // CancelaIntegracao hands a return invoice (subtype "D") to
     // CancelaNotaDevolucao: with the automatic return on, its own titles are
     // undone and, unless a cash posting was reversed, what its offsetting
     // wrote on the returned invoice's titles is taken back; with it off, its
     // titles, the return rows under its operation and its advance payments.
-protected:
     // FIN_PARAMETRO.DEVOLUCAO_AUTOMATICA: on when there is no row, when it is
     // null and when it is "S".
     bool DevolucaoAutomaticaAtiva(int Empresa, int Revenda);
@@ -902,69 +905,6 @@ protected:
     void EstornaPagamentosPorConta(int Empresa, int Revenda, const QString &BancoDados, double Limite,
                                    double &Pago);
 
-private:
-    void CancelaNotaDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
-                              QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
-                              TDBXCallback *cbPfMensagem, int pUsuario);
-    void EstornaCompensacaoDevolucao(int Empresa, int Revenda, const QString &BancoDados);
-    void AtualizaStatusTituloDevolvido(int Empresa, int Revenda, const QString &BancoDados);
-
-    // ---- tax titles (IntegracaoFinanceiraTributo.cpp) ------------------------------
-public:
-    // The history texts of one amount column of a family, by kind: 'S' and
-    // any other kind. An empty column matches every amount.
-    struct THistoricoTributo
-    {
-        QString Campo;
-        QString Saida;
-        QString Outro;
-    };
-    // One amount of a family's row: its expression over the invoice (CAPA,
-    // nulls as 0) and its name in the row.
-    struct TValorTributo
-    {
-        QString Expressao;
-        QString Nome;
-    };
-    // What tells one family of tax titles from another; the query, the
-    // writer and its steps are the same for all of them. A column name left
-    // empty means the family has no such column. Its SQL pieces are fixed
-    // texts of this program, never data.
-    struct TFamiliaTributo
-    {
-        QString Nome;                 // for the text log
-        QString Chave;                // the switch, a condition on FIN_PARAMETRO FIN
-        QList<TValorTributo> Valores; // a row needs one of them above 0
-        QString ColunaOrigem;         // the family's own origin (ORIGEM_DIFAL)
-        QString ColunaBanco;          // the family's own bank (BANCO_DIFAL)
-        QString ColunaTransacao;      // GRUPO and TRANSACAO are written only
-        QString ColunaGrupo;          // when the family has these columns
-        QStringList ColunasParametro; // further FIN_PARAMETRO columns of the row
-        // The entry-side condition and origin whatever the kind, and the
-        // other-state condition only for exits.
-        bool SempreCondicaoEntrada = false;
-        bool InterestadualSoSaida = false;
-        QList<THistoricoTributo> Historicos;
-        // Duplicate guard: the HISTORICO pattern of the family's titles
-        // already written for the invoice (empty: no guard). The row's
-        // amounts together are its whole amount.
-        QString PadraoDuplicado;
-        // "mtError#$#..." sent when a forecast title finds no PREVISAO on the
-        // invoice.
-        QString ErroPrevisao;
-        // The question for a state without collecting body; "%1" is the state.
-        QString PerguntaFornecedor;
-        // Not empty: the title needs the condition's bank, and without one
-        // this warning is shown (OK only) and the title fails.
-        QString AvisoSemBanco;
-    };
-    static const TFamiliaTributo &FamiliaDIFAL();
-    static const TFamiliaTributo &FamiliaFCP();
-    static const TFamiliaTributo &FamiliaICMSAntecipado();
-    static const TFamiliaTributo &FamiliaICMSRetido();
-    static const TFamiliaTributo &FamiliaFunrural();
-
-protected:
     // The DIFAL payable titles of a normal entry or exit invoice (the current
     // row of cdsInformacaoNota) to another state: one per positive share, to
     // the collecting body of its state. A state without body asks the user;
@@ -1031,21 +971,7 @@ protected:
     // count against its later shares.
     double dPvTributoGravadoChamada = 0;
 
-private:
-    bool DuplicadoTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
-                          int Revenda, int FatOperacao, double Valor);
-    bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor,
-                             TClientDataSet *Linha, TDBXCallback *cbPfMensagem);
-    TInsercaoTitulo InsercaoTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha,
-                                          int Empresa, int Revenda, int FatOperacao,
-                                          const QString &BancoDados, double Valor,
-                                          const QString &TipoNota, int Fornecedor,
-                                          const QString &CampoValor, double Titulo,
-                                          const QString &Duplicata, const QString &Previsao,
-                                          const QString &Origem);
-
     // ---- return run (NotaFiscalDevolucaoColeta.cpp, NotaFiscalDevolucaoGravacao.cpp) --
-protected:
     // Whether the title generation runs as a return: mode 'D' on an invoice
     // whose SUBTIPO_TRANSACAO is 'D'.
     bool ExecucaoDevolucao(QChar TipoIntegracao) const;
@@ -1075,7 +1001,6 @@ protected:
                                   TDBXCallback *cbPfMensagem);
 
     // ---- ICMS ST (GNRE) payable titles (IntegracaoFinanceiraGnre.cpp) ----------------
-protected:
     // The ICMS ST payable titles of a normal entry (VALORST_NAO_DESTACADO) or
     // exit (VAL_ICMS_RETIDO), and of a transfer under GERA_TITULO_TRANSF_ICMS_ST,
     // under the switch CALCGERA_TIT_ICMSST_NAO_DESTAC: one per row of
@@ -1094,20 +1019,6 @@ protected:
                            double Valor, TDBXCallback *cbPfMensagem, const QString &Nao,
                            const QString &TipoNota);
 
-    // ---- costing-formula bonus titles (IntegracaoFinanceiraFormula.cpp) -------------
-public:
-    // The titles of the costing-formula lines of the direct-sale proposal's
-    // vehicle that ask for one, under a new financial operation of
-    // DataProcessamento (none when no line does). Every SQL dataset of the
-    // module is bound to Conexao first; DataAtual becomes DataProcessamento.
-    // Answers whether this call recorded no failure; Erro is never cleared
-    // here; the caller owns the transaction. A DataProcessamento that is no
-    // date raises before anything is written; the reads raise as well.
-    bool PegaInformacaoFormulaVD(int Empresa, int Revenda, int Proposta, int Usuario,
-                                 const QString &DataProcessamento, const QString &BancoDados,
-                                 TSQLConnection *Conexao, TDBXCallback *cbPfMensagem);
-
-protected:
     // The titles of the costing-formula lines of the invoice's vehicles
     // (costing rows and the fund reserve of the vehicle's formula) that ask
     // for one, under the invoice's billing operation. Always true: failures
@@ -1136,18 +1047,232 @@ protected:
                                             rtl::TDateTime Data);
 
 private:
+    // ---- the steps' own parts, area by area in the order above -------------------
+    // Parts of GeraTitulos.
+    void GeraTitulosPrazo(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                          TDBXCallback *cbPfMensagem, bool IntegraContabil);
+    void GeraTitulosProposta(int Empresa, int Revenda, int FatOperacao, QChar TipoPagto,
+                             TDBXCallback *cbPfMensagem);
+    bool BuscaPagamentoOS(int Empresa, int Revenda, int Contato, int Condicao, int NroDias);
+    bool CopiaFormaPagamento(const QString &Comando);
+    void MoveLancamentosProposta(int Empresa, int Revenda, int OperacaoAntiga, int Operacao,
+                                 const QString &MarcaNota);
+
+    // Parts of IntegraFinanceiro (IntegracaoFinanceiraEntrada.cpp).
+    class TFimExecucao;
+    void VinculaExecucao(TSQLConnection *Conexao);
+    void FechaExecucao();
+    bool CarregaCondicoesExecucao(int Empresa, int Revenda, int FatOperacao, const QString &Tipo,
+                                  TDBXCallback *cbPfMensagem);
+    // Whether FAT_OPERACAO_CONDICAO holds conditions of the operation.
+    bool TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao);
+    void RecusaNotaSemCadastro(int FatOperacao, TDBXCallback *cbPfMensagem);
+    void IntegraNotaNormal(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
+                           const QString &BancoDados, TDBXCallback *cbPfMensagem,
+                           const QString &Tipo, const QString &TestaCaixaAberto,
+                           int AOperacaoAnterior);
+    void CancelaNota(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
+                     const QString &BancoDados, QChar Modo, TDBXCallback *cbPfMensagem,
+                     int pUsuario, const QString &Tipo);
+    // The current invoice row's text (trimmed) and integer.
+    QString TextoNota(const char *Coluna) const;
+    int InteiroNota(const char *Coluna) const;
+
+    // Steps of GravaTituloReceber (IntegracaoFinanceiraTituloReceber.cpp).
+    struct TTituloReceber;
+    void ConfiguracaoTituloReceber(TTituloReceber &t, int Empresa, int Revenda);
+    bool NumeroTituloReceber(TTituloReceber &t, int Empresa, int Revenda);
+    void ClienteTituloReceber(TTituloReceber &t, int Leasing, int Cdc);
+    // Draws the run's invoice (FATURA) number into sPvFatura; false, the
+    // failure recorded under Rotina, when none is drawn (no general module
+    // included). Receivable and formula writers, for a first installment.
+    bool SorteiaNumeroFatura(int Empresa, int Revenda, const QString &Rotina);
+    bool ParcelaLivre(TTituloReceber &t, int Empresa, int Revenda);
+    void VeiculoTituloReceber(TTituloReceber &t, int Empresa, int Revenda, int FatOperacao);
+    std::optional<rtl::TDateTime> VencimentoTituloReceber(const TTituloReceber &t,
+                                                          const QString &BancoDados);
+    void ValorTituloReceber(TTituloReceber &t, double Valor);
+    void ReferenciaRegimeCaixa(TTituloReceber &t, int Empresa, int Revenda);
+    void TributosTituloReceber(TTituloReceber &t);
+    QString InsercaoTituloReceber(const TTituloReceber &t, int Empresa, int Revenda,
+                                  int FatOperacao, const QString &BancoDados);
+
+    // ---- cheque and card titles (IntegracaoFinanceiraCheque.cpp) -------------------
+    // The history of a cheque or card title: the invoice numbers, the
+    // operation and the vehicle text.
+    QString HistoricoNotasFiscais(int Empresa, int Revenda, int FatOperacao);
+    // Sets Base_PCC_NF and Base_PCC_Titulo for a title of Valor and answers
+    // the latter (0 for an invoice total of 0).
+    double BasePCCChequeCartao(double Valor);
+    int ClienteChequeCartao(int Empresa, int Revenda);
+    void DadosCondicaoChequeCartao(TInsercaoTitulo &Ins, int Empresa, int Revenda);
+    std::optional<rtl::TDateTime> VencimentoCartao(int Empresa, int Revenda,
+                                                   const QString &BancoDados);
+
+    struct TTituloCompensado;
+    // The proposal payment a title links to ('N'), or the one it is linked to
+    // (unlink); false when there is none.
+    bool LocalizaPagamentoVinculo(int Empresa, int Revenda, QChar Modo, const QString &BancoDados,
+                                  rtl::TDateTime Vencimento, double Valor, const QString &Tipo, const QString &Duplicata,
+                                  int Cliente, double Titulo, int Contato, QString &Chave,
+                                  bool &DescontoAgregado);
+    // A new 'Operacao Financeira' (GravaOperacaoFinanceira) dated DataAtual with
+    // the invoice's user; 0 (Erro set) when it cannot be written.
+    int NovaOperacaoProposta(int Empresa, int Revenda, const QString &BancoDados);
+    // The next payment number of a title; -1 (Erro set) when the look-up fails.
+    int ProximoPagamento(const TTituloCompensado &t);
+    // The cross reference of a payment on the title; -1 (Erro set) on failure.
+    int RefCruzadaPagamento(int Empresa, int Revenda, const TTituloCompensado &t,
+                            TDBXCallback *cbPfMensagem, int &RevendaRef);
+    bool GravaPagamentoCompensado(const TTituloCompensado &Titulo, int Nro, double Valor,
+                                  int Operacao, int RevendaPagamento, const QString &BancoDados,
+                                  int RevendaRef, int Ref, const TTituloCompensado *Outro,
+                                  int NroOutro);
+    bool QuitaTitulo(const TTituloCompensado &t, const QString &BancoDados,
+                     const QString &Historico = QString(), bool ComHistorico = false);
+
+    struct TAdiantamento;
+    bool LeAdiantamento(TAdiantamento &a, int Empresa);
+    QString HistoricoAdiantamento(int Empresa, int Revenda, int FatOperacao);
+    rtl::TDateTime VencimentoAdiantamento(int Empresa, int Revenda, double Valor);
+
+    // The steps of TransfereTituloPolitica, in its order: the payables told
+    // and the last installment number; the one payable and the condition's
+    // days loaded (false: nothing to transfer); the payable read; kept as
+    // its origin record and retired; the new installments written.
+    struct TTituloPolitica;
+    int AvisaTitulosPolitica(int Empresa, int Revenda, int Operacao, const QString &BancoDados);
+    bool CarregaTituloPolitica(int Empresa, int Revenda, int Operacao, int Politica);
+    TTituloPolitica LeTituloPolitica(int Empresa, int Revenda) const;
+    bool RetiraTituloPolitica(const TTituloPolitica &Titulo, int Empresa, int Revenda,
+                              const QString &BancoDados);
+    QString InsercaoOrigemPolitica(int Empresa, int Revenda, const QString &BancoDados) const;
+    void GravaParcelasPolitica(const TTituloPolitica &Titulo, int Empresa, int Revenda, int Ultima,
+                               const QString &BancoDados);
+
+    struct TTituloVeiculo;
+    struct TRegraVencimento;
+    TRegraVencimento RegraParametroVencimento(int Empresa, int Revenda);
+    QString OrigensVencimentoVeiculo(int Empresa, int Revenda, int FatOperacao);
+    QList<TTituloVeiculo> TitulosVeiculoVendido(int Empresa, int Revenda, int FatOperacao,
+                                                const QString &Origens);
+    // The date Dias business days after Data; none when the calendar holds no
+    // business day for too long.
+    std::optional<rtl::TDateTime> SomaDiasUteis(int Empresa, int Revenda,
+                                                const QString &BancoDados, rtl::TDateTime Data,
+                                                int Dias);
+    // Runs an UPDATE of these steps on sdsIntegraFinanceiro; a failure goes to
+    // the text log only.
+    void ExecutaSemFalha(const QString &Rotina, const QString &Comando);
+
+    // The steps of VerificaADCR, in its order: the invoice's conditions; a
+    // 'B' condition; its advance payment (false: none); block 1, the payment
+    // and receipt deleted; block 2, the advance open again under the new
+    // operation; block 3, its accounting entry moved. A block answers false
+    // when one of its statements failed.
+    struct TCondicaoADCR;
+    struct TPagamentoADCR;
+    std::vector<TCondicaoADCR> CondicoesADCR(TSQLDataSet *Leitura, int Empresa, int Revenda, int FatOperacao);
+    bool CondicaoAdiantamentoProposta(TSQLDataSet *Leitura, int EmpresaSessao, int Condicao);
+    bool PagamentoADCR(TSQLDataSet *Leitura, int Empresa, int Revenda, int Operacao, TPagamentoADCR &p);
+    bool ExcluiPagamentoADCR(const TPagamentoADCR &p);
+    bool ReabreAdiantamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p, int Nova, rtl::TDateTime Data,
+                                const QString &BancoDados);
+    bool MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p, const QString &Valor, int Operacao,
+                            int Nova);
+
+    struct TTituloPagar;
+    void ClienteTituloPagar(TTituloPagar &t);
+    bool ExisteParcelaPagar(const TTituloPagar &t, int Empresa, int Revenda,
+                            const QString &Duplicata);
+    bool ParcelaLivrePagar(TTituloPagar &t, int Empresa, int Revenda);
+    void ParametrosTituloPagar(TTituloPagar &t, int Empresa, int Revenda);
+    void PrevisaoTituloPagar(TTituloPagar &t, int Empresa, int Revenda);
+    bool VencimentoTituloPagar(TTituloPagar &t, int Empresa, int Revenda,
+                               const QString &BancoDados);
+    void HistoricoTituloPagar(TTituloPagar &t, int Empresa, int Revenda, int FatOperacao);
+    void ValorTituloPagar(TTituloPagar &t, double Valor);
+    QString InsercaoTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, int FatOperacao,
+                                const QString &BancoDados);
+    bool RefCruzadaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, QString &Comando,
+                               TDBXCallback *cbPfMensagem);
+    void LancaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda,
+                          TDBXCallback *cbPfMensagem);
+
+    struct TLancamentoCaixa;
+    struct TParametrosCaixa;
+    TParametrosCaixa LeParametrosCaixa(int Empresa, int Revenda);
+    // The posting's dealership: REVENDA_LANCAMENTO of the payment for a
+    // payment reversal ('E') that names one, else Revenda.
+    int RevendaDoLancamento(QChar Origem, QChar TipoIntegracao, int Revenda) const;
+    // Origins other than 'N': the launched title (mode 'A') or the payment
+    // of cdsPagamentos is the source of the posting.
+    void ValoresCaixaOrigem(TLancamentoCaixa &l, QChar TipoIntegracao, int Usuario,
+                            const TParametrosCaixa &Parametros);
+    // The box of the posting by origin and mode (none: null CAIXA).
+    std::optional<int> CaixaDoLancamento(QChar Origem, QChar TipoIntegracao) const;
+    void ValoresCaixaNota(TLancamentoCaixa &l, int Empresa, int Revenda,
+                          QChar TipoIntegracao, const QString &TestaCaixaAberto);
+    QString InsercaoCaixa(const TLancamentoCaixa &l, int Empresa, const QString &BancoDados);
+    bool RefCruzadaCaixa(const TLancamentoCaixa &l, int Empresa, QString &Comando,
+                         TDBXCallback *cbPfMensagem);
+
+    void ColocaDevolucoes(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados);
+    void LancaRestoDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                             QChar PagarReceber, TDBXCallback *cbPfMensagem);
+    // Runs a statement whose failure must leave the cancellation (and the
+    // run) as an exception; the cancellation's guard lets it through.
+    void ExecutaSemGuarda(const QString &Comando);
+
+    void CancelaTitulosLancados(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                                QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                                TDBXCallback *cbPfMensagem, int pUsuario);
+    // ExigeCobranca: only an advance not used on account (TIPO_COBRANCA not
+    // "P") is replaced.
+    void SubstituiAdiantamentosUsados(bool ExigeCobranca = true);
+    bool LocalizaCondicao(const std::function<bool()> &Aceita);
+    // "EMPRESA = .. and REVENDA = .. and TITULO = .. and DUPLICATA = '..' and
+    // CLIENTE = .. and TIPO = '..'" of the current launched title, each
+    // column named Prefixo + name + Sufixo.
+    QString ChaveTituloLancado(int Empresa, int Revenda, const QString &Prefixo = QString(),
+                               const QString &Sufixo = QString()) const;
+
+    void CancelaNotaDevolucao(int Empresa, int Revenda, int FatOperacao, const QString &BancoDados,
+                              QChar TipoIntegracao, rtl::TDateTime DataProcessamento,
+                              TDBXCallback *cbPfMensagem, int pUsuario);
+    void EstornaCompensacaoDevolucao(int Empresa, int Revenda, const QString &BancoDados);
+    void AtualizaStatusTituloDevolvido(int Empresa, int Revenda, const QString &BancoDados);
+
+    bool DuplicadoTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha, int Empresa,
+                          int Revenda, int FatOperacao, double Valor);
+    bool ParcelaLivreTributo(int Empresa, int Revenda, double Titulo, int Fornecedor,
+                             TClientDataSet *Linha, TDBXCallback *cbPfMensagem);
+    TInsercaoTitulo InsercaoTituloTributo(const TFamiliaTributo &Familia, TClientDataSet *Linha,
+                                          int Empresa, int Revenda, int FatOperacao,
+                                          const QString &BancoDados, double Valor,
+                                          const QString &TipoNota, int Fornecedor,
+                                          const QString &CampoValor, double Titulo,
+                                          const QString &Duplicata, const QString &Previsao,
+                                          const QString &Origem);
+
     struct TTituloFormula;
     bool PreparaTituloFormula(TTituloFormula &t, int Empresa, int Revenda, int Operacao,
                               double Valor, TDBXCallback *cbPfMensagem, const QString &TipoOrigem,
                               const QString &Referencias);
+    // The steps of PreparaTituloFormula, in its order.
+    void ParteTituloFormula(TTituloFormula &t) const;
+    bool NumeroTituloFormula(TTituloFormula &t, double NumeroNota, int Empresa, int Revenda,
+                             const QString &TipoOrigem);
+    void VeiculoTituloFormula(TTituloFormula &t, int Empresa, int Revenda, int Operacao,
+                              const QString &TipoOrigem);
+    void VencimentoTituloFormula(TTituloFormula &t, int Empresa);
+    QString HistoricoTituloFormula(double NumeroNota, int Operacao, const QString &Referencias) const;
+    bool RefCruzadaTituloFormula(TTituloFormula &t, int Empresa, int Revenda, TDBXCallback *cbPfMensagem);
     void GravaTituloFormula(const TTituloFormula &t, const QString &Comando, int Empresa,
                             int Revenda, int Operacao, TDBXCallback *cbPfMensagem);
     static void CategoriaFormula(TInsercaoTitulo &ins, const TTituloFormula &t);
 
-private:
     void CriaComponentes();
-    int FFalhas = 0;
-    QString FCausaPrimeiraFalha;
     // Keeps Passo and Texto as the run's first cause when it has none yet.
     void RegistraCausaFalha(const QString &Passo, const QString &Texto);
 };
