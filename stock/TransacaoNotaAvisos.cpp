@@ -22,18 +22,6 @@
 
 namespace {
 
-QString Texto(TDataSet *ds, const char *campo)
-{
-    return ds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
-TdmConexao &ConexaoAvisos()
-{
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
-    return *dmConexao;
-}
-
 // One notice to send, as the message query gave it.
 struct TAviso
 {
@@ -48,7 +36,7 @@ struct TAviso
 void TTransacaoNota::AvisaChegadaPendentes(const TListasChegada &Listas)
 {
     TAplicacao &apl = SessaoEstoque();
-    TdmConexao &conexao = ConexaoAvisos();
+    TdmConexao &conexao = ConexaoEstoque();
     const QString empresa = QString::number(Args.Empresa);
     const QString revenda = QString::number(Args.Revenda);
     const QString item = QString::number(Linha.ItemEstoque);

@@ -19,17 +19,13 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "stock/ComandoEstoque.h"
 #include "stock/udmPecaServer.h"
 
 namespace {
 
 const QString kFord = QStringLiteral("FORD");
 const QString kGM = QStringLiteral("GM");
-
-QString Texto(TDataSet *ds, const char *campo)
-{
-    return ds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
 
 // A user code of the brand's parameters as the statements carry it: a whole
 // number, or the call ends naming the value (the column is free text).

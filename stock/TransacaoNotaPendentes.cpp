@@ -21,9 +21,6 @@
 
 namespace {
 
-// Quantities closer than this are the same quantity.
-constexpr double kTolerancia = 0.002;
-
 // The rows of the second item copy that the passes consider: with an order
 // and its dealership, and not received under conference.
 bool LinhaComPedido(TClientDataSet &cds)
@@ -33,15 +30,10 @@ bool LinhaComPedido(TClientDataSet &cds)
            && cds.FieldByName(QStringLiteral("CONFERENCIA"))->AsString().trimmed() == QLatin1String("N");
 }
 
-QString TextoCampo(TClientDataSet &cds, const char *campo)
-{
-    return cds.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
 // A quantity bound by another that lies strictly between 0 and the whole.
 bool EntreZeroETotal(double Parte, double Total)
 {
-    return Parte > kTolerancia && Total - Parte > kTolerancia;
+    return pendentes::Maior(Parte, 0) && pendentes::Maior(Total, Parte);
 }
 
 } // namespace
@@ -64,9 +56,9 @@ void TTransacaoNota::EstornaPendenteLinha()
     // The request was found at the order's dealership: every statement and
     // the availability are of that dealership, not of the session's.
     const QString empresa = QString::number(Args.Empresa);
-    const QString revenda = ExigeNumeroSQL(TextoCampo(cds, "REVENDA_PEDIDO"));
-    const QString item = ExigeNumeroSQL(TextoCampo(cds, "ITEM_ESTOQUE"));
-    const QString pedido = TextoCampo(cds, "PEDIDO");
+    const QString revenda = ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"));
+    const QString item = ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE"));
+    const QString pedido = Texto(&cds, "PEDIDO");
 
     // 1.-2. The request the order served and the quantity to give back.
     int contato = 0, os = 0, solicitacao = 0, lancamento = 0, contador = 0;
@@ -88,7 +80,7 @@ void TTransacaoNota::EstornaPendenteLinha()
                         contador = campo("CONTADOR")->AsInteger();
                         status = campo("STATUS_PROVIDENCIA")->AsString().trimmed();
                         const double pendente = campo("QUANTIDADE")->AsFloat();
-                        if (quantidade - pendente > kTolerancia)
+                        if (pendentes::Maior(quantidade, pendente))
                             quantidade = pendente;
                     });
 
@@ -160,19 +152,8 @@ void TTransacaoNota::EstornaPendenteLinha()
 
     // The OS is open: the allocation goes back to the requested part.
     LePrimeiraLinha(Modulo.sdsConsultaLoc,
-                    QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA   from OFI_PECA_SOLICITADA OPS"
-                                   "  inner join OFI_SOLICITACAO OSO on OSO.EMPRESA         = OPS.EMPRESA"
-                                   "                              and OSO.REVENDA         = OPS.REVENDA"
-                                   "                              and OSO.CONTATO         = OPS.CONTATO"
-                                   "                              and OSO.NRO_SOLICITACAO = OPS.NRO_SOLICITACAO"
-                                   "  inner join OFI_ATENDIMENTO OAT on OAT.EMPRESA = OPS.EMPRESA"
-                                   "                              and OAT.REVENDA = OPS.REVENDA"
-                                   "                              and OAT.CONTATO = OPS.CONTATO"
-                                   "  where OPS.EMPRESA         = ")
-                        + empresa + QStringLiteral("    and OPS.REVENDA         = ") + revenda
-                        + QStringLiteral("    and OPS.CONTATO         = ") + c
-                        + QStringLiteral("    and OPS.NRO_SOLICITACAO = ") + QString::number(solicitacao)
-                        + QStringLiteral("    and OPS.NRO_LANCAMENTO  = ") + QString::number(lancamento),
+                    QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA")
+                        + pendentes::DeSolicitada(empresa, revenda, c, solicitacao, lancamento),
                     [&](TSQLDataSet *q) {
                         const double solicitada = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
                         const double alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
@@ -216,28 +197,27 @@ void TTransacaoNota::ChegadaPecasPendentes()
     for (cds.First(); !cds.Eof(); cds.Next()) {
         if (!LinhaComPedido(cds))
             continue;
-        const QString revendaPedido = ExigeNumeroSQL(TextoCampo(cds, "REVENDA_PEDIDO"));
-        const QString pedido = TextoCampo(cds, "PEDIDO");
-        const QString item = ExigeNumeroSQL(TextoCampo(cds, "ITEM_ESTOQUE"));
+        const QString revendaPedido = ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"));
+        const QString pedido = Texto(&cds, "PEDIDO");
+        const QString item = ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE"));
         const QString chave = revendaPedido + QLatin1Char('|') + pedido + QLatin1Char('|') + item;
         if (oferecidos.contains(chave))
             continue;
         oferecidos.insert(chave);
 
-        if (!dmConexao)
-            throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
+        TdmConexao &conexao = ConexaoEstoque();
         // The sum always has its row: -1 is a failed read, never a quantity.
-        const double quantidade = dmConexao->ExecutaSQLFloat(
+        const double quantidade = conexao.ExecutaSQLFloat(
             QStringLiteral("select sum(QUANTIDADE) as QUANTIDADE  from FAT_MOVIMENTO_ITEM  where EMPRESA = ")
             + QString::number(Args.Empresa) + QStringLiteral("    and REVENDA = ")
-            + ExigeNumeroSQL(TextoCampo(cds, "REVENDA")) + QStringLiteral("    and NUMERO_NOTA_FISCAL = ")
+            + ExigeNumeroSQL(Texto(&cds, "REVENDA")) + QStringLiteral("    and NUMERO_NOTA_FISCAL = ")
             + NumeroNotaSQL() + QStringLiteral("    and SERIE_NOTA_FISCAL = ")
             + rtl::QuotedStr(Args.SerieNotaFiscal) + QStringLiteral("    and TIPO_TRANSACAO = ")
             + rtl::QuotedStr(Args.TipoTransacao) + QStringLiteral("    and CONTADOR = ")
             + QString::number(Args.Contador) + QStringLiteral("    and ITEM_ESTOQUE = ") + item
             + QStringLiteral("   and PEDIDO = ") + rtl::QuotedStr(pedido));
         if (quantidade < 0) {
-            const QString erro = dmConexao->GetMensagemErro();
+            const QString erro = conexao.GetMensagemErro();
             throw rtl::Exception(erro.isEmpty()
                                      ? QStringLiteral("Erro ao ler a quantidade do item [") + item
                                            + QStringLiteral("] do pedido [") + pedido + QStringLiteral("] na nota.")

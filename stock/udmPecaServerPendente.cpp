@@ -23,8 +23,6 @@
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
-// Quantities closer than this are the same quantity.
-constexpr double kTolerancia = 0.002;
 
 // The trace of one call: lines separated by CR LF, made only of the rules,
 // blocks and SQL blocks below.
@@ -79,14 +77,8 @@ QString Num(double Valor)
     return movimento::NumeroCalculado(Valor);
 }
 
-bool Iguais(double A, double B)
-{
-    return std::fabs(A - B) <= kTolerancia;
-}
-bool Maior(double A, double B)
-{
-    return A - B > kTolerancia;
-}
+using pendentes::Iguais;
+using pendentes::Maior;
 
 } // namespace
 
@@ -245,19 +237,8 @@ bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int Ite
                 QStringLiteral("select OPS.SEM_ESTOQUE,        OPS.VAL_DESCONTO,        OPS.PER_DESCONTO,"
                                "        OPS.VAL_UNITARIO,        OPS.TIPO_DESCONTO,        OSO.TIPO_SERVICO,"
                                "        OAT.VENDEDOR,        OPS.QUANTIDADE,        OPS.QTD_ALOCADA,"
-                               "        coalesce(OPS.INDTOT, 1) INDTOT   from OFI_PECA_SOLICITADA OPS"
-                               "  inner join OFI_SOLICITACAO OSO on OSO.EMPRESA         = OPS.EMPRESA"
-                               "                              and OSO.REVENDA         = OPS.REVENDA"
-                               "                              and OSO.CONTATO         = OPS.CONTATO"
-                               "                              and OSO.NRO_SOLICITACAO = OPS.NRO_SOLICITACAO"
-                               "  inner join OFI_ATENDIMENTO OAT on OAT.EMPRESA = OPS.EMPRESA"
-                               "                              and OAT.REVENDA = OPS.REVENDA"
-                               "                              and OAT.CONTATO = OPS.CONTATO"
-                               "  where OPS.EMPRESA         = ")
-                + empresa + QStringLiteral("    and OPS.REVENDA         = ") + revenda
-                + QStringLiteral("    and OPS.CONTATO         = ") + contato
-                + QStringLiteral("    and OPS.NRO_SOLICITACAO = ") + QString::number(p.NroSolicitacao)
-                + QStringLiteral("    and OPS.NRO_LANCAMENTO  = ") + QString::number(p.NroLancamento);
+                               "        coalesce(OPS.INDTOT, 1) INDTOT")
+                + pendentes::DeSolicitada(empresa, revenda, contato, p.NroSolicitacao, p.NroLancamento);
             rastro.Bloco(QStringLiteral("É PEDIDO DE OFICINA? [S]"));
             rastro.BlocoSQL(QStringLiteral("BUSCA QUANTIDADES NA O.S "), solicitacao);
             const bool achouSolicitada = LePrimeiraLinha(sdsConsultaLoc, solicitacao, [&](TSQLDataSet *q) {
