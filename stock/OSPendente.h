@@ -1,7 +1,8 @@
 #pragma once
 // What the pending-part passes of the invoice stock transaction
-// (TTransacaoNota, TransacaoNotaPendentes.cpp) and the pending-item arrival
-// (TdmPecaServer::AtualizaItemPendente) decide and read alike, in one place:
+// (TTransacaoNota, TransacaoNotaPassadasPendentes.cpp) and the pending-item
+// arrival (TdmPecaServer::AtualizaItemPendente,
+// udmPecaServerChegadaPendente.cpp) decide and read alike, in one place:
 // when two quantities are the same, where a request's requested part is read
 // from, and whether the OS a pending workshop request waits on is closed.
 #include <QString>

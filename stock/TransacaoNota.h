@@ -145,7 +145,7 @@ public:
     // delivered (Acao "E", or "C" of an entry, with the update-pending-items
     // switch).
     virtual void EstornaPecasPendentes();
-    // One row of the reversal (TransacaoNotaPendentes.cpp): the request the
+    // One row of the reversal (TransacaoNotaPassadasPendentes.cpp): the request the
     // row's order served at the order's dealership given back what it got.
     void EstornaPendenteLinha();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
@@ -183,7 +183,7 @@ public:
     // 13. Hands the arrived parts to the pending requests (an entry posted
     // with the update-pending-items switch).
     // Each item and order of the invoice is offered once, with its whole
-    // quantity on the invoice (TransacaoNotaPendentes.cpp).
+    // quantity on the invoice (TransacaoNotaPassadasPendentes.cpp).
     virtual void ChegadaPecasPendentes();
     // 14. Takes back the weekly demand of a cancelled Toyota exit whose
     // transaction type updates the demand: every row's quantity and one

@@ -1,7 +1,8 @@
-// The pending-part passes of the invoice stock transaction: the reversal of
-// a deleted or cancelled entry (the requests it had served wait again) and
-// the arrival of a posted entry (the parts handed to the requests waiting for
-// them).
+// The two passes of the invoice stock transaction over its rows with an
+// order: the reversal of a deleted or cancelled entry (the requests it had
+// served wait again) and the arrival of a posted entry, which offers each
+// item and order once to the arrival itself
+// (TdmPecaServer::AtualizaItemPendente, udmPecaServerChegadaPendente.cpp).
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsMontaSQL.h"

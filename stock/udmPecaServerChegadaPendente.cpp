@@ -1,6 +1,8 @@
-// TdmPecaServer::AtualizaItemPendente: the arrival of an ordered part at the
-// workshop and counter requests waiting for it, with the trace of its
-// decisions that goes to the web API's application log.
+// TdmPecaServer::AtualizaItemPendente: the arrival itself of an ordered part
+// at the workshop and counter requests waiting for it, with the trace of its
+// decisions that goes to the web API's application log. The invoice's
+// arrival pass (TransacaoNotaPassadasPendentes.cpp) calls it once per item
+// and order.
 #include "stock/udmPecaServer.h"
 
 #include "framework/BrevikUtilsArredondamento.h"
