@@ -37,6 +37,187 @@ bool EntreZeroETotal(double Parte, double Total)
     return pendentes::Maior(Parte, 0) && pendentes::Maior(Total, Parte);
 }
 
+
+// One row of the reversal, one member per step in the order they run. The
+// request was found at the order's dealership: every statement and the
+// availability are of that dealership, not of the session's.
+class TEstornoPendente
+{
+public:
+    TEstornoPendente(TTransacaoNota &ATransacao, TClientDataSet &cds)
+        : m(ATransacao.Modulo), apl(SessaoEstoque()), Empresa(ATransacao.Args.Empresa),
+          empresa(QString::number(ATransacao.Args.Empresa)),
+          revenda(ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"))), item(ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE"))),
+          pedido(Texto(&cds, "PEDIDO")), quantidade(cds.FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat())
+    {
+    }
+
+    void Executa()
+    {
+        LePendente();
+        c = QString::number(contato);
+        filtroPendente = QStringLiteral(" where EMPRESA      = ") + empresa
+                         + QStringLiteral("   and REVENDA      = ") + revenda
+                         + QStringLiteral("   and CONTATO      = ") + c
+                         + QStringLiteral("   and ITEM_ESTOQUE = ") + item
+                         + QStringLiteral("   and CONTADOR     = ") + QString::number(contador);
+        reabre = QStringLiteral("Update OFI_PECA_PENDENTE   set DTA_CONCLUSAO      = null,"
+                                "       STATUS_PROVIDENCIA = 3")
+                 + filtroPendente;
+        filtroItem = movimento::FiltroItem(Empresa, revenda.toInt(), item.toInt());
+        if (os < 1)
+            EstornaBalcao();
+        else
+            EstornaOficina();
+    }
+
+private:
+    // 1.-2. The request the order served and the quantity to give back:
+    // the row's, at most the request's.
+    void LePendente();
+    // 3. A counter sale (or a request without OS).
+    void EstornaBalcao();
+    bool AtendimentoFechado() const;
+    // 4. A workshop request.
+    void EstornaOficina();
+    // The OS is open: the allocation goes back to the requested part.
+    void EstornaAlocacao();
+
+    TdmPecaServer &m;
+    TAplicacao &apl;
+    const int Empresa;
+    const QString empresa;
+    const QString revenda;
+    const QString item;
+    const QString pedido;
+    double quantidade;
+    // The request, 0 and empty when none was found.
+    int contato = 0, os = 0, solicitacao = 0, lancamento = 0, contador = 0;
+    QString status;
+    // Its key as the statements carry it, its reopening, the item's filter.
+    QString c;
+    QString filtroPendente;
+    QString reabre;
+    QString filtroItem;
+};
+
+void TEstornoPendente::LePendente()
+{
+    LePrimeiraLinha(m.sdsConsultaLoc,
+                    QStringLiteral("select CONTATO,        NRO_OS,        NRO_SOLICITACAO,        NRO_LANCAMENTO,"
+                                   "        CONTADOR,        QUANTIDADE,        STATUS_PROVIDENCIA"
+                                   "   from OFI_PECA_PENDENTE where EMPRESA      = ")
+                        + empresa + QStringLiteral("   and REVENDA      = ") + revenda
+                        + QStringLiteral("   and PEDIDO       = ") + rtl::QuotedStr(pedido)
+                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item,
+                    [this](TSQLDataSet *q) {
+                        const auto campo = [q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
+                        contato = campo("CONTATO")->AsInteger();
+                        os = campo("NRO_OS")->AsInteger();
+                        solicitacao = campo("NRO_SOLICITACAO")->AsInteger();
+                        lancamento = campo("NRO_LANCAMENTO")->AsInteger();
+                        contador = campo("CONTADOR")->AsInteger();
+                        status = campo("STATUS_PROVIDENCIA")->AsString().trimmed();
+                        const double pendente = campo("QUANTIDADE")->AsFloat();
+                        if (pendentes::Maior(quantidade, pendente))
+                            quantidade = pendente;
+                    });
+}
+
+bool TEstornoPendente::AtendimentoFechado() const
+{
+    bool fechado = contato < 1;
+    if (!fechado)
+        LePrimeiraLinha(m.sdsAuxMensagem,
+                        QStringLiteral("select SITUACAO   from CAC_CONTATO  where EMPRESA = ") + empresa
+                            + QStringLiteral("    and REVENDA = ") + revenda + QStringLiteral("    and CONTATO = ") + c,
+                        [&fechado](TSQLDataSet *q) {
+                            fechado = q->FieldByName(QStringLiteral("SITUACAO"))->AsString().trimmed()
+                                      == QLatin1String("F");
+                        });
+    return fechado;
+}
+
+void TEstornoPendente::EstornaBalcao()
+{
+    if (AtendimentoFechado()) {
+        ExecutaComandoEstoque(m.sdsTrNF03, reabre);
+        return;
+    }
+    const QString chaveBalcao = QStringLiteral(" where EMPRESA       = ") + empresa
+                                + QStringLiteral("   and REVENDA       = ") + revenda
+                                + QStringLiteral("   and ATENDE_BALCAO = ") + c
+                                + QStringLiteral("   and ITEM_ESTOQUE  = ") + item
+                                + QStringLiteral("   and ORDEM         = ") + QString::number(lancamento);
+    LePrimeiraLinha(m.sdsConsultaLoc,
+                    QStringLiteral("select QUANTIDADE,        QTDE_COMPROMETIDA   from PEC_PECA_BALCAO") + chaveBalcao,
+                    [this](TSQLDataSet *q) {
+                        const double linha = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
+                        const double comprometida = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
+                        if (EntreZeroETotal(comprometida, linha) && status == QLatin1String("6"))
+                            quantidade = comprometida;
+                    });
+    const QString q = movimento::NumeroCalculado(quantidade);
+    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = 'N',"
+                                                      "       QTDE_COMPROMETIDA = QTDE_COMPROMETIDA - ")
+                                           + q + chaveBalcao);
+    const double disponivel =
+        ModuloGeralEstoque().MovimentaItem(m.sdsConsultaLoc->SQLConnection(), Empresa, revenda.toInt(), item.toInt(),
+                                           QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0, true);
+    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set QTDE_DISPONIVEL = ")
+                                           + movimento::NumeroCalculado(disponivel) + chaveBalcao);
+    ExecutaComandoEstoque(m.sdsTrNF03, reabre);
+    ExecutaComandoEstoque(m.sdsTrNF03,
+                          QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_NEGOCIACAO = QTD_NEGOCIACAO - ") + q
+                              + filtroItem);
+}
+
+void TEstornoPendente::EstornaOficina()
+{
+    // Is its OS, or its service, closed?
+    if (pendentes::OSFechada(m.sdsAuxMensagem, empresa, revenda, c, os, solicitacao, apl.Marca()))
+        ExecutaComandoEstoque(m.sdsTrNF04, QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")
+                                               + filtroPendente + QStringLiteral("    and STATUS_PROVIDENCIA = 8"));
+    else
+        EstornaAlocacao();
+}
+
+void TEstornoPendente::EstornaAlocacao()
+{
+    LePrimeiraLinha(m.sdsConsultaLoc,
+                    QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA")
+                        + pendentes::DeSolicitada(empresa, revenda, c, solicitacao, lancamento),
+                    [this](TSQLDataSet *q) {
+                        const double solicitada = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
+                        const double alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
+                        if (EntreZeroETotal(alocada, solicitada) && status == QLatin1String("6"))
+                            quantidade = alocada;
+                    });
+    const QString q = movimento::NumeroCalculado(quantidade);
+    TSQLDataSet *sds = m.sdsTrNF03;
+    sds->Close();
+    sds->SetCommandText(QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
+                                       "       QTD_ALOCADA  = QTD_ALOCADA - ")
+                        + q + QStringLiteral(" where EMPRESA      = ") + empresa
+                        + QStringLiteral("   and REVENDA      = ") + revenda
+                        + QStringLiteral("   and CONTATO      = ") + c
+                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item
+                        + QStringLiteral("   and SITUACAO     = 2"));
+    // No requested line in 2: no OS line and no reservation to give back.
+    if (sds->ExecSQL(true) < 1)
+        return;
+    ExecutaComandoEstoque(m.sdsTrNF03,
+                          QStringLiteral("Delete from OFI_PECA_OS where EMPRESA = ") + empresa
+                              + QStringLiteral("   and REVENDA            = ") + revenda
+                              + QStringLiteral("   and CONTATO            = ") + c
+                              + QStringLiteral("   and NRO_SOLICITACAO    = ") + QString::number(solicitacao)
+                              + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + QString::number(lancamento));
+    ExecutaComandoEstoque(m.sdsTrNF03,
+                          QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
+                              + filtroItem);
+    ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 7"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -52,138 +233,7 @@ void TTransacaoNota::EstornaPecasPendentes()
 
 void TTransacaoNota::EstornaPendenteLinha()
 {
-    TClientDataSet &cds = *cdsTrNF02Pendentes;
-    TAplicacao &apl = SessaoEstoque();
-    // The request was found at the order's dealership: every statement and
-    // the availability are of that dealership, not of the session's.
-    const QString empresa = QString::number(Args.Empresa);
-    const QString revenda = ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"));
-    const QString item = ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE"));
-    const QString pedido = Texto(&cds, "PEDIDO");
-
-    // 1.-2. The request the order served and the quantity to give back.
-    int contato = 0, os = 0, solicitacao = 0, lancamento = 0, contador = 0;
-    QString status;
-    double quantidade = cds.FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
-    LePrimeiraLinha(Modulo.sdsConsultaLoc,
-                    QStringLiteral("select CONTATO,        NRO_OS,        NRO_SOLICITACAO,        NRO_LANCAMENTO,"
-                                   "        CONTADOR,        QUANTIDADE,        STATUS_PROVIDENCIA"
-                                   "   from OFI_PECA_PENDENTE where EMPRESA      = ")
-                        + empresa + QStringLiteral("   and REVENDA      = ") + revenda
-                        + QStringLiteral("   and PEDIDO       = ") + rtl::QuotedStr(pedido)
-                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item,
-                    [&](TSQLDataSet *q) {
-                        const auto campo = [q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
-                        contato = campo("CONTATO")->AsInteger();
-                        os = campo("NRO_OS")->AsInteger();
-                        solicitacao = campo("NRO_SOLICITACAO")->AsInteger();
-                        lancamento = campo("NRO_LANCAMENTO")->AsInteger();
-                        contador = campo("CONTADOR")->AsInteger();
-                        status = campo("STATUS_PROVIDENCIA")->AsString().trimmed();
-                        const double pendente = campo("QUANTIDADE")->AsFloat();
-                        if (pendentes::Maior(quantidade, pendente))
-                            quantidade = pendente;
-                    });
-
-    const QString c = QString::number(contato);
-    const QString filtroPendente = QStringLiteral(" where EMPRESA      = ") + empresa
-                                   + QStringLiteral("   and REVENDA      = ") + revenda
-                                   + QStringLiteral("   and CONTATO      = ") + c
-                                   + QStringLiteral("   and ITEM_ESTOQUE = ") + item
-                                   + QStringLiteral("   and CONTADOR     = ") + QString::number(contador);
-    const QString reabre = QStringLiteral("Update OFI_PECA_PENDENTE   set DTA_CONCLUSAO      = null,"
-                                          "       STATUS_PROVIDENCIA = 3")
-                           + filtroPendente;
-    const QString filtroItem = movimento::FiltroItem(Args.Empresa, revenda.toInt(), item.toInt());
-
-    if (os < 1) {
-        // 3. A counter sale (or a request without OS).
-        bool fechado = contato < 1;
-        if (!fechado)
-            LePrimeiraLinha(Modulo.sdsAuxMensagem,
-                            QStringLiteral("select SITUACAO   from CAC_CONTATO  where EMPRESA = ") + empresa
-                                + QStringLiteral("    and REVENDA = ") + revenda
-                                + QStringLiteral("    and CONTATO = ") + c,
-                            [&fechado](TSQLDataSet *q) {
-                                fechado = q->FieldByName(QStringLiteral("SITUACAO"))->AsString().trimmed()
-                                          == QLatin1String("F");
-                            });
-        if (fechado) {
-            ExecutaComandoEstoque(Modulo.sdsTrNF03, reabre);
-            return;
-        }
-        const QString chaveBalcao = QStringLiteral(" where EMPRESA       = ") + empresa
-                                    + QStringLiteral("   and REVENDA       = ") + revenda
-                                    + QStringLiteral("   and ATENDE_BALCAO = ") + c
-                                    + QStringLiteral("   and ITEM_ESTOQUE  = ") + item
-                                    + QStringLiteral("   and ORDEM         = ") + QString::number(lancamento);
-        LePrimeiraLinha(Modulo.sdsConsultaLoc,
-                        QStringLiteral("select QUANTIDADE,        QTDE_COMPROMETIDA   from PEC_PECA_BALCAO") + chaveBalcao,
-                        [&](TSQLDataSet *q) {
-                            const double linha = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
-                            const double comprometida = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
-                            if (EntreZeroETotal(comprometida, linha) && status == QLatin1String("6"))
-                                quantidade = comprometida;
-                        });
-        const QString q = movimento::NumeroCalculado(quantidade);
-        ExecutaComandoEstoque(Modulo.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = 'N',"
-                                                               "       QTDE_COMPROMETIDA = QTDE_COMPROMETIDA - ")
-                                                    + q + chaveBalcao);
-        const double disponivel = ModuloGeralEstoque().MovimentaItem(
-            Modulo.sdsConsultaLoc->SQLConnection(), Args.Empresa, revenda.toInt(), item.toInt(),
-            QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0, true);
-        ExecutaComandoEstoque(Modulo.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set QTDE_DISPONIVEL = ")
-                                                    + movimento::NumeroCalculado(disponivel) + chaveBalcao);
-        ExecutaComandoEstoque(Modulo.sdsTrNF03, reabre);
-        ExecutaComandoEstoque(Modulo.sdsTrNF03,
-                              QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_NEGOCIACAO = QTD_NEGOCIACAO - ") + q
-                                  + filtroItem);
-        return;
-    }
-
-    // 4. A workshop request: is its OS, or its service, closed?
-    const bool osFechada =
-        pendentes::OSFechada(Modulo.sdsAuxMensagem, empresa, revenda, c, os, solicitacao, apl.Marca());
-    if (osFechada) {
-        ExecutaComandoEstoque(Modulo.sdsTrNF04,
-                              QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")
-                                  + filtroPendente + QStringLiteral("    and STATUS_PROVIDENCIA = 8"));
-        return;
-    }
-
-    // The OS is open: the allocation goes back to the requested part.
-    LePrimeiraLinha(Modulo.sdsConsultaLoc,
-                    QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA")
-                        + pendentes::DeSolicitada(empresa, revenda, c, solicitacao, lancamento),
-                    [&](TSQLDataSet *q) {
-                        const double solicitada = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
-                        const double alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
-                        if (EntreZeroETotal(alocada, solicitada) && status == QLatin1String("6"))
-                            quantidade = alocada;
-                    });
-    const QString q = movimento::NumeroCalculado(quantidade);
-    TSQLDataSet *sds = Modulo.sdsTrNF03;
-    sds->Close();
-    sds->SetCommandText(QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
-                                       "       QTD_ALOCADA  = QTD_ALOCADA - ")
-                        + q + QStringLiteral(" where EMPRESA      = ") + empresa
-                        + QStringLiteral("   and REVENDA      = ") + revenda
-                        + QStringLiteral("   and CONTATO      = ") + c
-                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item
-                        + QStringLiteral("   and SITUACAO     = 2"));
-    if (sds->ExecSQL(true) < 1)
-        return;
-    ExecutaComandoEstoque(Modulo.sdsTrNF03, QStringLiteral("Delete from OFI_PECA_OS where EMPRESA = ") + empresa
-                                                + QStringLiteral("   and REVENDA            = ") + revenda
-                                                + QStringLiteral("   and CONTATO            = ") + c
-                                                + QStringLiteral("   and NRO_SOLICITACAO    = ")
-                                                + QString::number(solicitacao)
-                                                + QStringLiteral("   and NRO_LANCAMENTO_SOL = ")
-                                                + QString::number(lancamento));
-    ExecutaComandoEstoque(Modulo.sdsTrNF03,
-                          QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
-                              + filtroItem);
-    ExecutaComandoEstoque(Modulo.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 7"));
+    TEstornoPendente(*this, *cdsTrNF02Pendentes).Executa();
 }
 
 // ---------------------------------------------------------------------------
