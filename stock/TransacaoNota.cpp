@@ -30,6 +30,9 @@ int Inteiro(TSQLDataSet *sds, const char *campo)
 
 } // namespace
 
+TEstadoTransacaoNota::TEstadoTransacaoNota() = default;
+TEstadoTransacaoNota::~TEstadoTransacaoNota() = default;
+
 TTransacaoNota::TTransacaoNota(TdmPecaServer &AModulo, const TArgumentosTransacaoNota &AArgs)
     : Modulo(AModulo), Args(AArgs)
 {
@@ -491,7 +494,7 @@ void TTransacaoNota::LeItens()
     sds->Close();
 }
 
-void TTransacaoNota::CopiaItens(TClientDataSet &Destino)
+void TTransacaoNota::CopiaItens(TClientDataSet &Destino) const
 {
     TSQLDataSet *origem = Modulo.sdsTrNF02;
     Destino.Close();
