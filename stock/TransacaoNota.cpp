@@ -526,10 +526,9 @@ void TTransacaoNota::GravaCapaBoutique()
 {
     // The general client module's forwarder sits above this layer: the
     // server module draws the number, inside the caller's transaction.
-    if (!dmGeralServer)
-        throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
+    TdmGeralServer &geral = ModuloGeralEstoque();
     TAplicacao &apl = SessaoEstoque();
-    const int numero = dmGeralServer->BuscaProximoNumeroTran(
+    const int numero = geral.BuscaProximoNumeroTran(
         Modulo.sdsConsultaLoc->SQLConnection(), apl.Empresa(), apl.Revenda(),
         QStringLiteral("PEC_BOUTIQUE_CAPA"), QStringLiteral("DOCUMENTO"), 1);
     if (numero < 1)

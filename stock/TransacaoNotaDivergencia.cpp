@@ -155,12 +155,10 @@ private:
     double PrecoEsperado(bool linhaPedido, double percentual)
     {
         if (marca == kFord) {
-            if (!dmGeralServer)
-                throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
             // The loyalty cost applies the batch discount itself.
             return rtl::SimpleRoundTo(
-                dmGeralServer->CalculaCustoFidelidade(t.Args.Empresa, t.Args.Revenda, ItemProprio(),
-                                                      percentual, false),
+                ModuloGeralEstoque().CalculaCustoFidelidade(t.Args.Empresa, t.Args.Revenda, ItemProprio(),
+                                                            percentual, false),
                 -2);
         }
         double preco = 0;
