@@ -5,6 +5,24 @@
 
 namespace pendentes {
 
+QString DeSolicitada(const QString &empresa, const QString &revenda, const QString &contato, int solicitacao,
+                     int lancamento)
+{
+    return QStringLiteral("   from OFI_PECA_SOLICITADA OPS"
+                          "  inner join OFI_SOLICITACAO OSO on OSO.EMPRESA         = OPS.EMPRESA"
+                          "                              and OSO.REVENDA         = OPS.REVENDA"
+                          "                              and OSO.CONTATO         = OPS.CONTATO"
+                          "                              and OSO.NRO_SOLICITACAO = OPS.NRO_SOLICITACAO"
+                          "  inner join OFI_ATENDIMENTO OAT on OAT.EMPRESA = OPS.EMPRESA"
+                          "                              and OAT.REVENDA = OPS.REVENDA"
+                          "                              and OAT.CONTATO = OPS.CONTATO"
+                          "  where OPS.EMPRESA         = ")
+           + empresa + QStringLiteral("    and OPS.REVENDA         = ") + revenda
+           + QStringLiteral("    and OPS.CONTATO         = ") + contato
+           + QStringLiteral("    and OPS.NRO_SOLICITACAO = ") + QString::number(solicitacao)
+           + QStringLiteral("    and OPS.NRO_LANCAMENTO  = ") + QString::number(lancamento);
+}
+
 int Codigo(const QString &Texto)
 {
     bool ok = false;

@@ -1,13 +1,37 @@
 #pragma once
-// Whether the OS a pending workshop request waits on is closed, decided in
-// one place for the two passes that ask it: the pending-part passes of the
-// invoice stock transaction (TTransacaoNota, TransacaoNotaPendentes.cpp) and
-// the pending-item arrival (TdmPecaServer::AtualizaItemPendente).
+// What the pending-part passes of the invoice stock transaction
+// (TTransacaoNota, TransacaoNotaPassadasPendentes.cpp) and the pending-item
+// arrival (TdmPecaServer::AtualizaItemPendente,
+// udmPecaServerChegadaPendente.cpp) decide and read alike, in one place:
+// when two quantities are the same, where a request's requested part is read
+// from, and whether the OS a pending workshop request waits on is closed.
 #include <QString>
+
+#include <cmath>
 
 class TSQLDataSet;
 
 namespace pendentes {
+
+// Quantities closer than this are the same quantity.
+inline constexpr double kTolerancia = 0.002;
+inline bool Iguais(double A, double B)
+{
+    return std::fabs(A - B) <= kTolerancia;
+}
+// A above B by more than the tolerance.
+inline bool Maior(double A, double B)
+{
+    return A - B > kTolerancia;
+}
+
+// "   from OFI_PECA_SOLICITADA OPS" with its request (OSO) and attendance
+// (OAT), for the requested part of launch `lancamento` of request
+// `solicitacao` of contact `contato`: the FROM and WHERE of the reads of a
+// request's requested and allocated quantities. The texts are numbers the
+// caller checked.
+QString DeSolicitada(const QString &empresa, const QString &revenda, const QString &contato, int solicitacao,
+                     int lancamento);
 
 // The state columns that hold a digit code ("2") compare as numbers; empty,
 // null or no digit counts 0.

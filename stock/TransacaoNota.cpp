@@ -21,30 +21,17 @@ namespace {
 const QString kN = QStringLiteral("N");
 const QString kS = QStringLiteral("S");
 
-TAplicacao &AplicacaoObrigatoria()
-{
-    if (!Aplicacao)
-        throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-    return *Aplicacao;
-}
-
-// CHAR columns may come back padded with blanks; a null reads as "".
-QString Texto(TSQLDataSet *sds, const char *campo)
-{
-    return sds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
 // Integers as the statements carry them: a null reads as 0 (its empty text
 // would break the statement).
 int Inteiro(TSQLDataSet *sds, const char *campo)
 {
     return sds->FieldByName(QString::fromLatin1(campo))->AsInteger();
 }
-QChar PrimeiroCaractere(const QString &texto)
-{
-    return texto.isEmpty() ? QLatin1Char(' ') : texto.at(0);
-}
 
 } // namespace
+
+TEstadoTransacaoNota::TEstadoTransacaoNota() = default;
+TEstadoTransacaoNota::~TEstadoTransacaoNota() = default;
 
 TTransacaoNota::TTransacaoNota(TdmPecaServer &AModulo, const TArgumentosTransacaoNota &AArgs)
     : Modulo(AModulo), Args(AArgs)
@@ -185,7 +172,7 @@ QString FiltroEmpresaRevenda(int Empresa, int Revenda)
 // ---------------------------------------------------------------------------
 void TTransacaoNota::Prepara()
 {
-    TAplicacao &apl = AplicacaoObrigatoria();
+    TAplicacao &apl = SessaoEstoque();
     DataOperacaoSQL = DataPSql(Args.BancoDados, DataHoraOperacao);
     DataHoraOperacaoSQL = DataHoraPSql(Args.BancoDados, DataHoraOperacao);
     DataHoraMensagem = DataHoraOperacao;
@@ -228,7 +215,7 @@ void TTransacaoNota::LeParametros()
     if (!SaidaBackOrder)
         ProcessoVovozo = false;
 
-    TAplicacao &apl = AplicacaoObrigatoria();
+    TAplicacao &apl = SessaoEstoque();
     if (SaidaBackOrder)
         LePrimeiraLinha(sds,
                         QStringLiteral("select ") + colunaControle
@@ -316,7 +303,7 @@ void TTransacaoNota::LeCabecalho()
     OperacaoOrigemTransf = Inteiro(sds, "OPERACAO_ORIGINAL_TRANS");
     TipoOS = Texto(sds, "TIPO_OS");
     // SCA's OS types have two letters; the stock steps know the first.
-    if (AplicacaoObrigatoria().Marca() == QLatin1String("SCA") && !TipoOS.isEmpty())
+    if (SessaoEstoque().Marca() == QLatin1String("SCA") && !TipoOS.isEmpty())
         TipoOS = TipoOS.left(1);
     Cliente = Inteiro(sds, "CLIENTE");
     DataMovimento = sds->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
@@ -329,8 +316,8 @@ void TTransacaoNota::LeCabecalho()
     FechaMovInterno = Texto(sds, "NF_FECHA_MOV_INT") == kS;
     TemDepartamento = !sds->FieldByName(QStringLiteral("DEPARTAMENTO"))->IsNull();
     Departamento = Inteiro(sds, "DEPARTAMENTO");
-    Tipo = PrimeiroCaractere(Texto(sds, "TIPO"));
-    Subtipo = PrimeiroCaractere(Texto(sds, "SUBTIPO_TRANSACAO"));
+    Tipo = PrimeiraLetra(Texto(sds, "TIPO"));
+    Subtipo = PrimeiraLetra(Texto(sds, "SUBTIPO_TRANSACAO"));
     NotaOrdem = Texto(sds, "NOTA_ORDEM");
     Contato = Inteiro(sds, "CONTATO");
     sds->Close();
@@ -507,7 +494,7 @@ void TTransacaoNota::LeItens()
     sds->Close();
 }
 
-void TTransacaoNota::CopiaItens(TClientDataSet &Destino)
+void TTransacaoNota::CopiaItens(TClientDataSet &Destino) const
 {
     TSQLDataSet *origem = Modulo.sdsTrNF02;
     Destino.Close();
@@ -539,10 +526,9 @@ void TTransacaoNota::GravaCapaBoutique()
 {
     // The general client module's forwarder sits above this layer: the
     // server module draws the number, inside the caller's transaction.
-    if (!dmGeralServer)
-        throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
-    TAplicacao &apl = AplicacaoObrigatoria();
-    const int numero = dmGeralServer->BuscaProximoNumeroTran(
+    TdmGeralServer &geral = ModuloGeralEstoque();
+    TAplicacao &apl = SessaoEstoque();
+    const int numero = geral.BuscaProximoNumeroTran(
         Modulo.sdsConsultaLoc->SQLConnection(), apl.Empresa(), apl.Revenda(),
         QStringLiteral("PEC_BOUTIQUE_CAPA"), QStringLiteral("DOCUMENTO"), 1);
     if (numero < 1)

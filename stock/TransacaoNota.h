@@ -1,8 +1,9 @@
 #pragma once
 // TTransacaoNota: one call of TdmPecaServer::TransacionaNota, the posting of
 // an invoice's parts to the dealership's stock (Acao "N"), or its reversal
-// (Acao "C" cancels, "E" deletes). The call's state lives here and its
-// phases are members, in the order they run; Executa runs them all inside
+// (Acao "C" cancels, "E" deletes). The call's state lives in
+// TEstadoTransacaoNota, by the phase that sets it, and its phases are
+// members, in the order they run; Executa runs them all inside
 // the one failure frame of the call. The module's data sets, which the
 // phases share, stay on TdmPecaServer.
 //
@@ -116,9 +117,126 @@ struct TListasChegada
     QString ColunaPendente = QStringLiteral("REVENDA");
 };
 
-class TTransacaoNota
+// The state of one call of TTransacaoNota, grouped by the step that sets
+// each part; the steps after it read it. TTransacaoNota derives from it so
+// that every part keeps its name in the steps and in their helpers.
+struct TEstadoTransacaoNota
+{
+    TEstadoTransacaoNota();
+    ~TEstadoTransacaoNota();
+    TEstadoTransacaoNota(const TEstadoTransacaoNota &) = delete;
+    TEstadoTransacaoNota &operator=(const TEstadoTransacaoNota &) = delete;
+
+    // ---- set by Prepara (phase 1)
+    rtl::TDateTime DataHoraOperacao = 0;
+    QString DataOperacaoSQL;       // DataPSql of the operation time
+    QString DataHoraOperacaoSQL;   // DataHoraPSql of the operation time
+    // The notices' own clock: starts at the operation time and only moves
+    // back (CarimboMensagem moves it), so the dates the call writes stay on
+    // the operation's day and month.
+    rtl::TDateTime DataHoraMensagem = 0;
+    int UsuarioSessao = 0;
+    rtl::TDateTime DataHoraSessao = 0;  // base of the FCI batch time stamps
+    bool SerieAjuste = false;      // SerieNotaFiscal "AJMI"
+    // Item codes of every row of a deletion, in loop order, duplicates
+    // included; and the items whose month demand this call has examined.
+    // Emptied by Prepara, filled by ValorizaItem, emptied by Finaliza.
+    QList<int> ItensExclusao;
+    QList<int> ItensDemanda;
+    // Emptied by Prepara; numbered by GravaCapaBoutique (phase 9).
+    QString DocumentoBoutique;
+
+    // ---- set by LeParametros (phase 2)
+    bool RecompraGM = false;
+    bool RecompraMBB = false;
+    bool ProcessoVovozo = false;
+    bool SaidaBackOrder = false;
+    QString ColunaRecompra = QStringLiteral("QTD_CONFERENCIA");
+    // ValorizaItem turns it off for good at a row received under conference.
+    bool ComprometeItemPendente = false;
+    QString DuplaTributacao;          // "S", "N", or "" without PEC_PARAMETRO
+    QString ValorUltimaAquisicao = QStringLiteral("N");
+    QString ICMSRetidoUltimaAquisicao = QStringLiteral("N");
+    QString FreteUltimaAquisicao = QStringLiteral("N");
+    bool AtualizaItemPendente = false;
+    QString NovaGarantia = QStringLiteral("N");
+
+    // ---- set by LeCabecalho (phase 3)
+    int UsuarioNota = 0;
+    int OperacaoDevolvida = 0;        // FATOPERACAO_ORIGINAL
+    int RevendaDestino = 0;
+    int EmpresaOrigemTransf = 0;
+    int RevendaOrigemTransf = 0;
+    int OperacaoOrigemTransf = 0;
+    QString TipoOS;
+    int Cliente = 0;
+    rtl::TDateTime DataMovimento = 0;
+    QString DataMovimentoSQL;
+    QString DataDocumentoSQL;
+    bool EntregaFutura = false;
+    bool VendaFutura = false;
+    QString AtualizaDemanda;
+    bool FechaMovInterno = false;
+    bool TemDepartamento = false;
+    int Departamento = 0;
+    QString IdentificacaoDepartamento;
+    QChar Tipo = QLatin1Char(' ');     // 'E' entry, 'S' exit
+    QChar Subtipo = QLatin1Char(' ');
+    QString NotaOrdem;
+    int Contato = 0;                   // the attendance
+    QString SinalMovimento;            // " + " or " - "
+    QString SinalContador;             // the other one
+
+    // ---- set by LeOperacaoDevolvida (phase 4)
+    QString TipoDevolvida;
+    QString SubtipoDevolvida;
+
+    // ---- set by LeAtendimento (phase 5)
+    bool AtendimentoBoutique = false;
+    QString ContatosAtendimento;       // for an IN list
+    QString NrosOSAtendimento;
+    QString ChassiOS;
+    int NroOS = 0;
+    QString OrigemContato;
+
+    // ---- set by LeItens (phase 7): the second copy of the items, for the
+    // pending-part passes; released by Finaliza.
+    std::unique_ptr<TClientDataSet> cdsTrNF02Pendentes;
+
+    // ---- set by the item loop (phase 10), row by row
+    // FCI rows posted so far: each one's batches are stamped 60 seconds
+    // after the previous one's, from DataHoraSessao. Read by ValorizaItem.
+    int LinhasFCI = 0;
+    // The current row's values: ValorizaItem sets them at the head of the
+    // row; the postings of the row read them and add what they decide.
+    TLinhaTransacao Linha;
+    // Summed by ValorizaItem; read by FechaNota (phase 11).
+    double TotalCusto = 0;              // TOT_CUSTO_MEDIO
+    double TotalCustoSemICMSRetido = 0; // TOT_CUSTO_MEDIO_SEM_ICMSRET
+    // Set by the row's postings (PostaItemNormal, PostaSubtiposItem) through
+    // MarcaPertenceTerceiros: the current row is a remittance of parts owned
+    // by others; the rows (ORDEM) and items so
+    // decided in this call, whose costs are zeroed and whose stock is not
+    // corrected after the loop (RecalculaReservasItens).
+    bool PertenceTerceiros = false;
+    QSet<int> LinhasPertenceTerceiros;
+    QSet<int> ItensPertenceTerceiros;
+    // Set by PostaEntradaItem: the order of the last entry row; read by
+    // RecalculaReservasItens.
+    QString PedidoUltimaEntrada;
+    // Set by RecebePedidoItem for the row's arrival: the quantity the order
+    // line(s) had received before this row (0 without order or line).
+    double QuantidadeBaixadaAnterior = 0;
+    // Set by PostaLinha at the end of each row: the row's ITEM_ESTOQUE and
+    // PEDIDO as read (empty for none), for the next row's arrival.
+    int ItemAnterior = 0;
+    QString PedidoAnterior;
+};
+
+class TTransacaoNota : public TEstadoTransacaoNota
 {
 public:
+    // ---- the call --------------------------------------------------------
     TTransacaoNota(TdmPecaServer &Modulo, const TArgumentosTransacaoNota &Args);
     virtual ~TTransacaoNota();
     TTransacaoNota(const TTransacaoNota &) = delete;
@@ -133,6 +251,12 @@ public:
     // operation time that is not a date-time. Runs no statement.
     void ValidaArgumentos();
 
+    // ---- what the call runs on ------------------------------------------
+    // Its module and its arguments; the state its steps set is
+    // TEstadoTransacaoNota, above.
+    TdmPecaServer &Modulo;
+    const TArgumentosTransacaoNota Args;
+
     // ---- phases, in the order Executa runs them --------------------------
     void Prepara();                    // 1. times, user, lists, data sets bound
     void LeParametros();               // 2. repurchase, back-order and parameter switches
@@ -145,7 +269,7 @@ public:
     // delivered (Acao "E", or "C" of an entry, with the update-pending-items
     // switch).
     virtual void EstornaPecasPendentes();
-    // One row of the reversal (TransacaoNotaPendentes.cpp): the request the
+    // One row of the reversal (TransacaoNotaPassadasPendentes.cpp): the request the
     // row's order served at the order's dealership given back what it got.
     void EstornaPendenteLinha();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
@@ -183,7 +307,7 @@ public:
     // 13. Hands the arrived parts to the pending requests (an entry posted
     // with the update-pending-items switch).
     // Each item and order of the invoice is offered once, with its whole
-    // quantity on the invoice (TransacaoNotaPendentes.cpp).
+    // quantity on the invoice (TransacaoNotaPassadasPendentes.cpp).
     virtual void ChegadaPecasPendentes();
     // 14. Takes back the weekly demand of a cancelled Toyota exit whose
     // transaction type updates the demand: every row's quantity and one
@@ -267,12 +391,12 @@ public:
     // The stock item behind a public item code (PEC_ITEM_RELACAO with its
     // PEC_ITEM_ESTOQUE row), looked up on sdsTrNF03; the code itself when it
     // is no public code of the company.
-    int MapeiaItemPublico(int ItemEstoque);
+    int MapeiaItemPublico(int ItemEstoque) const;
 
     // Copies the rows of the open sdsTrNF02 into Destino: its field
     // definitions rebuilt from the query's (not required), the values by
     // field name; Destino is left on its first row. The query stays open.
-    void CopiaItens(TClientDataSet &Destino);
+    void CopiaItens(TClientDataSet &Destino) const;
 
     // The contacts and OS numbers behind an attendance, as ", " lists, one
     // entry per distinct contact and OS pair of OFI_ORDEM_SERVICO: the
@@ -280,7 +404,7 @@ public:
     // CONTATO_NFREVISAO_HONDA, those instead. Both empty when there is none.
     // Looks up on the module's sdsAAux and sdsBAux (udmPecaServerVinculos.cpp).
     virtual void BuscaContatosOS(int Empresa, int Revenda, int Contato, QString &Contatos,
-                                 QString &NrosOS);
+                                 QString &NrosOS) const;
 
     // ---- SQL pieces ------------------------------------------------------
     // "EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = ..." for the
@@ -292,103 +416,6 @@ public:
     // " where EMPRESA = ... and CONTADOR_SAIDA = ...": the invoice as the
     // exit of a repurchase or back-order row.
     QString ChaveSaida() const;
-
-    // ---- arguments and call state ------------------------------------------
-    TdmPecaServer &Modulo;
-    const TArgumentosTransacaoNota Args;
-
-    // Phase 1.
-    rtl::TDateTime DataHoraOperacao = 0;
-    QString DataOperacaoSQL;       // DataPSql of the operation time
-    QString DataHoraOperacaoSQL;   // DataHoraPSql of the operation time
-    // The notices' own clock: starts at the operation time and only moves
-    // back (CarimboMensagem), so the dates the call writes stay on the
-    // operation's day and month.
-    rtl::TDateTime DataHoraMensagem = 0;
-    int UsuarioSessao = 0;
-    rtl::TDateTime DataHoraSessao = 0;  // base of the FCI batch time stamps
-    bool SerieAjuste = false;      // SerieNotaFiscal "AJMI"
-    // Item codes of every row of a deletion, in loop order, duplicates
-    // included; and the items whose month demand this call has examined.
-    QList<int> ItensExclusao;
-    QList<int> ItensDemanda;
-    QString DocumentoBoutique;
-
-    // Phase 2.
-    bool RecompraGM = false;
-    bool RecompraMBB = false;
-    bool ProcessoVovozo = false;
-    bool SaidaBackOrder = false;
-    QString ColunaRecompra = QStringLiteral("QTD_CONFERENCIA");
-    bool ComprometeItemPendente = false;
-    QString DuplaTributacao;          // "S", "N", or "" without PEC_PARAMETRO
-    QString ValorUltimaAquisicao = QStringLiteral("N");
-    QString ICMSRetidoUltimaAquisicao = QStringLiteral("N");
-    QString FreteUltimaAquisicao = QStringLiteral("N");
-    bool AtualizaItemPendente = false;
-    QString NovaGarantia = QStringLiteral("N");
-
-    // Phase 3.
-    int UsuarioNota = 0;
-    int OperacaoDevolvida = 0;        // FATOPERACAO_ORIGINAL
-    int RevendaDestino = 0;
-    int EmpresaOrigemTransf = 0;
-    int RevendaOrigemTransf = 0;
-    int OperacaoOrigemTransf = 0;
-    QString TipoOS;
-    int Cliente = 0;
-    rtl::TDateTime DataMovimento = 0;
-    QString DataMovimentoSQL;
-    QString DataDocumentoSQL;
-    bool EntregaFutura = false;
-    bool VendaFutura = false;
-    QString AtualizaDemanda;
-    bool FechaMovInterno = false;
-    bool TemDepartamento = false;
-    int Departamento = 0;
-    QString IdentificacaoDepartamento;
-    QChar Tipo = QLatin1Char(' ');     // 'E' entry, 'S' exit
-    QChar Subtipo = QLatin1Char(' ');
-    QString NotaOrdem;
-    int Contato = 0;                   // the attendance
-    QString SinalMovimento;            // " + " or " - "
-    QString SinalContador;             // the other one
-
-    // Phase 4.
-    QString TipoDevolvida;
-    QString SubtipoDevolvida;
-
-    // Phase 5.
-    bool AtendimentoBoutique = false;
-    QString ContatosAtendimento;       // for an IN list
-    QString NrosOSAtendimento;
-    QString ChassiOS;
-    int NroOS = 0;
-    QString OrigemContato;
-
-    // Phase 7: the second copy of the items, for the pending-part passes.
-    std::unique_ptr<TClientDataSet> cdsTrNF02Pendentes;
-
-    // FCI rows posted so far: each one's batches are stamped 60 seconds
-    // after the previous one's, from DataHoraSessao.
-    int LinhasFCI = 0;
-
-    // Set by the postings of the loop and read after it.
-    TLinhaTransacao Linha;
-    double TotalCusto = 0;              // TOT_CUSTO_MEDIO
-    double TotalCustoSemICMSRetido = 0; // TOT_CUSTO_MEDIO_SEM_ICMSRET
-    // The current row is a remittance of parts owned by others (its posting
-    // decided so); the rows (ORDEM) and items so decided in this call, whose
-    // costs are zeroed and whose stock is not corrected after the loop.
-    bool PertenceTerceiros = false;
-    QSet<int> LinhasPertenceTerceiros;
-    QSet<int> ItensPertenceTerceiros;
-    QString PedidoUltimaEntrada;
-    // Set by RecebePedidoItem for the row's arrival: the quantity the order
-    // line(s) had received before this row (0 without order or line).
-    double QuantidadeBaixadaAnterior = 0;
-    int ItemAnterior = 0;     // ITEM_ESTOQUE of the previous row, as read
-    QString PedidoAnterior;   // its PEDIDO, as read (empty for none)
 
 protected:
     // The item-loop body for the current row of cdsTrNF02.

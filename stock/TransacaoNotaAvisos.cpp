@@ -22,18 +22,6 @@
 
 namespace {
 
-QString Texto(TDataSet *ds, const char *campo)
-{
-    return ds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
-TdmConexao &ConexaoAvisos()
-{
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
-    return *dmConexao;
-}
-
 // One notice to send, as the message query gave it.
 struct TAviso
 {
@@ -43,122 +31,204 @@ struct TAviso
     QString Observacao;
 };
 
-} // namespace
-
-void TTransacaoNota::AvisaChegadaPendentes(const TListasChegada &Listas)
+// The no-order rule of the dealership and the posting item's texts (2.).
+struct TParametrosAviso
 {
-    TAplicacao &apl = SessaoEstoque();
-    TdmConexao &conexao = ConexaoAvisos();
-    const QString empresa = QString::number(Args.Empresa);
-    const QString revenda = QString::number(Args.Revenda);
-    const QString item = QString::number(Linha.ItemEstoque);
-    const QString filtroRevenda = QStringLiteral("  WHERE EMPRESA = ") + empresa
-                                  + QStringLiteral("    AND REVENDA = ") + revenda;
-    TClientDataSet *cdsLinha = Modulo.cdsTrNF02;
-    const QString pedidoLinha = Texto(cdsLinha, "PEDIDO");
-    const QString conferencia = Texto(cdsLinha, "CONFERENCIA");
-    // The order lists come quoted from the arrival; contacts as digits.
-    for (const QString &c : (Listas.ContatosTotal + QLatin1Char(',') + Listas.ContatosParcial).split(QLatin1Char(','),
-                                                                                                    Qt::SkipEmptyParts))
-        ExigeNumeroSQL(c.trimmed());
-    const QString coluna = Listas.ColunaPendente == QLatin1String("REVENDA") ? QStringLiteral("REVENDA")
-                                                                              : QStringLiteral("REVENDA_PEDIDO");
+    QString SemPedido;         // NOTIFICACAO_SEM_PEDIDO
+    QString UsuarioSemPedido;  // USUARIO_NOTIFICACAO_SEM_PEDIDO
+    QString ItemPublico;
+    QString Descricao;
+};
 
-    // 1. Who gets copies.
-    QList<int> copias;
-    if (!Listas.Pedidos.isEmpty()) {
-        const QString tipoAviso = conexao.ExecutaSQLString(
-            QStringLiteral("SELECT TIPO_AVISO_RECEBIMENTO   FROM PEC_PARAMETRO") + filtroRevenda).trimmed();
-        const QString controle = conexao.ExecutaSQLString(
-            QStringLiteral("SELECT CONTROLE_RECEBIMENTO_COMPRA   FROM PEC_PARAMETRO") + filtroRevenda).trimmed();
-        const bool semCopias = controle == QLatin1String("S")
-                               && (tipoAviso == QLatin1String("1") || tipoAviso == QLatin1String("2"))
-                               && conferencia == QLatin1String("N");
-        QString comando;
-        if (semCopias)
-            comando.clear();
-        else if (tipoAviso == QLatin1String("U"))
-            comando = QStringLiteral("SELECT GUR.USUARIO   FROM GER_USUARIO_REVENDA GUR  WHERE GUR.EMPRESA = ") + empresa
-                      + QStringLiteral("    AND GUR.REVENDA = ") + revenda
-                      + QStringLiteral("    AND GUR.NOTIFICACAO_PECA = 'S'"
-                                       "    AND GUR.USUARIO IN (SELECT PP.USUARIO   FROM PEC_PEDIDO PP"
-                                       "  WHERE PP.EMPRESA = GUR.EMPRESA    AND PP.REVENDA = GUR.REVENDA"
-                                       "    AND PP.PEDIDO IN (")
-                      + Listas.Pedidos
-                      + QStringLiteral(")) UNION SELECT GUR.USUARIO   FROM GER_USUARIO_REVENDA GUR"
-                                       "  INNER JOIN OFI_PECA_PENDENTE OPP ON OPP.EMPRESA = GUR.EMPRESA"
-                                       "                                  AND OPP.")
-                      + coluna
-                      + QStringLiteral(" = GUR.REVENDA"
-                                       "                                  AND OPP.USUARIO_SOLICITANTE = GUR.USUARIO"
-                                       "  WHERE GUR.EMPRESA = ")
-                      + empresa + QStringLiteral("    AND GUR.REVENDA = ") + revenda
-                      + QStringLiteral("    AND GUR.NOTIFICACAO_PECA = 'S'    AND OPP.ITEM_ESTOQUE = ") + item
-                      + QStringLiteral("    AND OPP.PEDIDO IN (") + Listas.Pedidos
-                      + QStringLiteral(")  ORDER BY 1");
-        else
-            comando = QStringLiteral("SELECT GUR.USUARIO   FROM GER_USUARIO_REVENDA GUR"
-                                     "  INNER JOIN PEC_PARAMETRO PAR ON PAR.EMPRESA = GUR.EMPRESA"
-                                     "                             AND PAR.REVENDA = GUR.REVENDA"
-                                     "  WHERE GUR.EMPRESA = ")
-                      + empresa + QStringLiteral("    AND GUR.REVENDA = ") + revenda
-                      + QStringLiteral("    AND GUR.NOTIFICACAO_PECA = 'S'"
-                                       "   and PAR.TIPO_AVISO_RECEBIMENTO IN ('T','U')  ORDER BY GUR.USUARIO");
-        if (!comando.isEmpty()) {
-            TConsultaAberta q(Modulo.sdsAuxMensagem, comando);
-            for (Modulo.sdsAuxMensagem->First(); !Modulo.sdsAuxMensagem->Eof(); Modulo.sdsAuxMensagem->Next())
-                copias << q.Campo("USUARIO")->AsInteger();
-        }
+// Who receives one notice, and its client.
+struct TDestinoAviso
+{
+    bool TemDestino = false;
+    int Destino = 0;
+    int Cliente = 0;
+    QString NomeCliente;
+};
+
+// One call of TTransacaoNota::AvisaChegadaPendentes, one member per step in
+// the order they run.
+class TAvisosChegada
+{
+public:
+    TAvisosChegada(TTransacaoNota &ATransacao, const TListasChegada &AListas)
+        : t(ATransacao), m(ATransacao.Modulo), Listas(AListas), apl(SessaoEstoque()), conexao(ConexaoEstoque()),
+          empresa(QString::number(ATransacao.Args.Empresa)), revenda(QString::number(ATransacao.Args.Revenda)),
+          item(QString::number(ATransacao.Linha.ItemEstoque)),
+          filtroRevenda(QStringLiteral("  WHERE EMPRESA = ") + empresa + QStringLiteral("    AND REVENDA = ")
+                        + revenda),
+          pedidoLinha(Texto(ATransacao.Modulo.cdsTrNF02, "PEDIDO")),
+          conferencia(Texto(ATransacao.Modulo.cdsTrNF02, "CONFERENCIA"))
+    {
     }
 
+    void Executa()
+    {
+        // The order lists come quoted from the arrival; contacts as digits.
+        for (const QString &c : (Listas.ContatosTotal + QLatin1Char(',') + Listas.ContatosParcial)
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ExigeNumeroSQL(c.trimmed());
+        coluna = Listas.ColunaPendente == QLatin1String("REVENDA") ? QStringLiteral("REVENDA")
+                                                                    : QStringLiteral("REVENDA_PEDIDO");
+        const QList<int> copias = LeCopias();
+        const TParametrosAviso parametros = LeParametros();
+        const QString mensagens = ComandoAvisos(parametros);
+        if (mensagens.isEmpty())
+            return;
+        CopiaAvisos(mensagens);
+        EnviaAvisos(parametros, copias);
+    }
+
+private:
+    // A column of the dealership's PEC_PARAMETRO, trimmed.
+    QString Parametro(const char *coluna) const
+    {
+        return conexao
+            .ExecutaSQLString(QStringLiteral("SELECT ") + QString::fromLatin1(coluna)
+                              + QStringLiteral("   FROM PEC_PARAMETRO") + filtroRevenda)
+            .trimmed();
+    }
+    // 1. Who gets copies.
+    QList<int> LeCopias();
+    QString ComandoCopias(const QString &tipoAviso) const;
     // 2. The no-order rule and the item.
-    const QString semPedido = conexao.ExecutaSQLString(
-        QStringLiteral("SELECT NOTIFICACAO_SEM_PEDIDO   FROM PEC_PARAMETRO") + filtroRevenda).trimmed();
-    const QString usuarioSemPedido = conexao.ExecutaSQLString(
-        QStringLiteral("SELECT USUARIO_NOTIFICACAO_SEM_PEDIDO   FROM PEC_PARAMETRO") + filtroRevenda).trimmed();
-    QString itemPublico, descricao;
-    LePrimeiraLinha(Modulo.sdsAuxMensagem,
+    TParametrosAviso LeParametros();
+    // 3. The notices: full and partial arrivals, or every waiting request of
+    // a row without order; empty for none.
+    QString ComandoAvisos(const TParametrosAviso &parametros) const;
+    // The request rows labelled `rotulo`, of the orders and contacts given.
+    QString LinhasAviso(const QString &rotulo, const QString &pedidos, const QString &contatos,
+                        const QString &colunaRevenda, const QString &condicao) const;
+    // Read whole into cdsTrNF03 before the inserts reuse the statement runner.
+    void CopiaAvisos(const QString &mensagens);
+    // 4. One notice per row, then its copies.
+    void EnviaAvisos(const TParametrosAviso &parametros, const QList<int> &copias);
+    TDestinoAviso LeDestino(const TAviso &aviso, const TParametrosAviso &parametros);
+    void GravaMensagem(int remetente, int usuario, const QString &assunto, const QString &mensagem);
+    void EnviaSMS(const TDestinoAviso &destino, const QString &descricao);
+
+    TTransacaoNota &t;
+    TdmPecaServer &m;
+    const TListasChegada &Listas;
+    TAplicacao &apl;
+    TdmConexao &conexao;
+    const QString empresa;
+    const QString revenda;
+    const QString item;
+    const QString filtroRevenda;
+    const QString pedidoLinha;
+    const QString conferencia;
+    // The OFI_PECA_PENDENTE column that must equal the dealership.
+    QString coluna;
+};
+
+QList<int> TAvisosChegada::LeCopias()
+{
+    QList<int> copias;
+    if (Listas.Pedidos.isEmpty())
+        return copias;
+    const QString tipoAviso = Parametro("TIPO_AVISO_RECEBIMENTO");
+    const QString controle = Parametro("CONTROLE_RECEBIMENTO_COMPRA");
+    const bool semCopias = controle == QLatin1String("S")
+                           && (tipoAviso == QLatin1String("1") || tipoAviso == QLatin1String("2"))
+                           && conferencia == QLatin1String("N");
+    if (semCopias)
+        return copias;
+    TConsultaAberta q(m.sdsAuxMensagem, ComandoCopias(tipoAviso));
+    for (m.sdsAuxMensagem->First(); !m.sdsAuxMensagem->Eof(); m.sdsAuxMensagem->Next())
+        copias << q.Campo("USUARIO")->AsInteger();
+    return copias;
+}
+
+// 'U': the flagged users tied to the orders or the requests; any other
+// value: the flagged users of a dealership that sends copies to all ('T').
+QString TAvisosChegada::ComandoCopias(const QString &tipoAviso) const
+{
+    if (tipoAviso == QLatin1String("U"))
+        return QStringLiteral("SELECT GUR.USUARIO   FROM GER_USUARIO_REVENDA GUR  WHERE GUR.EMPRESA = ") + empresa
+               + QStringLiteral("    AND GUR.REVENDA = ") + revenda
+               + QStringLiteral("    AND GUR.NOTIFICACAO_PECA = 'S'"
+                                "    AND GUR.USUARIO IN (SELECT PP.USUARIO   FROM PEC_PEDIDO PP"
+                                "  WHERE PP.EMPRESA = GUR.EMPRESA    AND PP.REVENDA = GUR.REVENDA"
+                                "    AND PP.PEDIDO IN (")
+               + Listas.Pedidos
+               + QStringLiteral(")) UNION SELECT GUR.USUARIO   FROM GER_USUARIO_REVENDA GUR"
+                                "  INNER JOIN OFI_PECA_PENDENTE OPP ON OPP.EMPRESA = GUR.EMPRESA"
+                                "                                  AND OPP.")
+               + coluna
+               + QStringLiteral(" = GUR.REVENDA"
+                                "                                  AND OPP.USUARIO_SOLICITANTE = GUR.USUARIO"
+                                "  WHERE GUR.EMPRESA = ")
+               + empresa + QStringLiteral("    AND GUR.REVENDA = ") + revenda
+               + QStringLiteral("    AND GUR.NOTIFICACAO_PECA = 'S'    AND OPP.ITEM_ESTOQUE = ") + item
+               + QStringLiteral("    AND OPP.PEDIDO IN (") + Listas.Pedidos + QStringLiteral(")  ORDER BY 1");
+    return QStringLiteral("SELECT GUR.USUARIO   FROM GER_USUARIO_REVENDA GUR"
+                          "  INNER JOIN PEC_PARAMETRO PAR ON PAR.EMPRESA = GUR.EMPRESA"
+                          "                             AND PAR.REVENDA = GUR.REVENDA"
+                          "  WHERE GUR.EMPRESA = ")
+           + empresa + QStringLiteral("    AND GUR.REVENDA = ") + revenda
+           + QStringLiteral("    AND GUR.NOTIFICACAO_PECA = 'S'"
+                            "   and PAR.TIPO_AVISO_RECEBIMENTO IN ('T','U')  ORDER BY GUR.USUARIO");
+}
+
+TParametrosAviso TAvisosChegada::LeParametros()
+{
+    TParametrosAviso p;
+    p.SemPedido = Parametro("NOTIFICACAO_SEM_PEDIDO");
+    p.UsuarioSemPedido = Parametro("USUARIO_NOTIFICACAO_SEM_PEDIDO");
+    LePrimeiraLinha(m.sdsAuxMensagem,
                     QStringLiteral("SELECT ITEM_ESTOQUE_PUB,        DES_ITEM_ESTOQUE   FROM PEC_ITEM_ESTOQUE"
                                    "  WHERE EMPRESA = ")
                         + empresa + QStringLiteral("    AND ITEM_ESTOQUE = ") + item,
-                    [&](TSQLDataSet *q) {
-                        itemPublico = Texto(q, "ITEM_ESTOQUE_PUB");
-                        descricao = Texto(q, "DES_ITEM_ESTOQUE");
+                    [&p](TSQLDataSet *q) {
+                        p.ItemPublico = Texto(q, "ITEM_ESTOQUE_PUB");
+                        p.Descricao = Texto(q, "DES_ITEM_ESTOQUE");
                     });
+    return p;
+}
 
-    // 3. The notices: full and partial arrivals, or every waiting request
-    // of a row without order.
-    const auto linhas = [&](const QString &rotulo, const QString &pedidos, const QString &contatos,
-                            const QString &colunaRevenda, const QString &condicao) {
-        return QStringLiteral("SELECT DISTINCT CONTATO,        '") + rotulo
-               + QStringLiteral("' TOTAL_PARCIAL,        PEDIDO,        OBSERVACAO   FROM OFI_PECA_PENDENTE"
-                                "  WHERE EMPRESA = ")
-               + empresa + QStringLiteral("    AND ") + colunaRevenda + QStringLiteral(" = ") + revenda
-               + QStringLiteral("    AND ITEM_ESTOQUE = ") + item
-               + (pedidos.isEmpty() ? QString() : QStringLiteral("    AND PEDIDO IN (") + pedidos + QLatin1Char(')'))
-               + (contatos.isEmpty() ? QString() : QStringLiteral("    AND CONTATO IN (") + contatos + QLatin1Char(')'))
-               + condicao;
-    };
+QString TAvisosChegada::LinhasAviso(const QString &rotulo, const QString &pedidos, const QString &contatos,
+                                    const QString &colunaRevenda, const QString &condicao) const
+{
+    return QStringLiteral("SELECT DISTINCT CONTATO,        '") + rotulo
+           + QStringLiteral("' TOTAL_PARCIAL,        PEDIDO,        OBSERVACAO   FROM OFI_PECA_PENDENTE"
+                            "  WHERE EMPRESA = ")
+           + empresa + QStringLiteral("    AND ") + colunaRevenda + QStringLiteral(" = ") + revenda
+           + QStringLiteral("    AND ITEM_ESTOQUE = ") + item
+           + (pedidos.isEmpty() ? QString() : QStringLiteral("    AND PEDIDO IN (") + pedidos + QLatin1Char(')'))
+           + (contatos.isEmpty() ? QString() : QStringLiteral("    AND CONTATO IN (") + contatos + QLatin1Char(')'))
+           + condicao;
+}
+
+QString TAvisosChegada::ComandoAvisos(const TParametrosAviso &parametros) const
+{
     const bool temTotal = !Listas.ContatosTotal.isEmpty();
     const bool temParcial = !Listas.ContatosParcial.isEmpty();
     QString mensagens;
     if (temTotal && temParcial)
-        mensagens = linhas(QStringLiteral("TOTAL"), Listas.PedidosTotal, Listas.ContatosTotal, coluna, QString())
+        mensagens = LinhasAviso(QStringLiteral("TOTAL"), Listas.PedidosTotal, Listas.ContatosTotal, coluna, QString())
                     + QStringLiteral(" UNION ")
-                    + linhas(QStringLiteral("PARCIAL"), Listas.PedidosParcial, Listas.ContatosParcial, coluna, QString());
+                    + LinhasAviso(QStringLiteral("PARCIAL"), Listas.PedidosParcial, Listas.ContatosParcial, coluna,
+                                  QString());
     else if (temTotal)
-        mensagens = linhas(QStringLiteral("TOTAL"), Listas.PedidosTotal, Listas.ContatosTotal, coluna, QString());
+        mensagens = LinhasAviso(QStringLiteral("TOTAL"), Listas.PedidosTotal, Listas.ContatosTotal, coluna, QString());
     else if (temParcial)
-        mensagens = linhas(QStringLiteral("PARCIAL"), Listas.PedidosParcial, Listas.ContatosParcial, coluna, QString());
-    else if (pedidoLinha.isEmpty() && semPedido != QLatin1String("N"))
-        mensagens = linhas(QStringLiteral("TOTAL"), QString(), QString(), QStringLiteral("REVENDA"),
-                           QStringLiteral("   AND STATUS_PROVIDENCIA IN ('0','2','3','5') "));
+        mensagens =
+            LinhasAviso(QStringLiteral("PARCIAL"), Listas.PedidosParcial, Listas.ContatosParcial, coluna, QString());
+    else if (pedidoLinha.isEmpty() && parametros.SemPedido != QLatin1String("N"))
+        mensagens = LinhasAviso(QStringLiteral("TOTAL"), QString(), QString(), QStringLiteral("REVENDA"),
+                                QStringLiteral("   AND STATUS_PROVIDENCIA IN ('0','2','3','5') "));
     if (mensagens.isEmpty())
-        return;
-    mensagens += QStringLiteral("  ORDER BY 1, 3");
+        return mensagens;
+    return mensagens + QStringLiteral("  ORDER BY 1, 3");
+}
 
-    // Read whole before the inserts reuse the statement runner.
-    TClientDataSet *cds = Modulo.cdsTrNF03;
+void TAvisosChegada::CopiaAvisos(const QString &mensagens)
+{
+    TClientDataSet *cds = m.cdsTrNF03;
     cds->Close();
     cds->FieldDefs().Clear();
     cds->FieldDefs().Add(QStringLiteral("CONTATO"), ftString, 20);
@@ -166,23 +236,22 @@ void TTransacaoNota::AvisaChegadaPendentes(const TListasChegada &Listas)
     cds->FieldDefs().Add(QStringLiteral("PEDIDO"), ftString, 20);
     cds->FieldDefs().Add(QStringLiteral("OBSERVACAO"), ftString, 400);
     cds->CreateDataSet();
-    {
-        TConsultaAberta q(Modulo.sdsTrNF03, mensagens);
-        for (Modulo.sdsTrNF03->First(); !Modulo.sdsTrNF03->Eof(); Modulo.sdsTrNF03->Next())
-            cds->AppendRecord({q.Texto("CONTATO"), q.Texto("TOTAL_PARCIAL"), q.Texto("PEDIDO"), q.Texto("OBSERVACAO")});
-    }
+    TConsultaAberta q(m.sdsTrNF03, mensagens);
+    for (m.sdsTrNF03->First(); !m.sdsTrNF03->Eof(); m.sdsTrNF03->Next())
+        cds->AppendRecord({q.Texto("CONTATO"), q.Texto("TOTAL_PARCIAL"), q.Texto("PEDIDO"), q.Texto("OBSERVACAO")});
+}
 
+void TAvisosChegada::EnviaAvisos(const TParametrosAviso &parametros, const QList<int> &copias)
+{
     // An invoice without its user has no sender: nothing is written.
-    const bool temRemetente = !conexao
-                                   .ExecutaSQLString(QStringLiteral("SELECT USUARIO   FROM FAT_MOVIMENTO_CAPA  WHERE ")
-                                                     + ChaveNota())
-                                   .trimmed()
-                                   .isEmpty();
-    const int remetente = UsuarioNota;
-    const QString descricaoSemAspas = QString(descricao).remove(QLatin1Char('\''));
+    const bool temRemetente =
+        !conexao.ExecutaSQLString(QStringLiteral("SELECT USUARIO   FROM FAT_MOVIMENTO_CAPA  WHERE ") + t.ChaveNota())
+             .trimmed()
+             .isEmpty();
+    const int remetente = t.UsuarioNota;
+    const QString descricaoSemAspas = QString(parametros.Descricao).remove(QLatin1Char('\''));
     const QString marca = apl.Marca();
-
-    // 4. One notice per row, then its copies.
+    TClientDataSet *cds = m.cdsTrNF03;
     for (cds->First(); !cds->Eof(); cds->Next()) {
         TAviso aviso;
         aviso.Contato = Texto(cds, "CONTATO");
@@ -197,74 +266,91 @@ void TTransacaoNota::AvisaChegadaPendentes(const TListasChegada &Listas)
             partePedido = QStringLiteral("] DO PEDIDO [") + aviso.Pedido;
         if (marca == QLatin1String("CUMI"))
             partePedido += QStringLiteral("] OBSERVACAO [") + aviso.Observacao;
-
         // b. The recipient and the client.
-        bool temDestino = false;
-        int destino = 0, cliente = 0;
-        LePrimeiraLinha(Modulo.sdsAuxMensagem,
-                        QStringLiteral("SELECT USUARIO_ABRIU, CLIENTE   FROM CAC_CONTATO") + filtroRevenda
-                            + QStringLiteral("   AND CONTATO = ") + aviso.Contato,
-                        [&](TSQLDataSet *q) {
-                            TField *abriu = q->FieldByName(QStringLiteral("USUARIO_ABRIU"));
-                            temDestino = !abriu->IsNull();
-                            destino = abriu->AsInteger();
-                            cliente = q->FieldByName(QStringLiteral("CLIENTE"))->AsInteger();
-                        });
-        if (semPedido == QLatin1String("S") && !usuarioSemPedido.isEmpty()) {
-            destino = ExigeNumeroSQL(usuarioSemPedido).toInt();
-            temDestino = true;
-        }
-        QString nomeCliente;
-        LePrimeiraLinha(Modulo.sdsAuxMensagem,
-                        QStringLiteral("SELECT NOME   FROM FAT_CLIENTE  WHERE CLIENTE = ") + QString::number(cliente),
-                        [&nomeCliente](TSQLDataSet *q) { nomeCliente = Texto(q, "NOME"); });
+        const TDestinoAviso destino = LeDestino(aviso, parametros);
 
         const QString empRev = empresa + QLatin1Char('/') + revenda;
         const QString assunto = (aviso.Total ? QStringLiteral("CHEGADA DE ITEM PENDENTE EMP/REV: ")
                                              : QStringLiteral("CHEGADA PARCIAL DE ITEM PENDENTE EMP/REV: "))
                                 + empRev;
-        const QString mensagem = QStringLiteral("ITEM [") + itemPublico + QStringLiteral(" - ") + descricaoSemAspas
-                                 + partePedido + QStringLiteral("] PENDENTE CONFORME CONTATO [") + aviso.Contato
-                                 + QStringLiteral("] EMP/REV [") + empRev + QStringLiteral("]")
-                                 + QStringLiteral(" CLIENTE [") + nomeCliente
+        const QString mensagem = QStringLiteral("ITEM [") + parametros.ItemPublico + QStringLiteral(" - ")
+                                 + descricaoSemAspas + partePedido + QStringLiteral("] PENDENTE CONFORME CONTATO [")
+                                 + aviso.Contato + QStringLiteral("] EMP/REV [") + empRev + QStringLiteral("]")
+                                 + QStringLiteral(" CLIENTE [") + destino.NomeCliente
                                  + (aviso.Total ? QStringLiteral("] DEU ENTRADA NO ESTOQUE.")
                                                 : QStringLiteral("] DEU ENTRADA PARCIAL NO ESTOQUE."));
-        const auto grava = [&](int usuario) {
-            const QString carimbo = CarimboMensagem(remetente, usuario);
-            ExecutaComandoEstoque(Modulo.sdsTrNF03,
-                                  QStringLiteral(" insert into GER_MENSAGEM (   DTA_MENSAGEM,   USUARIO_ORIGEM,"
-                                                 "   USUARIO_DESTINO,   ASSUNTO,   MENSAGEM,   SITUACAO) values (")
-                                      + carimbo + QStringLiteral(",   ") + QString::number(remetente)
-                                      + QStringLiteral(",   ") + QString::number(usuario) + QStringLiteral(",   ")
-                                      + rtl::QuotedStr(assunto) + QStringLiteral(",   ") + rtl::QuotedStr(mensagem)
-                                      + QStringLiteral(",   'N' )"));
-        };
-
         // c. The notice.
-        if (temRemetente && temDestino)
-            grava(destino);
+        if (temRemetente && destino.TemDestino)
+            GravaMensagem(remetente, destino.Destino, assunto, mensagem);
         // d. A full arrival at a Toyota dealership created demand.
         if (aviso.Total && marca == QLatin1String("TOYO"))
-            ExecutaComandoEstoque(Modulo.sdsTrNF03,
+            ExecutaComandoEstoque(m.sdsTrNF03,
                                   QStringLiteral("update PEC_PECA_BALCAO set DEMANDA_CRIADA = 'X' where EMPRESA = ")
                                       + empresa + QStringLiteral(" and REVENDA = ") + revenda
                                       + QStringLiteral(" and ATENDE_BALCAO = ") + aviso.Contato
                                       + QStringLiteral(" and ITEM_ESTOQUE = ") + item);
-        // e. The client's SMS; its scheduling is no part of the posting's outcome.
-        IFuncoesGeraisServer &sms = FuncoesGeraisServer();
-        if (sms.UtilizaMensagemSMS(Args.Empresa, Args.Revenda)
-            && sms.PermiteSMSEvento(Args.Empresa, Args.Revenda, QStringLiteral("P"), QString())) {
-            int pais = 0, ddd = 0, celular = 0;
-            if (sms.ClienteAceitaSMS(cliente, pais, ddd, celular) && ddd > 0 && celular > 0)
-                sms.GeraMensagemSMS(cliente, pais, ddd, celular, QStringLiteral("P"), descricao, false, nullptr,
-                                    QString(), 0, 0, 0, 0, 0, 0, QString(), QString());
-        }
+        // e. The client's SMS.
+        EnviaSMS(destino, parametros.Descricao);
         // f. The copies.
         if (!temRemetente)
             continue;
         for (int usuario : copias)
-            if (!temDestino || usuario != destino)
-                grava(usuario);
+            if (!destino.TemDestino || usuario != destino.Destino)
+                GravaMensagem(remetente, usuario, assunto, mensagem);
     }
     cds->Close();
+}
+
+TDestinoAviso TAvisosChegada::LeDestino(const TAviso &aviso, const TParametrosAviso &parametros)
+{
+    TDestinoAviso d;
+    LePrimeiraLinha(m.sdsAuxMensagem,
+                    QStringLiteral("SELECT USUARIO_ABRIU, CLIENTE   FROM CAC_CONTATO") + filtroRevenda
+                        + QStringLiteral("   AND CONTATO = ") + aviso.Contato,
+                    [&d](TSQLDataSet *q) {
+                        TField *abriu = q->FieldByName(QStringLiteral("USUARIO_ABRIU"));
+                        d.TemDestino = !abriu->IsNull();
+                        d.Destino = abriu->AsInteger();
+                        d.Cliente = q->FieldByName(QStringLiteral("CLIENTE"))->AsInteger();
+                    });
+    if (parametros.SemPedido == QLatin1String("S") && !parametros.UsuarioSemPedido.isEmpty()) {
+        d.Destino = ExigeNumeroSQL(parametros.UsuarioSemPedido).toInt();
+        d.TemDestino = true;
+    }
+    LePrimeiraLinha(m.sdsAuxMensagem,
+                    QStringLiteral("SELECT NOME   FROM FAT_CLIENTE  WHERE CLIENTE = ") + QString::number(d.Cliente),
+                    [&d](TSQLDataSet *q) { d.NomeCliente = Texto(q, "NOME"); });
+    return d;
+}
+
+// One GER_MENSAGEM row, stamped by the notices' clock.
+void TAvisosChegada::GravaMensagem(int remetente, int usuario, const QString &assunto, const QString &mensagem)
+{
+    const QString carimbo = t.CarimboMensagem(remetente, usuario);
+    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral(" insert into GER_MENSAGEM (   DTA_MENSAGEM,   USUARIO_ORIGEM,"
+                                                      "   USUARIO_DESTINO,   ASSUNTO,   MENSAGEM,   SITUACAO) values (")
+                                           + carimbo + QStringLiteral(",   ") + QString::number(remetente)
+                                           + QStringLiteral(",   ") + QString::number(usuario) + QStringLiteral(",   ")
+                                           + rtl::QuotedStr(assunto) + QStringLiteral(",   ")
+                                           + rtl::QuotedStr(mensagem) + QStringLiteral(",   'N' )"));
+}
+
+// Its scheduling is no part of the posting's outcome.
+void TAvisosChegada::EnviaSMS(const TDestinoAviso &destino, const QString &descricao)
+{
+    IFuncoesGeraisServer &sms = FuncoesGeraisServer();
+    if (!sms.UtilizaMensagemSMS(t.Args.Empresa, t.Args.Revenda)
+        || !sms.PermiteSMSEvento(t.Args.Empresa, t.Args.Revenda, QStringLiteral("P"), QString()))
+        return;
+    int pais = 0, ddd = 0, celular = 0;
+    if (sms.ClienteAceitaSMS(destino.Cliente, pais, ddd, celular) && ddd > 0 && celular > 0)
+        sms.GeraMensagemSMS(destino.Cliente, pais, ddd, celular, QStringLiteral("P"), descricao, false, nullptr,
+                            QString(), 0, 0, 0, 0, 0, 0, QString(), QString());
+}
+
+} // namespace
+
+void TTransacaoNota::AvisaChegadaPendentes(const TListasChegada &Listas)
+{
+    TAvisosChegada(*this, Listas).Executa();
 }

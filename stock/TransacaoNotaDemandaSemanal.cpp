@@ -20,12 +20,10 @@ void TTransacaoNota::EstornaDemandaSemanal()
     if (apl.Marca() != QLatin1String("TOYO") || Args.Acao != QLatin1String("C")
         || Tipo != QLatin1Char('S') || AtualizaDemanda != QLatin1String("S"))
         return;
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
 
     // -1: no week for the date, or the look-up failed (logged by the
     // connection module).
-    const int semana = dmConexao->ExecutaSQLInteger(
+    const int semana = ConexaoEstoque().ExecutaSQLInteger(
         QStringLiteral("select tds.SEMANA   from TOY_DATA_SEMANA tds  where tds.DATA = ")
         + DataPSql(apl.BancoDados(), DataMovimento));
     if (semana == -1)

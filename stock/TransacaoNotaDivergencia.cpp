@@ -19,17 +19,13 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "stock/ComandoEstoque.h"
 #include "stock/udmPecaServer.h"
 
 namespace {
 
 const QString kFord = QStringLiteral("FORD");
 const QString kGM = QStringLiteral("GM");
-
-QString Texto(TDataSet *ds, const char *campo)
-{
-    return ds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
 
 // A user code of the brand's parameters as the statements carry it: a whole
 // number, or the call ends naming the value (the column is free text).
@@ -159,12 +155,10 @@ private:
     double PrecoEsperado(bool linhaPedido, double percentual)
     {
         if (marca == kFord) {
-            if (!dmGeralServer)
-                throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
             // The loyalty cost applies the batch discount itself.
             return rtl::SimpleRoundTo(
-                dmGeralServer->CalculaCustoFidelidade(t.Args.Empresa, t.Args.Revenda, ItemProprio(),
-                                                      percentual, false),
+                ModuloGeralEstoque().CalculaCustoFidelidade(t.Args.Empresa, t.Args.Revenda, ItemProprio(),
+                                                            percentual, false),
                 -2);
         }
         double preco = 0;

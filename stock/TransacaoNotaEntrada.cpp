@@ -44,11 +44,6 @@ void LeLinhas(TSQLDataSet *sds, const QString &comando, F le)
         le(sds);
 }
 
-QString Texto(TDataSet *ds, const char *campo)
-{
-    return ds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
 // Appends ", valor" the way the lists grow; their extreme commas go at the end.
 void Acrescenta(QString &lista, const QString &valor)
 {
@@ -356,11 +351,10 @@ void TTransacaoNota::RecebePedidoItem()
     const QString q = Linha.TextoQuantidade;
     movimento::NumeroCampo(q);
 
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
+    TdmConexao &conexao = ConexaoEstoque();
     // A SUM always has its row: -1 is a failed read, which must not pass
     // for "nothing received" and share the arrival out wrongly.
-    const double recebido = dmConexao->ExecutaSQLFloat(
+    const double recebido = conexao.ExecutaSQLFloat(
         QStringLiteral("SELECT SUM(QTDE_BAIXADA) QTDE_BAIXADA   FROM PEC_ITEM_PEDIDO  WHERE EMPRESA = ")
         + empresa + QStringLiteral("    AND REVENDA = ") + QString::number(Args.Revenda)
         + QStringLiteral("    AND PEDIDO = ") + rtl::QuotedStr(pedido)
@@ -368,7 +362,7 @@ void TTransacaoNota::RecebePedidoItem()
         + QStringLiteral("    and SITUACAO     <> ('9')"));
     if (recebido < 0)
         throw rtl::Exception(QStringLiteral("Erro ao ler a quantidade recebida do pedido [") + pedido
-                             + QStringLiteral("]: ") + dmConexao->GetMensagemErro());
+                             + QStringLiteral("]: ") + conexao.GetMensagemErro());
     QuantidadeBaixadaAnterior = recebido;
 
     // The order's dealership: where the order line is, and where the

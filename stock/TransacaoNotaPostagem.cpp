@@ -23,12 +23,6 @@ namespace {
 
 const QString kS = QStringLiteral("S");
 
-QChar PrimeiraLetra(const QString &texto)
-{
-    const QString t = texto.trimmed();
-    return t.isEmpty() ? QLatin1Char(' ') : t.at(0);
-}
-
 class TPostagemNormal
 {
 public:
@@ -228,10 +222,8 @@ void TPostagemNormal::AlocaGarantia()
                                        "       QTD_ALOCADA  = QTD_ALOCADA + ")
                             + q + solicitada + QStringLiteral("   and SITUACAO        = 4"));
 
-    if (!dmGeralServer || !dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo geral do servidor não criado."));
-    const int numero = dmGeralServer->BuscaProximoNumeroTran(
-        dmConexao->SQLConnection, apl.Empresa(), apl.Revenda(), QStringLiteral("OFI_PECA_OS"),
+    const int numero = ModuloGeralEstoque().BuscaProximoNumeroTran(
+        ConexaoEstoque().SQLConnection, apl.Empresa(), apl.Revenda(), QStringLiteral("OFI_PECA_OS"),
         QString::number(linha.NroOSPedido), 1);
     if (numero < 1)
         throw rtl::Exception(QStringLiteral("Não foi possível obter o número do lançamento da peça na OS ")
@@ -271,9 +263,7 @@ void TPostagemNormal::DefinePertenceTerceiros()
     t.PertenceTerceiros = false;
     if (!SessaoEstoque().UtilizaGarantiaRemessaPertencenteTerceiro())
         return;
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
-    const QString tipo = dmConexao->ExecutaSQLString(
+    const QString tipo = ConexaoEstoque().ExecutaSQLString(
         QStringLiteral(" select TIPO  from FAT_TIPO_TRANSACAO  where TIPO_TRANSACAO = ")
         + rtl::QuotedStr(t.Args.TipoTransacao));
     if (PertenceTerceirosPorOperacao(tipo))

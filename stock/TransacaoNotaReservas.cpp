@@ -165,11 +165,10 @@ void TPrecificacaoItem::GravaPrecoTabelas(const QString &preco, int empresaSessa
 int TPrecificacaoItem::CriaTabela(const QString &coluna, const QString &prefixo, int empresaSessao,
                                   int revendaSessao)
 {
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
+    TdmConexao &conexao = ConexaoEstoque();
     const QString empresa = QString::number(empresaSessao);
     const QString revenda = QString::number(revendaSessao);
-    const int tabela = dmConexao->ExecutaSQLInteger(
+    const int tabela = conexao.ExecutaSQLInteger(
         QStringLiteral(" SELECT COALESCE(MAX(TABELA),0) + 1  FROM PEC_TABELA_PRECO  WHERE EMPRESA = ")
         + empresa);
     // -1: the look-up failed; a table numbered from it would be written as
@@ -177,7 +176,7 @@ int TPrecificacaoItem::CriaTabela(const QString &coluna, const QString &prefixo,
     if (tabela < 1)
         throw rtl::Exception(QStringLiteral("Não foi possível numerar a tabela de preço ") + prefixo
                              + empresa + QLatin1Char('.') + revenda + QStringLiteral(": ")
-                             + dmConexao->GetMensagemErro());
+                             + conexao.GetMensagemErro());
     const QString numero = QString::number(tabela);
     ExecutaComandoEstoque(sds, QStringLiteral(" INSERT INTO PEC_TABELA_PRECO (EMPRESA, TABELA, DESCRICAO) values ( ")
                             + empresa + QStringLiteral(", ") + numero + QStringLiteral(", ")

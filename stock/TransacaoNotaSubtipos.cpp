@@ -33,19 +33,6 @@ namespace {
 const QString kS = QStringLiteral("S");
 const QString kOrdemTransacao = QStringLiteral("   ORDEM_TRANSACAO = ORDEM_TRANSACAO + 1 ");
 
-TdmConexao &Conexao()
-{
-    if (!dmConexao)
-        throw rtl::Exception(QStringLiteral("Módulo de conexão não criado."));
-    return *dmConexao;
-}
-
-QChar PrimeiraLetra(const QString &texto)
-{
-    const QString t = texto.trimmed();
-    return t.isEmpty() ? QLatin1Char(' ') : t.at(0);
-}
-
 class TPostagemSubtipos
 {
 public:
@@ -148,7 +135,7 @@ void TPostagemSubtipos::PertenceTerceiros()
     t.MarcaPertenceTerceiros();
     const QString coluna = QStringLiteral("QTD_PERTENCE_TERCEIROS");
     if (t.Args.AtualizaPertenceTerceiros) {
-        const QChar tipo = PrimeiraLetra(Conexao().ExecutaSQLString(
+        const QChar tipo = PrimeiraLetra(ConexaoEstoque().ExecutaSQLString(
             QStringLiteral(" select TIPO  from FAT_TIPO_TRANSACAO  where TIPO_TRANSACAO = ")
             + rtl::QuotedStr(t.Args.TipoTransacao)));
         const bool move = tipo == QLatin1Char('E')

@@ -589,7 +589,7 @@ void TTransacaoNota::ValorizaItem()
     TValorizacaoItem(*this).Executa();
 }
 
-int TTransacaoNota::MapeiaItemPublico(int ItemEstoque)
+int TTransacaoNota::MapeiaItemPublico(int ItemEstoque) const
 {
     const QString empresa = QString::number(Args.Empresa);
     int item = ItemEstoque;

@@ -4,19 +4,9 @@
 #include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Strings.h"
+#include "stock/ComandoEstoque.h"
 
 TdmPecaServer *dmPecaServer = nullptr;
-
-namespace {
-
-// Closes the data set on every way out, the failing open included.
-struct TFechaAoSair
-{
-    TSQLDataSet *sds;
-    ~TFechaAoSair() { sds->Close(); }
-};
-
-} // namespace
 
 TdmPecaServer::TdmPecaServer(QObject *AOwner) : TModuloServidor(AOwner, RegrasConexaoServer())
 {

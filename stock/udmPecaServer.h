@@ -35,7 +35,7 @@ public:
     // to the stock movement of the pending-item arrival.
     TSQLDataSet *sdsAuxB = nullptr;
 
-    // ---- pending-item arrival (udmPecaServerPendente.cpp) -------------------
+    // ---- pending-item arrival (udmPecaServerChegadaPendente.cpp) -------------------
     // Hands QtdNota units of the item that arrived on order Pedido of
     // dealership RevendaPedido to the pending workshop and counter requests
     // waiting for them (OFI_PECA_PENDENTE in 5 or 6, by contact and counter):

@@ -16,6 +16,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/udmFuncoesGeraisServer.h"
 #include "server/udmGeralServer.h"
+#include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
 
 #include <QStringList>
@@ -57,13 +58,6 @@ QString ComandoContadoresReserva(int Empresa, int Revenda, int ItemEstoque)
            + QStringLiteral("  FROM PEC_ITEM_REVENDA ")
            + movimento::FiltroItem(Empresa, Revenda, ItemEstoque);
 }
-
-// Closes the data set on every way out, the failing open included.
-struct TFechaAoSair
-{
-    TSQLDataSet *sds;
-    ~TFechaAoSair() { sds->Close(); }
-};
 
 } // namespace
 
@@ -169,8 +163,8 @@ void TdmPecaServer::GravaLoteFCI(const QString &Acao, const QString &Empresa,
         // of a line with several).
         const QString filtroEntrada =
             filtroCodigo + QStringLiteral("   and DTA_ENTRADA = ") + DataEntrada;
-        if (dmConexao->ExecutaSQLInteger(QStringLiteral("select EMPRESA from PEC_ITEM_REVENDA_FCI")
-                                         + filtroEntrada)
+        if (ConexaoEstoque().ExecutaSQLInteger(QStringLiteral("select EMPRESA from PEC_ITEM_REVENDA_FCI")
+                                               + filtroEntrada)
             > 0)
             executa(QStringLiteral("update PEC_ITEM_REVENDA_FCI set QTD_ENTRADA = coalesce(QTD_ENTRADA,0) + ")
                     + q + filtroEntrada);

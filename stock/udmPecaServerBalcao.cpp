@@ -105,10 +105,8 @@ void TdmPecaServer::ArquivaPecasBalcaoNFEmitida(TSQLDataSet *Dataset, int Empres
         comando += QStringLiteral("   and ITEM_ESTOQUE = ") + QString::number(ItemEstoque);
     ExecutaComandoEstoque(Dataset, comando);
 
-    if (!Aplicacao)
-        throw rtl::Exception(QStringLiteral("Contexto da aplicação não criado."));
-    const QString limite =
-        DataPSql(Aplicacao->BancoDados(), Aplicacao->DataProcessamento() - kDiasArquivoBalcao);
+    const TAplicacao &apl = SessaoEstoque();
+    const QString limite = DataPSql(apl.BancoDados(), apl.DataProcessamento() - kDiasArquivoBalcao);
     ExecutaComandoEstoque(Dataset,
             QStringLiteral("delete from PEC_PECA_BALCAO_NFEMITIDA  where EMPRESA = ")
                 + QString::number(Empresa) + QStringLiteral("    and REVENDA = ")

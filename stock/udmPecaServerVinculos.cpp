@@ -202,7 +202,7 @@ void TdmPecaServer::AtualizaDataVovozoOrder(int Empresa, int Revenda, const QStr
 // Contacts and OS numbers behind an attendance
 // ---------------------------------------------------------------------------
 void TTransacaoNota::BuscaContatosOS(int Empresa, int Revenda, int Contato, QString &Contatos,
-                                     QString &NrosOS)
+                                     QString &NrosOS) const
 {
     Contatos.clear();
     NrosOS.clear();
