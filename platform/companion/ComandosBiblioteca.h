@@ -5,6 +5,7 @@
 // the rule that a library's writes belong to the caller's open transaction, or
 // to one of their own that is committed as a whole, so nothing is left
 // half-written.
+#include "platform/data/CacheComandos.h"
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/data/SqlValores.h"
@@ -15,11 +16,33 @@
 #include <QVariantList>
 
 #include <initializer_list>
+#include <memory>
 
 namespace biblioteca {
 
+class TConsulta;
+inline bool Roda(TSQLConnection &Conexao, TConsulta &q, const QString &Comando, const QVariantList &Valores = {});
+
+// What a statement of a library answered: the rows of a query, the rows a
+// statement changed, or why the engine refused it. The rows may be those of
+// a statement the connection keeps prepared: read them before running the
+// same statement again (the connection runs it apart while they are held).
+class TConsulta
+{
+public:
+    bool next() { return q && q->next(); }
+    QVariant value(int i) const { return q ? q->value(i) : QVariant(); }
+    int numRowsAffected() const { return q ? q->numRowsAffected() : -1; }
+    QSqlError lastError() const { return q ? q->lastError() : erro; }
+
+private:
+    friend bool Roda(TSQLConnection &, TConsulta &, const QString &, const QVariantList &);
+    std::shared_ptr<QSqlQuery> q;
+    QSqlError erro;
+};
+
 // Raises EDatabaseError with the engine's text of the statement's failure.
-[[noreturn]] inline void FalhaBanco(const QSqlQuery &q)
+[[noreturn]] inline void FalhaBanco(const TConsulta &q)
 {
     QString t = q.lastError().databaseText().trimmed();
     if (t.isEmpty())
@@ -27,37 +50,48 @@ namespace biblioteca {
     throw EDatabaseError(t);
 }
 
-// Prepares `Comando` on `q`, hands it with its values to the connection's
-// trace (a query as a query opened) and runs it with its values in order.
-// False when the engine refused it (the error is q's).
-inline bool Roda(TSQLConnection &Conexao, QSqlQuery &q, const QString &Comando,
-                 const QVariantList &Valores)
+// Hands `Comando` with its values to the connection's trace (a query as a
+// query opened) and runs it with its values bound in order: prepared once
+// and kept by the connection inside a transaction (CacheComandos.h),
+// prepared for this run otherwise. False when the engine refused it (the
+// error is q's).
+inline bool Roda(TSQLConnection &Conexao, TConsulta &q, const QString &Comando, const QVariantList &Valores)
 {
-    if (!q.prepare(Comando))
+    const QString inicio = Comando.trimmed().left(6);
+    Conexao.TraceCommand(TextoComValores(Comando, Valores),
+                         inicio.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0);
+    q = TConsulta();
+    if (TCacheComandos *comandos = ComandosDaConexao(Conexao)) {
+        switch (comandos->ExecutaComValores(Conexao.Database(), Comando, Valores, GeracaoTransacao(Conexao),
+                                            Conexao.InTransaction(), q.q, q.erro)) {
+        case TCacheComandos::TResultado::Executado:
+            return true;
+        case TCacheComandos::TResultado::Falhou:
+            q.q.reset();
+            return false;
+        case TCacheComandos::TResultado::Literal:
+            break;
+        }
+    }
+    q.q = std::make_shared<QSqlQuery>(Conexao.Database());
+    q.q->setForwardOnly(true);
+    if (!q.q->prepare(Comando))
         return false;
-    Conexao.TraceCommand(TextoComValores(Comando, Valores), q.isSelect());
     for (const QVariant &v : Valores)
-        q.addBindValue(v);
-    return q.exec();
+        q.q->addBindValue(v);
+    return q.q->exec();
 }
 
-// The same for a statement without values.
-inline bool Roda(TSQLConnection &Conexao, QSqlQuery &q, const QString &Comando)
+// Runs a statement with its values in order; raises on failure.
+inline TConsulta Executa(TSQLConnection &Conexao, const QString &Comando, const QVariantList &Valores)
 {
-    return Roda(Conexao, q, Comando, {});
-}
-
-// Runs a prepared statement with its values in order; raises on failure.
-inline QSqlQuery Executa(TSQLConnection &Conexao, const QString &Comando,
-                         const QVariantList &Valores)
-{
-    QSqlQuery q(Conexao.Database());
+    TConsulta q;
     if (!Roda(Conexao, q, Comando, Valores))
         FalhaBanco(q);
     return q;
 }
 
-inline QSqlQuery Executa(TSQLConnection &Conexao, const QString &Comando,
+inline TConsulta Executa(TSQLConnection &Conexao, const QString &Comando,
                          std::initializer_list<QVariant> Valores)
 {
     return Executa(Conexao, Comando, QVariantList(Valores));

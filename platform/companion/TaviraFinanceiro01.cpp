@@ -115,7 +115,7 @@ int TTaviraFinanceiro01Padrao::GravaAdiantamento(TSQLConnection &Conexao, const 
 {
     int titulo = 0;
     NumaTransacao(Conexao, [&] {
-        QSqlQuery q = Executa(Conexao,
+        biblioteca::TConsulta q = Executa(Conexao,
                               QStringLiteral("select max(TITULO) from FIN_TITULO"
                                              " where EMPRESA = ? and REVENDA = ? and CLIENTE = ?"
                                              " and TIPO = 'AD'"),
@@ -195,7 +195,7 @@ bool TTaviraFinanceiro01Padrao::CriaAdiantamentoTitulo(
             valores << tipo;
         }
         sql += QStringLiteral(" order by TITULO, DUPLICATA, CLIENTE, TIPO");
-        QSqlQuery q = Executa(con, sql, valores);
+        biblioteca::TConsulta q = Executa(con, sql, valores);
         if (!q.next()) {
             vMensagemErro = kPagamentoNaoEncontrado;
             return false;

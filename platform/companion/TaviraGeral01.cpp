@@ -53,7 +53,7 @@ bool CatalogoTemColuna(TSQLConnection &Conexao, TTipoBanco Tipo, const QString &
                        const QString &Coluna)
 {
     const TDialetoBanco &d = DialetoBanco(Tipo);
-    QSqlQuery q(Conexao.Database());
+    biblioteca::TConsulta q;
     QString comando = d.ComandoColunasTabela;
     comando.replace(QStringLiteral(":TABELA"),
                     rtl::QuotedStr(d.NomeTabelaMaiusculo ? Tabela.toUpper() : Tabela));
@@ -84,7 +84,7 @@ qint64 PrimeiroValor(TSQLConnection &Conexao, TTipoBanco Tipo, const QString &Ta
     if (!Identificador(tabela) || !Identificador(campo)
         || !CatalogoTemColuna(Conexao, Tipo, tabela, campo))
         return 1;
-    QSqlQuery q(Conexao.Database());
+    biblioteca::TConsulta q;
     if (!biblioteca::Roda(Conexao, q, QStringLiteral("select max(%1) from %2").arg(campo, tabela)) || !q.next())
         return 1;
     return q.value(0).toLongLong() + 1;

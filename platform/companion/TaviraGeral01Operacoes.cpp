@@ -23,7 +23,7 @@ using biblioteca::NumaTransacao;
 bool ChaveMensagemOcupada(TSQLConnection &Conexao, const QDateTime &Momento, int Origem,
                           int Destino)
 {
-    QSqlQuery q = Executa(Conexao,
+    biblioteca::TConsulta q = Executa(Conexao,
                           QStringLiteral("select USUARIO_ORIGEM from GER_MENSAGEM"
                                          " where DTA_MENSAGEM = ? and USUARIO_ORIGEM = ?"
                                          " and USUARIO_DESTINO = ?"),
@@ -73,7 +73,7 @@ int TTaviraGeral01Padrao::PegaCodTributacaoPeca(const QString &ItemEstoque,
     const QString coluna = EntradaSaida.trimmed().toUpper() == QLatin1String("E")
                                ? QStringLiteral("CODIGO_TRIBUTACAO_E")
                                : QStringLiteral("CODIGO_TRIBUTACAO_S");
-    QSqlQuery q = Executa(ConexaoInformada(),
+    biblioteca::TConsulta q = Executa(ConexaoInformada(),
                           QStringLiteral("select %1, BASE_PIS, BASE_COFINS from PEC_ITEM_ESTOQUE"
                                          " where EMPRESA = ? and ITEM_ESTOQUE = ?")
                               .arg(coluna),
@@ -117,7 +117,7 @@ void TTaviraGeral01Padrao::GravaMensagem(int UsuarioOrigem, int UsuarioDestino,
     for (int tentativa = 0; tentativa < 86400; ++tentativa, momento = momento.addSecs(-1)) {
         if (ChaveMensagemOcupada(con, momento, UsuarioOrigem, UsuarioDestino))
             continue;
-        QSqlQuery q(con.Database());
+        biblioteca::TConsulta q;
         if (biblioteca::Roda(con,
                              q,
                              QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM,"

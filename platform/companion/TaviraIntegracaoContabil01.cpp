@@ -68,7 +68,7 @@ int TTaviraIntegracaoContabil01Padrao::BuscaRefCruzada(
                              TextoChave(TipoCobranca),
                              TextoChave(PagarReceber)};
     auto existente = [&]() -> qint64 {
-        QSqlQuery q =
+        biblioteca::TConsulta q =
             Executa(con, QStringLiteral("select REFCRUZADA from CTB_REFCRUZADA") + condicao, chave);
         return q.next() ? q.value(0).toLongLong() : -1;
     };
@@ -143,7 +143,7 @@ bool TTaviraIntegracaoContabil01Padrao::LancaContabilidade(
                 soma += QStringLiteral(" and DUPLICATA = ?");
                 valores << duplicata;
             }
-            QSqlQuery q = Executa(*con, soma, valores);
+            biblioteca::TConsulta q = Executa(*con, soma, valores);
             const double valor =
                 (q.next() && !q.value(0).isNull()) ? std::round(q.value(0).toDouble() * 100) / 100
                                                    : 0.0;

@@ -51,7 +51,7 @@ double TTaviraPecas01Padrao::MovimentaItemCon(TSQLConnection *Conexao, int Empre
     try {
         if (!con->Connected())
             return 0.0;
-        QSqlQuery q(con->Database());
+        biblioteca::TConsulta q;
         // Integers only: the statement is written with digits.
         const QString sql = rtl::Preenche(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA"
                                                          " where EMPRESA = %1 and REVENDA = %2"
@@ -118,7 +118,7 @@ public:
         TSaldo saldo = LeSaldo(Ano, Mes).value_or(TSaldo{});
         const QDate inicio(Ano, Mes, 1);
         const QDate seguinte = inicio.addMonths(1);
-        QSqlQuery q = biblioteca::Executa(con, QString::fromLatin1(kMovimentosMes),
+        biblioteca::TConsulta q = biblioteca::Executa(con, QString::fromLatin1(kMovimentosMes),
                                           {empresa, revenda, item, QDateTime(inicio, QTime(0, 0)),
                                            QDateTime(seguinte, QTime(0, 0))});
         while (q.next()) {
@@ -136,7 +136,7 @@ private:
 
     std::optional<TSaldo> LeSaldo(int Ano, int Mes)
     {
-        QSqlQuery q = biblioteca::Executa(
+        biblioteca::TConsulta q = biblioteca::Executa(
             con, QStringLiteral("select QTD_CONTABIL, VAL_ESTOQUE from PEC_ESTOQUEINICIAL")
                      + QString::fromLatin1(kFiltroSaldo),
             Chave(Ano, Mes));

@@ -43,7 +43,7 @@ int TTaviraVeiculoCompartilhado01Padrao::LerVeiculo(int Empresa, const QString &
     const qint64 veiculo = Veiculo.trimmed().toLongLong(&numero);
     if (!numero)
         return 0;
-    QSqlQuery q = Executa(con,
+    biblioteca::TConsulta q = Executa(con,
                           QStringLiteral("select VEICULO from VEI_VEICULO"
                                          " where EMPRESA = ? and VEICULO = ?"),
                           {Empresa, veiculo});
@@ -70,7 +70,7 @@ void TTaviraVeiculoCompartilhado01Padrao::BuscaDadosBonus(
         valores << grupo;
     }
     sql += QStringLiteral(" order by ORDEM");
-    QSqlQuery q = Executa(con, sql, valores);
+    biblioteca::TConsulta q = Executa(con, sql, valores);
     QStringList registros;
     while (q.next()) {
         registros << QString::number(registros.size() + 1) + QLatin1Char(';')

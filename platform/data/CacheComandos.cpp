@@ -105,10 +105,23 @@ bool Digitos(const QString &numero, QString &inteiro, QString &decimais)
     return true;
 }
 
+// A quoted text the engine would read as a number: digits alone, which any
+// reading takes for the same whole number.
+bool TextoDeDigitos(const QString &texto)
+{
+    if (texto.isEmpty() || texto.size() > 18)
+        return false;
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 bool Numero(const TValorForma &v, const TTipoParametro &t, QVariant &valor)
 {
     QString inteiro, decimais;
-    if (v.Tipo != TTipoValorForma::Numero || !Digitos(v.Valor, inteiro, decimais))
+    const bool digitos = v.Tipo == TTipoValorForma::Numero || TextoDeDigitos(v.Valor);
+    if (!digitos || !Digitos(v.Valor, inteiro, decimais))
         return false;
     switch (t.Tipo) {
     case SQL_SHORT:
@@ -282,24 +295,65 @@ TCacheComandos::TResultado TCacheComandos::Executa(const QSqlDatabase &db, const
     if (!FormaDoComando(sql, forma))
         return TResultado::Literal;
     TEntrada &e = Entrada(forma.Texto);
-    if (e.Recusada)
+    if (e.Recusada || EmUso(e, transacao))
         return TResultado::Literal;
-    if (e.Consulta && e.Transacao != transacao)
-        e.Consulta.reset();
     if (!e.Consulta) {
-        auto q = std::make_shared<QSqlQuery>(db);
-        q->setForwardOnly(true);
-        ++m_preparos;
-        if (!q->prepare(forma.Texto) || !DescreveParametros(*q, int(forma.Valores.size()), e.Tipos)) {
+        if (!Prepara(e, db, forma.Texto, transacao))
+            return TResultado::Literal;
+        if (!DescreveParametros(*e.Consulta, int(forma.Valores.size()), e.Tipos)) {
+            e.Consulta.reset();
             e.Recusada = true;
             return TResultado::Literal;
         }
-        e.Consulta = std::move(q);
-        e.Transacao = transacao;
     }
     QVariantList valores;
     if (!ValoresParaParametros(forma, e.Tipos, valores))
         return TResultado::Literal;
+    return Roda(e, valores, consulta, erro);
+}
+
+TCacheComandos::TResultado TCacheComandos::ExecutaComValores(const QSqlDatabase &db, const QString &texto,
+                                                             const QVariantList &valores, quint64 transacao,
+                                                             bool emTransacao,
+                                                             std::shared_ptr<QSqlQuery> &consulta, QSqlError &erro)
+{
+    if (!emTransacao)
+        return TResultado::Literal;
+    // Kept apart from the shapes: a shape's entry holds the types of its
+    // literals, which these do not need.
+    TEntrada &e = Entrada(QChar(1) + texto);
+    if (e.Recusada || EmUso(e, transacao))
+        return TResultado::Literal;
+    if (!e.Consulta && !Prepara(e, db, texto, transacao))
+        return TResultado::Literal;
+    return Roda(e, valores, consulta, erro);
+}
+
+bool TCacheComandos::EmUso(TEntrada &e, quint64 transacao)
+{
+    // A statement prepared in a transaction that ended is prepared again.
+    if (e.Consulta && e.Transacao != transacao)
+        e.Consulta.reset();
+    return e.Consulta && e.Consulta.use_count() > 1;
+}
+
+bool TCacheComandos::Prepara(TEntrada &e, const QSqlDatabase &db, const QString &texto, quint64 transacao)
+{
+    auto q = std::make_shared<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    ++m_preparos;
+    if (!q->prepare(texto)) {
+        e.Recusada = true;
+        return false;
+    }
+    e.Consulta = std::move(q);
+    e.Transacao = transacao;
+    return true;
+}
+
+TCacheComandos::TResultado TCacheComandos::Roda(TEntrada &e, const QVariantList &valores,
+                                                std::shared_ptr<QSqlQuery> &consulta, QSqlError &erro)
+{
     for (int i = 0; i < valores.size(); ++i)
         e.Consulta->bindValue(i, valores[i]);
     if (!e.Consulta->exec()) {

@@ -12,8 +12,13 @@
 // literal text, as does a statement without a shape; a shape the engine
 // refuses to prepare is remembered and its statements run as their text.
 //
-// The cache holds at most Limite() shapes; the one used least recently goes
-// when a new one comes. The Qt driver keeps, in a prepared statement, the
+// The statements of the companion libraries, written with "?" markers and
+// their values apart, are kept the same way (ExecutaComValores), the values
+// bound as they come.
+//
+// The cache holds at most Limite() statements; the one used least recently
+// goes when a new one comes. A statement whose last result a caller still
+// holds runs as its text, so no result changes under its reader. The Qt driver keeps, in a prepared statement, the
 // transaction it was prepared in: shapes serve inside a transaction of the
 // connection and are let go when it ends (a refused shape stays refused).
 // Outside a transaction every statement runs as its text: the driver's own
@@ -66,6 +71,15 @@ public:
     TResultado Executa(const QSqlDatabase &db, const QString &sql, quint64 transacao, bool emTransacao,
                        std::shared_ptr<QSqlQuery> &consulta, QSqlError &erro);
 
+    // Runs `texto`, a statement written with "?" markers, prepared once per
+    // transaction and kept, with `valores` bound in order, as they are.
+    // Literal here means nothing ran: the caller prepares the text itself
+    // (outside a transaction, a text the engine refused to prepare, or the
+    // last result of the text still held by a caller).
+    TResultado ExecutaComValores(const QSqlDatabase &db, const QString &texto, const QVariantList &valores,
+                                 quint64 transacao, bool emTransacao, std::shared_ptr<QSqlQuery> &consulta,
+                                 QSqlError &erro);
+
     // Lets every prepared statement go (before the connection closes or the
     // metadata changes).
     void Limpa();
@@ -91,6 +105,14 @@ private:
     using TLista = std::list<TEntrada>;
 
     TEntrada &Entrada(const QString &forma);
+    // The statement of `e` prepared as `texto` in `transacao`; false (and
+    // `e` refused) when the engine would not prepare it.
+    bool Prepara(TEntrada &e, const QSqlDatabase &db, const QString &texto, quint64 transacao);
+    // Whether a caller still holds the last result of `e` (a statement of
+    // another transaction than `transacao` is let go first).
+    static bool EmUso(TEntrada &e, quint64 transacao);
+    // Runs the prepared statement of `e` with `valores` bound in order.
+    TResultado Roda(TEntrada &e, const QVariantList &valores, std::shared_ptr<QSqlQuery> &consulta, QSqlError &erro);
     void Reduz();
 
     int m_limite;

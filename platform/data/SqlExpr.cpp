@@ -114,31 +114,45 @@ bool ConflitoDeBloqueio(const QSqlError &e)
            || t.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive);
 }
 
+// Runs `sql`, a statement without ":Name" markers, as its prepared shape
+// where the connection keeps shapes, and answers the query that holds its
+// result; null when it has to run as its text. When the shape fails, the
+// text runs (the error, or the result, is the text's own), except on a lock
+// conflict, which is raised: the text run after it might find the lock free,
+// which the statement run once would not have.
+std::shared_ptr<QSqlQuery> ComoForma(TSQLConnection &c, const QString &sql)
+{
+    TCacheComandos *comandos = ComandosDaConexao(c);
+    if (!comandos)
+        return nullptr;
+    std::shared_ptr<QSqlQuery> q;
+    QSqlError erro;
+    switch (comandos->Executa(c.Database(), sql, GeracaoTransacao(c), c.InTransaction(), q, erro)) {
+    case TCacheComandos::TResultado::Executado:
+        return q;
+    case TCacheComandos::TResultado::Falhou:
+        if (ConflitoDeBloqueio(erro))
+            RaiseSqlError(erro);
+        break;
+    case TCacheComandos::TResultado::Literal:
+        break;
+    }
+    return nullptr;
+}
+
 // Runs `sql` on `c` and answers the query that holds its result; raises the
 // engine's error. A statement with ":Name" markers is prepared and bound
-// (ExecWithParams); one written with literals runs, where the connection
-// keeps shapes, as its prepared shape, and otherwise as its text. When the
-// shape fails, the text runs: the error, or the result, is the text's own.
+// (ExecWithParams); one written with literals runs as its shape
+// (ComoForma), or as its text.
 std::shared_ptr<QSqlQuery> RodaComando(TSQLConnection &c, const QString &sql, const TParams *params,
                                        bool apenasAvante)
 {
     if (AlteraMetadados(sql))
         LiberaComandos(c);
     QSqlDatabase db = c.Database();
-    if (TCacheComandos *comandos = ComandosDaConexao(c); comandos && FindSqlParamMarkers(sql).isEmpty()) {
-        std::shared_ptr<QSqlQuery> q;
-        QSqlError erro;
-        switch (comandos->Executa(db, sql, GeracaoTransacao(c), c.InTransaction(), q, erro)) {
-        case TCacheComandos::TResultado::Executado:
-            return q;
-        case TCacheComandos::TResultado::Falhou:
-            if (ConflitoDeBloqueio(erro))
-                RaiseSqlError(erro);
-            break;
-        case TCacheComandos::TResultado::Literal:
-            break;
-        }
-    }
+    if (FindSqlParamMarkers(sql).isEmpty())
+        if (std::shared_ptr<QSqlQuery> forma = ComoForma(c, sql))
+            return forma;
     auto q = std::make_shared<QSqlQuery>(db);
     q->setForwardOnly(apenasAvante);
     if (!ExecWithParams(*q, sql, params))
@@ -504,6 +518,10 @@ int TSQLConnection::ExecuteDirect(const QString &sql)
     TraceCommand(sql, false);
     if (AlteraMetadados(sql))
         LiberaComandos(*this);
+    // The text goes to the engine as it is, never read for ":Name"
+    // parameters; the shape reader takes no text with a ":" in its code.
+    if (std::shared_ptr<QSqlQuery> forma = ComoForma(*this, sql))
+        return forma->numRowsAffected();
     QSqlQuery q(Database());
     if (!q.exec(sql))
         RaiseSqlError(q.lastError());

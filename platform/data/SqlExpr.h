@@ -96,7 +96,9 @@ public:
     void RollbackFreeAndNil(TDBXTransaction *&transaction);
     void RollbackIncompleteFreeAndNil(TDBXTransaction *&transaction);
 
-    // Runs a text directly (no preparing, no parameters); rows affected.
+    // Runs a text as it is (no ":Name" parameters read from it); rows
+    // affected. On Firebird it runs as its prepared shape, as any statement
+    // written with literals (platform/data/CacheComandos.h).
     int ExecuteDirect(const QString &sql);
     // Prepares and runs a statement with ":Name" parameters; rows affected.
     int Execute(const QString &sql, const TParams *params);

@@ -2,6 +2,7 @@
 // reader takes out, and, on a real database, the same rows, counts and errors
 // as the statement run as its text.
 #include "TestDatabase.h"
+#include "platform/companion/ComandosBiblioteca.h"
 #include "platform/data/CacheComandos.h"
 #include "platform/data/FormaSQL.h"
 #include "platform/data/SqlExpr.h"
@@ -175,9 +176,16 @@ TEST_F(DataFormas, AQueryAsItsShapeGivesTheRowsOfItsText)
         {"select ID from TST_FORMA where V = '' order by ID", true},
         {"select ID from TST_FORMA where C = 'AB' order by ID", true},  // CHAR pads
         {"select ID from TST_FORMA where C = 'ABCD' order by ID", false},
-        // A text compared with a number column and a number with a text column.
-        {"select ID from TST_FORMA where ID = '2' order by ID", false},
+        // A text compared with a number column (only digits alone go as the
+        // number) and a number with a text column.
+        {"select ID from TST_FORMA where ID = '2' order by ID", true},
+        {"select ID from TST_FORMA where ID = '0002' or N = '10' order by ID", true},
         {"select ID from TST_FORMA where ID = 'abc' order by ID", false},
+        {"select ID from TST_FORMA where ID = '' order by ID", false},
+        {"select ID from TST_FORMA where ID = ' 2' order by ID", false},
+        {"select ID from TST_FORMA where ID = '2.0' order by ID", false},
+        {"select ID from TST_FORMA where ID = '-2' order by ID", false},
+        {"select ID from TST_FORMA where ID = '99999999999' order by ID", false},
         {"select ID from TST_FORMA where V = 5 order by ID", false},
         // Dates and moments.
         {"select ID from TST_FORMA where D = '2024-01-31' order by ID", true},
@@ -231,24 +239,31 @@ TEST_F(DataFormas, AStatementAsItsShapeWritesWhatItsTextWrites)
         "update TST_FORMA set TS = '2024-03-10 00:30:00', D = '2024-03-10' where ID = 2",
     };
     const QString tudo = QStringLiteral("select * from TST_FORMA order by ID");
-    for (const char *c : casos) {
-        const QString sql = QString::fromUtf8(c);
-        SCOPED_TRACE(c);
-        auto roda = [&] {
-            QString r;
-            try {
-                TSQLDataSet ds;
-                ds.SetSQLConnection(&conn);
-                ds.SetCommandText(sql);
-                r = QString::number(ds.ExecSQL());
-            } catch (const EDatabaseError &e) {
-                r = QStringLiteral("erro: ") + e.Message();
+    // Through a dataset and as a text run directly.
+    for (const bool direto : {false, true}) {
+        for (const char *c : casos) {
+            const QString sql = QString::fromUtf8(c);
+            SCOPED_TRACE(c);
+            SCOPED_TRACE(direto ? "ExecuteDirect" : "ExecSQL");
+            auto roda = [&] {
+                QString r;
+                try {
+                    TSQLDataSet ds;
+                    ds.SetSQLConnection(&conn);
+                    ds.SetCommandText(sql);
+                    r = QString::number(direto ? conn.ExecuteDirect(sql) : ds.ExecSQL());
+                } catch (const EDatabaseError &e) {
+                    r = QStringLiteral("erro: ") + e.Message();
+                }
+                return r + u'\n' + Linhas(tudo);
+            };
+            const int antes = Execucoes();
+            EXPECT_EQ(NaTransacao(true, roda), NaTransacao(false, roda));
+            if (c == casos[0]) {
+                EXPECT_GT(Execucoes(), antes);
             }
-            return r + u'\n' + Linhas(tudo);
-        };
-        EXPECT_EQ(NaTransacao(true, roda), NaTransacao(false, roda));
+        }
     }
-    EXPECT_GT(Execucoes(), 3);
 }
 
 TEST_F(DataFormas, RefusedShapesRunAsTextAndTheCacheKeepsItsLimit)
@@ -318,4 +333,40 @@ TEST_F(DataFormas, MonitorsAndErrorsShowTheStatementWithItsValues)
     EXPECT_EQ(monitor.TraceList(), QStringList({sql, dup}));
     EXPECT_TRUE(erro.contains(QStringLiteral("PRIMARY"))) << erro.toStdString();
     EXPECT_GT(ComandosDaConexao(conn)->Execucoes(), 0);
+}
+
+// The statements of the companion libraries come with their values apart:
+// inside a transaction each text is prepared once; rows a caller still
+// reads stay its own when the same statement runs again.
+TEST_F(DataFormas, StatementsWithValuesApartArePreparedOnceAndHeldRowsStay)
+{
+    const QString sql = QStringLiteral("select ID from TST_FORMA where ID >= ? order by ID");
+    TCacheComandos &cache = *ComandosDaConexao(conn);
+    TDBXTransaction *t = conn.BeginTransaction();
+    const int preparos = cache.Preparos();
+    biblioteca::TConsulta a = biblioteca::Executa(conn, sql, {3});
+    ASSERT_TRUE(a.next());
+    biblioteca::TConsulta b = biblioteca::Executa(conn, sql, {1});  // a still held: runs apart
+    QStringList linhas;
+    do
+        linhas << a.value(0).toString();
+    while (a.next());
+    EXPECT_EQ(linhas, QStringList({"3", "4"}));
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(b.value(0).toInt(), 1);
+    a = biblioteca::TConsulta();
+    b = biblioteca::TConsulta();
+    for (int id = 1; id <= 4; ++id) {
+        biblioteca::TConsulta c = biblioteca::Executa(conn, sql, {id});
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c.value(0).toInt(), id);
+    }
+    EXPECT_EQ(cache.Preparos(), preparos + 1);
+    // A failure is the statement's own, and the next run goes on.
+    biblioteca::TConsulta dup;
+    EXPECT_FALSE(biblioteca::Roda(conn, dup, QStringLiteral("insert into TST_FORMA (ID, V) values (?, ?)"), {2, "x"}));
+    EXPECT_TRUE(dup.lastError().databaseText().contains(QStringLiteral("PRIMARY"))) << dup.lastError().text().toStdString();
+    EXPECT_TRUE(biblioteca::Roda(conn, dup, QStringLiteral("insert into TST_FORMA (ID, V) values (?, ?)"), {9, "x"}));
+    EXPECT_EQ(dup.numRowsAffected(), 1);
+    conn.RollbackFreeAndNil(t);
 }

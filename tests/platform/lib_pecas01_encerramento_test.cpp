@@ -7,12 +7,15 @@
 
 #include "platform/companion/TaviraGeral01.h"
 #include "platform/companion/TaviraPecas01.h"
+#include "platform/data/CacheComandos.h"
 #include "platform/data/DBErrors.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/data/SqlMonitor.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QSqlQuery>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -167,4 +170,33 @@ TEST_F(EncerramentoItemPadrao, ComandosPassamPeloRastreioComSeusValores)
     for (const QString &linha : trace)
         ASSERT_TRUE(q.exec(linha)) << linha.toStdString() << q.lastError().text().toStdString();
     EXPECT_EQ(Saldos(), saldos);
+}
+
+// Inside a transaction each of the closing's statements is prepared once and
+// run again with the next month's values; the balances are those the
+// statements prepared each time write, and the trace is the same.
+TEST_F(EncerramentoItemPadrao, CadaComandoPreparadoUmaVezNaTransacao)
+{
+    auto fecha = [&](bool formas) {
+        SetFormasPreparadas(conn, formas);
+        TSQLMonitor monitor;
+        monitor.SetSQLConnection(&conn);
+        monitor.SetActive(true);
+        TDBXTransaction *tr = conn.BeginTransaction();
+        const TContagemFirebird antes = ContagemFirebird();
+        EXPECT_TRUE(pecas.LancaEncerramentoItem(1, 1, 300, rtl::EncodeDate(2025, 1, 15), 0, false));
+        const long preparados = ContagemFirebird().Preparados - antes.Preparados;
+        const QStringList saldos = Saldos();
+        conn.RollbackFreeAndNil(tr);
+        SetFormasPreparadas(conn, true);
+        return std::make_tuple(saldos, monitor.TraceList(), preparados);
+    };
+    const auto [saldosTexto, traceTexto, preparadosTexto] = fecha(false);
+    const auto [saldos, trace, preparados] = fecha(true);
+    EXPECT_EQ(saldos, saldosTexto);
+    EXPECT_EQ(trace, traceTexto);
+    // Three months: a statement of each kind prepared once, not per month.
+    EXPECT_EQ(preparadosTexto, trace.size());
+    EXPECT_LE(preparados, 4);
+    EXPECT_EQ(Saldos(), (QStringList{"2025/1 5 50.00", "2025/3 99 999.00"}));
 }
