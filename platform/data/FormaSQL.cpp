@@ -321,8 +321,10 @@ public:
                 const TToken *antes = Em(i - 1);
                 const TToken *depois = Em(i + 1);
                 const bool proibido = !q.Livre();
+                // A sub-select is a statement of its own wherever it stands:
+                // its conditions compare its columns as the outer ones do.
                 if (Palavra(depois, QStringLiteral("SELECT")))
-                    pilha.push_back({TMoldura::Comando, TClausula::Nenhuma, proibido});
+                    pilha.push_back({TMoldura::Comando, TClausula::Nenhuma, false});
                 else if (valoresAVista && Palavra(antes, QStringLiteral("VALUES")) && q.Moldura == TMoldura::Comando)
                     pilha.push_back({TMoldura::Valores, TClausula::Nenhuma, proibido});
                 else if (q.Clausula == TClausula::Condicao && InicioOk(i - 1))

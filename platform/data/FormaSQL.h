@@ -10,8 +10,10 @@
 //   - a value of an INSERT's VALUES list ("values (1, 'X')");
 //   - the right side of an UPDATE's SET ("set QTD = 2.5000").
 // Anywhere else (arithmetic, concatenation, function arguments and CAST, CASE,
-// IN lists, LIKE, select lists and what a select list holds) a literal stays
-// in the text: there its type decides the scale and the overflow of a result.
+// IN lists, LIKE, select lists) a literal stays in the text: there its type
+// decides the scale and the overflow of a result. A sub-select is read as a
+// statement of its own wherever it stands (in a select list, a function's
+// argument, an assignment): the comparisons of its conditions are taken.
 // A sign before a number is an operator: "-5" stays in the text.
 //
 // The reader reads the stretches of SqlTrechos.h. A text it cannot read for

@@ -39,11 +39,14 @@ TEST(FormaSQL, OnlyLiteralsTypedByAColumnBecomeParameters)
          "select * from T where X = case when Y = 1 then 2 else 3 end and Z = ?", {"4"}},
         {"select * from T where X in (1, 2) and Y like 'a%' and Y between 1 and 2",
          "select * from T where X in (1, 2) and Y like 'a%' and Y between 1 and 2", {}},
-        // Sub-selects: in a condition they have conditions of their own; in a
-        // select list all stays.
-        {"select (select max(U.X) from U where U.K = 1) M from T where exists (select 1 from U where U.ID = T.ID and U.K = 'a')",
-         "select (select max(U.X) from U where U.K = 1) M from T where exists (select 1 from U where U.ID = T.ID and U.K = ?)",
-         {"a"}},
+        // Sub-selects have conditions of their own wherever they stand; their
+        // select lists, arithmetic and CASE stay.
+        {"select (select max(U.X) + 1 from U where U.K = 1) M from T where exists (select 1 from U where U.ID = T.ID and U.K = 'a')",
+         "select (select max(U.X) + 1 from U where U.K = ?) M from T where exists (select 1 from U where U.ID = T.ID and U.K = ?)",
+         {"1", "a"}},
+        {"update T set A = coalesce((select case when Q < 5 then Q else 5 end from U where U.K = 2 and U.L = 'x'), 0) where ID = 3",
+         "update T set A = coalesce((select case when Q < 5 then Q else 5 end from U where U.K = ? and U.L = ?), 0) where ID = ?",
+         {"2", "x", "3"}},
         {"select * from T join U on U.ID = T.ID and U.K = 3 where (T.A = 'b' or T.A = 'c') order by 1",
          "select * from T join U on U.ID = T.ID and U.K = ? where (T.A = ? or T.A = ?) order by 1", {"3", "b", "c"}},
         {"select * from T where A = '?' and B = ':nome' and \"C\" = '' -- fim ?\n",
@@ -203,6 +206,10 @@ TEST_F(DataFormas, AQueryAsItsShapeGivesTheRowsOfItsText)
         {"select ID from TST_FORMA where F = 1.5 order by ID", false},
         {"select ID from TST_FORMA where M = 'memo' order by ID", false},
         {"select ID, V from TST_FORMA where V = '5' and ID = 4", true},
+        // Sub-selects in the select list and in a function's argument.
+        {"select ID, (select max(T.N) * 2 from TST_FORMA T where T.S = 2), coalesce((select T.V from TST_FORMA T"
+         " where T.ID = 3), 'z') from TST_FORMA where ID = 1",
+         true},
     };
     for (const CasoRoda &c : casos) {
         const QString sql = QString::fromUtf8(c.sql);
@@ -237,6 +244,10 @@ TEST_F(DataFormas, AStatementAsItsShapeWritesWhatItsTextWrites)
         "insert into TST_FORMA (ID) values (1)",                // a key that exists
         "delete from TST_FORMA where V = '' or ID = 3",
         "update TST_FORMA set TS = '2024-03-10 00:30:00', D = '2024-03-10' where ID = 2",
+        // A sub-select in an assignment: its condition bound, its CASE and
+        // arithmetic as written.
+        "update TST_FORMA set N = coalesce((select case when S < 2 then N4 * 1.5 else 7.125 end from TST_FORMA T"
+        " where T.ID = 1 and T.V = 'abc'), 0) where ID = 3",
     };
     const QString tudo = QStringLiteral("select * from TST_FORMA order by ID");
     // Through a dataset and as a text run directly.
