@@ -53,10 +53,16 @@ void ConfereValor(const TValorForma &v, const TTipoParametro &t, const QVariant 
         } else if (t.Tipo == SQL_TIMESTAMP) {
             if (!valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).startsWith(v.Valor.left(16)))
                 fuzz::Falha("a moment bound is not its literal");
+        } else if (t.Tipo == SQL_SHORT || t.Tipo == SQL_LONG || t.Tipo == SQL_INT64 || t.Tipo == SQL_DOUBLE) {
+            // Only a text of digits alone goes to a number, as that number.
+            if (v.Valor.isEmpty()
+                || std::any_of(v.Valor.begin(), v.Valor.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+                fuzz::Falha("a text that is not digits alone went to a number");
         } else {
-            fuzz::Falha("a text went to a parameter that is not a text or a date");
+            fuzz::Falha("a text went to a parameter that is not a text, a number or a date");
         }
-        return;
+        if (t.Tipo != SQL_SHORT && t.Tipo != SQL_LONG && t.Tipo != SQL_INT64 && t.Tipo != SQL_DOUBLE)
+            return;
     }
     if (t.Tipo != SQL_SHORT && t.Tipo != SQL_LONG && t.Tipo != SQL_INT64 && t.Tipo != SQL_DOUBLE)
         fuzz::Falha("a number went to a parameter that is not a number");
