@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QSqlDriver>
 #include <QStringConverter>
 #include <QThread>
@@ -557,15 +558,31 @@ struct TLeituraColunas
     bool Utf8 = false;
     int CharBytes = 1;
     bool EnableBcd = false;
+    bool operator==(const TLeituraColunas &) const = default;
 };
+
+// Whether the connect options `opcoes` ask for UTF8; the last options read
+// are remembered, as a connection's rarely change.
+bool OpcoesUtf8(const QString &opcoes)
+{
+    static const QRegularExpression utf8(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    thread_local QString lidas;
+    thread_local bool utf8Lidas = false;
+    if (opcoes.isEmpty())
+        return false;
+    if (opcoes != lidas) {
+        utf8Lidas = opcoes.contains(utf8);
+        lidas = opcoes;
+    }
+    return utf8Lidas;
+}
 
 TLeituraColunas LeituraDaConexao(const QSqlDatabase &db, bool enableBcd)
 {
     TLeituraColunas l;
-    l.Firebird = db.driverName() == QStringLiteral("QIBASE");
-    static const QRegularExpression utf8(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    l.Utf8 = l.Firebird && db.connectOptions().contains(utf8);
+    l.Firebird = db.driverName() == QLatin1String("QIBASE");
+    l.Utf8 = l.Firebird && OpcoesUtf8(db.connectOptions());
     l.CharBytes = l.Utf8 ? 4 : 1;
     l.EnableBcd = enableBcd;
     return l;
@@ -752,6 +769,63 @@ QVector<TSqlColumnInfo> DescreveColunas(const QSqlRecord &record, const TLeitura
     return cols;
 }
 
+} // namespace
+
+// The columns of a prepared statement a dataset opened: its result always
+// has the columns its prepare described. A statement run as its shape
+// (TCacheComandos) is the same prepared query from open to open while the
+// connection keeps it; a new prepare is a new query object.
+struct TColunasDescritas
+{
+    struct TEntrada
+    {
+        std::weak_ptr<QSqlQuery> Consulta;
+        QVariant Comando;        // the engine's statement handle
+        QString Texto;           // the text prepared
+        quint64 Geracao = 0;     // GeracaoColunas() when described
+        TLeituraColunas Leitura;
+        QVector<TSqlColumnInfo> Colunas;
+        QString Tabela;
+    };
+    static constexpr int kLimite = 8;
+    std::vector<TEntrada> Entradas;
+    int Proxima = 0;  // the entry a new description replaces, in turn
+};
+
+namespace {
+
+// The columns of the result `consulta` holds, with the field definitions
+// `defs` and the table `tabela` as DescreveColunas gives them; from what
+// `guardadas` kept of the same prepared statement, or described and kept.
+const QVector<TSqlColumnInfo> &ColunasDoResultado(TColunasDescritas &guardadas, TSQLConnection &conexao,
+                                                  const std::shared_ptr<QSqlQuery> &consulta,
+                                                  const TLeituraColunas &leitura, TFieldDefs &defs, QString &tabela)
+{
+    const QSqlQuery &q = *consulta;
+    const QVariant comando = q.result() ? q.result()->handle() : QVariant();
+    const quint64 geracao = GeracaoColunas();
+    for (const TColunasDescritas::TEntrada &e : guardadas.Entradas) {
+        if (e.Consulta.lock() != consulta || e.Geracao != geracao || !(e.Leitura == leitura) || e.Comando != comando
+            || e.Texto != q.lastQuery())
+            continue;
+        defs.Clear();
+        for (const TSqlColumnInfo &c : e.Colunas)
+            defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
+        tabela = e.Tabela;
+        return e.Colunas;
+    }
+    TColunasDescritas::TEntrada nova{consulta, comando, q.lastQuery(), geracao, leitura,
+                                     DescreveColunas(RegistroDoResultado(conexao, q), leitura, defs, tabela), tabela};
+    if (int(guardadas.Entradas.size()) < TColunasDescritas::kLimite) {
+        guardadas.Entradas.push_back(std::move(nova));
+        return guardadas.Entradas.back().Colunas;
+    }
+    TColunasDescritas::TEntrada &e = guardadas.Entradas[size_t(guardadas.Proxima)];
+    guardadas.Proxima = (guardadas.Proxima + 1) % TColunasDescritas::kLimite;
+    e = std::move(nova);
+    return e.Colunas;
+}
+
 // A non-null value of a column as its field keeps it. scaleFactor is 10^scale.
 QVariant ValorDaColuna(QVariant v, const TSqlColumnInfo &c, double scaleFactor, bool utf8)
 {
@@ -868,8 +942,10 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
     const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
-    const QVector<TSqlColumnInfo> cols =
-        DescreveColunas(RegistroDoResultado(*m_connection, q), leitura, FieldDefs(), m_tableName);
+    if (!m_colunasDescritas)
+        m_colunasDescritas = std::make_unique<TColunasDescritas>();
+    const QVector<TSqlColumnInfo> &cols =
+        ColunasDoResultado(*m_colunasDescritas, *m_connection, consulta, leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
     LeLinhas(q, cols, leitura, [this](const QVector<QVariant> &values) { AddLoadedRecord(values); });
 }
