@@ -1086,6 +1086,9 @@ QStringList TParams::ParseSQL(const QString &sql, bool doCreate)
 QVector<TSqlParamMarker> FindSqlParamMarkers(const QString &sql)
 {
     QVector<TSqlParamMarker> out;
+    // Every marker starts with a colon: most statements have none at all.
+    if (!sql.contains(u':'))
+        return out;
     const int n = int(sql.size());
     int i = 0;
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };

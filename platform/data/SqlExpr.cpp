@@ -7,6 +7,8 @@
 #include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/Windows1252.h"
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -184,10 +186,10 @@ TSQLConnection::~TSQLConnection()
 QString TSQLConnection::ParamValue(const QString &name) const
 {
     for (const QString &line : m_params) {
-        const int eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (QStringView(line).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1);
     }
     return QString();
@@ -769,12 +771,11 @@ QVector<TSqlColumnInfo> DescreveColunas(const QSqlRecord &record, const TLeitura
     return cols;
 }
 
-} // namespace
-
-// The columns of a prepared statement a dataset opened: its result always
-// has the columns its prepare described. A statement run as its shape
+// The columns of the prepared statements opened: a result always has the
+// columns its prepare described. A statement run as its shape
 // (TCacheComandos) is the same prepared query from open to open while the
-// connection keeps it; a new prepare is a new query object.
+// connection keeps it; a new prepare is a new query object. Shared by the
+// datasets of every connection and thread, behind a lock.
 struct TColunasDescritas
 {
     struct TEntrada
@@ -787,43 +788,55 @@ struct TColunasDescritas
         QVector<TSqlColumnInfo> Colunas;
         QString Tabela;
     };
-    static constexpr int kLimite = 8;
-    std::vector<TEntrada> Entradas;
-    int Proxima = 0;  // the entry a new description replaces, in turn
+    // Beyond it, the entries of queries that are gone leave.
+    static constexpr int kLimite = 256;
+    QMutex Trava;
+    QHash<const QSqlQuery *, TEntrada> Entradas;
 };
 
-namespace {
+TColunasDescritas &ColunasDescritas()
+{
+    static auto *c = new TColunasDescritas;  // outlives every dataset
+    return *c;
+}
 
 // The columns of the result `consulta` holds, with the field definitions
-// `defs` and the table `tabela` as DescreveColunas gives them; from what
-// `guardadas` kept of the same prepared statement, or described and kept.
-const QVector<TSqlColumnInfo> &ColunasDoResultado(TColunasDescritas &guardadas, TSQLConnection &conexao,
-                                                  const std::shared_ptr<QSqlQuery> &consulta,
-                                                  const TLeituraColunas &leitura, TFieldDefs &defs, QString &tabela)
+// `defs` and the table `tabela` as DescreveColunas gives them; from what was
+// kept of the same prepared statement, or described (and kept).
+QVector<TSqlColumnInfo> ColunasDoResultado(TSQLConnection &conexao, const std::shared_ptr<QSqlQuery> &consulta,
+                                           const TLeituraColunas &leitura, TFieldDefs &defs, QString &tabela)
 {
     const QSqlQuery &q = *consulta;
     const QVariant comando = q.result() ? q.result()->handle() : QVariant();
     const quint64 geracao = GeracaoColunas();
-    for (const TColunasDescritas::TEntrada &e : guardadas.Entradas) {
-        if (e.Consulta.lock() != consulta || e.Geracao != geracao || !(e.Leitura == leitura) || e.Comando != comando
-            || e.Texto != q.lastQuery())
-            continue;
-        defs.Clear();
-        for (const TSqlColumnInfo &c : e.Colunas)
-            defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
-        tabela = e.Tabela;
-        return e.Colunas;
+    TColunasDescritas &guardadas = ColunasDescritas();
+    {
+        QMutexLocker trava(&guardadas.Trava);
+        const auto it = guardadas.Entradas.constFind(consulta.get());
+        if (it != guardadas.Entradas.constEnd()) {
+            const TColunasDescritas::TEntrada &e = it.value();
+            if (e.Consulta.lock() == consulta && e.Geracao == geracao && e.Leitura == leitura && e.Comando == comando
+                && e.Texto == q.lastQuery()) {
+                defs.Clear();
+                for (const TSqlColumnInfo &c : e.Colunas)
+                    defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
+                tabela = e.Tabela;
+                return e.Colunas;
+            }
+        }
     }
-    TColunasDescritas::TEntrada nova{consulta, comando, q.lastQuery(), geracao, leitura,
-                                     DescreveColunas(RegistroDoResultado(conexao, q), leitura, defs, tabela), tabela};
-    if (int(guardadas.Entradas.size()) < TColunasDescritas::kLimite) {
-        guardadas.Entradas.push_back(std::move(nova));
-        return guardadas.Entradas.back().Colunas;
+    QVector<TSqlColumnInfo> colunas = DescreveColunas(RegistroDoResultado(conexao, q), leitura, defs, tabela);
+    // A query run as its text is used once: only a prepared one is kept.
+    if (consulta.use_count() > 1) {
+        QMutexLocker trava(&guardadas.Trava);
+        if (guardadas.Entradas.size() >= TColunasDescritas::kLimite) {
+            guardadas.Entradas.removeIf([](const auto &e) { return e.value().Consulta.expired(); });
+            if (guardadas.Entradas.size() >= TColunasDescritas::kLimite)
+                guardadas.Entradas.clear();
+        }
+        guardadas.Entradas.insert(consulta.get(), {consulta, comando, q.lastQuery(), geracao, leitura, colunas, tabela});
     }
-    TColunasDescritas::TEntrada &e = guardadas.Entradas[size_t(guardadas.Proxima)];
-    guardadas.Proxima = (guardadas.Proxima + 1) % TColunasDescritas::kLimite;
-    e = std::move(nova);
-    return e.Colunas;
+    return colunas;
 }
 
 // A non-null value of a column as its field keeps it. scaleFactor is 10^scale.
@@ -942,10 +955,7 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
     const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
-    if (!m_colunasDescritas)
-        m_colunasDescritas = std::make_unique<TColunasDescritas>();
-    const QVector<TSqlColumnInfo> &cols =
-        ColunasDoResultado(*m_colunasDescritas, *m_connection, consulta, leitura, FieldDefs(), m_tableName);
+    const QVector<TSqlColumnInfo> cols = ColunasDoResultado(*m_connection, consulta, leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
     LeLinhas(q, cols, leitura, [this](const QVector<QVariant> &values) { AddLoadedRecord(values); });
 }

@@ -20,7 +20,6 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 class QThread;
 
@@ -147,8 +146,6 @@ private:
 
 enum TSQLCommandType { ctQuery, ctTable, ctStoredProc };
 
-struct TColunasDescritas;
-
 class TSQLDataSet : public TDataSet
 {
     Q_OBJECT
@@ -192,9 +189,6 @@ private:
     bool m_getMetadata = true;
     int m_maxBlobSize = -1;
     QString m_tableName;
-    // The columns of the statements this dataset opened, kept while their
-    // prepared statements live (SqlExpr.cpp).
-    std::unique_ptr<TColunasDescritas> m_colunasDescritas;
 };
 
 // Builds the field definition (type, size, precision) of a column of a Qt
