@@ -97,32 +97,10 @@ TEST(ValoresCompactos, GuardaCadaValorComoEra)
         EsperaIgual(deVolta[int(i)], casos[i].valor, casos[i].nome);
 }
 
-TEST(ValoresCompactos, TrocaUmValorSemMexerNosOutros)
-{
-    for (const Caso &c : Casos()) {
-        TValoresCompactos valores(QVector<QVariant>{QStringLiteral("antes"), 7, QStringLiteral("depois")});
-        const TValoresCompactos original(valores);
-        valores.set(1, c.valor);
-        EsperaIgual(valores.value(1), c.valor, c.nome);
-        EXPECT_EQ(valores.value(0).toString(), QStringLiteral("antes"));
-        EXPECT_EQ(valores.value(2).toString(), QStringLiteral("depois"));
-        EXPECT_EQ(original.value(1), QVariant(7));
-    }
-    TValoresCompactos vazios(3);
-    EXPECT_EQ(vazios.size(), 3);
-    EXPECT_FALSE(vazios.value(2).isValid());
-    vazios.resize(5);
-    EXPECT_EQ(vazios.size(), 5);
-    vazios.clear();
-    EXPECT_TRUE(vazios.isEmpty());
-}
-
 // Every kind of value written over every other, between texts of both
 // encodings: the value written comes back, its neighbours stay, and the
-// values before the change are kept by a copy made first. Then a value
-// written again and again (a text growing, shrinking, going null) in a
-// record of several texts.
-TEST(ValoresCompactos, TrocaCadaValorPorCadaOutro)
+// values before the change are kept by a copy made first.
+TEST(ValoresCompactos, TrocaUmValorSemMexerNosOutros)
 {
     const std::vector<Caso> casos = Casos();
     for (const Caso &antes : casos) {
@@ -140,7 +118,20 @@ TEST(ValoresCompactos, TrocaCadaValorPorCadaOutro)
             EsperaIgual(TValoresCompactos(valores).value(1), depois.valor, depois.nome);
         }
     }
+    TValoresCompactos vazios(3);
+    EXPECT_EQ(vazios.size(), 3);
+    EXPECT_FALSE(vazios.value(2).isValid());
+    vazios.resize(5);
+    EXPECT_EQ(vazios.size(), 5);
+    vazios.clear();
+    EXPECT_TRUE(vazios.isEmpty());
+}
 
+// A value written again and again (a text growing, shrinking, going null)
+// in a record of several texts takes the room a record built with those
+// values takes.
+TEST(ValoresCompactos, TrocaValoresDeOutroTamanho)
+{
     TValoresCompactos valores(4);
     const QVector<QVariant> passos[] = {
         {QStringLiteral("a"), QStringLiteral("Ωmega"), QByteArray("xy"), 1},
