@@ -5,13 +5,25 @@
 QString CondicaoTitulo(int Empresa, int Revenda, double Titulo, const QString &Duplicata, int Cliente,
                        const QString &Tipo, const QString &Prefixo, const QString &Sufixo)
 {
-    const auto coluna = [&](const char *Nome) { return Prefixo + QLatin1String(Nome) + Sufixo; };
-    return coluna("EMPRESA") + QStringLiteral(" = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and ") +
-           coluna("REVENDA") + QStringLiteral(" = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and ") +
-           coluna("TITULO") + QStringLiteral(" = ") + QString::number(Titulo, 'f', 0) + QStringLiteral(" and ") +
-           coluna("DUPLICATA") + QStringLiteral(" = ") + rtl::QuotedStr(Duplicata) + QStringLiteral(" and ") +
-           coluna("CLIENTE") + QStringLiteral(" = ") + rtl::IntToStr(Cliente) + QStringLiteral(" and ") +
-           coluna("TIPO") + QStringLiteral(" = ") + rtl::QuotedStr(Tipo);
+    // Written into one text: every statement on a title builds it.
+    QString c;
+    c.reserve(128 + 6 * (Prefixo.size() + Sufixo.size()) + Duplicata.size() + Tipo.size());
+    const auto condicao = [&](const char *Nome, const QString &Valor) {
+        if (!c.isEmpty())
+            c += QLatin1String(" and ");
+        c += Prefixo;
+        c += QLatin1String(Nome);
+        c += Sufixo;
+        c += QLatin1String(" = ");
+        c += Valor;
+    };
+    condicao("EMPRESA", rtl::IntToStr(Empresa));
+    condicao("REVENDA", rtl::IntToStr(Revenda));
+    condicao("TITULO", QString::number(Titulo, 'f', 0));
+    condicao("DUPLICATA", rtl::QuotedStr(Duplicata));
+    condicao("CLIENTE", rtl::IntToStr(Cliente));
+    condicao("TIPO", rtl::QuotedStr(Tipo));
+    return c;
 }
 
 QString ChaveTitulo(int Empresa, int Revenda, double Titulo, const QString &Duplicata, int Cliente,

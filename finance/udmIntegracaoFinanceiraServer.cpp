@@ -15,6 +15,9 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+#include <vector>
+
 TdmIntegracaoFinanceiraServer *dmIntegracaoFinanceiraServer = nullptr;
 
 namespace {
@@ -276,11 +279,15 @@ void TdmIntegracaoFinanceiraServer::CopiaParaClientDataSet(TSQLDataSet *sds, TCl
     for (TField *campo : sds->Fields())
         cds->FieldDefs().Add(campo->FieldName(), campo->DataType(), campo->Size(), false);
     cds->CreateDataSet();
+    // By name: the copy never depends on the order of the fields. Each
+    // field is looked up once, not once per row.
+    std::vector<std::pair<TField *, TField *>> pares;
+    for (TField *campo : sds->Fields())
+        pares.emplace_back(campo, cds->FieldByName(campo->FieldName()));
     for (sds->First(); !sds->Eof(); sds->Next()) {
         cds->Append();
-        // By name: the copy never depends on the order of the fields.
-        for (TField *campo : sds->Fields())
-            cds->FieldByName(campo->FieldName())->SetValue(campo->Value());
+        for (const auto &[origem, destino] : pares)
+            destino->SetValue(origem->Value());
         cds->Post();
     }
     cds->First();

@@ -946,8 +946,29 @@ QString SubstituiColunasPreco(const QString &PSQL, int PRevenda, bool PForcaPrec
     return protegido.Restaura(sql) ? sql : PSQL;
 }
 
+namespace {
+
+// A statement the adapter gives back as it is, told without reading it:
+// outside SQL Server only the price rewrite changes a text, and it needs
+// " PEC_ITEM_ESTOQUE" (ColunasPrecoNoCodigo, step 2), which hiding the
+// literals and comments cannot bring in. A private-use character could be
+// taken for a hidden stretch: such a text takes the whole road.
+bool AdaptacaoNadaMuda(const QString &PSQL, const QString &PBancoDados)
+{
+    if (TipoBancoDeTexto(PBancoDados) == TTipoBanco::SqlServer || PSQL.contains(QLatin1String(" PEC_ITEM_ESTOQUE")))
+        return false;
+    for (const QChar c : PSQL)
+        if (c.unicode() >= 0xE000 && c.unicode() < 0xF900)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString AdaptaSQLBanco(const QString &PSQL, const QString &PBancoDados, int PRevenda, bool PForcaPreco)
 {
+    if (AdaptacaoNadaMuda(PSQL, PBancoDados))
+        return PSQL;
     const TTextoProtegido protegido(PSQL);
     if (!protegido.Valido())
         return PSQL;

@@ -179,10 +179,11 @@ void TDataSet::CreateFieldsFromDefs()
 {
     if (m_defaultFields) {
         DestroyFields();
+        const QString prefixo = objectName();
         for (const TFieldDef &d : m_fieldDefs) {
             std::unique_ptr<TField> f = CreateFieldOfType(d.DataType);
             f->m_fieldName = d.Name;
-            f->m_name = objectName() + d.Name;
+            f->m_name = prefixo + d.Name;
             if (d.DataType == ftString || d.DataType == ftFixedChar || d.DataType == ftWideString
                 || d.DataType == ftFixedWideChar || d.DataType == ftBCD || d.DataType == ftFMTBcd
                 || d.DataType == ftBytes || d.DataType == ftVarBytes)

@@ -678,8 +678,14 @@ size_t TFields::ChaveIndice(const QString &name)
     // folded text is hashed where it stands, without a string of its own.
     QVarLengthArray<char16_t, 64> dobrado(name.size());
     char16_t *d = dobrado.data();
-    for (const QChar c : name)
-        *d++ = c.isSurrogate() ? char16_t(QChar::ReplacementCharacter) : c.toCaseFolded().unicode();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        // ASCII folds to its lower case: the common names, without the table.
+        if (u < 0x80)
+            *d++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+        else
+            *d++ = c.isSurrogate() ? char16_t(QChar::ReplacementCharacter) : c.toCaseFolded().unicode();
+    }
     return qHash(QStringView(dobrado.data(), dobrado.size()));
 }
 
@@ -1080,6 +1086,9 @@ QStringList TParams::ParseSQL(const QString &sql, bool doCreate)
 QVector<TSqlParamMarker> FindSqlParamMarkers(const QString &sql)
 {
     QVector<TSqlParamMarker> out;
+    // Every marker starts with a colon: most statements have none at all.
+    if (!sql.contains(u':'))
+        return out;
     const int n = int(sql.size());
     int i = 0;
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };

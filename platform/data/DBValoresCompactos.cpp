@@ -143,6 +143,83 @@ const QString &TextoVazio()
     return vazio;
 }
 
+// Writes the payload of `v`, stored as kind `tipo`, at position `i` of the
+// block `p`; its characters or bytes go at offset `livre`, which moves past
+// them. The kind itself is written by the caller, once this succeeded.
+void Escreve(Partes &p, int i, Tipo tipo, const QVariant &v, std::size_t &livre)
+{
+    std::uint64_t zero = 0;
+    p.Escreve(i, zero);
+    switch (tipo) {
+    case tInvalido:
+    case tTextoNulo:
+    case tBytesNulo:
+        break;
+    case tNulo:
+        p.Escreve(i, std::int32_t(v.metaType().id()));
+        break;
+    case tInt:
+        p.Escreve(i, *static_cast<const int *>(v.constData()));
+        break;
+    case tLongLong:
+        p.Escreve(i, *static_cast<const qlonglong *>(v.constData()));
+        break;
+    case tDouble:
+        p.Escreve(i, *static_cast<const double *>(v.constData()));
+        break;
+    case tBool:
+        p.Escreve(i, std::uint8_t(*static_cast<const bool *>(v.constData())));
+        break;
+    case tData:
+        p.Escreve(i, static_cast<const QDate *>(v.constData())->toJulianDay());
+        break;
+    case tHora:
+        p.Escreve(i, std::int32_t(static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay()));
+        break;
+    case tTextoLatin1: {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        char *destino = p.base + livre;
+        const char16_t *origem = reinterpret_cast<const char16_t *>(s.constData());
+        for (qsizetype k = 0; k < s.size(); ++k)
+            destino[k] = char(origem[k]);
+        p.Escreve(i, Trecho{std::uint32_t(livre), std::uint32_t(s.size())});
+        livre += std::size_t(s.size());
+        break;
+    }
+    case tTextoUtf16: {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        std::memcpy(p.base + livre, s.constData(), std::size_t(s.size()) * 2);
+        p.Escreve(i, Trecho{std::uint32_t(livre), std::uint32_t(s.size())});
+        livre += std::size_t(s.size()) * 2;
+        break;
+    }
+    case tBytes: {
+        const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+        std::memcpy(p.base + livre, b.constData(), std::size_t(b.size()));
+        p.Escreve(i, Trecho{std::uint32_t(livre), std::uint32_t(b.size())});
+        livre += std::size_t(b.size());
+        break;
+    }
+    case tOutro:
+        p.Escreve(i, new QVariant(v));
+        break;
+    }
+}
+
+// The bytes the value at `i` takes beyond its payload.
+std::size_t Extra(const Partes &p, int i)
+{
+    switch (p.tipos[i]) {
+    case tTextoLatin1:
+    case tBytes:
+        return p.Le<Trecho>(i).tamanho;
+    case tTextoUtf16:
+        return std::size_t(p.Le<Trecho>(i).tamanho) * 2;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 TValoresCompactos::TValoresCompactos(const QVector<QVariant> &values)
@@ -254,63 +331,7 @@ void TValoresCompactos::Monta(const QVariant *values, int count)
     std::memset(p.tipos, tInvalido, Alinha8(std::size_t(count)));
     std::size_t livre = fixo;
     for (int i = 0; i < count; ++i) {
-        const QVariant &v = values[i];
-        std::uint64_t zero = 0;
-        p.Escreve(i, zero);
-        switch (tipos[i]) {
-        case tInvalido:
-        case tTextoNulo:
-        case tBytesNulo:
-            break;
-        case tNulo:
-            p.Escreve(i, std::int32_t(v.metaType().id()));
-            break;
-        case tInt:
-            p.Escreve(i, *static_cast<const int *>(v.constData()));
-            break;
-        case tLongLong:
-            p.Escreve(i, *static_cast<const qlonglong *>(v.constData()));
-            break;
-        case tDouble:
-            p.Escreve(i, *static_cast<const double *>(v.constData()));
-            break;
-        case tBool:
-            p.Escreve(i, std::uint8_t(*static_cast<const bool *>(v.constData())));
-            break;
-        case tData:
-            p.Escreve(i, static_cast<const QDate *>(v.constData())->toJulianDay());
-            break;
-        case tHora:
-            p.Escreve(i, std::int32_t(static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay()));
-            break;
-        case tTextoLatin1: {
-            const QString &s = *static_cast<const QString *>(v.constData());
-            char *destino = bloco + livre;
-            const char16_t *origem = reinterpret_cast<const char16_t *>(s.constData());
-            for (qsizetype k = 0; k < s.size(); ++k)
-                destino[k] = char(origem[k]);
-            p.Escreve(i, Trecho{std::uint32_t(livre), std::uint32_t(s.size())});
-            livre += std::size_t(s.size());
-            break;
-        }
-        case tTextoUtf16: {
-            const QString &s = *static_cast<const QString *>(v.constData());
-            std::memcpy(bloco + livre, s.constData(), std::size_t(s.size()) * 2);
-            p.Escreve(i, Trecho{std::uint32_t(livre), std::uint32_t(s.size())});
-            livre += std::size_t(s.size()) * 2;
-            break;
-        }
-        case tBytes: {
-            const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
-            std::memcpy(bloco + livre, b.constData(), std::size_t(b.size()));
-            p.Escreve(i, Trecho{std::uint32_t(livre), std::uint32_t(b.size())});
-            livre += std::size_t(b.size());
-            break;
-        }
-        case tOutro:
-            p.Escreve(i, new QVariant(v));
-            break;
-        }
+        Escreve(p, i, Tipo(tipos[i]), values[i], livre);
         p.tipos[i] = tipos[i];
     }
     *this = std::move(novo);
@@ -376,11 +397,67 @@ QVector<QVariant> TValoresCompactos::toVector() const
 
 void TValoresCompactos::set(int i, const QVariant &v)
 {
-    QVector<QVariant> valores = toVector();
-    if (i < 0 || i >= valores.size())
+    if (!m_bloco || i < 0 || i >= size())
         return;
-    valores[i] = v;
-    Monta(valores.constData(), int(valores.size()));
+    std::size_t extra = 0;
+    const Tipo tipo = Classifica(v, extra);
+    Partes p(m_bloco);
+    const std::size_t extraAntes = Extra(p, i);
+    if (extra == extraAntes) {
+        // The value fits where the old one was: written in place (a text
+        // over the characters of the old one).
+        QVariant *apartAntes = p.tipos[i] == tOutro ? p.Le<QVariant *>(i) : nullptr;
+        if (tipo == tOutro) {
+            // Made before anything changes: the allocation may fail.
+            QVariant *apart = new QVariant(v);
+            p.Escreve(i, apart);
+        } else {
+            std::size_t livre = extraAntes > 0 ? p.Le<Trecho>(i).inicio : 0;
+            Escreve(p, i, tipo, v, livre);
+        }
+        p.tipos[i] = tipo;
+        delete apartAntes;
+        return;
+    }
+    // Otherwise a new block: the other values as they are, byte for byte,
+    // the characters of each text moved to their new place in order.
+    const int n = int(p.cab->quantidade);
+    const std::size_t fixo = sizeof(Cabecalho) + Alinha8(std::size_t(n)) + std::size_t(n) * 8;
+    const std::size_t bytes = std::size_t(p.cab->bytes) - extraAntes + extra;
+    if (bytes > 0xFFFFFFFFu)
+        throw std::bad_alloc();
+    char *bloco = static_cast<char *>(std::malloc(bytes));
+    if (!bloco)
+        throw std::bad_alloc();
+    std::memcpy(bloco, m_bloco, fixo);
+    Partes q(bloco);
+    q.cab->bytes = std::uint32_t(bytes);
+    std::size_t livre = fixo;
+    try {
+        Escreve(q, i, tipo, v, livre);
+    } catch (...) {
+        std::free(bloco);
+        throw;
+    }
+    q.tipos[i] = tipo;
+    for (int k = 0; k < n; ++k) {
+        if (k == i)
+            continue;
+        const std::size_t e = Extra(p, k);
+        if (e == 0)
+            continue;
+        Trecho t = p.Le<Trecho>(k);
+        std::memcpy(bloco + livre, m_bloco + t.inicio, e);
+        t.inicio = std::uint32_t(livre);
+        q.Escreve(k, t);
+        livre += e;
+    }
+    // The values kept apart now belong to the new block; the old value at
+    // `i` goes.
+    if (p.tipos[i] == tOutro)
+        delete p.Le<QVariant *>(i);
+    std::free(m_bloco);
+    m_bloco = bloco;
 }
 
 void TValoresCompactos::resize(int count)

@@ -438,6 +438,17 @@ bool AlteraMetadados(const QString &sql)
     static const QSet<QString> ddl = {QStringLiteral("CREATE"),  QStringLiteral("ALTER"),  QStringLiteral("DROP"),
                                       QStringLiteral("RECREATE"), QStringLiteral("DECLARE"), QStringLiteral("COMMENT"),
                                       QStringLiteral("GRANT"),   QStringLiteral("REVOKE")};
+    // A statement that opens with a word, after blanks, is told by that word
+    // without reading the rest of it: no quote or comment comes before it.
+    qsizetype inicio = 0;
+    while (inicio < sql.size() && sql[inicio].isSpace())
+        ++inicio;
+    if (inicio < sql.size() && CaractereDePalavra(sql[inicio])) {
+        qsizetype fim = inicio;
+        while (fim < sql.size() && CaractereDePalavra(sql[fim]))
+            ++fim;
+        return ddl.contains(QStringView(sql).mid(inicio, fim - inicio).toString().toUpper());
+    }
     for (const TTrechoSQL &t : TrechosSQL(sql)) {
         if (t.Tipo == TTipoTrecho::Comentario)
             continue;

@@ -7,11 +7,14 @@
 #include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/Windows1252.h"
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QSqlDriver>
 #include <QStringConverter>
 #include <QThread>
@@ -197,10 +200,10 @@ TSQLConnection::~TSQLConnection()
 QString TSQLConnection::ParamValue(const QString &name) const
 {
     for (const QString &line : m_params) {
-        const int eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (QStringView(line).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1);
     }
     return QString();
@@ -575,15 +578,31 @@ struct TLeituraColunas
     bool Utf8 = false;
     int CharBytes = 1;
     bool EnableBcd = false;
+    bool operator==(const TLeituraColunas &) const = default;
 };
+
+// Whether the connect options `opcoes` ask for UTF8; the last options read
+// are remembered, as a connection's rarely change.
+bool OpcoesUtf8(const QString &opcoes)
+{
+    static const QRegularExpression utf8(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    thread_local QString lidas;
+    thread_local bool utf8Lidas = false;
+    if (opcoes.isEmpty())
+        return false;
+    if (opcoes != lidas) {
+        utf8Lidas = opcoes.contains(utf8);
+        lidas = opcoes;
+    }
+    return utf8Lidas;
+}
 
 TLeituraColunas LeituraDaConexao(const QSqlDatabase &db, bool enableBcd)
 {
     TLeituraColunas l;
-    l.Firebird = db.driverName() == QStringLiteral("QIBASE");
-    static const QRegularExpression utf8(QStringLiteral("LC_CTYPE\\s*=\\s*UTF-?8"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    l.Utf8 = l.Firebird && db.connectOptions().contains(utf8);
+    l.Firebird = db.driverName() == QLatin1String("QIBASE");
+    l.Utf8 = l.Firebird && OpcoesUtf8(db.connectOptions());
     l.CharBytes = l.Utf8 ? 4 : 1;
     l.EnableBcd = enableBcd;
     return l;
@@ -770,6 +789,74 @@ QVector<TSqlColumnInfo> DescreveColunas(const QSqlRecord &record, const TLeitura
     return cols;
 }
 
+// The columns of the prepared statements opened: a result always has the
+// columns its prepare described. A statement run as its shape
+// (TCacheComandos) is the same prepared query from open to open while the
+// connection keeps it; a new prepare is a new query object. Shared by the
+// datasets of every connection and thread, behind a lock.
+struct TColunasDescritas
+{
+    struct TEntrada
+    {
+        std::weak_ptr<QSqlQuery> Consulta;
+        QVariant Comando;        // the engine's statement handle
+        QString Texto;           // the text prepared
+        quint64 Geracao = 0;     // GeracaoColunas() when described
+        TLeituraColunas Leitura;
+        QVector<TSqlColumnInfo> Colunas;
+        QString Tabela;
+    };
+    // Beyond it, the entries of queries that are gone leave.
+    static constexpr int kLimite = 256;
+    QMutex Trava;
+    QHash<const QSqlQuery *, TEntrada> Entradas;
+};
+
+TColunasDescritas &ColunasDescritas()
+{
+    static auto *c = new TColunasDescritas;  // outlives every dataset
+    return *c;
+}
+
+// The columns of the result `consulta` holds, with the field definitions
+// `defs` and the table `tabela` as DescreveColunas gives them; from what was
+// kept of the same prepared statement, or described (and kept).
+QVector<TSqlColumnInfo> ColunasDoResultado(TSQLConnection &conexao, const std::shared_ptr<QSqlQuery> &consulta,
+                                           const TLeituraColunas &leitura, TFieldDefs &defs, QString &tabela)
+{
+    const QSqlQuery &q = *consulta;
+    const QVariant comando = q.result() ? q.result()->handle() : QVariant();
+    const quint64 geracao = GeracaoColunas();
+    TColunasDescritas &guardadas = ColunasDescritas();
+    {
+        QMutexLocker trava(&guardadas.Trava);
+        const auto it = guardadas.Entradas.constFind(consulta.get());
+        if (it != guardadas.Entradas.constEnd()) {
+            const TColunasDescritas::TEntrada &e = it.value();
+            if (e.Consulta.lock() == consulta && e.Geracao == geracao && e.Leitura == leitura && e.Comando == comando
+                && e.Texto == q.lastQuery()) {
+                defs.Clear();
+                for (const TSqlColumnInfo &c : e.Colunas)
+                    defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
+                tabela = e.Tabela;
+                return e.Colunas;
+            }
+        }
+    }
+    QVector<TSqlColumnInfo> colunas = DescreveColunas(RegistroDoResultado(conexao, q), leitura, defs, tabela);
+    // A query run as its text is used once: only a prepared one is kept.
+    if (consulta.use_count() > 1) {
+        QMutexLocker trava(&guardadas.Trava);
+        if (guardadas.Entradas.size() >= TColunasDescritas::kLimite) {
+            guardadas.Entradas.removeIf([](const auto &e) { return e.value().Consulta.expired(); });
+            if (guardadas.Entradas.size() >= TColunasDescritas::kLimite)
+                guardadas.Entradas.clear();
+        }
+        guardadas.Entradas.insert(consulta.get(), {consulta, comando, q.lastQuery(), geracao, leitura, colunas, tabela});
+    }
+    return colunas;
+}
+
 // A non-null value of a column as its field keeps it. scaleFactor is 10^scale.
 QVariant ValorDaColuna(QVariant v, const TSqlColumnInfo &c, double scaleFactor, bool utf8)
 {
@@ -886,8 +973,7 @@ void TSQLDataSet::InternalOpen()
         DatabaseError(QStringLiteral("Cursor not returned from Query"), this);
 
     const TLeituraColunas leitura = LeituraDaConexao(db, m_connection->EnableBCD());
-    const QVector<TSqlColumnInfo> cols =
-        DescreveColunas(RegistroDoResultado(*m_connection, q), leitura, FieldDefs(), m_tableName);
+    const QVector<TSqlColumnInfo> cols = ColunasDoResultado(*m_connection, consulta, leitura, FieldDefs(), m_tableName);
     CreateFieldsFromDefs();
     LeLinhas(q, cols, leitura, [this](const QVector<QVariant> &values) { AddLoadedRecord(values); });
 }

@@ -220,6 +220,13 @@ TEST(SqlAdaptaOutrosBancos, EqualsThePriceRewriteAlone)
         QStringLiteral("select sum (PIE.PRECO_GARANTIA), PIE.PRECO_GARANTIA, substr(PIE.DES_ITEM, 1, 3) from PEC_ITEM_ESTOQUE PIE"),
         sql_teste::VerificacaoQuantidades(QStringLiteral("ORACLE"), 1, 2, 2024, 5),
         sql_teste::VerificacaoCusto(QStringLiteral("INTERBASE"), 1, 2, 2024, 12),
+        // Texts the adapter gives back without reading them, and their
+        // neighbours that it must read.
+        QStringLiteral("update FIN_TITULO set STATUS = 'CA', OBS = 'de PEC_ITEM_ESTOQUE' -- nota\nwhere TITULO = 1"),
+        QStringLiteral("select 'sem fim from FIN_TITULO"),
+        QStringLiteral("select X from T where Y = '\uE000' and Z = \uE001"),
+        QStringLiteral("select PRECO_GARANTIA from pec_item_estoque"),
+        QStringLiteral("select A.PRECO_GARANTIA from\nPEC_ITEM_ESTOQUE A"),
     };
     for (const auto &c : sql_teste::CatalogoGeral())
         entradas << c.sql;

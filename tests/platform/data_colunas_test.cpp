@@ -8,6 +8,7 @@
 #include "platform/data/ColunasFirebird.h"
 #include "platform/data/SqlMonitor.h"
 
+#include <QMap>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -149,4 +150,47 @@ TEST_F(ColunasFirebird, MudancaDeEstruturaRenovaAsDescricoes)
     EXPECT_TRUE(ComandoDeEstrutura(QStringLiteral("recreate view V as select 1 from RDB$DATABASE")));
     EXPECT_FALSE(ComandoDeEstrutura(QStringLiteral("select 'alter' from RDB$DATABASE")));
     EXPECT_FALSE(ComandoDeEstrutura(QStringLiteral("update CREATED set X = 1")));
+}
+
+// Inside a transaction the statements run as their prepared shapes and a
+// dataset keeps the columns of each: opened again with other values, in
+// turn with more shapes than it keeps, every open has the fields and values
+// of its own statement.
+TEST_F(ColunasFirebird, FormasReabertasTemSuasColunas)
+{
+    db.exec(QStringLiteral("insert into TST_COLUNAS (ID, N, N4, N9, V, C) values (2, 1.25, 0.5, 3, 'b', 'c')"));
+    QStringList formas;
+    for (const char *colunas : {"ID, N", "N4, V", "C, ID, N9", "S, B, NG", "NP, DC", "D, TS, TM", "F, BO",
+                                "V, C, N", "N as VALOR, ID", "*", "CHAVE, DOBRO from TST_VISAO --"})
+        formas << QStringLiteral("select %1 from TST_COLUNAS where ID = ").arg(QLatin1String(colunas));
+    formas.last().replace(QLatin1String("-- from TST_COLUNAS where ID"), QLatin1String("where CHAVE"));
+    const auto descreve = [](TSQLDataSet *ds) {
+        QStringList l;
+        for (const TFieldDef &d : ds->FieldDefs())
+            l << QStringLiteral("%1 %2 %3/%4").arg(d.Name).arg(int(d.DataType)).arg(d.Size).arg(d.Precision);
+        for (TField *f : ds->Fields())
+            l << f->AsString();
+        return l;
+    };
+    // What each statement gives opened on its own, outside a transaction.
+    QMap<QString, QStringList> esperado;
+    for (const QString &forma : formas)
+        for (int id : {1, 2}) {
+            TSQLDataSet *ds = Query(forma + QString::number(id));
+            ds->Open();
+            esperado[ds->CommandText()] = descreve(ds);
+        }
+
+    TSQLDataSet *ds = Query(QString());
+    TDBXTransaction *t = conn.BeginTransaction();
+    for (int volta = 0; volta < 3; ++volta)
+        for (const QString &forma : formas) {
+            const QString sql = forma + QString::number(1 + (volta % 2));
+            SCOPED_TRACE(sql.toStdString());
+            ds->SetCommandText(sql);
+            ds->Open();
+            EXPECT_EQ(descreve(ds), esperado.value(sql));
+            ds->Close();
+        }
+    conn.RollbackFreeAndNil(t);
 }

@@ -89,6 +89,12 @@ TEST(FormaSQL, OnlyLiteralsTypedByAColumnBecomeParameters)
     }
     EXPECT_TRUE(AlteraMetadados(QStringLiteral(" /* x */ alter table T add B integer")));
     EXPECT_FALSE(AlteraMetadados(QStringLiteral("select 'create' from T")));
+    for (const char *ddl : {"\n\tCREATE table T (A integer)", "Drop table T", "recreate view V as select 1 from T",
+                            "grant select on T to U", "comment on table T is 'x'", "alter--x\n table T drop B"})
+        EXPECT_TRUE(AlteraMetadados(QString::fromUtf8(ddl))) << ddl;
+    for (const char *outro : {"alterar", "update CREATE set A = 1", "'drop' table T", "\"ALTER\" table T", "",
+                              "   ", "-- drop\nselect 1 from T", "insert into T values ('alter')", "_drop table T"})
+        EXPECT_FALSE(AlteraMetadados(QString::fromUtf8(outro))) << outro;
 }
 
 namespace {

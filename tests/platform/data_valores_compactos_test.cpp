@@ -97,16 +97,26 @@ TEST(ValoresCompactos, GuardaCadaValorComoEra)
         EsperaIgual(deVolta[int(i)], casos[i].valor, casos[i].nome);
 }
 
+// Every kind of value written over every other, between texts of both
+// encodings: the value written comes back, its neighbours stay, and the
+// values before the change are kept by a copy made first.
 TEST(ValoresCompactos, TrocaUmValorSemMexerNosOutros)
 {
-    for (const Caso &c : Casos()) {
-        TValoresCompactos valores(QVector<QVariant>{QStringLiteral("antes"), 7, QStringLiteral("depois")});
-        const TValoresCompactos original(valores);
-        valores.set(1, c.valor);
-        EsperaIgual(valores.value(1), c.valor, c.nome);
-        EXPECT_EQ(valores.value(0).toString(), QStringLiteral("antes"));
-        EXPECT_EQ(valores.value(2).toString(), QStringLiteral("depois"));
-        EXPECT_EQ(original.value(1), QVariant(7));
+    const std::vector<Caso> casos = Casos();
+    for (const Caso &antes : casos) {
+        for (const Caso &depois : casos) {
+            SCOPED_TRACE(antes.nome);
+            TValoresCompactos valores(
+                QVector<QVariant>{QStringLiteral("início"), antes.valor, QStringLiteral("fim Ω"), QVariant(3.5)});
+            const TValoresCompactos copia(valores);
+            valores.set(1, depois.valor);
+            EsperaIgual(valores.value(1), depois.valor, depois.nome);
+            EXPECT_EQ(valores.value(0).toString(), QStringLiteral("início"));
+            EXPECT_EQ(valores.value(2).toString(), QStringLiteral("fim Ω"));
+            EXPECT_EQ(valores.value(3), QVariant(3.5));
+            EsperaIgual(copia.value(1), antes.valor, antes.nome);
+            EsperaIgual(TValoresCompactos(valores).value(1), depois.valor, depois.nome);
+        }
     }
     TValoresCompactos vazios(3);
     EXPECT_EQ(vazios.size(), 3);
@@ -115,6 +125,27 @@ TEST(ValoresCompactos, TrocaUmValorSemMexerNosOutros)
     EXPECT_EQ(vazios.size(), 5);
     vazios.clear();
     EXPECT_TRUE(vazios.isEmpty());
+}
+
+// A value written again and again (a text growing, shrinking, going null)
+// in a record of several texts takes the room a record built with those
+// values takes.
+TEST(ValoresCompactos, TrocaValoresDeOutroTamanho)
+{
+    TValoresCompactos valores(4);
+    const QVector<QVariant> passos[] = {
+        {QStringLiteral("a"), QStringLiteral("Ωmega"), QByteArray("xy"), 1},
+        {QStringLiteral("abcdef"), QString(), QByteArray("xy"), QStringLiteral("1")},
+        {QStringLiteral(""), QStringLiteral("ab"), QByteArray(), QVariantList{2}},
+        {QStringLiteral("abcdeg"), QStringLiteral("中文中文"), QByteArray("z"), QStringLiteral("fim")},
+    };
+    for (const QVector<QVariant> &passo : passos) {
+        for (int i = 0; i < passo.size(); ++i)
+            valores.set(i, passo[i]);
+        for (int i = 0; i < passo.size(); ++i)
+            EsperaIgual(valores.value(i), passo[i], "passo");
+        EXPECT_EQ(valores.Bytes(), TValoresCompactos(passo).Bytes());
+    }
 }
 
 // What a client dataset hands back after a round through its records, an
