@@ -67,7 +67,6 @@ inline bool Roda(TSQLConnection &Conexao, TConsulta &q, const QString &Comando, 
         case TCacheComandos::TResultado::Executado:
             return true;
         case TCacheComandos::TResultado::Falhou:
-            q.q.reset();
             return false;
         case TCacheComandos::TResultado::Literal:
             break;

@@ -277,7 +277,7 @@ TCacheComandos::TEntrada &TCacheComandos::Entrada(const QString &forma)
         m_lista.splice(m_lista.begin(), m_lista, it.value());
         return m_lista.front();
     }
-    m_lista.push_front(TEntrada{forma, nullptr, {}, false, 0});
+    m_lista.push_front(TEntrada{forma, nullptr, nullptr, {}, false, 0});
     m_indice.insert(forma, m_lista.begin());
     Reduz();
     return m_lista.front();
@@ -301,7 +301,7 @@ TCacheComandos::TResultado TCacheComandos::Executa(const QSqlDatabase &db, const
         if (!Prepara(e, db, forma.Texto, transacao))
             return TResultado::Literal;
         if (!DescreveParametros(*e.Consulta, int(forma.Valores.size()), e.Tipos)) {
-            e.Consulta.reset();
+            Solta(e);
             e.Recusada = true;
             return TResultado::Literal;
         }
@@ -329,11 +329,25 @@ TCacheComandos::TResultado TCacheComandos::ExecutaComValores(const QSqlDatabase 
     return Roda(e, valores, consulta, erro);
 }
 
+void TCacheComandos::Solta(TEntrada &e)
+{
+    e.Consulta.reset();
+    e.Descricao.reset();
+}
+
+std::shared_ptr<TDescricaoConsulta> *TCacheComandos::Descricao(const QSqlQuery *consulta)
+{
+    // The entry run last stands first.
+    if (!consulta || m_lista.empty() || m_lista.front().Consulta.get() != consulta)
+        return nullptr;
+    return &m_lista.front().Descricao;
+}
+
 bool TCacheComandos::EmUso(TEntrada &e, quint64 transacao)
 {
     // A statement prepared in a transaction that ended is prepared again.
     if (e.Consulta && e.Transacao != transacao)
-        e.Consulta.reset();
+        Solta(e);
     return e.Consulta && e.Consulta.use_count() > 1;
 }
 
@@ -342,6 +356,7 @@ bool TCacheComandos::Prepara(TEntrada &e, const QSqlDatabase &db, const QString 
     auto q = std::make_shared<QSqlQuery>(db);
     q->setForwardOnly(true);
     ++m_preparos;
+    Solta(e);
     if (!q->prepare(texto)) {
         e.Recusada = true;
         return false;
@@ -359,7 +374,7 @@ TCacheComandos::TResultado TCacheComandos::Roda(TEntrada &e, const QVariantList 
     if (!e.Consulta->exec()) {
         erro = e.Consulta->lastError();
         // The statement's state after a failure is not known: prepare it again.
-        e.Consulta.reset();
+        Solta(e);
         return TResultado::Falhou;
     }
     ++m_execucoes;

@@ -36,6 +36,9 @@
 class QSqlDatabase;
 class QSqlQuery;
 class TSQLConnection;
+// What the reader of a prepared query's results keeps of it (the columns,
+// platform/data/SqlExpr.cpp): it goes when the query goes.
+struct TDescricaoConsulta;
 
 // How the engine described one "?" of a prepared shape (its XSQLVAR).
 struct TTipoParametro
@@ -80,6 +83,11 @@ public:
                                  quint64 transacao, bool emTransacao, std::shared_ptr<QSqlQuery> &consulta,
                                  QSqlError &erro);
 
+    // What the reader of `consulta`'s results keeps of it, while the cache
+    // keeps that query: `consulta` must be the query the last Executa ran;
+    // null otherwise. Valid until the next call on the cache.
+    std::shared_ptr<TDescricaoConsulta> *Descricao(const QSqlQuery *consulta);
+
     // Lets every prepared statement go (before the connection closes or the
     // metadata changes).
     void Limpa();
@@ -98,6 +106,7 @@ private:
     {
         QString Forma;
         std::shared_ptr<QSqlQuery> Consulta;  // null: not prepared (or let go)
+        std::shared_ptr<TDescricaoConsulta> Descricao;  // kept by its reader, for Consulta
         QVector<TTipoParametro> Tipos;
         bool Recusada = false;
         quint64 Transacao = 0;  // the transaction it was prepared in
@@ -108,6 +117,8 @@ private:
     // The statement of `e` prepared as `texto` in `transacao`; false (and
     // `e` refused) when the engine would not prepare it.
     bool Prepara(TEntrada &e, const QSqlDatabase &db, const QString &texto, quint64 transacao);
+    // Lets the prepared statement of `e` go, with what was kept of it.
+    static void Solta(TEntrada &e);
     // Whether a caller still holds the last result of `e` (a statement of
     // another transaction than `transacao` is let go first).
     static bool EmUso(TEntrada &e, quint64 transacao);

@@ -11,7 +11,6 @@
 #include <QVariant>
 
 #include <ibase.h>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -234,20 +233,8 @@ QSqlRecord RegistroDoResultado(TSQLConnection &Conexao, const QSqlQuery &q)
     return q.record();
 }
 
-namespace {
-
-std::atomic<quint64> g_geracaoColunas{0};
-
-} // namespace
-
-quint64 GeracaoColunas()
-{
-    return g_geracaoColunas.load(std::memory_order_acquire);
-}
-
 void EsqueceColunas(const TSQLConnection &Conexao)
 {
-    g_geracaoColunas.fetch_add(1, std::memory_order_acq_rel);
     TColunasPorConexao &c = ColunasPorConexao();
     QMutexLocker trava(&c.trava);
     const auto it = c.colunas.constFind(&Conexao);
@@ -257,7 +244,6 @@ void EsqueceColunas(const TSQLConnection &Conexao)
 
 void ApagaColunas(const TSQLConnection &Conexao)
 {
-    g_geracaoColunas.fetch_add(1, std::memory_order_acq_rel);
     TColunasPorConexao &c = ColunasPorConexao();
     QMutexLocker trava(&c.trava);
     c.colunas.remove(&Conexao);

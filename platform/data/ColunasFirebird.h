@@ -71,8 +71,5 @@ QSqlRecord RegistroDoResultado(TSQLConnection &Conexao, const QSqlQuery &q);
 
 // Forgets the catalogue `Conexao` read (it is read again when needed).
 void EsqueceColunas(const TSQLConnection &Conexao);
-// A number that changes whenever a connection forgets its catalogue or is
-// dropped: a description of columns kept from before may be stale.
-quint64 GeracaoColunas();
 // Drops what was kept for `Conexao` (its destruction).
 void ApagaColunas(const TSQLConnection &Conexao);

@@ -7,14 +7,11 @@
 #include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/Windows1252.h"
 #include <QAtomicInt>
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QSqlDriver>
 #include <QStringConverter>
 #include <QThread>
@@ -789,71 +786,40 @@ QVector<TSqlColumnInfo> DescreveColunas(const QSqlRecord &record, const TLeitura
     return cols;
 }
 
-// The columns of the prepared statements opened: a result always has the
-// columns its prepare described. A statement run as its shape
-// (TCacheComandos) is the same prepared query from open to open while the
-// connection keeps it; a new prepare is a new query object. Shared by the
-// datasets of every connection and thread, behind a lock.
-struct TColunasDescritas
+} // namespace
+
+// The description of a prepared query's columns, kept with it by the
+// connection's cache.
+struct TDescricaoConsulta
 {
-    struct TEntrada
-    {
-        std::weak_ptr<QSqlQuery> Consulta;
-        QVariant Comando;        // the engine's statement handle
-        QString Texto;           // the text prepared
-        quint64 Geracao = 0;     // GeracaoColunas() when described
-        TLeituraColunas Leitura;
-        QVector<TSqlColumnInfo> Colunas;
-        QString Tabela;
-    };
-    // Beyond it, the entries of queries that are gone leave.
-    static constexpr int kLimite = 256;
-    QMutex Trava;
-    QHash<const QSqlQuery *, TEntrada> Entradas;
+    TLeituraColunas Leitura;  // how the connection read them
+    QVector<TSqlColumnInfo> Colunas;
+    QString Tabela;
 };
 
-TColunasDescritas &ColunasDescritas()
-{
-    static auto *c = new TColunasDescritas;  // outlives every dataset
-    return *c;
-}
+namespace {
 
 // The columns of the result `consulta` holds, with the field definitions
-// `defs` and the table `tabela` as DescreveColunas gives them; from what was
-// kept of the same prepared statement, or described (and kept).
+// `defs` and the table `tabela` as DescreveColunas gives them. A result has
+// the columns its prepare described: for a query the connection keeps
+// prepared (CacheComandos.h) they are described once and kept with it, and
+// go when it goes.
 QVector<TSqlColumnInfo> ColunasDoResultado(TSQLConnection &conexao, const std::shared_ptr<QSqlQuery> &consulta,
                                            const TLeituraColunas &leitura, TFieldDefs &defs, QString &tabela)
 {
-    const QSqlQuery &q = *consulta;
-    const QVariant comando = q.result() ? q.result()->handle() : QVariant();
-    const quint64 geracao = GeracaoColunas();
-    TColunasDescritas &guardadas = ColunasDescritas();
-    {
-        QMutexLocker trava(&guardadas.Trava);
-        const auto it = guardadas.Entradas.constFind(consulta.get());
-        if (it != guardadas.Entradas.constEnd()) {
-            const TColunasDescritas::TEntrada &e = it.value();
-            if (e.Consulta.lock() == consulta && e.Geracao == geracao && e.Leitura == leitura && e.Comando == comando
-                && e.Texto == q.lastQuery()) {
-                defs.Clear();
-                for (const TSqlColumnInfo &c : e.Colunas)
-                    defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
-                tabela = e.Tabela;
-                return e.Colunas;
-            }
-        }
+    TCacheComandos *comandos = ComandosDaConexao(conexao);
+    std::shared_ptr<TDescricaoConsulta> *guardada = comandos ? comandos->Descricao(consulta.get()) : nullptr;
+    if (guardada && *guardada && (*guardada)->Leitura == leitura) {
+        const TDescricaoConsulta &d = **guardada;
+        defs.Clear();
+        for (const TSqlColumnInfo &c : d.Colunas)
+            defs.Add(c.Def.Name, c.Def.DataType) = c.Def;
+        tabela = d.Tabela;
+        return d.Colunas;
     }
-    QVector<TSqlColumnInfo> colunas = DescreveColunas(RegistroDoResultado(conexao, q), leitura, defs, tabela);
-    // A query run as its text is used once: only a prepared one is kept.
-    if (consulta.use_count() > 1) {
-        QMutexLocker trava(&guardadas.Trava);
-        if (guardadas.Entradas.size() >= TColunasDescritas::kLimite) {
-            guardadas.Entradas.removeIf([](const auto &e) { return e.value().Consulta.expired(); });
-            if (guardadas.Entradas.size() >= TColunasDescritas::kLimite)
-                guardadas.Entradas.clear();
-        }
-        guardadas.Entradas.insert(consulta.get(), {consulta, comando, q.lastQuery(), geracao, leitura, colunas, tabela});
-    }
+    QVector<TSqlColumnInfo> colunas = DescreveColunas(RegistroDoResultado(conexao, *consulta), leitura, defs, tabela);
+    if (guardada)
+        *guardada = std::make_shared<TDescricaoConsulta>(TDescricaoConsulta{leitura, colunas, tabela});
     return colunas;
 }
 
