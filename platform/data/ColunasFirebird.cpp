@@ -1,10 +1,12 @@
 #include "platform/data/ColunasFirebird.h"
+#include "platform/data/DBErrors.h"
 #include "platform/data/FirebirdCliente.h"
 #include "platform/data/SqlExpr.h"
 
 #include <QMutex>
 #include <QSqlDriver>
 
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -63,6 +65,8 @@ struct TColunasPorConexao
 {
     QMutex trava;
     QHash<const TSQLConnection *, std::shared_ptr<TColunasDecimais>> colunas;
+    // The columns of each table asked for, by connection and table name.
+    QHash<const TSQLConnection *, QHash<QString, QSet<QString>>> tabelas;
 };
 
 TColunasPorConexao &ColunasPorConexao()
@@ -233,6 +237,63 @@ QSqlRecord RegistroDoResultado(TSQLConnection &Conexao, const QSqlQuery &q)
     return q.record();
 }
 
+namespace {
+
+QSet<QString> LeColunasDaTabela(TSQLConnection &Conexao, const QString &Tabela)
+{
+    QSet<QString> nomes;
+    const QSqlDatabase db = Conexao.Database();
+    if (db.driver() && db.driver()->dbmsType() == QSqlDriver::Interbase) {
+        const QString sql = QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS"
+                                           " where RDB$RELATION_NAME = '")
+                            + QString(Tabela).replace(u'\'', QStringLiteral("''"))
+                            + QStringLiteral("'");
+        Conexao.TraceCommand(sql, true);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            DatabaseError(q.lastError().text());
+        while (q.next())
+            nomes.insert(q.value(0).toString().trimmed().toUpper());
+        return nomes;
+    }
+    const QSqlRecord r = db.record(Tabela);
+    for (int i = 0; i < r.count(); ++i)
+        nomes.insert(r.fieldName(i).trimmed().toUpper());
+    return nomes;
+}
+
+} // namespace
+
+QSet<QString> ColunasDoCatalogo(TSQLConnection &Conexao, const QString &Tabela)
+{
+    const QString nome = Tabela.trimmed().toUpper();
+    TColunasPorConexao &c = ColunasPorConexao();
+    {
+        QMutexLocker trava(&c.trava);
+        const auto porConexao = c.tabelas.constFind(&Conexao);
+        if (porConexao != c.tabelas.constEnd()) {
+            const auto it = porConexao->constFind(nome);
+            if (it != porConexao->constEnd())
+                return it.value();
+        }
+    }
+    QSet<QString> nomes = LeColunasDaTabela(Conexao, nome);
+    QMutexLocker trava(&c.trava);
+    c.tabelas[&Conexao].insert(nome, nomes);
+    return nomes;
+}
+
+bool TabelaNoCatalogo(TSQLConnection &Conexao, const QString &Tabela)
+{
+    return !ColunasDoCatalogo(Conexao, Tabela).isEmpty();
+}
+
+bool ColunaNoCatalogo(TSQLConnection &Conexao, const QString &Tabela, const QString &Coluna)
+{
+    return ColunasDoCatalogo(Conexao, Tabela).contains(Coluna.trimmed().toUpper());
+}
+
 void EsqueceColunas(const TSQLConnection &Conexao)
 {
     TColunasPorConexao &c = ColunasPorConexao();
@@ -240,6 +301,7 @@ void EsqueceColunas(const TSQLConnection &Conexao)
     const auto it = c.colunas.constFind(&Conexao);
     if (it != c.colunas.constEnd())
         it.value()->Esquece();
+    c.tabelas.remove(&Conexao);
 }
 
 void ApagaColunas(const TSQLConnection &Conexao)
@@ -247,4 +309,5 @@ void ApagaColunas(const TSQLConnection &Conexao)
     TColunasPorConexao &c = ColunasPorConexao();
     QMutexLocker trava(&c.trava);
     c.colunas.remove(&Conexao);
+    c.tabelas.remove(&Conexao);
 }

@@ -16,6 +16,7 @@
 // (ComandoDeEstrutura). A change of a column's type made by another connection
 // is seen after this one connects again.
 #include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 
@@ -68,6 +69,17 @@ bool ComandoDeEstrutura(const QString &sql);
 // built by RegistroFirebird with the catalogue `Conexao` read once (traced on
 // its first need), elsewhere, or when that cannot be, q.record().
 QSqlRecord RegistroDoResultado(TSQLConnection &Conexao, const QSqlQuery &q);
+
+// The columns the catalogue of `Conexao` gives the table (or view) `Tabela`,
+// upper-case; empty when there is no such table. Read once per connection and
+// table (on Firebird one traced catalogue statement; elsewhere the driver's
+// description of the table) and forgotten with the decimals above, so code
+// that needs a table or column of this program's own asks here instead of
+// letting a statement fail. Raises EDatabaseError when the catalogue cannot
+// be read.
+QSet<QString> ColunasDoCatalogo(TSQLConnection &Conexao, const QString &Tabela);
+bool TabelaNoCatalogo(TSQLConnection &Conexao, const QString &Tabela);
+bool ColunaNoCatalogo(TSQLConnection &Conexao, const QString &Tabela, const QString &Coluna);
 
 // Forgets the catalogue `Conexao` read (it is read again when needed).
 void EsqueceColunas(const TSQLConnection &Conexao);

@@ -194,3 +194,23 @@ TEST_F(ColunasFirebird, FormasReabertasTemSuasColunas)
         }
     conn.RollbackFreeAndNil(t);
 }
+
+// The columns of a table are read once per connection and table, answer
+// "absent" for a table or column the database does not have, and are read
+// again after a change of structure on the connection.
+TEST_F(ColunasFirebird, ColunasDoCatalogoLidasUmaVezEEsquecidasNaEstrutura)
+{
+    EXPECT_TRUE(TabelaNoCatalogo(conn, QStringLiteral("TST_COLUNAS")));
+    EXPECT_TRUE(ColunaNoCatalogo(conn, QStringLiteral("tst_colunas"), QStringLiteral("n4")));
+    EXPECT_FALSE(ColunaNoCatalogo(conn, QStringLiteral("TST_COLUNAS"), QStringLiteral("NOVA")));
+    EXPECT_FALSE(TabelaNoCatalogo(conn, QStringLiteral("TST_NAO_EXISTE")));
+    EXPECT_FALSE(TabelaNoCatalogo(conn, QStringLiteral("O'BRIEN")));
+
+    const long antes = Executados();
+    EXPECT_TRUE(ColunaNoCatalogo(conn, QStringLiteral("TST_COLUNAS"), QStringLiteral("ID")));
+    EXPECT_FALSE(TabelaNoCatalogo(conn, QStringLiteral("TST_NAO_EXISTE")));
+    EXPECT_EQ(Executados(), antes);
+
+    Query(QStringLiteral("alter table TST_COLUNAS add NOVA integer"))->ExecSQL(true);
+    EXPECT_TRUE(ColunaNoCatalogo(conn, QStringLiteral("TST_COLUNAS"), QStringLiteral("NOVA")));
+}
