@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/TipoPagamento.h"
 
 #include <QScopedValueRollback>
 
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-QChar PrimeiraLetra(const QString &Texto)
-{
-    const QString t = Texto.trimmed();
-    return t.isEmpty() ? QChar() : t.at(0);
-}
 
 // An amount as the statements compare it: "########0.00" with a point.
 QString Dinheiro(double Valor) { return TInsercaoTitulo::TextoDinheiro(Valor, QStringLiteral("VALOR")); }
@@ -95,7 +90,8 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
         int ultimaReceber = -1;
         int posicao = 0;
         for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next(), ++posicao) {
-            const QChar t = PrimeiraLetra(cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString());
+            const QChar t =
+                RetornaTipoPagamento(cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString());
             if ((t == QLatin1Char('F') || t == QLatin1Char('N')) && !(devolucao && CondicaoDaDevolucaoAutomatica()))
                 ultimaReceber = posicao;
         }
@@ -114,7 +110,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulos(int Empresa, int Revenda, int Fa
                        == QLatin1String("T");
             const QString tipoPagto =
                 cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString().trimmed();
-            const QChar tipo = PrimeiraLetra(tipoPagto);
+            const QChar tipo = RetornaTipoPagamento(tipoPagto);
             const int condicao = cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger();
             const double valor = cdsCondicoesNota->FieldByName(QStringLiteral("VAL_OPERACAO_CONDICAO"))->AsFloat();
             if (saida)
@@ -265,7 +261,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosAdiantamento(int Empresa, int Rev
     const auto campo = [this](const char *nome) {
         return cdsCondicoesNota->FieldByName(QString::fromLatin1(nome));
     };
-    const QChar tipoPagto = PrimeiraLetra(campo("TIPO_PAGTO")->AsString());
+    const QChar tipoPagto = RetornaTipoPagamento(campo("TIPO_PAGTO")->AsString());
     const int contato = InteiroNota("CONTATO");
     const int condicao = campo("CONDICAO")->AsInteger();
     const double valor = campo("VAL_OPERACAO_CONDICAO")->AsFloat();

@@ -538,6 +538,9 @@ private:
     void LeValoresCabecalho();
     void LeParametrosXML();
     void LeRegimePisCofins();
+    // Checks before anything is written (ConfereItensECondicoes).
+    bool MovimentaEstoqueRevenda();
+    void ConfereCondicoesNegativas();
 
     // First item pass.
     void SomaQuantidades();

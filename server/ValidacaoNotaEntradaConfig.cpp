@@ -6,6 +6,7 @@
 #include "platform/data/DBClient.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
+#include "server/TipoPagamento.h"
 #include "server/udmGeralServer.h"
 #include "server/udmGeralServerFiscalApoio.h"
 
@@ -337,14 +338,34 @@ void TValidacaoNotaEntrada::ConfereCabecalho()
             "mtError#$#Informou valor total do IPI mas não solicitou cálculo do IPI."));
 }
 
+// Whether the posting of this invoice moves the counters of the items'
+// PEC_ITEM_REVENDA rows. The stock posting of a subtype 'Z' invoice (an entry
+// into the customer warehouse) moves PEC_ITEM_ARMAZEM, inserting the
+// customer's month row when there is none, and no counter of the stock row;
+// every other subtype, and the workshop transaction that posts an invoice of
+// an attendance of type "R" whatever its subtype, move them.
+bool TValidacaoNotaEntrada::MovimentaEstoqueRevenda()
+{
+    if (!sLcSubtipoTransacao.startsWith(QLatin1Char('Z')))
+        return true;
+    return LeTipoAtendimento() == QLatin1String("R");
+}
+
 // What the header checks cannot see and the postings would take as it
-// comes: an invoice without items, an item line of negative quantity (the
-// stock would go down on an entry while the payables count its value), an
-// item whose stock has no row in the dealership (its movement would change
-// no row and be lost) and a payment condition of negative amount (titles of
-// negative value). Read from the stored rows before the first item pass, so
-// that a refused invoice has nothing written. An advance condition may be
-// negative: it gives the supplier a new advance.
+// comes, read from the stored rows before the first item pass so that a
+// refused invoice has nothing written:
+// - an invoice without items;
+// - a line of negative quantity whose posting moves the stock row's
+//   counters: they are floored at zero, so the movement is lost while the
+//   payables count the line's value. A customer-warehouse entry writes its
+//   quantity with its sign and is let through. Only recording refuses; a
+//   check, which the item passes let through, is warned and goes on;
+// - when recording, an item whose stock has no row in the dealership while
+//   the posting moves that row (its movement would change no row and be
+//   lost);
+// - when recording, a payment condition of negative amount (titles of
+//   negative value), unless it is an advance: a negative advance gives the
+//   supplier a new payable advance.
 void TValidacaoNotaEntrada::ConfereItensECondicoes()
 {
     const QString itens = QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE from FAT_MOVIMENTO_ITEM")
@@ -356,22 +377,31 @@ void TValidacaoNotaEntrada::ConfereItensECondicoes()
                                   "não tem itens que o componham.\r\nConsolidação não será executada!")
                        .arg(rtl::FormatFloat(QStringLiteral("###,##0.00"), Cab("TOT_MERCADORIA"))));
     }
-    {
+    const bool movimentaRevenda = MovimentaEstoqueRevenda();
+    if (movimentaRevenda) {
+        // The first such line, in item order (the statements read every row
+        // and keep the first: "first n" is not SQL of every database kind).
         TConsultaAberta c(Modulo.sdsConsultaLoc,
-                          QStringLiteral("select first 1 I.ORDEM, I.ITEM_ESTOQUE, I.QUANTIDADE from (") + itens
+                          QStringLiteral("select I.ORDEM, I.ITEM_ESTOQUE, I.QUANTIDADE from (") + itens
                               + QStringLiteral(") I where I.QUANTIDADE < 0 order by I.ORDEM"));
-        if (!c.Vazia())
-            Recusa(QStringLiteral("mtError#$#O item [%1] da linha %2 tem quantidade negativa [%3].\r\n"
-                                  "Consolidação não será executada!")
-                       .arg(c.Texto("ITEM_ESTOQUE"), c.Texto("ORDEM"),
-                            rtl::FormatFloat(QStringLiteral("###,##0.####"), c.Valor("QUANTIDADE"))));
+        if (!c.Vazia()) {
+            const QString texto =
+                QStringLiteral("O item [%1] da linha %2 tem quantidade negativa [%3].\r\n"
+                               "Consolidação não será executada!")
+                    .arg(c.Texto("ITEM_ESTOQUE"), c.Texto("ORDEM"),
+                         rtl::FormatFloat(QStringLiteral("###,##0.####"), c.Valor("QUANTIDADE")));
+            if (Args.GravarDados)
+                Recusa(QStringLiteral("mtError#$#") + texto);
+            else
+                Envia(QStringLiteral("mtWarning#$#") + texto);
+        }
     }
     if (!Args.GravarDados)
         return;
-    {
+    if (movimentaRevenda) {
         TConsultaAberta c(
             Modulo.sdsConsultaLoc,
-            QStringLiteral("select first 1 E.ITEM_ESTOQUE_PUB from (") + itens
+            QStringLiteral("select E.ITEM_ESTOQUE_PUB from (") + itens
                 + rtl::Preenche(QStringLiteral(") I inner join PEC_ITEM_RELACAO R on R.EMPRESA = %1"
                                                " and R.ITEM_PUBLICO = I.ITEM_ESTOQUE"
                                                " inner join PEC_ITEM_ESTOQUE E on E.EMPRESA = R.EMPRESA"
@@ -387,23 +417,31 @@ void TValidacaoNotaEntrada::ConfereItensECondicoes()
                                   "Consolidação não será executada!")
                        .arg(c.Texto("ITEM_ESTOQUE_PUB"), QString::number(RevendaSessao())));
     }
-    {
-        TConsultaAberta c(
-            Modulo.sdsConsultaLoc,
-            rtl::Preenche(QStringLiteral("select first 1 C.CONDICAO, C.VAL_OPERACAO_CONDICAO"
-                                         " from FAT_OPERACAO_CONDICAO C"
-                                         " left join FAT_CONDICAO_PAGAMENTO P on P.EMPRESA = C.EMPRESA"
-                                         " and P.CONDICAO = C.CONDICAO"
-                                         " where C.EMPRESA = %1 and C.REVENDA = %2 and C.OPERACAO = %3"
-                                         " and C.VAL_OPERACAO_CONDICAO < 0"
-                                         " and coalesce(P.TIPO_PAGTO, '') not in ('A', 'B')"
-                                         " order by C.CONTADOR"),
-                          EmpresaSessao(), RevendaSessao(), qint64(Cab("FATOPERACAO"))));
-        if (!c.Vazia())
-            Recusa(QStringLiteral("mtError#$#Condição de pagamento [%1] com valor negativo [%2]: "
-                                  "os títulos seriam gravados com valor negativo.\r\n"
-                                  "Consolidação não será executada!")
-                       .arg(c.Texto("CONDICAO"),
-                            rtl::FormatFloat(QStringLiteral("###,##0.00"), c.Valor("VAL_OPERACAO_CONDICAO"))));
+    ConfereCondicoesNegativas();
+}
+
+// The type is judged as the title generation dispatches on it, by the first
+// character of TIPO_PAGTO; a condition without a FAT_CONDICAO_PAGAMENTO row
+// has no type and is refused.
+void TValidacaoNotaEntrada::ConfereCondicoesNegativas()
+{
+    TSQLDataSet *sds = Modulo.sdsConsultaLoc;
+    TConsultaAberta c(sds,
+                      rtl::Preenche(QStringLiteral("select C.CONDICAO, C.VAL_OPERACAO_CONDICAO, P.TIPO_PAGTO"
+                                                   " from FAT_OPERACAO_CONDICAO C"
+                                                   " left join FAT_CONDICAO_PAGAMENTO P on P.EMPRESA = C.EMPRESA"
+                                                   " and P.CONDICAO = C.CONDICAO"
+                                                   " where C.EMPRESA = %1 and C.REVENDA = %2 and C.OPERACAO = %3"
+                                                   " and C.VAL_OPERACAO_CONDICAO < 0"
+                                                   " order by C.CONTADOR"),
+                                    EmpresaSessao(), RevendaSessao(), qint64(Cab("FATOPERACAO"))));
+    for (; !sds->Eof(); sds->Next()) {
+        if (EhAdiantamento(RetornaTipoPagamento(c.Texto("TIPO_PAGTO"))))
+            continue;
+        Recusa(QStringLiteral("mtError#$#Condição de pagamento [%1] com valor negativo [%2]: "
+                              "os títulos seriam gravados com valor negativo.\r\n"
+                              "Consolidação não será executada!")
+                   .arg(c.Texto("CONDICAO"),
+                        rtl::FormatFloat(QStringLiteral("###,##0.00"), c.Valor("VAL_OPERACAO_CONDICAO"))));
     }
 }

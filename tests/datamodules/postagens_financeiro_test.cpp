@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <ostream>
+
 namespace {
 
 // Invoice 1001 of client (or supplier) 500 with one item of 1000.00 without
@@ -345,4 +347,134 @@ TEST_F(PostagensFinanceiroEntrada, SerieComBrancosConsolida)
     EXPECT_EQ(Linhas(QStringLiteral("select distinct CALCULADO from FAT_MOVIMENTO_ITEM")), QStringList({"F"}));
     EXPECT_EQ(Coluna(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA")).toDouble(), 6.0);
     EXPECT_EQ(TitulosPagar(), esperados);
+}
+
+namespace {
+
+// The purchase of PostagensFinanceiroEntrada, changed by `prepara` once it is
+// recorded: a refusal (`mensagem`) leaves every table as it found it; an
+// invoice the postings handle consolidates with the customer-warehouse rows
+// and titles given.
+struct CasoEntradaPostada
+{
+    const char *nome;
+    QStringList prepara;
+    const char *mensagem;  // empty: it consolidates
+    QStringList armazem;   // PEC_ITEM_ARMAZEM: item, year, month, customer, quantity
+    QStringList titulos;   // FIN_TITULO: type, installment, amount, side, collection kind
+};
+
+void PrintTo(const CasoEntradaPostada &c, std::ostream *os) { *os << c.nome; }
+
+class PostagensEntradaPostada : public PostagensFinanceiroEntrada,
+                                public ::testing::WithParamInterface<CasoEntradaPostada>
+{
+};
+
+const char *const kArmazem = "update FAT_TIPO_TRANSACAO set SUBTIPO_TRANSACAO = 'Z'";
+const char *const kSemEstoque = "delete from PEC_ITEM_REVENDA";
+const char *const kQuantidadeNegativa = "update FAT_MOVIMENTO_ITEM set QUANTIDADE = -3";
+// The purchase paid 1,400.00 by term and -400.00 by condition 14 of the
+// payment type given.
+QStringList CondicaoNegativa(const char *tipoPagto)
+{
+    return {"update FAT_OPERACAO_CONDICAO set VAL_OPERACAO_CONDICAO = 1400.00",
+            QStringLiteral("insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO)"
+                           " values (1, 14, '%1', 'CONDICAO 14')")
+                .arg(QLatin1String(tipoPagto)),
+            "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+            " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 2, 14, -400.00)"};
+}
+const QStringList kParcelas{"CP|01|500|P|S", "CP|02|500|P|S"};
+const QStringList kParcelasComAdiantamento{"AD|00|400|P|P", "CP|01|700|P|S", "CP|02|700|P|S"};
+
+} // namespace
+
+TEST_P(PostagensEntradaPostada, ConsolidaOuRecusaSemNadaGravar)
+{
+    const CasoEntradaPostada &c = GetParam();
+    nota.Grava(db);
+    db.load(c.prepara);
+    const QMap<QString, QStringList> antes = Banco();
+    const bool ok = Valida();
+    const QString mensagem = QString::fromUtf8(c.mensagem);
+    if (mensagem.isEmpty()) {
+        EXPECT_TRUE(ok) << callback.Recebidas.join('|').toStdString();
+        EXPECT_FALSE(erro);
+        EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
+        EXPECT_EQ(Status(), QStringLiteral("F"));
+        EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE, ANO, MES, CLIENTE_ARMAZEM, QUANTIDADE"
+                                        " from PEC_ITEM_ARMAZEM")),
+                  c.armazem);
+        EXPECT_EQ(Linhas(QStringLiteral("select TIPO, DUPLICATA, VAL_TITULO, PAGAR_RECEBER, TIPO_COBRANCA"
+                                        " from FIN_TITULO order by TIPO, DUPLICATA")),
+                  c.titulos);
+    } else {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(erro);
+        EXPECT_EQ(Erros(), QStringList({mensagem})) << Erros().join('|').toStdString();
+        const QMap<QString, QStringList> depois = Banco();
+        for (auto t = antes.cbegin(); t != antes.cend(); ++t)
+            EXPECT_EQ(depois.value(t.key()), t.value()) << t.key().toStdString();
+    }
+    EXPECT_FALSE(conexao->EmTransacao());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PostagensEntradaPostada,
+    ::testing::Values(
+        // The customer-warehouse entry moves no counter of the stock row:
+        // the customer's month row is inserted, with the quantity's sign.
+        CasoEntradaPostada{"ArmazemSemEstoqueNaRevenda", {kArmazem, kSemEstoque}, "",
+                           {"101|2025|3|500|1"}, kParcelas},
+        CasoEntradaPostada{"ArmazemDeQuantidadeNegativa", {kArmazem, kSemEstoque, kQuantidadeNegativa}, "",
+                           {"101|2025|3|500|-3"}, kParcelas},
+        // A negative advance becomes a payable advance, whichever of its
+        // two spellings the condition's type has.
+        CasoEntradaPostada{"AdiantamentoNegativoAD", CondicaoNegativa("AD"), "", {}, kParcelasComAdiantamento},
+        CasoEntradaPostada{"AdiantamentoNegativoA", CondicaoNegativa("A"), "", {}, kParcelasComAdiantamento},
+        CasoEntradaPostada{"CondicaoNegativaAPrazo", CondicaoNegativa("F"),
+                           "mtError#$#Condição de pagamento [14] com valor negativo [-400,00]: os títulos seriam "
+                           "gravados com valor negativo.\r\nConsolidação não será executada!",
+                           {}, {}},
+        CasoEntradaPostada{"CompraDeQuantidadeNegativa", {kQuantidadeNegativa},
+                           "mtError#$#O item [101] da linha 1 tem quantidade negativa [-3].\r\nConsolidação não "
+                           "será executada!",
+                           {}, {}},
+        CasoEntradaPostada{"CompraSemEstoqueNaRevenda", {kSemEstoque},
+                           "mtError#$#O item [P101] não possui estoque cadastrado na revenda [1]: a entrada do item "
+                           "não seria movimentada.\r\nConsolidação não será executada!",
+                           {}, {}},
+        // An invoice of a field attendance is posted by the workshop
+        // transaction, which moves the stock row whatever the subtype.
+        CasoEntradaPostada{"ArmazemDeAtendimentoDeCampoSemEstoque",
+                           {kArmazem, kSemEstoque,
+                            "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, TIPO_ATENDIMENTO)"
+                            " values (1, 1, 70, 'R')"},
+                           "mtError#$#O item [P101] não possui estoque cadastrado na revenda [1]: a entrada do item "
+                           "não seria movimentada.\r\nConsolidação não será executada!",
+                           {}, {}}),
+    [](const ::testing::TestParamInfo<CasoEntradaPostada> &i) { return std::string(i.param.nome); });
+
+// A check (nothing recorded) of a line of negative quantity is warned of
+// what consolidating it would do and runs to its end, as the item passes
+// let it; a customer-warehouse line is not warned.
+TEST_F(PostagensFinanceiroEntrada, ConferenciaDeQuantidadeNegativaAvisaESegue)
+{
+    args.GravarDados = false;
+    nota.Grava(db);
+    db.load({kQuantidadeNegativa});
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+    EXPECT_EQ(callback.Recebidas,
+              QStringList({QString::fromUtf8("mtWarning#$#O item [101] da linha 1 tem quantidade negativa [-3].\r\n"
+                                             "Consolidação não será executada!")}));
+    EXPECT_EQ(Status(), QStringLiteral("A"));
+
+    db.load({kArmazem});
+    callback.Recebidas.clear();
+    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_FALSE(erro);
+    EXPECT_TRUE(callback.Recebidas.isEmpty()) << callback.Recebidas.join('|').toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("A"));
 }
