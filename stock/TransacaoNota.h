@@ -202,6 +202,13 @@ struct TEstadoTransacaoNota
     // ---- set by LeItens (phase 7): the second copy of the items, for the
     // pending-part passes; released by Finaliza.
     std::unique_ptr<TClientDataSet> cdsTrNF02Pendentes;
+    // Whether FAT_MOVIMENTO_ITEM has QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA,
+    // columns of this program's own (db/upgrade/fat_movimento_item_estorno_pedido.sql)
+    // that a dealership's database may lack, as the connection's catalogue
+    // says. With them a posted row keeps what it moved on its order and the
+    // reversal gives back exactly that; without them no statement names them
+    // and the reversal gives back the row's quantity.
+    bool ColunasEstornoPedido = false;
 
     // ---- set by the item loop (phase 10), row by row
     // FCI rows posted so far: each one's batches are stamped 60 seconds
@@ -371,11 +378,13 @@ public:
     // delete), after reading what the line had received before.
     virtual void RecebePedidoItem();
     // Keeps on the current row's FAT_MOVIMENTO_ITEM what its posting moves on
-    // the order ("QTD_BAIXA_PEDIDO = ..."), for its reversal.
+    // the order ("QTD_BAIXA_PEDIDO = ..."), for its reversal; nothing on a
+    // database without those columns (ColunasEstornoPedido).
     void RegistraMovimentoPedido(const QString &Atribuicao);
     // What the current row's posting moved, as kept in Coluna
     // (QTD_BAIXA_PEDIDO or QTD_LIBERADA_PEDIDA), as an SQL number; the row's
-    // whole quantity when its posting kept nothing (posted before).
+    // whole quantity when its posting kept nothing (posted before the columns
+    // existed) or the database has no such columns.
     QString MovimentoPedidoPostado(const char *Coluna) const;
     // Shares the arrival (Acao "N") out among the pending parts waiting for
     // the row's item and order, oldest contact first; ends in the notices.
