@@ -276,9 +276,12 @@ public:
     // delivered (Acao "E", or "C" of an entry, with the update-pending-items
     // switch).
     virtual void EstornaPecasPendentes();
-    // One row of the reversal (TransacaoNotaPassadasPendentes.cpp): the request the
-    // row's order served at the order's dealership given back what it got.
-    void EstornaPendenteLinha();
+    // The item and order of the current row of the second item copy
+    // (TransacaoNotaPassadasPendentes.cpp): every request of the order at the
+    // order's dealership that an arrival served, in the order the arrival
+    // serves them, given back what it took, until the invoice's whole
+    // quantity of the item and order is given back.
+    void EstornaPendentesItemPedido();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
     void PercorreItens();              // 10. the item loop
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
