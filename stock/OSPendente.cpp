@@ -23,6 +23,18 @@ QString DeSolicitada(const QString &empresa, const QString &revenda, const QStri
            + QStringLiteral("    and OPS.NRO_LANCAMENTO  = ") + QString::number(lancamento);
 }
 
+QString JuncaoContatoPendente()
+{
+    return QStringLiteral("   left outer join CAC_CONTATO CC on CC.EMPRESA = OPP.EMPRESA"
+                          "                                 and CC.REVENDA = OPP.REVENDA"
+                          "                                 and CC.CONTATO = OPP.CONTATO");
+}
+
+QString OrdemDeChegada()
+{
+    return QStringLiteral("  order by CC.DTA_CONTATO, OPP.CONTATO, OPP.CONTADOR");
+}
+
 int Codigo(const QString &Texto)
 {
     bool ok = false;

@@ -33,6 +33,13 @@ inline bool Maior(double A, double B)
 QString DeSolicitada(const QString &empresa, const QString &revenda, const QString &contato, int solicitacao,
                      int lancamento);
 
+// The requests (OFI_PECA_PENDENTE OPP) of one order and item in the order the
+// arrival serves them, oldest contact first: the join of each one's contact,
+// to follow "   from OFI_PECA_PENDENTE OPP", and the ordering, to follow the
+// WHERE. The reversal of an entry walks them in the same order.
+QString JuncaoContatoPendente();
+QString OrdemDeChegada();
+
 // The state columns that hold a digit code ("2") compare as numbers; empty,
 // null or no digit counts 0.
 int Codigo(const QString &Texto);

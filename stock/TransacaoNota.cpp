@@ -4,6 +4,7 @@
 #include "framework/BrevikUtilsLog.h"
 #include "framework/BrevikUtilsMontaSQL.h"
 #include "framework/UAplicacao.h"
+#include "platform/data/ColunasFirebird.h"
 #include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const QString kN = QStringLiteral("N");
+const QString kItemNota = QStringLiteral("FAT_MOVIMENTO_ITEM");
 const QString kS = QStringLiteral("S");
 
 // Integers as the statements carry them: a null reads as 0 (its empty text
@@ -465,10 +467,18 @@ void TTransacaoNota::LeItens()
 {
     TSQLDataSet *sds = Modulo.sdsTrNF02;
     sds->Close();
+    // The two columns are this program's own: a dealership's database may
+    // lack them, and a statement that names them would fail every posting.
+    ColunasEstornoPedido = ColunaNoCatalogo(*Args.Conexao, kItemNota, QStringLiteral("QTD_BAIXA_PEDIDO"))
+                           && ColunaNoCatalogo(*Args.Conexao, kItemNota, QStringLiteral("QTD_LIBERADA_PEDIDA"));
+    if (!ColunasEstornoPedido)
+        ModuloGeralEstoque().RegistraMonitor(
+            QStringLiteral("colunas de estorno do pedido ausentes: estorno pela quantidade da nota"));
     // ATUALIZA_DEMANDA is the transaction type's (the item row has none); the
     // item's own TIPO_TRANSACAO is qualified, since both tables have one.
-    // QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA are what the row's posting
-    // moved on its order, which a reversal gives back.
+    // QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA, when the database has them,
+    // are what the row's posting moved on its order, which a reversal gives
+    // back.
     sds->SetCommandText(
         QStringLiteral("select ATUALIZA_DEMANDA,        FF.ATUALIZA_DEMANDA_TRANSF,"
                        "        BASE_ICMS_RETIDO_UNITARIO_AUX,        VAL_ICMS_RETIDO_UNITARIO_AUX,"
@@ -479,12 +489,13 @@ void TTransacaoNota::LeItens()
                        "        VAL_ICMS_RETIDO,        VAL_CUSTO_MEDIO,        VAL_CUSTO_MEDIO_SEM_ICMSRET,"
                        "        VAL_DESCONTO,        VAL_TOTAL_NOTA_ITEM,        CLIENTE_ARMAZEM,"
                        "        CODIGO_FCI,        PRC_IMPORTACAO_CI,        QTDE_CADA_FCI,        VAL_IPI,"
-                       "        VALOR_ICMSRET_ARECOLHER,        VAL_FRETE_PF,        VAL_PIS,        VAL_COFINS,"
-                       "        QTD_BAIXA_PEDIDO,        QTD_LIBERADA_PEDIDA"
-                       "   from FAT_MOVIMENTO_ITEM"
-                       "   left outer join FAT_TIPO_TRANSACAO FF"
-                       "     on FF.TIPO_TRANSACAO = FAT_MOVIMENTO_ITEM.TIPO_TRANSACAO"
-                       "  where ")
+                       "        VALOR_ICMSRET_ARECOLHER,        VAL_FRETE_PF,        VAL_PIS,        VAL_COFINS")
+        + (ColunasEstornoPedido ? QStringLiteral(",        QTD_BAIXA_PEDIDO,        QTD_LIBERADA_PEDIDA")
+                                : QString())
+        + QStringLiteral("   from FAT_MOVIMENTO_ITEM"
+                         "   left outer join FAT_TIPO_TRANSACAO FF"
+                         "     on FF.TIPO_TRANSACAO = FAT_MOVIMENTO_ITEM.TIPO_TRANSACAO"
+                         "  where ")
         + ChaveNota(QString(), QStringLiteral("FAT_MOVIMENTO_ITEM.TIPO_TRANSACAO"))
         + QStringLiteral(" order by ITEM_ESTOQUE, PEDIDO"));
     sds->Open();

@@ -202,6 +202,13 @@ struct TEstadoTransacaoNota
     // ---- set by LeItens (phase 7): the second copy of the items, for the
     // pending-part passes; released by Finaliza.
     std::unique_ptr<TClientDataSet> cdsTrNF02Pendentes;
+    // Whether FAT_MOVIMENTO_ITEM has QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA,
+    // columns of this program's own (db/upgrade/fat_movimento_item_estorno_pedido.sql)
+    // that a dealership's database may lack, as the connection's catalogue
+    // says. With them a posted row keeps what it moved on its order and the
+    // reversal gives back exactly that; without them no statement names them
+    // and the reversal gives back the row's quantity.
+    bool ColunasEstornoPedido = false;
 
     // ---- set by the item loop (phase 10), row by row
     // FCI rows posted so far: each one's batches are stamped 60 seconds
@@ -269,9 +276,12 @@ public:
     // delivered (Acao "E", or "C" of an entry, with the update-pending-items
     // switch).
     virtual void EstornaPecasPendentes();
-    // One row of the reversal (TransacaoNotaPassadasPendentes.cpp): the request the
-    // row's order served at the order's dealership given back what it got.
-    void EstornaPendenteLinha();
+    // The item and order of the current row of the second item copy
+    // (TransacaoNotaPassadasPendentes.cpp): every request of the order at the
+    // order's dealership that an arrival served, in the order the arrival
+    // serves them, given back what it took, until the invoice's whole
+    // quantity of the item and order is given back.
+    void EstornaPendentesItemPedido();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
     void PercorreItens();              // 10. the item loop
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and
@@ -371,11 +381,13 @@ public:
     // delete), after reading what the line had received before.
     virtual void RecebePedidoItem();
     // Keeps on the current row's FAT_MOVIMENTO_ITEM what its posting moves on
-    // the order ("QTD_BAIXA_PEDIDO = ..."), for its reversal.
+    // the order ("QTD_BAIXA_PEDIDO = ..."), for its reversal; nothing on a
+    // database without those columns (ColunasEstornoPedido).
     void RegistraMovimentoPedido(const QString &Atribuicao);
     // What the current row's posting moved, as kept in Coluna
     // (QTD_BAIXA_PEDIDO or QTD_LIBERADA_PEDIDA), as an SQL number; the row's
-    // whole quantity when its posting kept nothing (posted before).
+    // whole quantity when its posting kept nothing (posted before the columns
+    // existed) or the database has no such columns.
     QString MovimentoPedidoPostado(const char *Coluna) const;
     // Shares the arrival (Acao "N") out among the pending parts waiting for
     // the row's item and order, oldest contact first; ends in the notices.

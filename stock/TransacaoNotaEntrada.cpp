@@ -422,12 +422,16 @@ void TTransacaoNota::RecebePedidoItem()
 
 QString TTransacaoNota::MovimentoPedidoPostado(const char *Coluna) const
 {
+    if (!ColunasEstornoPedido)
+        return movimento::NumeroCampo(Linha.TextoQuantidade);
     TField *campo = Modulo.cdsTrNF02->FieldByName(QString::fromLatin1(Coluna));
     return campo->IsNull() ? movimento::NumeroCampo(Linha.TextoQuantidade) : movimento::NumeroCampo(campo);
 }
 
 void TTransacaoNota::RegistraMovimentoPedido(const QString &Atribuicao)
 {
+    if (!ColunasEstornoPedido)
+        return;
     ExecutaComandoEstoque(Modulo.sdsTrNF03,
                           QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM   SET ") + Atribuicao + QStringLiteral("  WHERE ")
                               + ChaveNota() + QStringLiteral("   AND ORDEM = ")

@@ -1,8 +1,9 @@
 // The two passes of the invoice stock transaction over its rows with an
-// order: the reversal of a deleted or cancelled entry (the requests it had
-// served wait again) and the arrival of a posted entry, which offers each
-// item and order once to the arrival itself
-// (TdmPecaServer::AtualizaItemPendente, udmPecaServerChegadaPendente.cpp).
+// order, each item and order once with the invoice's whole quantity of it:
+// the arrival of a posted entry, which offers it to the arrival itself
+// (TdmPecaServer::AtualizaItemPendente, udmPecaServerChegadaPendente.cpp),
+// and the reversal of a deleted or cancelled entry, which gives it back to
+// the requests the arrival served, so that they wait again.
 #include "stock/TransacaoNota.h"
 
 #include "framework/BrevikUtilsMontaSQL.h"
@@ -17,8 +18,9 @@
 #include "stock/udmPecaServer.h"
 
 #include <QSet>
+#include <QVector>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -31,54 +33,108 @@ bool LinhaComPedido(TClientDataSet &cds)
            && cds.FieldByName(QStringLiteral("CONFERENCIA"))->AsString().trimmed() == QLatin1String("N");
 }
 
-// A quantity bound by another that lies strictly between 0 and the whole.
-bool EntreZeroETotal(double Parte, double Total)
+// An item and order of the invoice as both passes take them: the order's
+// dealership, the order and the item, checked to be numbers where they are
+// written as such; the first row of the copy that names them stands for all.
+struct TItemPedido
 {
-    return pendentes::Maior(Parte, 0) && pendentes::Maior(Total, Parte);
+    QString RevendaPedido;
+    QString Pedido;
+    QString Item;
+
+    explicit TItemPedido(TClientDataSet &cds)
+        : RevendaPedido(ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"))), Pedido(Texto(&cds, "PEDIDO")),
+          Item(ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE")))
+    {
+    }
+    QString Chave() const { return RevendaPedido + QLatin1Char('|') + Pedido + QLatin1Char('|') + Item; }
+};
+
+// The quantity of the item and order on the whole invoice (every row of the
+// current row's dealership), as the arrival is offered it and the reversal
+// gives it back.
+double QuantidadeNaNota(const TTransacaoNota &t, TClientDataSet &cds, const TItemPedido &ip)
+{
+    TdmConexao &conexao = ConexaoEstoque();
+    // The sum always has its row: -1 is a failed read, never a quantity.
+    const double quantidade = conexao.ExecutaSQLFloat(
+        QStringLiteral("select sum(QUANTIDADE) as QUANTIDADE  from FAT_MOVIMENTO_ITEM  where EMPRESA = ")
+        + QString::number(t.Args.Empresa) + QStringLiteral("    and REVENDA = ")
+        + ExigeNumeroSQL(Texto(&cds, "REVENDA")) + QStringLiteral("    and NUMERO_NOTA_FISCAL = ")
+        + t.NumeroNotaSQL() + QStringLiteral("    and SERIE_NOTA_FISCAL = ")
+        + rtl::QuotedStr(t.Args.SerieNotaFiscal) + QStringLiteral("    and TIPO_TRANSACAO = ")
+        + rtl::QuotedStr(t.Args.TipoTransacao) + QStringLiteral("    and CONTADOR = ")
+        + QString::number(t.Args.Contador) + QStringLiteral("    and ITEM_ESTOQUE = ") + ip.Item
+        + QStringLiteral("   and PEDIDO = ") + rtl::QuotedStr(ip.Pedido));
+    if (quantidade < 0) {
+        const QString erro = conexao.GetMensagemErro();
+        throw rtl::Exception(erro.isEmpty() ? QStringLiteral("Erro ao ler a quantidade do item [") + ip.Item
+                                                  + QStringLiteral("] do pedido [") + ip.Pedido
+                                                  + QStringLiteral("] na nota.")
+                                            : erro);
+    }
+    return quantidade;
 }
 
+// A request of the order that the arrival served, as read.
+struct TPendenteServido
+{
+    int Contato = 0, Os = 0, Solicitacao = 0, Lancamento = 0, Contador = 0;
+    double Quantidade = 0;
+};
 
-// One row of the reversal, one member per step in the order they run. The
-// request was found at the order's dealership: every statement and the
-// availability are of that dealership, not of the session's.
+// A statement on `sds`; the rows it changed.
+int ExecutaContando(TSQLDataSet *sds, const QString &comando)
+{
+    sds->Close();
+    sds->SetCommandText(comando);
+    return sds->ExecSQL(true);
+}
+
+// One request of the reversal, one member per step in the order they run: it
+// gets back what it took of the entry, at most what the requests before it
+// left of what the entry brought. What it took is read from what the arrival
+// wrote: the allocation of its requested part, the commitment of its counter
+// line, or, for a request the arrival closed, its own quantity. The request
+// was found at the order's dealership: every statement and the availability
+// are of that dealership, not of the session's.
 class TEstornoPendente
 {
 public:
-    TEstornoPendente(TTransacaoNota &ATransacao, TClientDataSet &cds)
+    TEstornoPendente(TTransacaoNota &ATransacao, const TItemPedido &AItemPedido, const TPendenteServido &APendente,
+                     double Restante)
         : m(ATransacao.Modulo), apl(SessaoEstoque()), Empresa(ATransacao.Args.Empresa),
-          empresa(QString::number(ATransacao.Args.Empresa)),
-          revenda(ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"))), item(ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE"))),
-          pedido(Texto(&cds, "PEDIDO")), quantidade(cds.FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat())
+          empresa(QString::number(ATransacao.Args.Empresa)), revenda(AItemPedido.RevendaPedido),
+          item(AItemPedido.Item), p(APendente), c(QString::number(APendente.Contato)),
+          // At most its own quantity, at most what is left of the entry.
+          quantidade(std::min(Restante, APendente.Quantidade))
     {
-    }
-
-    void Executa()
-    {
-        LePendente();
-        c = QString::number(contato);
         filtroPendente = QStringLiteral(" where EMPRESA      = ") + empresa
                          + QStringLiteral("   and REVENDA      = ") + revenda
                          + QStringLiteral("   and CONTATO      = ") + c
                          + QStringLiteral("   and ITEM_ESTOQUE = ") + item
-                         + QStringLiteral("   and CONTADOR     = ") + QString::number(contador);
+                         + QStringLiteral("   and CONTADOR     = ") + QString::number(p.Contador);
         reabre = QStringLiteral("Update OFI_PECA_PENDENTE   set DTA_CONCLUSAO      = null,"
                                 "       STATUS_PROVIDENCIA = 3")
                  + filtroPendente;
         filtroItem = movimento::FiltroItem(Empresa, revenda.toInt(), item.toInt());
-        if (os < 1)
+    }
+
+    // What the request got back.
+    double Executa()
+    {
+        if (p.Os < 1)
             EstornaBalcao();
         else
             EstornaOficina();
+        return devolvida;
     }
 
 private:
-    // 1.-2. The request the order served and the quantity to give back:
-    // the row's, at most the request's.
-    void LePendente();
-    // 3. A counter sale (or a request without OS).
+    // A counter sale (or a request without OS).
     void EstornaBalcao();
     bool AtendimentoFechado() const;
-    // 4. A workshop request.
+    // A workshop request.
     void EstornaOficina();
     // The OS is open: the allocation goes back to the requested part.
     void EstornaAlocacao();
@@ -89,44 +145,19 @@ private:
     const QString empresa;
     const QString revenda;
     const QString item;
-    const QString pedido;
+    const TPendenteServido p;
+    const QString c;  // its contact as the statements carry it
     double quantidade;
-    // The request, 0 and empty when none was found.
-    int contato = 0, os = 0, solicitacao = 0, lancamento = 0, contador = 0;
-    QString status;
-    // Its key as the statements carry it, its reopening, the item's filter.
-    QString c;
+    double devolvida = 0;
+    // Its key, its reopening, the item's filter.
     QString filtroPendente;
     QString reabre;
     QString filtroItem;
 };
 
-void TEstornoPendente::LePendente()
-{
-    LePrimeiraLinha(m.sdsConsultaLoc,
-                    QStringLiteral("select CONTATO,        NRO_OS,        NRO_SOLICITACAO,        NRO_LANCAMENTO,"
-                                   "        CONTADOR,        QUANTIDADE,        STATUS_PROVIDENCIA"
-                                   "   from OFI_PECA_PENDENTE where EMPRESA      = ")
-                        + empresa + QStringLiteral("   and REVENDA      = ") + revenda
-                        + QStringLiteral("   and PEDIDO       = ") + rtl::QuotedStr(pedido)
-                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item,
-                    [this](TSQLDataSet *q) {
-                        const auto campo = [q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
-                        contato = campo("CONTATO")->AsInteger();
-                        os = campo("NRO_OS")->AsInteger();
-                        solicitacao = campo("NRO_SOLICITACAO")->AsInteger();
-                        lancamento = campo("NRO_LANCAMENTO")->AsInteger();
-                        contador = campo("CONTADOR")->AsInteger();
-                        status = campo("STATUS_PROVIDENCIA")->AsString().trimmed();
-                        const double pendente = campo("QUANTIDADE")->AsFloat();
-                        if (pendentes::Maior(quantidade, pendente))
-                            quantidade = pendente;
-                    });
-}
-
 bool TEstornoPendente::AtendimentoFechado() const
 {
-    bool fechado = contato < 1;
+    bool fechado = p.Contato < 1;
     if (!fechado)
         LePrimeiraLinha(m.sdsAuxMensagem,
                         QStringLiteral("select SITUACAO   from CAC_CONTATO  where EMPRESA = ") + empresa
@@ -140,22 +171,24 @@ bool TEstornoPendente::AtendimentoFechado() const
 
 void TEstornoPendente::EstornaBalcao()
 {
+    // A closed attendance got nothing but its request closed.
     if (AtendimentoFechado()) {
         ExecutaComandoEstoque(m.sdsTrNF03, reabre);
+        devolvida = quantidade;
         return;
     }
     const QString chaveBalcao = QStringLiteral(" where EMPRESA       = ") + empresa
                                 + QStringLiteral("   and REVENDA       = ") + revenda
                                 + QStringLiteral("   and ATENDE_BALCAO = ") + c
                                 + QStringLiteral("   and ITEM_ESTOQUE  = ") + item
-                                + QStringLiteral("   and ORDEM         = ") + QString::number(lancamento);
+                                + QStringLiteral("   and ORDEM         = ") + QString::number(p.Lancamento);
+    // What the arrival committed to the counter line is in the line's
+    // commitment.
     LePrimeiraLinha(m.sdsConsultaLoc,
                     QStringLiteral("select QUANTIDADE,        QTDE_COMPROMETIDA   from PEC_PECA_BALCAO") + chaveBalcao,
                     [this](TSQLDataSet *q) {
-                        const double linha = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
                         const double comprometida = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
-                        if (EntreZeroETotal(comprometida, linha) && status == QLatin1String("6"))
-                            quantidade = comprometida;
+                        quantidade = std::max(0.0, std::min(quantidade, comprometida));
                     });
     const QString q = movimento::NumeroCalculado(quantidade);
     ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = 'N',"
@@ -170,52 +203,89 @@ void TEstornoPendente::EstornaBalcao()
     ExecutaComandoEstoque(m.sdsTrNF03,
                           QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_NEGOCIACAO = QTD_NEGOCIACAO - ") + q
                               + filtroItem);
+    devolvida = quantidade;
 }
 
 void TEstornoPendente::EstornaOficina()
 {
-    // Is its OS, or its service, closed?
-    if (pendentes::OSFechada(m.sdsAuxMensagem, empresa, revenda, c, os, solicitacao, apl.Marca()))
-        ExecutaComandoEstoque(m.sdsTrNF04, QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")
-                                               + filtroPendente + QStringLiteral("    and STATUS_PROVIDENCIA = 8"));
-    else
+    // Is its OS, or its service, closed? Then the arrival closed the request
+    // (8) and allocated nothing.
+    if (pendentes::OSFechada(m.sdsAuxMensagem, empresa, revenda, c, p.Os, p.Solicitacao, apl.Marca())) {
+        if (ExecutaContando(m.sdsTrNF04, QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")
+                                             + filtroPendente + QStringLiteral("    and STATUS_PROVIDENCIA = 8"))
+            > 0)
+            devolvida = quantidade;
+    } else {
         EstornaAlocacao();
+    }
 }
 
 void TEstornoPendente::EstornaAlocacao()
 {
+    // What the arrival allocated to the request's own requested part.
     LePrimeiraLinha(m.sdsConsultaLoc,
                     QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA")
-                        + pendentes::DeSolicitada(empresa, revenda, c, solicitacao, lancamento),
+                        + pendentes::DeSolicitada(empresa, revenda, c, p.Solicitacao, p.Lancamento),
                     [this](TSQLDataSet *q) {
-                        const double solicitada = q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat();
                         const double alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
-                        if (EntreZeroETotal(alocada, solicitada) && status == QLatin1String("6"))
-                            quantidade = alocada;
+                        quantidade = std::max(0.0, std::min(quantidade, alocada));
                     });
     const QString q = movimento::NumeroCalculado(quantidade);
-    TSQLDataSet *sds = m.sdsTrNF03;
-    sds->Close();
-    sds->SetCommandText(QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
-                                       "       QTD_ALOCADA  = QTD_ALOCADA - ")
-                        + q + QStringLiteral(" where EMPRESA      = ") + empresa
-                        + QStringLiteral("   and REVENDA      = ") + revenda
-                        + QStringLiteral("   and CONTATO      = ") + c
-                        + QStringLiteral("   and ITEM_ESTOQUE = ") + item
-                        + QStringLiteral("   and SITUACAO     = 2"));
+    // The request's own line: another line of the item in the same
+    // attendance is no part of this order (the arrival allocated to this one).
+    const int alteradas =
+        ExecutaContando(m.sdsTrNF03, QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
+                                                    "       QTD_ALOCADA  = QTD_ALOCADA - ")
+                                         + q + QStringLiteral(" where EMPRESA      = ") + empresa
+                                         + QStringLiteral("   and REVENDA      = ") + revenda
+                                         + QStringLiteral("   and CONTATO      = ") + c
+                                         + QStringLiteral("   and ITEM_ESTOQUE = ") + item
+                                         + QStringLiteral("   and NRO_SOLICITACAO = ") + QString::number(p.Solicitacao)
+                                         + QStringLiteral("   and NRO_LANCAMENTO  = ") + QString::number(p.Lancamento)
+                                         + QStringLiteral("   and SITUACAO     = 2"));
     // No requested line in 2: no OS line and no reservation to give back.
-    if (sds->ExecSQL(true) < 1)
+    if (alteradas < 1)
         return;
     ExecutaComandoEstoque(m.sdsTrNF03,
                           QStringLiteral("Delete from OFI_PECA_OS where EMPRESA = ") + empresa
                               + QStringLiteral("   and REVENDA            = ") + revenda
                               + QStringLiteral("   and CONTATO            = ") + c
-                              + QStringLiteral("   and NRO_SOLICITACAO    = ") + QString::number(solicitacao)
-                              + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + QString::number(lancamento));
+                              + QStringLiteral("   and NRO_SOLICITACAO    = ") + QString::number(p.Solicitacao)
+                              + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + QString::number(p.Lancamento));
     ExecutaComandoEstoque(m.sdsTrNF03,
                           QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
                               + filtroItem);
     ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 7"));
+    devolvida = quantidade;
+}
+
+// The requests of the item and order that an arrival served (concluded in 7
+// or 8, or handled and kept in 6), at the order's dealership, in the order
+// the arrival serves them.
+QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, const TItemPedido &ip)
+{
+    QVector<TPendenteServido> servidos;
+    TConsultaAberta q(m.sdsConsultaLoc,
+                      QStringLiteral("select OPP.CONTATO,        OPP.NRO_OS,        OPP.NRO_SOLICITACAO,"
+                                     "        OPP.NRO_LANCAMENTO,        OPP.CONTADOR,        OPP.QUANTIDADE"
+                                     "   from OFI_PECA_PENDENTE OPP")
+                          + pendentes::JuncaoContatoPendente() + QStringLiteral(" where OPP.EMPRESA      = ")
+                          + empresa + QStringLiteral("   and OPP.REVENDA      = ") + ip.RevendaPedido
+                          + QStringLiteral("   and OPP.PEDIDO       = ") + rtl::QuotedStr(ip.Pedido)
+                          + QStringLiteral("   and OPP.ITEM_ESTOQUE = ") + ip.Item
+                          + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in ('6', '7', '8')")
+                          + pendentes::OrdemDeChegada());
+    for (m.sdsConsultaLoc->First(); !m.sdsConsultaLoc->Eof(); m.sdsConsultaLoc->Next()) {
+        TPendenteServido p;
+        p.Contato = q.Campo("CONTATO")->AsInteger();
+        p.Os = q.Campo("NRO_OS")->AsInteger();
+        p.Solicitacao = q.Campo("NRO_SOLICITACAO")->AsInteger();
+        p.Lancamento = q.Campo("NRO_LANCAMENTO")->AsInteger();
+        p.Contador = q.Campo("CONTADOR")->AsInteger();
+        p.Quantidade = q.Valor("QUANTIDADE");
+        servidos.push_back(p);
+    }
+    return servidos;
 }
 
 } // namespace
@@ -226,14 +296,34 @@ void TEstornoPendente::EstornaAlocacao()
 void TTransacaoNota::EstornaPecasPendentes()
 {
     TClientDataSet &cds = *cdsTrNF02Pendentes;
-    for (cds.First(); !cds.Eof(); cds.Next())
-        if (LinhaComPedido(cds))
-            EstornaPendenteLinha();
+    // Each item and order once, as the arrival was offered it.
+    QSet<QString> estornados;
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        if (!LinhaComPedido(cds))
+            continue;
+        const TItemPedido ip(cds);
+        if (estornados.contains(ip.Chave()))
+            continue;
+        estornados.insert(ip.Chave());
+        EstornaPendentesItemPedido();
+    }
 }
 
-void TTransacaoNota::EstornaPendenteLinha()
+void TTransacaoNota::EstornaPendentesItemPedido()
 {
-    TEstornoPendente(*this, *cdsTrNF02Pendentes).Executa();
+    TClientDataSet &cds = *cdsTrNF02Pendentes;
+    const TItemPedido ip(cds);
+    // Read whole before the first statement: the requests' reads and
+    // statements reuse the data set.
+    const QVector<TPendenteServido> servidos = LeServidos(Modulo, QString::number(Args.Empresa), ip);
+    double restante = QuantidadeNaNota(*this, cds, ip);
+    for (const TPendenteServido &p : servidos) {
+        // The entry's whole quantity given back: the requests after these
+        // were served by other entries.
+        if (!pendentes::Maior(restante, 0))
+            break;
+        restante -= TEstornoPendente(*this, ip, p, restante).Executa();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -248,33 +338,11 @@ void TTransacaoNota::ChegadaPecasPendentes()
     for (cds.First(); !cds.Eof(); cds.Next()) {
         if (!LinhaComPedido(cds))
             continue;
-        const QString revendaPedido = ExigeNumeroSQL(Texto(&cds, "REVENDA_PEDIDO"));
-        const QString pedido = Texto(&cds, "PEDIDO");
-        const QString item = ExigeNumeroSQL(Texto(&cds, "ITEM_ESTOQUE"));
-        const QString chave = revendaPedido + QLatin1Char('|') + pedido + QLatin1Char('|') + item;
-        if (oferecidos.contains(chave))
+        const TItemPedido ip(cds);
+        if (oferecidos.contains(ip.Chave()))
             continue;
-        oferecidos.insert(chave);
-
-        TdmConexao &conexao = ConexaoEstoque();
-        // The sum always has its row: -1 is a failed read, never a quantity.
-        const double quantidade = conexao.ExecutaSQLFloat(
-            QStringLiteral("select sum(QUANTIDADE) as QUANTIDADE  from FAT_MOVIMENTO_ITEM  where EMPRESA = ")
-            + QString::number(Args.Empresa) + QStringLiteral("    and REVENDA = ")
-            + ExigeNumeroSQL(Texto(&cds, "REVENDA")) + QStringLiteral("    and NUMERO_NOTA_FISCAL = ")
-            + NumeroNotaSQL() + QStringLiteral("    and SERIE_NOTA_FISCAL = ")
-            + rtl::QuotedStr(Args.SerieNotaFiscal) + QStringLiteral("    and TIPO_TRANSACAO = ")
-            + rtl::QuotedStr(Args.TipoTransacao) + QStringLiteral("    and CONTADOR = ")
-            + QString::number(Args.Contador) + QStringLiteral("    and ITEM_ESTOQUE = ") + item
-            + QStringLiteral("   and PEDIDO = ") + rtl::QuotedStr(pedido));
-        if (quantidade < 0) {
-            const QString erro = conexao.GetMensagemErro();
-            throw rtl::Exception(erro.isEmpty()
-                                     ? QStringLiteral("Erro ao ler a quantidade do item [") + item
-                                           + QStringLiteral("] do pedido [") + pedido + QStringLiteral("] na nota.")
-                                     : erro);
-        }
-        Modulo.AtualizaItemPendente(Args.Empresa, revendaPedido.toInt(), item.toInt(), pedido, quantidade,
-                                    ComprometeItemPendente);
+        oferecidos.insert(ip.Chave());
+        Modulo.AtualizaItemPendente(Args.Empresa, ip.RevendaPedido.toInt(), ip.Item.toInt(), ip.Pedido,
+                                    QuantidadeNaNota(*this, cds, ip), ComprometeItemPendente);
     }
 }

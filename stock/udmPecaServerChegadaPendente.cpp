@@ -247,16 +247,11 @@ QVector<TPendente> TChegadaPendente::LePendentes()
     const QString consulta =
         QStringLiteral("select OPP.CONTATO,        OPP.NRO_OS,        OPP.CONTADOR,        OPP.NRO_SOLICITACAO,"
                        "        OPP.NRO_LANCAMENTO,        OPP.STATUS_PROVIDENCIA,        OPP.QUANTIDADE"
-                       "   from OFI_PECA_PENDENTE OPP"
-                       "   left outer join CAC_CONTATO CC on CC.EMPRESA = OPP.EMPRESA"
-                       "                                 and CC.REVENDA = OPP.REVENDA"
-                       "                                 and CC.CONTATO = OPP.CONTATO"
-                       "  where OPP.EMPRESA      = ")
-        + empresa + QStringLiteral("    and OPP.REVENDA      = ") + revenda
+                       "   from OFI_PECA_PENDENTE OPP")
+        + pendentes::JuncaoContatoPendente() + QStringLiteral("  where OPP.EMPRESA      = ") + empresa + QStringLiteral("    and OPP.REVENDA      = ") + revenda
         + QStringLiteral("    and OPP.PEDIDO       = ") + pedido
         + QStringLiteral("    and OPP.ITEM_ESTOQUE = ") + item
-        + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in (5, 6)"
-                         "  order by CC.DTA_CONTATO, OPP.CONTATO, OPP.CONTADOR");
+        + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in (5, 6)") + pendentes::OrdemDeChegada();
     QVector<TPendente> pendentes;
     rastro.LeTodas(QStringLiteral("CONSULTA OFI_PECA_PENDENTE: "), m.sdsAuxA, consulta,
                    [&pendentes](const TConsultaAberta &q) {

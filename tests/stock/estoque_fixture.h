@@ -90,6 +90,29 @@ protected:
     }
 
     int Conta(const QString &sql) { return db.scalar(sql).toInt(); }
+
+    // Whether FAT_MOVIMENTO_ITEM has this program's QTD_BAIXA_PEDIDO and
+    // QTD_LIBERADA_PEDIDA: a database built with DMS_TEST_SEM_COLUNAS naming
+    // them (support/TestDatabase.h), or one they were dropped from, has not.
+    bool ColunasEstornoPedido()
+    {
+        return Conta(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+                                    "'FAT_MOVIMENTO_ITEM' and RDB$FIELD_NAME in ('QTD_BAIXA_PEDIDO', "
+                                    "'QTD_LIBERADA_PEDIDA')"))
+               == 2;
+    }
+    // Makes this test's database one without them, as a dealership's is
+    // before db/upgrade/fat_movimento_item_estorno_pedido.sql ran. Call it
+    // before the posting first reads the catalogue.
+    void RemoveColunasEstornoPedido()
+    {
+        for (const char *coluna : {"QTD_BAIXA_PEDIDO", "QTD_LIBERADA_PEDIDA"})
+            if (Conta(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+                                     "'FAT_MOVIMENTO_ITEM' and RDB$FIELD_NAME = '%1'")
+                          .arg(QLatin1String(coluna)))
+                > 0)
+                db.exec(QStringLiteral("alter table FAT_MOVIMENTO_ITEM drop %1").arg(QLatin1String(coluna)));
+    }
     QString CaminhoIntegraPecas() const { return pasta.filePath(QStringLiteral("integrapecas.txt")); }
     // The failure file's content; a null text when there is none.
     QString IntegraPecas() const

@@ -5,8 +5,17 @@
 // when the sale was the item's only closed one). Each case posts the
 // stock fixture's invoice in the database's month and then reverses it; every
 // counter the posting moved is back to its value before the posting.
+//
+// The exact give-back of the order needs FAT_MOVIMENTO_ITEM's
+// QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA, which a dealership's database may
+// lack. Without them (a database built without them, or one they are dropped
+// from here) the reversal gives back each row's whole quantity: the order
+// line's received quantity less it (floored at 0) and the item's quantity on
+// order plus it.
 #include "estoque_fixture.h"
 
+#include "platform/data/ColunasFirebird.h"
+#include "platform/data/SqlMonitor.h"
 #include "platform/rtl/Conversions.h"
 
 #include <QStringList>
@@ -26,6 +35,11 @@ struct CasoEstorno
     double pedidaLinha, baixadaLinha;
     const char *situacaoLinha;      // nullptr: no order line
     double pedidaItem;              // PEC_ITEM_REVENDA.QTD_PEDIDA
+    // Without the columns: the line's QTDE_BAIXADA and SITUACAO and the
+    // item's QTD_PEDIDA after the reversal.
+    double baixadaSem;
+    const char *situacaoSem;
+    double pedidaSem;
     const char *acao;
 };
 
@@ -49,6 +63,21 @@ protected:
           << QStringLiteral("SITUACAO %1").arg(db.scalar("select SITUACAO from PEC_ITEM_PEDIDO").toString().trimmed());
         return v;
     }
+    // `antes` with the order's figures of a reversal without the columns.
+    static QStringList SemColunas(QStringList antes, const CasoEstorno &c)
+    {
+        if (!c.situacaoLinha)
+            return antes;
+        for (QString &v : antes) {
+            if (v.startsWith(QLatin1String("QTD_PEDIDA ")))
+                v = QStringLiteral("QTD_PEDIDA %1").arg(c.pedidaSem);
+            else if (v.startsWith(QLatin1String("QTDE_BAIXADA ")))
+                v = QStringLiteral("QTDE_BAIXADA %1").arg(c.baixadaSem);
+            else if (v.startsWith(QLatin1String("SITUACAO ")))
+                v = QStringLiteral("SITUACAO %1").arg(QLatin1String(c.situacaoSem));
+        }
+        return antes;
+    }
 };
 
 } // namespace
@@ -56,6 +85,7 @@ protected:
 TEST_P(EstornoContadores, DevolveOQueAPostagemMoveu)
 {
     const CasoEstorno &c = GetParam();
+    const bool colunas = ColunasEstornoPedido();
     const rtl::TDateTime hoje = rtl::StrToDate(servidor->DataBD());
     const QString dia = rtl::DateTimeToQDate(hoje).toString(QStringLiteral("yyyy-MM-dd"));
     nota.TipoTransacao["TIPO"] = Txt(QLatin1String(c.tipo));
@@ -88,7 +118,8 @@ TEST_P(EstornoContadores, DevolveOQueAPostagemMoveu)
     EXPECT_NE(postado, antes);
     a.Acao = QLatin1String(c.acao);
     ASSERT_EQ(Transaciona(a), 0) << modulo->sPbMensagemErro.toStdString();
-    EXPECT_EQ(Contadores(), antes) << "postado: " << postado.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(Contadores(), colunas ? antes : SemColunas(antes, c))
+        << "postado: " << postado.join(QStringLiteral(", ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,11 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         // and releases 4. An open line with 2 on order: an entry of 4
         // receives 4 and releases 2. Two rows of 3 on the first line: 3 and
         // 1 received, 3 and 1 released. The item's only sale of the month.
+        // Without the columns each row gives back its whole quantity: 10 - 5
+        // received and 0 + 5 on order; 4 - 4 and 0 + 4; 10 - 3 - 3 and
+        // 0 + 3 + 3.
         const CasoEstorno casos[] = {
-            {"linha 10 de 6 recebidos, nota de 5", "E", {5}, 10, 6, "2", 4, ""},
-            {"linha aberta, 2 pedidos, nota de 4", "E", {4}, 10, 0, "0", 2, ""},
-            {"duas linhas de 3", "E", {3, 3}, 10, 6, "2", 4, ""},
-            {"unica venda do mes", "S", {3}, 0, 0, nullptr, 0, ""},
+            {"linha 10 de 6 recebidos, nota de 5", "E", {5}, 10, 6, "2", 4, 5, "2", 5, ""},
+            {"linha aberta, 2 pedidos, nota de 4", "E", {4}, 10, 0, "0", 2, 0, "0", 4, ""},
+            {"duas linhas de 3", "E", {3, 3}, 10, 6, "2", 4, 4, "2", 6, ""},
+            {"unica venda do mes", "S", {3}, 0, 0, nullptr, 0, 0, nullptr, 0, ""},
         };
         std::vector<CasoEstorno> v;
         for (const char *acao : {"C", "E"})
@@ -144,8 +178,92 @@ TEST_F(EstoqueFirebird, QuantidadeIlegivelNaoDeixaMeiaPostagem)
     conexao->RollbackTransacao();
     EXPECT_DOUBLE_EQ(db.scalar("select QTDE_BAIXADA from PEC_ITEM_PEDIDO").toDouble(), 0);
     EXPECT_DOUBLE_EQ(db.scalar("select QTD_PEDIDA from PEC_ITEM_REVENDA").toDouble(), 10);
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where QTD_BAIXA_PEDIDO is not null "
-                                   "or QTD_LIBERADA_PEDIDA is not null")),
-              0);
+    if (ColunasEstornoPedido()) {
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where QTD_BAIXA_PEDIDO is not null "
+                                       "or QTD_LIBERADA_PEDIDA is not null")),
+                  0);
+    }
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from PEC_ITEM_REVENDA_FCI")), 0);
+}
+
+// On a database without the two columns an entry on an order is posted and
+// cancelled: no statement names them, the SQL trace says once per call that
+// the reversal goes by the invoice's quantity, and the order gets back the
+// row's whole quantity (line 10 / 6 received, 4 on order, an entry of 5:
+// received 10 and 0 on order after the posting, 5 and 5 after the
+// cancellation).
+TEST_F(EstoqueFirebird, SemColunasDeEstornoPostaEDevolvePelaQuantidadeDaNota)
+{
+    RemoveColunasEstornoPedido();
+    EsqueceColunas(*conexao->SQLConnection);
+    auto &l = nota.AdicionaItem(50, 101);
+    l["QUANTIDADE"] = "5";
+    l["PEDIDO"] = QStringLiteral("900");
+    l["REVENDA_PEDIDO"] = QStringLiteral("1");
+    nota.Extras << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
+                   "SITUACAO) values (1, 1, 900, 101, 10, 6, '2')"
+                << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
+                   "QTD_PEDIDA) values (1, 1, 101, 100, 1000, 4)";
+    nota.Grava(db);
+
+    const QString aviso = QStringLiteral("colunas de estorno do pedido ausentes: estorno pela quantidade da nota");
+    TSQLMonitor *monitor = conexao->SQLMonitor1;
+    monitor->OnLogTrace = nullptr;  // the lines stay in TraceList, no monitor file
+    monitor->SetSQLConnection(conexao->SQLConnection);
+    monitor->SetActive(true);
+    const auto semColunas = [](const QStringList &trace) {
+        for (const QString &linha : trace)
+            if (linha.contains(QLatin1String("QTD_BAIXA_PEDIDO")) || linha.contains(QLatin1String("QTD_LIBERADA_PEDIDA")))
+                return false;
+        return true;
+    };
+
+    ASSERT_EQ(Transaciona(QStringLiteral("N")), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(monitor->TraceList().count(aviso), 1);
+    EXPECT_TRUE(semColunas(monitor->TraceList()));
+    EXPECT_DOUBLE_EQ(db.scalar("select QTDE_BAIXADA from PEC_ITEM_PEDIDO").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(db.scalar("select QTD_PEDIDA from PEC_ITEM_REVENDA").toDouble(), 0);
+
+    monitor->TraceList().clear();
+    ASSERT_EQ(Transaciona(QStringLiteral("C")), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(monitor->TraceList().count(aviso), 1);
+    EXPECT_TRUE(semColunas(monitor->TraceList()));
+    EXPECT_DOUBLE_EQ(db.scalar("select QTDE_BAIXADA from PEC_ITEM_PEDIDO").toDouble(), 5);
+    EXPECT_EQ(db.scalar("select SITUACAO from PEC_ITEM_PEDIDO").toString().trimmed(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(db.scalar("select QTD_PEDIDA from PEC_ITEM_REVENDA").toDouble(), 5);
+    monitor->SetActive(false);
+}
+
+// With the columns the posting keeps what it moved and says nothing of them.
+TEST_F(EstoqueFirebird, ComColunasDeEstornoNadaAvisa)
+{
+    if (!ColunasEstornoPedido())
+        GTEST_SKIP() << "database built without QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA";
+    auto &l = nota.AdicionaItem(50, 101);
+    l["QUANTIDADE"] = "5";
+    l["PEDIDO"] = QStringLiteral("900");
+    l["REVENDA_PEDIDO"] = QStringLiteral("1");
+    nota.Extras << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
+                   "SITUACAO) values (1, 1, 900, 101, 10, 6, '2')"
+                << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
+                   "QTD_PEDIDA) values (1, 1, 101, 100, 1000, 4)";
+    nota.Grava(db);
+    TSQLMonitor *monitor = conexao->SQLMonitor1;
+    monitor->OnLogTrace = nullptr;
+    monitor->SetSQLConnection(conexao->SQLConnection);
+    monitor->SetActive(true);
+    ASSERT_EQ(Transaciona(QStringLiteral("N")), 0) << modulo->sPbMensagemErro.toStdString();
+    monitor->SetActive(false);
+    EXPECT_FALSE(monitor->TraceList().join(u'\n').contains(QLatin1String("colunas de estorno")));
+    EXPECT_DOUBLE_EQ(db.scalar("select QTD_BAIXA_PEDIDO from FAT_MOVIMENTO_ITEM").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(db.scalar("select QTD_LIBERADA_PEDIDA from FAT_MOVIMENTO_ITEM").toDouble(), 4);
+}
+
+// The run of these tests on a database built without the columns
+// (DMS_TEST_SEM_COLUNAS naming them, tests/stock/CMakeLists.txt) does run
+// without them, and the ordinary run with them.
+TEST_F(EstoqueFirebird, BancoDeTesteTemAsColunasQueOAmbientePede)
+{
+    const QString sem = qEnvironmentVariable("DMS_TEST_SEM_COLUNAS").toUpper();
+    EXPECT_EQ(ColunasEstornoPedido(), !sem.contains(QLatin1String("FAT_MOVIMENTO_ITEM.QTD_BAIXA_PEDIDO")));
 }

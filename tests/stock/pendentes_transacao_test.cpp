@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 class PendentesTransacao : public EstoqueFirebird
@@ -355,6 +358,8 @@ protected:
     {
         return Linhas("select CONTATO || ':' || STATUS_PROVIDENCIA || ':' || coalesce(cast(DTA_CONCLUSAO as "
                       "varchar(10)), '-') from OFI_PECA_PENDENTE order by CONTATO")
+               + Linhas("select 'pendente ' || CONTATO || ':' || cast(QUANTIDADE as integer) from OFI_PECA_PENDENTE "
+                        "order by CONTATO")
                + Solicitadas() + LinhasOS()
                + Linhas("select ATENDE_BALCAO || ':' || COMPROMETIDO || ':' || cast(QTDE_COMPROMETIDA as integer) "
                         "from PEC_PECA_BALCAO order by ATENDE_BALCAO")
@@ -416,10 +421,21 @@ TEST_F(ChegadaTransacao, RequisicaoJaAlocadaNaoGanhaLinha)
 
 namespace {
 
+// The requests of order 900 an entry serves, each waiting in '3'.
+enum class Servidas {
+    Oficina,            // a line of 5 for a workshop request of 4
+    Balcao,             // a line of 5 for a counter request of 3
+    DuasOficinas,       // a line of 5 for workshop requests of 2 (the older) and 3
+    DuasLinhasUmaOficina,  // lines of 2 and 3 for one workshop request of 5
+    DoisBalcoes,        // a line of 5 for counter requests of 2 (the older) and 3
+    OficinaEBalcao,     // a line of 5 for a workshop request of 2 (older) and a counter request of 3
+    OutraLinhaAlocada,  // Oficina, whose attendance holds another line of the item allocated on no order
+};
+
 struct CasoEstornoChegada
 {
     const char *nome, *acao;
-    bool oficina;
+    Servidas servidas;
 };
 void PrintTo(const CasoEstornoChegada &c, std::ostream *os)
 {
@@ -428,34 +444,117 @@ void PrintTo(const CasoEstornoChegada &c, std::ostream *os)
 
 class EstornoDaChegada : public ChegadaTransacao, public ::testing::WithParamInterface<CasoEstornoChegada>
 {
+protected:
+    // The invoice and the requests; the contacts the entry serves in full.
+    QStringList Monta(Servidas servidas)
+    {
+        switch (servidas) {
+        case Servidas::Oficina:
+            Linha(5);
+            RequisicaoOficina(50, 700, "2026-02-01", 4, 0, 4, "3");
+            return {"50"};
+        case Servidas::Balcao:
+            Linha(5);
+            RequisicaoBalcao(60, "2026-02-01", 3, "3");
+            return {"60"};
+        case Servidas::DuasOficinas:
+            Linha(5);
+            RequisicaoOficina(51, 701, "2026-02-02", 3, 0, 3, "3");
+            RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+            return {"50", "51"};
+        case Servidas::DuasLinhasUmaOficina:
+            Linha(2);
+            Linha(3);
+            RequisicaoOficina(50, 700, "2026-02-01", 5, 0, 5, "3");
+            return {"50"};
+        case Servidas::DoisBalcoes:
+            Linha(5);
+            RequisicaoBalcao(61, "2026-02-02", 3, "3");
+            RequisicaoBalcao(60, "2026-02-01", 2, "3");
+            return {"60", "61"};
+        case Servidas::OutraLinhaAlocada:
+            Linha(5);
+            RequisicaoOficina(50, 700, "2026-02-01", 4, 0, 4, "3");
+            Extra("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+                  "ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 50, 1, 2, 101, 3, 3, 2)");
+            Extra("update PEC_ITEM_REVENDA set QTD_ORCADA = 3");
+            return {"50"};
+        case Servidas::OficinaEBalcao:
+            Linha(5);
+            RequisicaoBalcao(61, "2026-02-02", 3, "3");
+            RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+            return {"50", "61"};
+        }
+        return {};
+    }
 };
 
 } // namespace
 
-// A posted entry that served a request, then cancelled or deleted: the
-// request waits again ('3') and its allocation, OS line or counter
-// commitment and the item's reservation are as before the posting.
+// A posted entry that served its requests, then cancelled or deleted: every
+// request it served waits again ('3', no conclusion date) and their
+// allocations, OS lines, counter commitments and the item's reservations are
+// as before the posting.
 TEST_P(EstornoDaChegada, DevolveAsRequisicoesServidas)
 {
     const CasoEstornoChegada &c = GetParam();
-    Linha(5);
-    if (c.oficina)
-        RequisicaoOficina(50, 700, "2026-02-01", 4, 0, 4, "3");
-    else
-        RequisicaoBalcao(60, "2026-02-01", 3, "3");
+    const QStringList contatos = Monta(c.servidas);
     nota.Grava(db);
     const QStringList antes = Reservas();
 
     ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
-    const QString atendido = c.oficina ? QStringLiteral("50:7:2026-03-02") : QStringLiteral("60:7:2026-03-02");
-    ASSERT_TRUE(Reservas().contains(atendido)) << Reservas().join(' ').toStdString();
+    const QStringList postado = Reservas();
+    for (const QString &contato : contatos)
+        ASSERT_TRUE(postado.contains(contato + QStringLiteral(":7:2026-03-02"))) << postado.join(' ').toStdString();
 
     ASSERT_EQ(Transaciona(QString::fromLatin1(c.acao)), 0) << modulo->sPbMensagemErro.toStdString();
-    EXPECT_EQ(Reservas(), antes);
+    EXPECT_EQ(Reservas(), antes) << "postado: " << postado.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, EstornoDaChegada,
-    ::testing::Values(CasoEstornoChegada{"CancelaOficina", "C", true}, CasoEstornoChegada{"CancelaBalcao", "C", false},
-                      CasoEstornoChegada{"ExcluiOficina", "E", true}, CasoEstornoChegada{"ExcluiBalcao", "E", false}),
-    [](const ::testing::TestParamInfo<CasoEstornoChegada> &i) { return std::string(i.param.nome); });
+    ::testing::ValuesIn([] {
+        const std::pair<const char *, Servidas> servidas[] = {
+            {"Oficina", Servidas::Oficina},
+            {"Balcao", Servidas::Balcao},
+            {"DuasOficinas", Servidas::DuasOficinas},
+            {"DuasLinhasUmaOficina", Servidas::DuasLinhasUmaOficina},
+            {"DoisBalcoes", Servidas::DoisBalcoes},
+            {"OficinaEBalcao", Servidas::OficinaEBalcao},
+            {"OutraLinhaAlocada", Servidas::OutraLinhaAlocada},
+        };
+        std::vector<CasoEstornoChegada> v;
+        for (const auto &[nome, s] : servidas) {
+            v.push_back({nome, "C", s});
+            v.push_back({nome, "E", s});
+        }
+        return v;
+    }()),
+    [](const ::testing::TestParamInfo<CasoEstornoChegada> &i) {
+        return std::string(i.param.acao[0] == 'C' ? "Cancela" : "Exclui") + i.param.nome;
+    });
+
+// A deletion that the database refuses at the second request (its OS line
+// cannot go) leaves, after the caller's rollback, both requests as the
+// posting left them: the first one's give-back is undone with the rest.
+TEST_F(ChegadaTransacao, EstornoRecusadoNoMeioNaoDevolveNada)
+{
+    Linha(5);
+    RequisicaoOficina(51, 701, "2026-02-02", 3, 0, 3, "3");
+    RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+    nota.Grava(db);
+    db.load({QStringLiteral("create exception E_ESTORNO_TESTE 'linha da O.S. 701 recusada pelo teste'"),
+             QStringLiteral("create trigger T_ESTORNO_TESTE for OFI_PECA_OS before delete as "
+                            "begin if (old.CONTATO = 51) then exception E_ESTORNO_TESTE; end")});
+    ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
+    const QStringList postado = Reservas();
+    ASSERT_TRUE(postado.contains(QStringLiteral("50:7:2026-03-02")) && postado.contains(QStringLiteral("51:7:2026-03-02")))
+        << postado.join(' ').toStdString();
+
+    ASSERT_TRUE(conexao->IniciaTransacao());
+    EXPECT_EQ(Transaciona("E"), 3);
+    EXPECT_TRUE(modulo->sPbMensagemErro.contains(QLatin1String("recusada pelo teste"))) << modulo->sPbMensagemErro.toStdString();
+    conexao->RollbackTransacao();
+    EXPECT_EQ(Reservas(), postado);
+    EXPECT_EQ(Valor("select count(*) from FAT_MOVIMENTO_ITEM"), 1);
+}

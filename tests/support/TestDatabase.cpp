@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -57,11 +58,41 @@ QByteArray readFile(const QString &fileName)
     return f.readAll();
 }
 
-// The template is rebuilt whenever a schema file (or the way we build it) changes.
+// The columns DMS_TEST_SEM_COLUNAS leaves out of the template, as "TABLE.COLUMN"
+// (upper-case); empty when it is unset.
+QStringList missingColumns()
+{
+    QStringList columns;
+    const QString env = qEnvironmentVariable("DMS_TEST_SEM_COLUNAS");
+    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*\\.[A-Z][A-Z0-9_$]*$"));
+    for (const QString &item : env.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString column = item.trimmed().toUpper();
+        if (!name.match(column).hasMatch())
+            throw failure(QStringLiteral("DMS_TEST_SEM_COLUNAS: \"%1\" is not TABLE.COLUMN").arg(item));
+        columns << column;
+    }
+    return columns;
+}
+
+// The statements that drop those columns from a database built from the schema.
+QByteArray dropStatements(const QStringList &columns)
+{
+    QByteArray ddl;
+    for (const QString &c : columns) {
+        const QStringList parts = c.split(QLatin1Char('.'));
+        ddl += "ALTER TABLE " + parts[0].toLatin1() + " DROP " + parts[1].toLatin1() + ";\nCOMMIT;\n";
+    }
+    return ddl;
+}
+
+// The template is rebuilt whenever a schema file (or the way we build it) changes;
+// each list of missing columns has a template of its own.
 QString schemaHash()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(QByteArrayLiteral("dms-template-v2\n"));
+    for (const QString &c : missingColumns())
+        h.addData(QByteArrayLiteral("-") + c.toLatin1() + QByteArrayLiteral("\n"));
     for (const QString &f : schemaFiles()) {
         h.addData(QFileInfo(f).fileName().toUtf8());
         h.addData(QByteArrayLiteral("\n"));
@@ -143,6 +174,11 @@ QString TestDatabase::connectOptions() { return QStringLiteral("ISC_DPB_LC_CTYPE
 
 void TestDatabase::createFromSchema(const QString &target)
 {
+    buildDatabase(target, QByteArray());
+}
+
+void TestDatabase::buildDatabase(const QString &target, const QByteArray &extraDdl)
+{
     QFile::remove(target);
     // One script: create the database, then every family file in name order.
     // BAIL makes isql stop (and exit non-zero) on the first failing statement.
@@ -156,6 +192,7 @@ void TestDatabase::createFromSchema(const QString &target)
         script += readFile(f);
         script += "\nCOMMIT;\n";
     }
+    script += extraDdl;
     const QString scriptName = target + QStringLiteral(".sql");
     {
         QFile out(scriptName);
@@ -207,7 +244,7 @@ QString TestDatabase::templatePath()
         // name and renames into place. rename(2) is atomic, so a reader sees
         // either no template or a complete one.
         const QString temp = target + QStringLiteral(".") + uniqueSuffix() + QStringLiteral(".tmp");
-        createFromSchema(temp);
+        buildDatabase(temp, dropStatements(missingColumns()));
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(temp);
             if (!QFileInfo::exists(target))

@@ -17,6 +17,12 @@
 // server instead: the same kind of copy, opened (by the test and by the
 // program under test) as databaseName(), "127.0.0.1/<port>:<file>".
 //
+// DMS_TEST_SEM_COLUNAS, when set, names columns ("TABLE.COLUMN", separated by
+// commas) that the template is built without: columns of this program's own
+// (db/upgrade) that a dealership's database may lack, so that a test program
+// can run on a database as the dealership has it. Each list gets a template
+// of its own.
+//
 // Fixture statements that fail throw std::runtime_error with the engine's
 // message, so a broken fixture fails the test loudly.
 #pragma once
@@ -86,6 +92,8 @@ public:
 
 private:
     void open(const QString &user, const QString &password);
+    // createFromSchema, then `extraDdl` (isql statements) on the new database.
+    static void buildDatabase(const QString &target, const QByteArray &extraDdl);
 
     QString m_path;
     QString m_databaseName;
