@@ -109,6 +109,7 @@ QString UsuarioBancoPadrao();
     X(QString, ModuloDanfe, QString()) \
     X(bool, MonitorSQLNaAbertura, false) \
     X(bool, AbrirMenusWebNoDesktop, false) \
+    X(bool, LancamentosContabeis, false) \
     X(QString, Desenvolvimento, QString()) \
     X(QString, URLAzure, QString()) \
     X(bool, AutenticaKovraDMS, false) \

@@ -262,6 +262,10 @@ void TAplicacao::TrataLinhaConexao(const QString &Linha)
         SetMonitorSQLNaAbertura(rtl::Trim(valor(100)) == QLatin1String("S"));
     if (tem("[ABRIR_MENUSWEB_NODESKTOP]"))
         SetAbrirMenusWebNoDesktop(rtl::Trim(valor(100)) == QLatin1String("S"));
+    // This program's own key: the accounting library writes entries into the
+    // dealership's ledger (CTB_LANCAMENTO) only when it says "S".
+    if (tem("[LANCAMENTOS_CONTABEIS]"))
+        SetLancamentosContabeis(rtl::Trim(valor(100)) == QLatin1String("S"));
 }
 
 QString TAplicacao::BuscaCnpjBase(const QString &PCNPJ) const

@@ -6,6 +6,7 @@
 #include "server/udmFuncoesGeraisServer.h"
 
 #include "framework/BrevikUtilsDatas.h"
+#include "framework/BrevikUtilsLog.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 #include "platform/companion/TaviraGeral01.h"
@@ -248,20 +249,29 @@ void TdmFuncoesGeraisServer::SubstituiMarcadores(TDadosMensagemSMS &d, QString &
         Texto.replace(QLatin1String(marcador), valor);
     };
     if (d.Evento == QLatin1String("T")) {
-        QString modelo, consultor;
+        // The delivery names its proposal, and the proposal its vehicle
+        // (VEI_PROPOSTA.VEICULO). No column of VEI_AGENDA_ENTREGA known to
+        // hold the delivering user: the consultant's name stays empty, as the
+        // customer's does when the customer is not found.
+        QString modelo;
         LePrimeiraLinha(sdsConsulta,
-                        rtl::Preenche(QStringLiteral("select U.NOME, M.DES_MODELO from VEI_AGENDA_ENTREGA A"
-                                                     " left join GER_USUARIO U on U.USUARIO = A.USUARIO_ENTREGA"
-                                                     " left join VEI_VEICULO V on V.EMPRESA = A.EMPRESA and V.VEICULO = A.VEICULO"
+                        rtl::Preenche(QStringLiteral("select M.DES_MODELO from VEI_AGENDA_ENTREGA A"
+                                                     " left join VEI_PROPOSTA P on P.EMPRESA = A.EMPRESA"
+                                                     " and P.REVENDA = A.REVENDA and P.PROPOSTA = A.PROPOSTA"
+                                                     " left join VEI_VEICULO V on V.EMPRESA = P.EMPRESA and V.VEICULO = P.VEICULO"
                                                      " left join VEI_MODELO M on M.MODELO = V.MODELO"
                                                      " where A.EMPRESA = %1 and A.REVENDA = %2 and A.PROPOSTA = %3"),
                                       d.EmpresaProposta, d.RevendaProposta, d.Proposta),
                         [&](TSQLDataSet *s) {
                             modelo = PrimeiraPalavra(s->FieldByName(QStringLiteral("DES_MODELO"))->AsString());
-                            consultor = PrimeiraPalavra(s->FieldByName(QStringLiteral("NOME"))->AsString());
                         });
+        if (Texto.contains(QLatin1String("<NOME CONSULTOR>")))
+            GravaLog(PastaLog() + QStringLiteral("/Log.txt"), QStringLiteral("GeraMensagemSMS: "),
+                     QStringLiteral("entrega da proposta ") + QString::number(d.Proposta) +
+                         QStringLiteral(": <NOME CONSULTOR> fica vazio, VEI_AGENDA_ENTREGA não tem coluna"
+                                        " conhecida do usuário que entrega o veículo."));
         troca("<MODELO>", modelo);
-        troca("<NOME CONSULTOR>", consultor);
+        troca("<NOME CONSULTOR>", QString());
         troca("<NOME CLIENTE>", PrimeiraPalavra(NomeCliente(d.Cliente)));
     }
 

@@ -31,7 +31,12 @@ TContextoTavira ContextoTavira()
         ctx.Revenda = Aplicacao->Revenda();
         ctx.Usuario = Aplicacao->Usuario();
         ctx.BancoDados = Aplicacao->BancoDados();
+        ctx.LancamentosContabeis = Aplicacao->LancamentosContabeis();
     }
+    ctx.EnviaMensagem = [](TDBXCallback *Callback, const QString &Texto) {
+        if (Callback)
+            Callback->Execute(TJSONValue(Texto.toStdString()));
+    };
     return ctx;
 }
 

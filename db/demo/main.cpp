@@ -67,7 +67,9 @@ void writeConfiguration(const QString &serverDir, const QString &dbPath, const Q
                    {QStringLiteral("// Banco de demonstração (gerado por make-demo)"),
                     QStringLiteral("[BANCODADOS]=INTERBASE"),
                     QStringLiteral("[DATABASE]=") + dbPath,
-                    QStringLiteral("[USUARIOPADRAOFIREBIRD]=SIM")});
+                    QStringLiteral("[USUARIOPADRAOFIREBIRD]=SIM"),
+                    // The demo's ledger is ours: the accounting library may post to it.
+                    QStringLiteral("[LANCAMENTOS_CONTABEIS]=S")});
     if (!programDir.isEmpty()) {
         if (!QDir().mkpath(programDir))
             throw std::runtime_error(QStringLiteral("não foi possível criar %1").arg(programDir).toStdString());

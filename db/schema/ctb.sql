@@ -6,7 +6,8 @@
 
 -- Accounting entries. An entry is addressed by EMPRESA, REVENDA, ANO_MES and
 -- LANCAMENTO; TIPO_LANCAMENTO (the posting kind, 'L', 'P', 'AD'...) and
--- USUARIO are written by our accounting library.
+-- USUARIO are this program's own columns, written by our accounting library
+-- (a dealership's database gets them from db/upgrade/bibliotecas.sql).
 CREATE TABLE CTB_LANCAMENTO (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
@@ -24,7 +25,8 @@ CREATE TABLE CTB_LANCAMENTO (
 );
 
 -- Cross references of our accounting library: one number per set of the
--- nine inputs of a look-up (an empty text is kept as '-').
+-- nine inputs of a look-up (an empty text is kept as '-'). This program's own
+-- table: keep it as db/upgrade/bibliotecas.sql creates it.
 CREATE TABLE CTB_REFCRUZADA (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,

@@ -123,7 +123,8 @@ CREATE TABLE FIN_TITULO (
 );
 
 -- Cash and bank postings as our finance library records them: the arguments
--- of each call, one row per call.
+-- of each call, one row per call. This program's own table: keep it as
+-- db/upgrade/bibliotecas.sql creates it.
 CREATE TABLE FIN_LANCA_CAIXA_BANCOS (
     EMPRESA                        INTEGER,
     REVENDA                        INTEGER,

@@ -5,7 +5,8 @@
 -- stay at the end of the file).
 
 -- Bonus amounts of a vehicle as our shared vehicle library hands them out:
--- one row per bonus, by group and manufacturer communiqué reference.
+-- one row per bonus, by group and manufacturer communiqué reference. This
+-- program's own table: keep it as db/upgrade/bibliotecas.sql creates it.
 CREATE TABLE VEI_BONUS_VEICULO (
     EMPRESA                        INTEGER NOT NULL,
     VEICULO                        INTEGER NOT NULL,
@@ -86,13 +87,14 @@ CREATE TABLE VEI_PARAMETRO (
     PRIMARY KEY (EMPRESA, REVENDA)
 );
 
+-- The delivery schedule of a sales proposal. The DMS's columns beyond its key
+-- are not known here: the delivery SMS reaches the vehicle through the
+-- proposal (VEI_PROPOSTA.VEICULO).
 CREATE TABLE VEI_AGENDA_ENTREGA (
     EMPRESA                        INTEGER NOT NULL,
     REVENDA                        INTEGER NOT NULL,
     PROPOSTA                       INTEGER NOT NULL,
     DTA_ENTREGA                    TIMESTAMP,
-    USUARIO_ENTREGA                INTEGER,
-    VEICULO                        INTEGER,
     PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
 );
 

@@ -1,6 +1,7 @@
 #include "platform/companion/TaviraFinanceiro01.h"
 
 #include "platform/companion/ComandosBiblioteca.h"
+#include "platform/companion/TabelasBiblioteca.h"
 #include "platform/companion/TaviraGeral01.h"
 #include "platform/rtl/Conversions.h"
 
@@ -71,6 +72,7 @@ void TTaviraFinanceiro01Padrao::AtualizaTAplicacaoFinanceiro01(const TContextoTa
     FConexao = Conexao;
     FDataHora = Aplicacao.DataHora;
     FUsuario = Aplicacao.Usuario;
+    FEnviaMensagem = Aplicacao.EnviaMensagem;
 }
 
 TSQLConnection &TTaviraFinanceiro01Padrao::ConexaoDe(TSQLConnection *Conexao) const
@@ -90,11 +92,28 @@ rtl::TDateTime TTaviraFinanceiro01Padrao::DataProcessamento() const
 bool TTaviraFinanceiro01Padrao::LancaCaixaBancos(
     TSQLConnection *Conexao, int Empresa, int Revenda, int RevendaTitulo, int Operacao,
     int OperacaoPagamento, int NrPagamento, const QString &BancoDados,
-    const QString &TipoIntegracao, const QString &DataLancamento, TDBXCallback *, int pUsuario,
-    double pTitulo, const QString &pDuplicata, const QString &pTipo, int)
+    const QString &TipoIntegracao, const QString &DataLancamento, TDBXCallback *cbPfMensagem,
+    int pUsuario, double pTitulo, const QString &pDuplicata, const QString &pTipo, int)
 {
     TSQLConnection &con = ConexaoDe(Conexao);
+    const biblioteca::TTabelaExigida exigida{
+        QStringLiteral("FIN_LANCA_CAIXA_BANCOS"),
+        true,
+        {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("REVENDA_TITULO"),
+         QStringLiteral("OPERACAO"), QStringLiteral("OPERACAO_PAGAMENTO"), QStringLiteral("NRO_PAGAMENTO"),
+         QStringLiteral("BANCO_DADOS"), QStringLiteral("TIPO_INTEGRACAO"), QStringLiteral("DATA_LANCAMENTO"),
+         QStringLiteral("USUARIO"), QStringLiteral("TITULO"), QStringLiteral("DUPLICATA"), QStringLiteral("TIPO")},
+        {}};
     try {
+        const QString falta = biblioteca::FaltaNoBanco(con, exigida);
+        if (!falta.isEmpty()) {
+            const QString texto = QStringLiteral("Lançamento de caixa e bancos indisponível: ") + falta +
+                                  QStringLiteral(". Lançamento não gerado.");
+            qWarning().noquote() << QStringLiteral("TaviraFinanceiro01: LancaCaixaBancos: ") + texto;
+            if (FEnviaMensagem && cbPfMensagem && biblioteca::PrimeiraRecusaNaTransacao(con, texto))
+                FEnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#") + texto);
+            return false;
+        }
         Executa(con,
                 QStringLiteral("insert into FIN_LANCA_CAIXA_BANCOS (EMPRESA, REVENDA,"
                                " REVENDA_TITULO, OPERACAO, OPERACAO_PAGAMENTO, NRO_PAGAMENTO,"

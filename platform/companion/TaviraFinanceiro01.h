@@ -18,7 +18,13 @@
 // - DLL_LancaCaixaBancos records its arguments, one row per call, in
 //   FIN_LANCA_CAIXA_BANCOS (the cash and bank books are the library's own
 //   records, which this program does not keep) and answers true; a failed
-//   insert answers false.
+//   insert answers false. FIN_LANCA_CAIXA_BANCOS is this program's own table
+//   (db/upgrade/bibliotecas.sql): on a database without it, or without one of
+//   its columns (the catalogue asked once per connection, TabelasBiblioteca.h),
+//   the answer is false before anything is written, and the callback is sent
+//   "mtError#$#Lançamento de caixa e bancos indisponível: a tabela
+//   FIN_LANCA_CAIXA_BANCOS não existe neste banco (db/upgrade/bibliotecas.sql).
+//   Lançamento não gerado." once per transaction of the connection.
 // - DLL_CriaAdiantamentoTEF writes an advance title in FIN_TITULO: TIPO 'AD',
 //   DUPLICATA '00', TITULO = the client's highest 'AD' title of the company and
 //   dealership plus 1 (1 when none), STATUS 'EM', TIPO_COBRANCA 'C',
@@ -146,6 +152,7 @@ private:
     QPointer<TSQLConnection> FConexao;
     std::function<rtl::TDateTime(bool, bool)> FDataHora;
     int FUsuario = 0;
+    std::function<void(TDBXCallback *, const QString &)> FEnviaMensagem;
 };
 
 // The implementation in use (the default one unless a test installed another).

@@ -74,7 +74,11 @@ class TDBXCallback;
 
 // What the library receives of the session context: the clock it answers
 // from (DataBanco, FusoHorario), the session's company, dealership and user,
-// and its database kind ("INTERBASE", "SQLSERVER"...).
+// and its database kind ("INTERBASE", "SQLSERVER"...); whether the
+// accounting library posts to the dealership's ledger; and how a library's
+// message ("kind#$#text") reaches the user through the callback its caller
+// handed it (the callback class lives above this layer: without this
+// function, or without a callback, a message only reaches the Qt log).
 struct TContextoTavira
 {
     std::function<rtl::TDateTime(bool DataBanco, bool FusoHorario)> DataHora;
@@ -82,6 +86,8 @@ struct TContextoTavira
     int Revenda = 0;
     int Usuario = 0;
     QString BancoDados;
+    bool LancamentosContabeis = false;
+    std::function<void(TDBXCallback *Callback, const QString &Texto)> EnviaMensagem;
 };
 
 class ITaviraGeral01

@@ -1,6 +1,7 @@
 #include "platform/companion/TaviraIntegracaoContabil01.h"
 
 #include "platform/companion/ComandosBiblioteca.h"
+#include "platform/companion/TabelasBiblioteca.h"
 #include "platform/companion/TaviraGeral01.h"
 
 #include <QDebug>
@@ -31,7 +32,47 @@ QString TextoChave(const QString &Texto)
     return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
+const biblioteca::TTabelaExigida kRefCruzada{
+    QStringLiteral("CTB_REFCRUZADA"),
+    true,
+    {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("CAIXA"), QStringLiteral("BANCO"),
+     QStringLiteral("ORIGEM"), QStringLiteral("TIPO"), QStringLiteral("EVENTO"), QStringLiteral("TIPO_COBRANCA"),
+     QStringLiteral("PAGAR_RECEBER"), QStringLiteral("REFCRUZADA")},
+    {}};
+
+// The ledger is the DMS's; the kind and the user of an entry are this
+// program's own columns.
+const biblioteca::TTabelaExigida kLancamento{
+    QStringLiteral("CTB_LANCAMENTO"),
+    false,
+    {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("ANO_MES"), QStringLiteral("LANCAMENTO"),
+     QStringLiteral("OPERACAO"), QStringLiteral("REVENDA_OPERACAO"), QStringLiteral("DOCUMENTO"),
+     QStringLiteral("ORIGEM"), QStringLiteral("VAL_LANCAMENTO"), QStringLiteral("HIS_COMPLEMENTAR")},
+    {QStringLiteral("TIPO_LANCAMENTO"), QStringLiteral("USUARIO")}};
+
 } // namespace
+
+bool TTaviraIntegracaoContabil01Padrao::TemTabela(TSQLConnection &Conexao,
+                                                  const biblioteca::TTabelaExigida &Exigida,
+                                                  const QString &Rotina, const QString &Consequencia,
+                                                  TDBXCallback *cbPfMensagem)
+{
+    QString falta;
+    try {
+        falta = biblioteca::FaltaNoBanco(Conexao, Exigida);
+    } catch (const std::exception &e) {
+        RegistraFalha(Rotina, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (falta.isEmpty())
+        return true;
+    const QString texto = QStringLiteral("Integração contábil indisponível: ") + falta +
+                          QStringLiteral(". ") + Consequencia;
+    RegistraFalha(Rotina, texto);
+    if (FEnviaMensagem && cbPfMensagem && biblioteca::PrimeiraRecusaNaTransacao(Conexao, texto))
+        FEnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#") + texto);
+    return false;
+}
 
 void TTaviraIntegracaoContabil01Padrao::AtualizaTAplicacaoIntegracaoContabil01(
     const TContextoTavira &Aplicacao, TSQLConnection *Conexao, int)
@@ -39,12 +80,14 @@ void TTaviraIntegracaoContabil01Padrao::AtualizaTAplicacaoIntegracaoContabil01(
     FConexao = Conexao;
     FDataHora = Aplicacao.DataHora;
     FBancoDados = Aplicacao.BancoDados;
+    FLancamentosContabeis = Aplicacao.LancamentosContabeis;
+    FEnviaMensagem = Aplicacao.EnviaMensagem;
 }
 
 int TTaviraIntegracaoContabil01Padrao::BuscaRefCruzada(
     int Empresa, int Revenda, int Caixa, int Banco, int Origem, const QString &Tipo,
     const QString &Evento, const QString &TipoCobranca, int &RevendaRefCruzada,
-    QString &RefCruzada, TDBXCallback *, bool, const QString &PagarReceber, int)
+    QString &RefCruzada, TDBXCallback *cbPfMensagem, bool, const QString &PagarReceber, int)
 {
     RevendaRefCruzada = 0;
     RefCruzada.clear();
@@ -54,6 +97,9 @@ int TTaviraIntegracaoContabil01Padrao::BuscaRefCruzada(
         return -1;
     }
     TSQLConnection &con = *FConexao;
+    if (!TemTabela(con, kRefCruzada, QStringLiteral("BuscaRefCruzada"),
+                   QStringLiteral("Título não gerado."), cbPfMensagem))
+        return -1;
     const QString condicao =
         QStringLiteral(" where EMPRESA = ? and REVENDA = ? and CAIXA = ? and BANCO = ?"
                        " and ORIGEM = ? and TIPO = ? and EVENTO = ? and TIPO_COBRANCA = ?"
@@ -107,15 +153,22 @@ int TTaviraIntegracaoContabil01Padrao::BuscaRefCruzada(
 
 bool TTaviraIntegracaoContabil01Padrao::LancaContabilidade(
     const QString &Tipo, TSQLConnection *Conexao, int Empresa, int Revenda, int Operacao, int,
-    int Usuario, TDBXCallback *, const QString &, rtl::TDateTime Data, int,
+    int Usuario, TDBXCallback *cbPfMensagem, const QString &, rtl::TDateTime Data, int,
     const QString &Duplicata, int, const QString &Documento, int)
 {
+    // The ledger is the dealership's, kept by its own account rules: an entry
+    // of this library's making goes there only when the installation asks.
+    if (!FLancamentosContabeis)
+        return true;
     const QString rotina = QStringLiteral("LancaContabilidade");
     TSQLConnection *con = Conexao ? Conexao : FConexao.data();
     if (!con) {
         RegistraFalha(rotina, QStringLiteral("nenhuma conexão foi informada."));
         return false;
     }
+    if (!TemTabela(*con, kLancamento, rotina, QStringLiteral("Lançamento contábil não gerado."),
+                   cbPfMensagem))
+        return false;
     const QString documento = Documento.trimmed();
     const QString duplicata = Duplicata.trimmed();
     qint64 numeroDocumento = 0;

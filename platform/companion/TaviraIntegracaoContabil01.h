@@ -18,10 +18,24 @@
 //   stores the set, draw and row together (inside the caller's open
 //   transaction, or in one of their own). The out dealership is the
 //   dealership, the out text the number as text. The connection is the one of
-//   the context; the callback is never called and the flag is not used. -1
-//   (out dealership 0, out text empty) only when the database fails or no
-//   connection was handed; the failure is written to the Qt log.
-// - DLL_LancaContabilidade writes one CTB_LANCAMENTO row on the connection it
+//   the context; the flag is not used. -1 (out dealership 0, out text empty)
+//   when the database fails or no connection was handed; the failure is
+//   written to the Qt log. CTB_REFCRUZADA is this program's own table: on a
+//   database without it (or without one of its columns) the answer is -1
+//   before anything is written, and the callback is sent "mtError#$#"
+//   "Integração contábil indisponível: a tabela CTB_REFCRUZADA não existe
+//   neste banco (db/upgrade/bibliotecas.sql). Título não gerado." (once per
+//   transaction of the connection: the writers of a posting go on after a
+//   refusal and would be refused again for the same reason).
+// - DLL_LancaContabilidade answers true and writes nothing unless the context
+//   says LancamentosContabeis (conexao.dat's "[LANCAMENTOS_CONTABEIS]=S"):
+//   the ledger is the dealership's, kept by its own account rules. When it
+//   does, it needs CTB_LANCAMENTO with the columns below, TIPO_LANCAMENTO and
+//   USUARIO being this program's own; without them it answers false before
+//   anything is written and sends "Integração contábil indisponível: a tabela
+//   CTB_LANCAMENTO não tem as colunas ... neste banco (db/upgrade/
+//   bibliotecas.sql). Lançamento contábil não gerado." as above. It then
+//   writes one CTB_LANCAMENTO row on the connection it
 //   is given (the context's when none): EMPRESA, REVENDA, ANO_MES (yyyymm of the
 //   date, or, for the date 0, of the context's processing date),
 //   LANCAMENTO (counter GER_NUMERADOR CTB_LANCAMENTO/LANCAMENTO of the company
@@ -34,7 +48,8 @@
 //   and USUARIO. Draw and row are written together, as above. Answers false,
 //   written to the Qt log, when a statement fails, when no connection was
 //   handed, and for a document text that is not a whole number. The second
-//   operation, the "null" text, the number and the callback are not used.
+//   operation, the "null" text and the number are not used.
+// The catalogue is asked once per connection and table (TabelasBiblioteca.h).
 #include "platform/rtl/DateTime.h"
 
 #include <QPointer>
@@ -45,6 +60,9 @@
 class TSQLConnection;
 class TDBXCallback;
 struct TContextoTavira;
+namespace biblioteca {
+struct TTabelaExigida;
+}
 
 class ITaviraIntegracaoContabil01
 {
@@ -81,9 +99,16 @@ public:
                             const QString &Documento, int IDSessao) override;
 
 private:
+    // Whether the catalogue of `Conexao` has the table with its columns;
+    // when not, the refusal is logged and sent through the callback.
+    bool TemTabela(TSQLConnection &Conexao, const biblioteca::TTabelaExigida &Exigida,
+                   const QString &Rotina, const QString &Consequencia, TDBXCallback *cbPfMensagem);
+
     QPointer<TSQLConnection> FConexao;
     std::function<rtl::TDateTime(bool, bool)> FDataHora;
     QString FBancoDados;
+    bool FLancamentosContabeis = false;
+    std::function<void(TDBXCallback *, const QString &)> FEnviaMensagem;
 };
 
 ITaviraIntegracaoContabil01 &TaviraIntegracaoContabil01();

@@ -1,6 +1,7 @@
 #include "platform/companion/TaviraVeiculoCompartilhado01.h"
 
 #include "platform/companion/ComandosBiblioteca.h"
+#include "platform/companion/TabelasBiblioteca.h"
 #include "platform/rtl/Conversions.h"
 
 #include <QSqlQuery>
@@ -57,6 +58,17 @@ void TTaviraVeiculoCompartilhado01Padrao::BuscaDadosBonus(
 {
     Resultado.clear();
     TSQLConnection &con = ConexaoInformada();
+    const QString falta = biblioteca::FaltaNoBanco(
+        con, {QStringLiteral("VEI_BONUS_VEICULO"),
+              true,
+              {QStringLiteral("EMPRESA"), QStringLiteral("VEICULO"), QStringLiteral("ORDEM"),
+               QStringLiteral("GRUPO"), QStringLiteral("REFERENCIA"), QStringLiteral("VALOR")},
+              {}});
+    // No answer would read as a vehicle without bonus: its titles would be
+    // missing without a word. The caller's posting stops on the error.
+    if (!falta.isEmpty())
+        throw EDatabaseError(QStringLiteral("Bônus do veículo indisponível: ") + falta +
+                             QStringLiteral(". Títulos do bônus não gerados."));
     bool numero = false;
     const qint64 veiculo = Veiculo.trimmed().toLongLong(&numero);
     if (!numero)

@@ -22,7 +22,12 @@
 //   as four fields. The other vehicle data and the option number are not used.
 // - DLL_BuscaReferencia answers the date it was given.
 // Without a connection, and on any database failure, the first two raise
-// EDatabaseError.
+// EDatabaseError. VEI_BONUS_VEICULO is this program's own table
+// (db/upgrade/bibliotecas.sql): on a database without it, or without one of
+// its columns (the catalogue asked once per connection, TabelasBiblioteca.h),
+// DLL_BuscaDadosBonus raises EDatabaseError "Bônus do veículo indisponível: a
+// tabela VEI_BONUS_VEICULO não existe neste banco (db/upgrade/bibliotecas.sql).
+// Títulos do bônus não gerados." before it reads anything.
 #include "platform/rtl/DateTime.h"
 
 #include <QPointer>

@@ -168,6 +168,8 @@ protected:
     void SetUp() override
     {
         SessaoFinanceira::SetUp();
+        // conexao.dat's [LANCAMENTOS_CONTABEIS]=S: the library writes entries.
+        aplicacao.SetLancamentosContabeis(true);
         // Operation 555: payable 1001 in two installments; another operation
         // beside it.
         db.load({"insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO,"

@@ -84,9 +84,9 @@ TEST(AppAplicacaoPadroes, ValoresQueNaoSaoVazios)
     DMS_APLICACAO_PROPRIEDADES(CONFERE_VAZIA)
 #undef CONFERE_VAZIA
 
-    // 305 properties: 16 with other defaults, 7 with accessors of their own
+    // 306 properties: 16 with other defaults, 7 with accessors of their own
     // and the 4 of the web question channel (empty too: web_canal_test).
-    EXPECT_EQ(vazias + int(especiais.size()) + 7 + 4, 305);
+    EXPECT_EQ(vazias + int(especiais.size()) + 7 + 4, 306);
 }
 
 TEST(AppAplicacaoPadroes, PropriedadesComRegrasELista)

@@ -178,6 +178,13 @@ TEST_F(AppArquivosConfiguracao, RegrasDasLinhas)
          [](const TAplicacao &a) { EXPECT_TRUE(a.UsuarioPadraoFirebird()); }},
         {"[MONITORSQL] lower-case s", "[MONITORSQL]=s\n",
          [](const TAplicacao &a) { EXPECT_FALSE(a.MonitorSQLNaAbertura()); }},
+        // The accounting library posts to the dealership's ledger only when told.
+        {"[LANCAMENTOS_CONTABEIS] absent", "[BANCODADOS]=INTERBASE\n",
+         [](const TAplicacao &a) { EXPECT_FALSE(a.LancamentosContabeis()); }},
+        {"[LANCAMENTOS_CONTABEIS] S", "[LANCAMENTOS_CONTABEIS]= S \n",
+         [](const TAplicacao &a) { EXPECT_TRUE(a.LancamentosContabeis()); }},
+        {"[LANCAMENTOS_CONTABEIS] other value", "[LANCAMENTOS_CONTABEIS]=SIM\n",
+         [](const TAplicacao &a) { EXPECT_FALSE(a.LancamentosContabeis()); }},
         {"[MEMORIA] below 10", "[MEMORIA]=5\n",
          [](const TAplicacao &a) { EXPECT_EQ(a.PctMaxMemoriaUsada(), 85); }},
         {"[MEMORIA] letters", "[MEMORIA]=muita\n",

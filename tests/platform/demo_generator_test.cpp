@@ -227,6 +227,8 @@ TEST_F(DemoGenerator, WritesTheConfigurationFiles)
     const QList<QByteArray> lines = dat.readAll().split('\n');
     EXPECT_TRUE(lines.contains("[BANCODADOS]=INTERBASE\r"));
     EXPECT_TRUE(lines.contains("[DATABASE]=" + (QDir(server()).canonicalPath() + QStringLiteral("/demo.fdb\r")).toLatin1()));
+    // The demo's ledger is the program's own: its accounting entries are on.
+    EXPECT_TRUE(lines.contains("[LANCAMENTOS_CONTABEIS]=S\r"));
 }
 
 TEST_F(DemoGenerator, HasTheAdvertisedShape)

@@ -2,6 +2,7 @@
 // kind of work order, the composition from the letter templates, the
 // confirmation, the scheduled time of delivery and appointment messages, the
 // contact row that waits in the outbox, and the refusals.
+#include "framework/BrevikUtilsLog.h"
 #include "framework/UAplicacao.h"
 #include "framework/udmConexao.h"
 #include "platform/rtl/Conversions.h"
@@ -9,6 +10,7 @@
 #include "server/udmFuncoesGeraisServer.h"
 #include "support/SessaoFirebird.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -211,19 +213,33 @@ TEST_F(SMS, SemCartaOuSemParametroAvisaENaoGrava)
 
 TEST_F(SMS, EntregaDoVeiculoSaiNoDiaSeguinteNaHoraConfigurada)
 {
+    // The vehicle of the delivery is the proposal's. No column of the
+    // delivery names the user who delivers: the consultant's name stays empty
+    // and the log says why.
     db.load({
         QStringLiteral("insert into GER_USUARIO (USUARIO, NOME) values (30, ' PEDRO ALVES')"),
         QStringLiteral("insert into VEI_MODELO (MODELO, DES_MODELO) values (900, 'ONIX PLUS 1.0')"),
         QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, MODELO) values (1, 77, 900)"),
-        QStringLiteral("insert into VEI_AGENDA_ENTREGA (EMPRESA, REVENDA, PROPOSTA, USUARIO_ENTREGA, VEICULO)"
-                       " values (1, 1, 321, 30, 77)"),
+        QStringLiteral("insert into VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, VEICULO) values (1, 1, 321, 77)"),
+        QStringLiteral("insert into VEI_AGENDA_ENTREGA (EMPRESA, REVENDA, PROPOSTA) values (1, 1, 321)"),
     });
     EXPECT_TRUE(Gera(QStringLiteral("T"), QString(), true, {}, 0, 0, 321));
     EXPECT_EQ(roteiro.textos, QStringList{QStringLiteral("mtConfirmation#$#Confirma geração da mensagem SMS?")});
     QSqlQuery q(db.database());
     ASSERT_TRUE(q.exec(QStringLiteral("select DES_CONTATO, DTA_CONTATO from CAC_CONTATO")) && q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("AUTOPECAS, seu ONIX chega amanhã com PEDRO."));
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("AUTOPECAS, seu ONIX chega amanhã com ."));
     EXPECT_EQ(q.value(1).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")), QStringLiteral("14/03/2025 09:30"));
+    QFile log(PastaLog() + QStringLiteral("/Log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll())
+                    .contains(QStringLiteral("entrega da proposta 321: <NOME CONSULTOR> fica vazio")));
+
+    // A delivery without its proposal: no model either, and still a message.
+    db.load({QStringLiteral("delete from CAC_CONTATO"), QStringLiteral("delete from VEI_PROPOSTA")});
+    roteiro.textos.clear();
+    EXPECT_TRUE(Gera(QStringLiteral("T"), QString(), false, {}, 0, 0, 321));
+    ASSERT_TRUE(q.exec(QStringLiteral("select DES_CONTATO from CAC_CONTATO")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("AUTOPECAS, seu  chega amanhã com ."));
 }
 
 TEST_F(SMS, AgendamentoGanhaLembreteSoQuandoHaTempo)
