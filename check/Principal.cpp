@@ -2,6 +2,7 @@
 
 #include "check/ComandosVerificacao.h"
 #include "check/ConsultaSegundoPlano.h"
+#include "components/DatePickerMes.h"
 #include "datamodules/udmGeral.h"
 #include "datamodules/udmGeralBD.h"
 #include "framework/BrevikUtilsLog.h"
@@ -72,33 +73,9 @@ QLineEdit *EditNumerico(QWidget *pai, const char *nome, int x, int y)
     return e;
 }
 
-// A month picker that, like the date pickers users know, selects the part
-// (month or year) they click on, so typing replaces it. A plain date edit
-// only puts the cursor there and then refuses the digits typed in front of
-// the existing ones.
-class TSeletorMes : public QDateEdit
-{
-public:
-    explicit TSeletorMes(QWidget *parent) : QDateEdit(parent)
-    {
-        // The click lands on the inner line edit, which places the cursor.
-        lineEdit()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const bool tratado = QDateEdit::eventFilter(watched, event);
-        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
-            && !lineEdit()->hasSelectedText())
-            setSelectedSection(currentSection());
-        return tratado;
-    }
-};
-
 QDateEdit *SeletorMes(QWidget *pai, const char *nome, int x, int y)
 {
-    auto *d = new TSeletorMes(pai);
+    auto *d = new TDatePickerMes(pai);
     d->setObjectName(QLatin1String(nome));
     d->setDisplayFormat(QStringLiteral("MM/yyyy"));
     d->setCalendarPopup(true);

@@ -11,7 +11,6 @@
 #include "framework/UAplicacao.h"
 #include "framework/UVariaveis.h"
 #include "framework/udmConexao.h"
-#include "platform/data/DBErrors.h"
 #include "platform/data/FirebirdTempoConexao.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/ui/Dialogs.h"
@@ -144,6 +143,16 @@ bool TdmGeral::ConexaoOK()
     // up once, after the limit, not once per driver.
     QStringList causas;
     const PrazoConexaoBanco prazo;
+    // A try that ends with the limit spent met a server that did not answer
+    // in time. The engine words that as "connection rejected by remote
+    // interface", as if the server had refused the login, so the log says
+    // what happened instead.
+    const auto anotaCausa = [&causas, &prazo] {
+        causas << (prazo.Esgotado() ? QStringLiteral("o servidor do banco de dados não respondeu dentro do limite de %1 s "
+                                                     "(DMS_TEMPO_CONEXAO_BANCO).")
+                                          .arg(prazo.Limite())
+                                    : MensagemExcecao(std::current_exception()));
+    };
     try {
         if (!dialeto.DriverBancoPrincipal.isEmpty())
             apl->SetDriverBanco(dialeto.DriverBancoPrincipal);
@@ -158,21 +167,21 @@ bool TdmGeral::ConexaoOK()
         BancoDadosPadrao = banco;
         return true;
     } catch (...) {
-        causas << MensagemExcecao(std::current_exception());
+        anotaCausa();
     }
-    try {
-        if (prazo.Esgotado())
-            throw EDatabaseError(QStringLiteral("Tempo limite de conexão (%1 s) esgotado.").arg(prazo.Limite()));
-        if (!dialeto.DriverBancoAlternativo.isEmpty())
-            apl->SetDriverBanco(dialeto.DriverBancoAlternativo);
-        dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
-        cdsDBVersao->Open();
-        CriaCallbacks();
-        BancoDadosPadrao = banco;
-        return true;
-    } catch (...) {
-        causas << MensagemExcecao(std::current_exception());
+    if (!prazo.Esgotado()) {
+        try {
+            if (!dialeto.DriverBancoAlternativo.isEmpty())
+                apl->SetDriverBanco(dialeto.DriverBancoAlternativo);
+            dmConexao->AtribuiConexao();
+            dmConexao->SQLConnection->Open();
+            cdsDBVersao->Open();
+            CriaCallbacks();
+            BancoDadosPadrao = banco;
+            return true;
+        } catch (...) {
+            anotaCausa();
+        }
     }
     GravaLog(PastaLog() + QStringLiteral("/Log.txt"),
              QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados: "), causas.join(QStringLiteral(" | ")));

@@ -7,7 +7,9 @@
 // list of what each check lists, month by month ("divergencias-demo.txt"); "meridan.ini"
 // (one line: the server folder) goes beside the program. An existing database
 // is never overwritten unless --force is given; --reuse keeps it and only
-// rewrites the configuration files.
+// rewrites the configuration files. A meridan.ini that names another server
+// folder (the dealership's real one, set by hand) is never overwritten: the
+// command then refuses before doing anything (exit status 4).
 #include "DemoGenerator.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <algorithm>
@@ -40,7 +43,8 @@ void usage()
                  "Uso: make-demo [--force | --reuse] [--program-dir PASTA] [--items N] <pasta do servidor>\n"
                  "  --force        recria o banco de demonstração mesmo que ele já exista\n"
                  "  --reuse        mantém um banco existente e só regrava os arquivos de configuração\n"
-                 "  --program-dir  pasta do executável, onde é gravado o meridan.ini\n"
+                 "  --program-dir  pasta do executável, onde é gravado o meridan.ini (um meridan.ini que aponta\n"
+                 "                 para outra pasta do servidor é mantido, e o comando para)\n"
                  "  --items N      itens de estoque por empresa (padrão 12000)\n");
 }
 
@@ -75,6 +79,46 @@ void writeConfiguration(const QString &serverDir, const QString &dbPath, const Q
             throw std::runtime_error(QStringLiteral("não foi possível criar %1").arg(programDir).toStdString());
         writeAnsiLines(programDir + QStringLiteral("/meridan.ini"), {serverDir});
     }
+}
+
+// The server folder a meridan.ini names, as the program reads it: its first
+// line (UTF-8, or ANSI when it is not valid UTF-8).
+QString pastaDoMeridan(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("não foi possível ler %1").arg(fileName).toStdString());
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString texto = utf8(bytes);
+    if (utf8.hasError())
+        texto = QString::fromLatin1(bytes);
+    texto = texto.section(QLatin1Char('\n'), 0, 0);
+    texto.remove(QLatin1Char('\r'));
+    return texto.trimmed();
+}
+
+bool mesmaPasta(const QString &a, const QString &b)
+{
+    // The program takes a backslash for a slash (the DMS writes Windows paths).
+    const auto forma = [](QString p) {
+        const QFileInfo info(p.replace(QLatin1Char('\\'), QLatin1Char('/')));
+        return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    };
+    return forma(a) == forma(b);
+}
+
+// A meridan.ini beside the program that names another server folder is the
+// user's configuration (the README tells how to point the program at a real
+// database); it is kept, and the command stops before building anything.
+// Returns the folder it names, or an empty text when the demo may write it.
+QString outraPastaConfigurada(const QString &programDir, const QString &serverDir)
+{
+    const QString ini = programDir + QStringLiteral("/meridan.ini");
+    if (programDir.isEmpty() || !QFileInfo::exists(ini))
+        return QString();
+    const QString pasta = pastaDoMeridan(ini);
+    return pasta.isEmpty() || mesmaPasta(pasta, serverDir) ? QString() : pasta;
 }
 
 QString centavos(qint64 valor)
@@ -186,11 +230,21 @@ int main(int argc, char **argv)
 
     QString temp;
     try {
+        if (!programDir.isEmpty())
+            programDir = QDir::cleanPath(QDir(programDir).absolutePath());
+        const QString outraPasta = outraPastaConfigurada(programDir, serverDir);
+        if (!outraPasta.isEmpty()) {
+            std::fprintf(stderr,
+                         "make-demo: %s/meridan.ini aponta para outra pasta do servidor (%s) e foi mantido.\n"
+                         "  Para ter os dois, abra o demo com scripts/run-demo (ele usa uma cópia do programa em "
+                         "<pasta do demo>/programa) ou grave o meridan.ini do demo em outra pasta com --program-dir.\n"
+                         "  Para apontar este programa para o demo, apague antes esse meridan.ini.\n",
+                         qPrintable(programDir), qPrintable(outraPasta));
+            return 4;
+        }
         if (!QDir().mkpath(serverDir))
             throw std::runtime_error(QStringLiteral("não foi possível criar %1").arg(serverDir).toStdString());
         serverDir = QFileInfo(serverDir).canonicalFilePath();
-        if (!programDir.isEmpty())
-            programDir = QDir::cleanPath(QDir(programDir).absolutePath());
         const QString dbPath = serverDir + QLatin1Char('/') + QLatin1String(kDatabaseFile);
         if (dbPath.size() > kMaxDatabasePath)
             throw std::runtime_error(

@@ -6,6 +6,7 @@
 #include "check/Principal.h"
 #include "check_cenario.h"
 #include "check_form_apoio.h"
+#include "framework/BrevikUtilsLog.h"
 #include "framework/BrevikUtilsTexto.h"
 #include "framework/TerminaAplicacao.h"
 #include "framework/UAplicacao.h"
@@ -347,10 +348,27 @@ struct ObservaJanela : QObject
     QStringList textos;
 };
 
+namespace {
+
+// The last line of the run's Log.txt (each test program logs into a folder
+// of its own), where a failed start-up writes its cause.
+QString UltimaLinhaDoLog()
+{
+    QFile f(PastaLog() + QStringLiteral("/Log.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList linhas = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return linhas.isEmpty() ? QString() : linhas.last();
+}
+
+} // namespace
+
 // A server that does not answer: start-up shows that it is connecting (a
 // window naming the database) and gives up once, after the time limit,
 // although it tries two drivers: the first try waits the whole limit and the
 // second is not made, so the user waits the limit the README gives, not twice.
+// The log says the server did not answer in time, not the engine's
+// "connection rejected by remote interface", which reads as a refused login.
 TEST_F(CheckPrincipal, AServerThatDoesNotAnswerIsGivenUpOnceWithinTheLimit)
 {
     PortaMuda muda;
@@ -364,8 +382,14 @@ TEST_F(CheckPrincipal, AServerThatDoesNotAnswerIsGivenUpOnceWithinTheLimit)
     EXPECT_EQ(TempoConexaoFirebird::ConexoesAjustadas(), antes + 1) << "one attachment waited for the server";
     EXPECT_EQ(dialogs->Messages(), QStringList{QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")});
     EXPECT_EQ(aviso.textos, QStringList{QStringLiteral("Conectando ao banco de dados [") + banco + QStringLiteral("]...")});
+    EXPECT_TRUE(UltimaLinhaDoLog().endsWith(
+        QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados: o servidor do banco de dados não "
+                       "respondeu dentro do limite de 2 s (DMS_TEMPO_CONEXAO_BANCO).")))
+        << UltimaLinhaDoLog().toStdString();
 }
 
+// A database that answers with a refusal: the log keeps the engine's cause of
+// each try.
 TEST_F(CheckPrincipal, AnUnreachableDatabaseEndsTheProgram)
 {
     EscreveConexao(db.path() + QStringLiteral(".nao-existe.fdb"));
@@ -373,6 +397,9 @@ TEST_F(CheckPrincipal, AnUnreachableDatabaseEndsTheProgram)
     EXPECT_TRUE(ApplicationTerminated());
     EXPECT_TRUE(dialogs->Messages().contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
         << dialogs->Messages().join(QLatin1Char('|')).toStdString();
+    const QString log = UltimaLinhaDoLog();
+    EXPECT_TRUE(log.contains(QStringLiteral(".nao-existe.fdb"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("não respondeu"))) << log.toStdString();
 }
 
 // The dealership query itself fails (its table is gone): the user reads the

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -345,6 +346,65 @@ TEST_F(DemoGenerator, RefusesToOverwriteUnlessTold)
         << out.toStdString();
     ASSERT_TRUE(db.open());
     EXPECT_FALSE(marked());
+}
+
+// The meridan.ini beside the program may be the user's, pointing it at a real
+// database: one that names another server folder is kept, and the command
+// stops before doing anything; one that names the demo (by any path), or an
+// empty one, is the demo's to write.
+TEST_F(DemoGenerator, KeepsAMeridanIniThatNamesAnotherServerFolder)
+{
+    const QString demo = QDir(server()).canonicalPath();
+    const struct
+    {
+        const char *caso;
+        QByteArray antes;
+        int status;
+        QByteArray depois;
+    } casos[] = {
+        {"outra pasta", "/srv/dms-real\r\n", 4, "/srv/dms-real\r\n"},
+        {"outra pasta, com barras invertidas", "C:\\DMS\\Servidor\r\n", 4, "C:\\DMS\\Servidor\r\n"},
+        {"outra pasta, sem fim de linha", "/srv/dms-real", 4, "/srv/dms-real"},
+        {"a do demo", (demo + QStringLiteral("\r\n")).toLatin1(), 0, (demo + QStringLiteral("\r\n")).toLatin1()},
+        {"a do demo por outro caminho", (server() + QStringLiteral("/../servidor/\n")).toLatin1(), 0,
+         (demo + QStringLiteral("\r\n")).toLatin1()},
+        {"vazio", "", 0, (demo + QStringLiteral("\r\n")).toLatin1()},
+    };
+    const QString ini = bin() + QStringLiteral("/meridan.ini");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.antes);
+        }
+        QString out;
+        EXPECT_EQ(runGenerator({QStringLiteral("--reuse"), QStringLiteral("--program-dir"), bin(), server()}, &out),
+                  c.status)
+            << out.toStdString();
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), c.depois.toStdString());
+        if (c.status == 4) {
+            // It says which folder the file names and how to have both.
+            EXPECT_TRUE(out.contains(QString::fromLatin1(c.antes).trimmed())) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("--program-dir"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("scripts/run-demo"))) << out.toStdString();
+        }
+    }
+
+    // Refused before anything is built: no database, not even its folder.
+    QTemporaryDir outro;
+    const QString novo = outro.path() + QStringLiteral("/novo-demo");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("/srv/dms-real\r\n");
+    }
+    EXPECT_EQ(runGenerator({QStringLiteral("--items"), QStringLiteral("600"), QStringLiteral("--program-dir"), bin(), novo}),
+              4);
+    EXPECT_FALSE(QFileInfo::exists(novo));
+    QFile::remove(ini);
 }
 
 TEST(DemoGeneratorArguments, RejectsBadInput)

@@ -6,6 +6,12 @@
 // cause of a failed connection: DMS_PASTA_LOG names it for the tests and for
 // the programs they start. It is removed when every test passed and kept,
 // its path printed, when one failed.
+//
+// Qt's own settings (QtProject.conf, where the file dialog keeps its last
+// folder and the colour dialog its custom colours) go to the user's
+// configuration folder, ~/.config. A run keeps them in a folder of its own
+// instead (XDG_CONFIG_HOME, which the programs it starts inherit too),
+// removed at the end, so no test rewrites the user's file.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +31,15 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("DMS_PASTA_LOG", QFile::encodeName(pastaLog.path()));
+    // Before the application exists: Qt reads the folder once, at the first
+    // settings it opens.
+    QTemporaryDir pastaAjustes(QDir::tempPath() + QStringLiteral("/dms-testes-config-XXXXXX"));
+    if (!pastaAjustes.isValid()) {
+        std::fprintf(stderr, "cannot create the tests' settings folder: %s\n",
+                     pastaAjustes.errorString().toLocal8Bit().constData());
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pastaAjustes.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int resultado = RUN_ALL_TESTS();
