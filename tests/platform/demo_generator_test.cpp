@@ -404,7 +404,9 @@ TEST_F(DemoGenerator, KeepsAMeridanIniThatNamesAnotherServerFolder)
     EXPECT_EQ(runGenerator({QStringLiteral("--items"), QStringLiteral("600"), QStringLiteral("--program-dir"), bin(), novo}),
               4);
     EXPECT_FALSE(QFileInfo::exists(novo));
+    // The demo's own again, for the other tests of the suite.
     QFile::remove(ini);
+    EXPECT_EQ(runGenerator({QStringLiteral("--reuse"), QStringLiteral("--program-dir"), bin(), server()}), 0);
 }
 
 TEST(DemoGeneratorArguments, RejectsBadInput)
