@@ -26,6 +26,14 @@ function(dms_module name)
   endif()
 endfunction()
 
+# The tests' own code (the test programs, their support library and their
+# precompiled header) is compiled without optimisation: optimising a test
+# object at -O3 takes a good part of its compile time, for code that runs each
+# path once; the code under test is compiled in the libraries, which keep the
+# build type's optimisation. The precompiled header and the sources that use
+# it must be compiled at the same level (GCC refuses the header otherwise).
+set(DMS_OTIMIZACAO_TESTES -O0)
+
 # The test programs share one precompiled header of the Qt and GoogleTest
 # headers they all include, built once by dms_test_pch (tests/CMakeLists).
 # With GCC the sources that use it are compiled with -fpch-preprocess, so that
@@ -33,6 +41,7 @@ endfunction()
 # the root CMakeLists).
 function(dms_usa_cabecalho_pre_compilado name)
   target_precompile_headers(${name} REUSE_FROM dms_test_pch)
+  target_compile_options(${name} PRIVATE ${DMS_OTIMIZACAO_TESTES})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -fpch-preprocess)
   endif()
