@@ -114,7 +114,7 @@ void MudaTransacao(TSQLConnection &c)
 // statement stays done (a trigger drew from a generator, which no rollback
 // returns), so a second run is a different statement, one that may pass
 // where the first was refused: a lock conflict that has cleared, the n-th
-// write a trigger refuses become the (n+1)-th.
+// write a trigger refuses becomes the (n+1)-th.
 std::shared_ptr<QSqlQuery> ComoForma(TSQLConnection &c, const QString &sql)
 {
     TCacheComandos *comandos = ComandosDaConexao(c);

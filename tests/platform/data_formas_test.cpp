@@ -213,6 +213,12 @@ TEST_F(DataFormas, AQueryAsItsShapeGivesTheRowsOfItsText)
         {"select ID from TST_FORMA where F = 1.5 order by ID", false},
         {"select ID from TST_FORMA where M = 'memo' order by ID", false},
         {"select ID, V from TST_FORMA where V = '5' and ID = 4", true},
+        // Characters the database's character set (WIN1252) lacks, and a
+        // euro sign it has where Latin-1 has none.
+        {"select ID from TST_FORMA where V = '→' order by ID", true},
+        {"select ID from TST_FORMA where C = '→' order by ID", true},
+        {"select ID from TST_FORMA where V = '😀' order by ID", true},
+        {"select ID from TST_FORMA where V = 'a€' order by ID", true},
         // Sub-selects in the select list and in a function's argument.
         {"select ID, (select max(T.N) * 2 from TST_FORMA T where T.S = 2), coalesce((select T.V from TST_FORMA T"
          " where T.ID = 3), 'z') from TST_FORMA where ID = 1",
@@ -251,6 +257,11 @@ TEST_F(DataFormas, AStatementAsItsShapeWritesWhatItsTextWrites)
         "insert into TST_FORMA (ID) values (1)",                // a key that exists
         "delete from TST_FORMA where V = '' or ID = 3",
         "update TST_FORMA set TS = '2024-03-10 00:30:00', D = '2024-03-10' where ID = 2",
+        // Characters the database's character set (WIN1252) lacks: the
+        // engine's own error, or no row, as for the text.
+        "update TST_FORMA set V = '→' where ID = 2",
+        "delete from TST_FORMA where V = '→'",
+        "update TST_FORMA set V = 'x' where C = '→'",
         // A sub-select in an assignment: its condition bound, its CASE and
         // arithmetic as written.
         "update TST_FORMA set N = coalesce((select case when S < 2 then N4 * 1.5 else 7.125 end from TST_FORMA T"
