@@ -11,6 +11,9 @@
 // the ISO form the engine reads. Any other value runs the statement as its
 // literal text, as does a statement without a shape; a shape the engine
 // refuses to prepare is remembered and its statements run as their text.
+// A statement the engine refuses when it runs is let go and its error handed
+// back (Falhou): the caller raises it and runs nothing again, so the text
+// road is only for what fails before a statement runs.
 //
 // The statements of the companion libraries, written with "?" markers and
 // their values apart, are kept the same way (ExecutaComValores), the values
@@ -59,7 +62,8 @@ public:
     enum class TResultado {
         Literal,    // nothing ran: run the statement as its text
         Executado,  // it ran as its shape; `consulta` holds it
-        Falhou      // the engine refused it; `erro` says why; nothing changed
+        Falhou      // the engine refused it when it ran; `erro` says why; the
+                    // statement's own changes are undone, and it is not to run again
     };
 
     explicit TCacheComandos(int limite = 100);

@@ -104,22 +104,17 @@ void MudaTransacao(TSQLConnection &c)
     }
 }
 
-// A lock the statement waited for: run again, it might find it free, which
-// the statement run once would not have.
-bool ConflitoDeBloqueio(const QSqlError &e)
-{
-    const QString t = e.databaseText();
-    return t.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
-           || t.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
-           || t.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive);
-}
-
 // Runs `sql`, a statement without ":Name" markers, as its prepared shape
 // where the connection keeps shapes, and answers the query that holds its
-// result; null when it has to run as its text. When the shape fails, the
-// text runs (the error, or the result, is the text's own), except on a lock
-// conflict, which is raised: the text run after it might find the lock free,
-// which the statement run once would not have.
+// result; null when nothing ran and it has to run as its text (no shape, a
+// shape the engine would not prepare or describe, a value that would not
+// reach the engine as its literal). A shape the engine refused when it ran
+// raises the engine's error, as its text would have, and runs no more: not
+// as its text, not prepared anew. What the refused run did outside the
+// statement stays done (a trigger drew from a generator, which no rollback
+// returns), so a second run is a different statement, one that may pass
+// where the first was refused: a lock conflict that has cleared, the n-th
+// write a trigger refuses becomes the (n+1)-th.
 std::shared_ptr<QSqlQuery> ComoForma(TSQLConnection &c, const QString &sql)
 {
     TCacheComandos *comandos = ComandosDaConexao(c);
@@ -131,9 +126,7 @@ std::shared_ptr<QSqlQuery> ComoForma(TSQLConnection &c, const QString &sql)
     case TCacheComandos::TResultado::Executado:
         return q;
     case TCacheComandos::TResultado::Falhou:
-        if (ConflitoDeBloqueio(erro))
-            RaiseSqlError(erro);
-        break;
+        RaiseSqlError(erro);
     case TCacheComandos::TResultado::Literal:
         break;
     }

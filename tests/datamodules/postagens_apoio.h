@@ -97,6 +97,31 @@ protected:
                " values (1, 20, 30, 100)";
     }
 
+    // The sale the return of DevolucaoDoCliente gives back part of: NF 4711
+    // (operation 9000, FATOPERACAO 900) of client 500 and its three
+    // receivables of 100.00 under condition 20; and the return's own
+    // condition 20 (operation 88) of `valor`.
+    void VendaDevolvida(double valor)
+    {
+        nota.Extras
+            << "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S51', 'S', 'N')"
+            << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+               " TIPO_TRANSACAO, CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, STATUS)"
+               " values (1, 1, 4711, '1', 'S51', 1, 900, 9000, 500, 'F')"
+            << "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
+               " TIPO_TRANSACAO, CONTADOR, ORDEM) values (1, 1, 4711, '1', 'S51', 1, 1)"
+            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 1, 20, 300.00)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '01', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '02', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
+               " OPERACAO, CONDICAO) values (1, 1, 4711, '03', 500, 'CR', 100.00, 'EM', 9000, 20)"
+            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+               " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")";
+    }
+
     // The messages of kind error the consolidation sent.
     QStringList Erros() const
     {

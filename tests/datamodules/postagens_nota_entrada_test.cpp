@@ -634,25 +634,7 @@ protected:
     void DevolucaoDaVenda(double valor)
     {
         DevolucaoDoCliente();
-        nota.Extras
-            // The sale NF 4711 (operation 9000) and its three receivables.
-            << "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('S51', 'S', 'N')"
-            << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-               " TIPO_TRANSACAO, CONTADOR, FATOPERACAO, OPERACAO, CLIENTE, STATUS)"
-               " values (1, 1, 4711, '1', 'S51', 1, 900, 9000, 500, 'F')"
-            << "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,"
-               " TIPO_TRANSACAO, CONTADOR, ORDEM) values (1, 1, 4711, '1', 'S51', 1, 1)"
-            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-               " VAL_OPERACAO_CONDICAO) values (1, 1, 900, 1, 20, 300.00)"
-            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
-               " OPERACAO, CONDICAO) values (1, 1, 4711, '01', 500, 'CR', 100.00, 'EM', 9000, 20)"
-            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
-               " OPERACAO, CONDICAO) values (1, 1, 4711, '02', 500, 'CR', 100.00, 'EM', 9000, 20)"
-            << "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS,"
-               " OPERACAO, CONDICAO) values (1, 1, 4711, '03', 500, 'CR', 100.00, 'EM', 9000, 20)"
-            // The return's own condition.
-            << "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-               " VAL_OPERACAO_CONDICAO) values (1, 1, 88, 1, 20, " + QString::number(valor, 'f', 2) + ")";
+        VendaDevolvida(valor);
         nota.Grava(db);
     }
 };

@@ -8,6 +8,7 @@
 #include "platform/data/SqlExpr.h"
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -212,6 +213,12 @@ TEST_F(DataFormas, AQueryAsItsShapeGivesTheRowsOfItsText)
         {"select ID from TST_FORMA where F = 1.5 order by ID", false},
         {"select ID from TST_FORMA where M = 'memo' order by ID", false},
         {"select ID, V from TST_FORMA where V = '5' and ID = 4", true},
+        // Characters the database's character set (WIN1252) lacks, and a
+        // euro sign it has where Latin-1 has none.
+        {"select ID from TST_FORMA where V = '→' order by ID", true},
+        {"select ID from TST_FORMA where C = '→' order by ID", true},
+        {"select ID from TST_FORMA where V = '😀' order by ID", true},
+        {"select ID from TST_FORMA where V = 'a€' order by ID", true},
         // Sub-selects in the select list and in a function's argument.
         {"select ID, (select max(T.N) * 2 from TST_FORMA T where T.S = 2), coalesce((select T.V from TST_FORMA T"
          " where T.ID = 3), 'z') from TST_FORMA where ID = 1",
@@ -250,6 +257,11 @@ TEST_F(DataFormas, AStatementAsItsShapeWritesWhatItsTextWrites)
         "insert into TST_FORMA (ID) values (1)",                // a key that exists
         "delete from TST_FORMA where V = '' or ID = 3",
         "update TST_FORMA set TS = '2024-03-10 00:30:00', D = '2024-03-10' where ID = 2",
+        // Characters the database's character set (WIN1252) lacks: the
+        // engine's own error, or no row, as for the text.
+        "update TST_FORMA set V = '→' where ID = 2",
+        "delete from TST_FORMA where V = '→'",
+        "update TST_FORMA set V = 'x' where C = '→'",
         // A sub-select in an assignment: its condition bound, its CASE and
         // arithmetic as written.
         "update TST_FORMA set N = coalesce((select case when S < 2 then N4 * 1.5 else 7.125 end from TST_FORMA T"
@@ -386,4 +398,90 @@ TEST_F(DataFormas, StatementsWithValuesApartArePreparedOnceAndHeldRowsStay)
     EXPECT_TRUE(biblioteca::Roda(conn, dup, QStringLiteral("insert into TST_FORMA (ID, V) values (?, ?)"), {9, "x"}));
     EXPECT_EQ(dup.numRowsAffected(), 1);
     conn.RollbackFreeAndNil(t);
+}
+
+// A trigger refuses the first update of TST_FORMA and lets the next one
+// pass, counting them with a generator; a function refuses its first call
+// the same way, in a query whose rows are sorted when its cursor opens. On
+// every road through the shapes, a statement refused when it runs raises the
+// engine's error, the same as its text raises, and runs once; the same
+// statement run again after the refusal is prepared again and passes.
+TEST_F(DataFormas, AStatementRefusedWhenItRunsRaisesTheEnginesErrorAndRunsOnce)
+{
+    db.load({QStringLiteral("create sequence G_RECUSA_TESTE"),
+             QStringLiteral("create exception E_RECUSA_TESTE 'recusada pelo teste'"),
+             QStringLiteral("create trigger T_RECUSA_TESTE for TST_FORMA before update as begin"
+                            " if (gen_id(G_RECUSA_TESTE, 1) = 1) then exception E_RECUSA_TESTE; end"),
+             QStringLiteral("create function F_RECUSA_TESTE returns integer as begin"
+                            " if (gen_id(G_RECUSA_TESTE, 1) = 1) then exception E_RECUSA_TESTE; return 1; end")});
+    const QString altera = QStringLiteral("update TST_FORMA set V = 'novo' where ID = 1");
+    auto erroOu = [](const std::function<QString()> &roda) {
+        try {
+            return roda();
+        } catch (const EDatabaseError &e) {
+            return QStringLiteral("erro: ") + e.Message();
+        }
+    };
+    struct Estrada
+    {
+        const char *nome;
+        std::function<QString()> roda;
+        const char *passa;  // what the run after the refusal answers
+    };
+    const Estrada estradas[] = {
+        {"ExecSQL",
+         [&] {
+             TSQLDataSet ds;
+             ds.SetSQLConnection(&conn);
+             ds.SetCommandText(altera);
+             return QString::number(ds.ExecSQL());
+         },
+         "1"},
+        {"Execute", [&] { return QString::number(conn.Execute(altera, nullptr)); }, "1"},
+        {"ExecuteDirect", [&] { return QString::number(conn.ExecuteDirect(altera)); }, "1"},
+        {"ExecutaComValores",
+         [&] {
+             return QString::number(biblioteca::Executa(conn, QStringLiteral("update TST_FORMA set V = ? where ID = ?"),
+                                                        {QStringLiteral("novo"), 1})
+                                        .numRowsAffected());
+         },
+         "1"},
+        {"Open",
+         [&] { return Linhas(QStringLiteral("select ID, F_RECUSA_TESTE() from TST_FORMA where ID = 1 order by 2")); },
+         "1|1"},
+    };
+    TCacheComandos &cache = *ComandosDaConexao(conn);
+    const QString tudo = QStringLiteral("select * from TST_FORMA order by ID");
+    const QString antes = Linhas(tudo);
+    for (const Estrada &e : estradas) {
+        SCOPED_TRACE(e.nome);
+        QString recusas[2];
+        for (const bool formas : {true, false}) {
+            SCOPED_TRACE(formas ? "formas" : "textos");
+            db.exec(QStringLiteral("alter sequence G_RECUSA_TESTE restart with 0"));
+            int execucoes = 0, preparos = 0;
+            QString recusa, contagem, depois, passa;
+            NaTransacao(formas, [&] {
+                recusa = erroOu(e.roda);
+                contagem = db.scalar(QStringLiteral("select gen_id(G_RECUSA_TESTE, 0) from RDB$DATABASE")).toString();
+                depois = Linhas(tudo);
+                execucoes = cache.Execucoes();
+                preparos = cache.Preparos();
+                passa = erroOu(e.roda);
+                execucoes = cache.Execucoes() - execucoes;
+                preparos = cache.Preparos() - preparos;
+                return QString();
+            });
+            EXPECT_TRUE(recusa.startsWith(QStringLiteral("erro: "))) << recusa.toStdString();
+            EXPECT_TRUE(recusa.contains(QStringLiteral("recusada pelo teste"))) << recusa.toStdString();
+            EXPECT_EQ(contagem.toStdString(), "1");
+            EXPECT_EQ(depois.toStdString(), antes.toStdString());
+            EXPECT_EQ(passa.toStdString(), e.passa);
+            // The refused statement was let go: the next run prepares it anew.
+            EXPECT_EQ(execucoes, formas ? 1 : 0);
+            EXPECT_EQ(preparos, formas ? 1 : 0);
+            recusas[formas ? 0 : 1] = recusa;
+        }
+        EXPECT_EQ(recusas[0].toStdString(), recusas[1].toStdString());
+    }
 }
