@@ -1,3 +1,22 @@
+# The sources of each library and test program are compiled in batches of
+# DMS_UNITY_LOTE (a unity build): one compile reads the Qt, standard and
+# project headers a batch shares once, where each source alone spent most of
+# its time on them. The sources of one folder therefore keep their file-scope
+# names apart (the test layers.LocalNames reports a function two sources of a
+# folder both define). -DDMS_UNITY=OFF compiles each source on its own.
+option(DMS_UNITY "Compile the sources of each library and test program in batches (unity build)" ON)
+set(DMS_UNITY_LOTE 16 CACHE STRING "Sources per batch of the unity build")
+
+# In a batch every source is an included file, and GCC warns of each type of
+# a source's anonymous namespace that a named type of that source uses (a
+# test's fixture, a member): a warning meant for headers, where such a type
+# would differ from unit to unit.
+function(dms_sem_aviso_de_lote name)
+  if(DMS_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # One static library per source folder. Sources are picked up by glob so that a
 # new unit needs no edit here; the folder's CMakeLists names its dependencies.
 function(dms_module name)
@@ -18,6 +37,8 @@ function(dms_module name)
   if(_has_cpp)
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${DMS_UNITY} UNITY_BUILD_BATCH_SIZE ${DMS_UNITY_LOTE})
+    dms_sem_aviso_de_lote(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -48,14 +69,21 @@ function(dms_usa_cabecalho_pre_compilado name)
 endfunction()
 
 # One test program per tests/<folder>; every *.cpp of the folder goes in.
+# SEPARADOS names sources compiled on their own, outside the batches (a
+# fixture whose name another source of the program also gives its own).
 function(dms_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SEPARADOS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE dms_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${DMS_UNITY} UNITY_BUILD_BATCH_SIZE ${DMS_UNITY_LOTE})
+  if(ARG_SEPARADOS)
+    set_source_files_properties(${ARG_SEPARADOS} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  dms_sem_aviso_de_lote(${name})
   # No path on the compile line (support/CaminhosTeste.h says why).
   dms_usa_cabecalho_pre_compilado(${name})
   gtest_discover_tests(${name}

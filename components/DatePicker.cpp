@@ -23,7 +23,7 @@ static void IniciaRecursoDatePicker()
 
 namespace {
 
-constexpr int kLarguraBotao = 18;
+constexpr int kLarguraBotaoData = 18;
 constexpr int kAlturaEdit = 21;
 
 // Only the mask's literals and blanks: nothing typed.
@@ -204,8 +204,8 @@ void TDatePicker::resizeEvent(QResizeEvent *e)
 void TDatePicker::Resize()
 {
     const QRect area = contentsRect();
-    FButton->setGeometry(area.right() + 1 - kLarguraBotao, area.top(), kLarguraBotao, area.height());
-    FEdit->setGeometry(area.left(), area.top(), area.width() - kLarguraBotao, qMin(kAlturaEdit, area.height()));
+    FButton->setGeometry(area.right() + 1 - kLarguraBotaoData, area.top(), kLarguraBotaoData, area.height());
+    FEdit->setGeometry(area.left(), area.top(), area.width() - kLarguraBotaoData, qMin(kAlturaEdit, area.height()));
     FButton->setIcon(QPixmap(QStringLiteral(":/glifos/DATEPICKER")));
 }
 

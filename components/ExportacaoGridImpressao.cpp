@@ -70,7 +70,7 @@ double LarguraUtil(const QPrinter &impressora)
     return impressora.paperRect(QPrinter::Point).width() - 2 * kMargem;
 }
 
-QString TextoCelula(const Fonte &f, const Linha &l, size_t c)
+QString TextoCelulaImpressa(const Fonte &f, const Linha &l, size_t c)
 {
     return f.Texto(l, c).replace(u'\n', QStringLiteral("  "));
 }
@@ -108,7 +108,7 @@ TLayoutImpressao MontaLayout(const TcxDBGridPanelBrevik &barra, const Fonte &f, 
         } else {
             const bool mede = !l.rodapeGrupo || barra.ImprimirGroupFooters;
             for (size_t c = 0; c < f.colunas.size(); ++c) {
-                textos << TextoCelula(f, l, c);
+                textos << TextoCelulaImpressa(f, l, c);
                 if (mede)
                     natural[c] = qMax(natural[c], precisa(fm, textos.back()));
             }

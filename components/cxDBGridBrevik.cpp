@@ -30,7 +30,7 @@ const QByteArray kMarcaLayout = QByteArrayLiteral("BRVK-GRID-LAYOUT/1\n");
 // Runs `corpo`; any exception becomes one whose text is `titulo`, a line feed
 // and the caught message.
 template <typename F>
-auto Protegido(const QString &titulo, F &&corpo) -> decltype(corpo())
+auto ProtegidoComTitulo(const QString &titulo, F &&corpo) -> decltype(corpo())
 {
     try {
         return corpo();
@@ -498,7 +498,7 @@ QString TcxDBGridBrevik::CondicaoComum(const QString &view) const
 
 bool TcxDBGridBrevik::GravaPadraoGrid(bool bLcSomenteUpdate)
 {
-    return Protegido(Msg("Erro ao gravar as configurações da grade!", "¡Error al grabar las configuraciones de la grada!"),
+    return ProtegidoComTitulo(Msg("Erro ao gravar as configurações da grade!", "¡Error al grabar las configuraciones de la grada!"),
                      [&]() -> bool {
         NomeFormLayout();
         fTecnologia = TecnologiaPadrao;
@@ -552,7 +552,7 @@ bool TcxDBGridBrevik::GravaPadraoGrid(bool bLcSomenteUpdate)
 bool TcxDBGridBrevik::RestauraPadraoGrid()
 {
     const bool resultado =
-        Protegido(Msg("Erro ao restaurar as configurações da grade!", "¡Error al restaurar las configuraciones de la grada!"),
+        ProtegidoComTitulo(Msg("Erro ao restaurar as configurações da grade!", "¡Error al restaurar las configuraciones de la grada!"),
                   [&]() -> bool {
         NomeFormLayout();
         fTecnologia = TecnologiaPadrao;
@@ -594,7 +594,7 @@ void TcxDBGridBrevik::AfterRestoreConf(QObject *sender)
 
 void TcxDBGridBrevik::RestauraConfiguracaoPadrao()
 {
-    Protegido(Msg("Erro ao restaurar a configuração padrão da grade!",
+    ProtegidoComTitulo(Msg("Erro ao restaurar a configuração padrão da grade!",
                   "¡Error al restaurar la configuración patrón de la grada!"),
               [&]() {
         TcxCustomGridView *view = ActiveView();
@@ -623,7 +623,7 @@ void TcxDBGridBrevik::RestauraConfiguracaoPadrao()
 
 void TcxDBGridBrevik::LimpaConfiguracao()
 {
-    Protegido(Msg("Erro ao limpar as configurações da grade!", "¡Error al limpiar las configuraciones de la grada!"),
+    ProtegidoComTitulo(Msg("Erro ao limpar as configurações da grade!", "¡Error al limpiar las configuraciones de la grada!"),
               [&]() {
         TcxCustomGridView *view = ActiveView();
         if (!view)

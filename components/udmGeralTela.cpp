@@ -43,7 +43,7 @@ QString ArquivoExportacao(QString pasta, const QString &PArquivo, const QString 
 }
 
 // One line of the file: each text followed by ";".
-QString Linha(const QStringList &textos)
+QString LinhaCsv(const QStringList &textos)
 {
     QString linha;
     for (const QString &t : textos)
@@ -76,7 +76,7 @@ void TdmGeral::GeraTexto(TDBGrid *grdAux, const QString &PArquivo, const QString
     QStringList textos;
     for (TColumn *c : visiveis)
         textos << c->Title().Caption();
-    QByteArray bloco = TextoWindows1252(Linha(textos));
+    QByteArray bloco = TextoWindows1252(LinhaCsv(textos));
     TDataSet *ds = grdAux->DataSet();
     if (ds) {
         auto *cds = qobject_cast<TClientDataSet *>(ds);
@@ -91,7 +91,7 @@ void TdmGeral::GeraTexto(TDBGrid *grdAux, const QString &PArquivo, const QString
                 textos.clear();
                 for (TField *campo : campos)
                     textos << (campo ? campo->Text() : QString());
-                bloco += TextoWindows1252(Linha(textos));
+                bloco += TextoWindows1252(LinhaCsv(textos));
             }
         }
     }

@@ -48,7 +48,7 @@ void Apresenta(TDataSet *DataSet, const char *Campo, const QString &Rotulo, int 
         f->SetDisplayFormat(Formato);
 }
 
-void Formata(TDataSet *DataSet, std::initializer_list<const char *> Campos, const QString &Formato)
+void FormataApresentacao(TDataSet *DataSet, std::initializer_list<const char *> Campos, const QString &Formato)
 {
     for (const char *campo : Campos)
         Apresenta(DataSet, campo, QString(), 0, Formato);
@@ -114,7 +114,7 @@ void TdmGeralBD::cdsSelPecaDISPONIVELGetText(TField *Sender, QString &Text, bool
 
 void TdmGeralBD::cdsDetPecaAfterOpen(TDataSet *DataSet)
 {
-    Formata(DataSet, {"QTD_PERTENCE_TERCEIROS", "QTD_ENTREGA_FUTURA", "QTD_VENDA_FUTURA"},
+    FormataApresentacao(DataSet, {"QTD_PERTENCE_TERCEIROS", "QTD_ENTREGA_FUTURA", "QTD_VENDA_FUTURA"},
             QStringLiteral("###,###,##0.00"));
 }
 
@@ -248,7 +248,7 @@ void TdmGeralBD::cdsSelPecaAfterOpen(TDataSet *DataSet)
     Apresenta(DataSet, "PRECO_REAL", QStringLiteral("Preço"), 15, valor);
     Apresenta(DataSet, "ITEM_ESTOQUE_SUBSTITUTO", QStringLiteral("Substituto"), 10);
     Apresenta(DataSet, "ITEM_PUB_REFERENCIADO", QStringLiteral("Item Alternativo"), 22);
-    Formata(DataSet, {"DISPONIVEL", "PRECO_GARANTIA", "PRECO_A_VISTA"}, valor);
-    Formata(DataSet, {"PCT_DESCONTO", "PCT_DESCONTO_VENDA", "PRECO_ALTERNATIVO", "MVA", "PRECO_ACRESCIMO_PARTILHA"},
+    FormataApresentacao(DataSet, {"DISPONIVEL", "PRECO_GARANTIA", "PRECO_A_VISTA"}, valor);
+    FormataApresentacao(DataSet, {"PCT_DESCONTO", "PCT_DESCONTO_VENDA", "PRECO_ALTERNATIVO", "MVA", "PRECO_ACRESCIMO_PARTILHA"},
             percentual);
 }

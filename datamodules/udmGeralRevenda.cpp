@@ -22,7 +22,7 @@ namespace {
 
 const QStringList kChaveRevenda = {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA")};
 
-void Recusa(const QString &Mensagem, ui::TMsgDlgType Tipo)
+void RecusaRevenda(const QString &Mensagem, ui::TMsgDlgType Tipo)
 {
     ui::MessageDlg(Mensagem, Tipo, ui::mbOK);
     rtl::Abort();
@@ -149,7 +149,7 @@ void TdmGeral::cdsRevendaBeforePost(TDataSet *DataSet)
 {
     const QString cnpj = DataSet->FieldByName(QStringLiteral("CNPJ"))->AsString();
     if (!ValidaCNPJ(cnpj))
-        Recusa(QStringLiteral("CNPJ informado não é válido."), ui::mtWarning);
+        RecusaRevenda(QStringLiteral("CNPJ informado não é válido."), ui::mtWarning);
 
     // Every stored dealership of the company, this one's stored row included.
     const QString raiz = Aplicacao->BuscaCnpjBase(cnpj);
@@ -159,7 +159,7 @@ void TdmGeral::cdsRevendaBeforePost(TDataSet *DataSet)
     if (revendas)
         for (revendas->First(); !revendas->Eof(); revendas->Next())
             if (Aplicacao->BuscaCnpjBase(revendas->Fields()[0]->AsString()) != raiz)
-                Recusa(QStringLiteral("[Erro 2011] Parte inicial do CNPJ deve ser igual em todas as revendas "
+                RecusaRevenda(QStringLiteral("[Erro 2011] Parte inicial do CNPJ deve ser igual em todas as revendas "
                                       "cadastradas."),
                        ui::mtError);
 
@@ -175,7 +175,7 @@ void TdmGeral::cdsRevendaBeforePost(TDataSet *DataSet)
         if (ZeroOuNulo(DataSet->FieldByName(QStringLiteral("DEPARTAMENTO_FLYCHAT"))))
             faltam += QStringLiteral("Departamento na aba FlyChats.\n");
         if (!faltam.isEmpty())
-            Recusa(QStringLiteral("ATENÇÃO. É necessário informar os campos abaixo: \n") + faltam, ui::mtWarning);
+            RecusaRevenda(QStringLiteral("ATENÇÃO. É necessário informar os campos abaixo: \n") + faltam, ui::mtWarning);
     }
 
     if (Alterado(DataSet->FieldByName(QStringLiteral("COEF_PADRAO_KOVRACOMMERCE")))

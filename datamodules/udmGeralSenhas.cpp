@@ -37,7 +37,7 @@ TClientDataSet *EditaUsuario(TdmGeral &m, int usuario)
     return aux;
 }
 
-std::unique_ptr<TClientDataSet> Consulta(const QString &sql)
+std::unique_ptr<TClientDataSet> ConsultaSenhas(const QString &sql)
 {
     std::unique_ptr<TClientDataSet> cds;
     if (!dmConexao->RetornaDataset(cds, sql))
@@ -109,7 +109,7 @@ bool TdmGeral::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QStri
 {
     if (pfNroSenhas <= 0)
         return true;
-    const auto cds = Consulta(QStringLiteral("select SENHA from GER_USUARIO_HISTORICO where USUARIO = %1 order by DTA_SENHA desc")
+    const auto cds = ConsultaSenhas(QStringLiteral("select SENHA from GER_USUARIO_HISTORICO where USUARIO = %1 order by DTA_SENHA desc")
                                   .arg(pfUsuario));
     TField *senha = cds->FieldByName(QStringLiteral("SENHA"));
     int lidas = 0;
@@ -138,7 +138,7 @@ bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContat
 {
     bPfAguardandoAprovacao = false;
     if (bPfVerificaTipoTela) {
-        const auto tela = Consulta(QStringLiteral("select TIPO_TELA_SOLICITACAO from GER_USUARIO where USUARIO = %1").arg(iPfUsuario));
+        const auto tela = ConsultaSenhas(QStringLiteral("select TIPO_TELA_SOLICITACAO from GER_USUARIO where USUARIO = %1").arg(iPfUsuario));
         if (tela->IsEmpty() || tela->FieldByName(QStringLiteral("TIPO_TELA_SOLICITACAO"))->AsString() != QStringLiteral("L"))
             return false;
     }
@@ -147,7 +147,7 @@ bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContat
         return rtl::Preenche(QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3 and %1CONTATO = %4 and %1FUNCAO = %5"),
                              a, iPfEmpresa, iPfRevenda, iPfContato, iPfFuncao);
     };
-    const auto pedido = Consulta(
+    const auto pedido = ConsultaSenhas(
         QStringLiteral("select GA.APROVADO, GA.VAL_SOLICITADO, GA.VAL_SOLICITADO_MO, GA.PER_SOLICITADO,"
                        " GA.PER_SOLICITADO_MO, GU.NOME"
                        " from GER_APROVACAO GA left join GER_USUARIO GU on (GU.USUARIO = GA.USUARIO_APROV)"
@@ -171,7 +171,7 @@ bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContat
 
 bool TdmGeral::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int, double pValor)
 {
-    const auto pedido = Consulta(
+    const auto pedido = ConsultaSenhas(
         rtl::Preenche(QStringLiteral("select GA.VAL_APROVADO, CP.CONDICAO, CP.DES_CONDICAO"
                                      " from GER_APROVACAO GA left join FAT_CONDICAO_PAGAMENTO CP"
                                      " on (CP.EMPRESA = GA.EMPRESA and CP.CONDICAO = GA.CONDICAO)"

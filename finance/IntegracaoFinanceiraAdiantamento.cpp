@@ -14,6 +14,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <QScopedValueRollback>
 
@@ -22,11 +23,8 @@
 
 namespace {
 
-QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
-
-// Amounts that agree to the cent: a condition made of a row plus a carried
-// difference (100.07 + 0.10) is not the double 100.17.
-bool MesmoValor(double A, double B) { return std::fabs(A - B) < 0.001; }
+using integracao::Digitos;
+using integracao::MesmoValor;
 
 std::optional<int> InteiroOuNada(const TField *Campo)
 {
@@ -215,7 +213,7 @@ QString TdmIntegracaoFinanceiraServer::HistoricoAdiantamento(int Empresa, int Re
 {
     QString texto = QStringLiteral("LANCAMENTO REF. NOTA(S) FISCAL(IS) : ");
     for (cdsInformacaoNota->First(); !cdsInformacaoNota->Eof(); cdsInformacaoNota->Next())
-        texto += Numero(cdsInformacaoNota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat()) +
+        texto += Digitos(cdsInformacaoNota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat()) +
                  QLatin1Char(' ');
     cdsInformacaoNota->First();
     texto += QStringLiteral("OPERACAO: ") + rtl::IntToStr(FatOperacao);
@@ -326,7 +324,7 @@ void TdmIntegracaoFinanceiraServer::GravaTituloAdiantamento(int Empresa, int Rev
             if (ref < 0) {
                 RegistraLogIntegracao(QStringLiteral("GravaTituloAdiantamento: "),
                                       QStringLiteral("referência cruzada não obtida para o adiantamento ") +
-                                          Numero(titulo));
+                                          Digitos(titulo));
                 MarcaErro();
                 return;
             }
@@ -341,10 +339,10 @@ void TdmIntegracaoFinanceiraServer::GravaTituloAdiantamento(int Empresa, int Rev
             if (!LancaContabilidade(QStringLiteral("L"), sdsIntegraFinanceiro->SQLConnection(), Empresa, Revenda,
                                     operacao, operacao, nota("USUARIO")->AsInteger(), cbPfMensagem,
                                     QStringLiteral("null"), rtl::DateToStr(emissao), 0, QStringLiteral("00"), 0,
-                                    Numero(titulo))) {
+                                    Digitos(titulo))) {
                 RegistraLogIntegracao(QStringLiteral("GravaTituloAdiantamento: "),
                                       QStringLiteral("lançamento contábil recusado para o adiantamento ") +
-                                          Numero(titulo));
+                                          Digitos(titulo));
                 MarcaErro();
             }
         }
@@ -393,7 +391,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaProxAdiantamento(int Empresa, int Re
                            " where FT.EMPRESA = ") +
                 rtl::IntToStr(Empresa) + QStringLiteral(" and FT.REVENDA = ") + rtl::IntToStr(revenda) +
                 QStringLiteral(" and FT.TITULO <> ") +
-                Numero(cdsFormaPagamento->FieldByName(QStringLiteral("TITULO"))->AsFloat()) +
+                Digitos(cdsFormaPagamento->FieldByName(QStringLiteral("TITULO"))->AsFloat()) +
                 QStringLiteral(" and FT.CLIENTE = ") +
                 rtl::IntToStr(cdsFormaPagamento->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
                 QStringLiteral(" and FP.CONTATO = ") +

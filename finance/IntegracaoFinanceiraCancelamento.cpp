@@ -16,6 +16,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <QScopedValueRollback>
 #include <QSet>
@@ -27,11 +28,7 @@
 
 namespace {
 
-QString Campo(TDataSet *ds, const char *Nome)
-{
-    TField *f = ds->FindField(QString::fromLatin1(Nome));
-    return f ? f->AsString().trimmed() : QString();
-}
+using integracao::TextoCampo;
 
 // The columns of a launched title, in their order; GRUPO and TRANSACAO once.
 const QString kColunasLancados = QStringLiteral(
@@ -54,8 +51,8 @@ QString TdmIntegracaoFinanceiraServer::ChaveTituloLancado(int Empresa, int Reven
 {
     TClientDataSet *t = cdsTitulosLancados;
     return CondicaoTitulo(Empresa, Revenda, t->FieldByName(QStringLiteral("TITULO"))->AsFloat(),
-                          Campo(t, "DUPLICATA"), t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(),
-                          Campo(t, "TIPO"), Prefixo, Sufixo);
+                          TextoCampo(t, "DUPLICATA"), t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(),
+                          TextoCampo(t, "TIPO"), Prefixo, Sufixo);
 }
 
 void TdmIntegracaoFinanceiraServer::CancelaIntegracao(int Empresa, int Revenda, int FatOperacao,
@@ -109,24 +106,24 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
     FTitulosDevolvidos.clear();
     for (int i = 1; i <= titulos && !Erro; ++i) {
         cdsTitulosLancados->SetRecNo(i);
-        const QString tipo = Campo(cdsTitulosLancados, "TIPO");
+        const QString tipo = TextoCampo(cdsTitulosLancados, "TIPO");
         const QString titulo = QString::number(cdsTitulosLancados->FieldByName(QStringLiteral("TITULO"))->AsFloat(),
                                                'f', 0);
-        const auto tipoPagto = [this] { return Campo(cdsCondicoesNota, "TIPO_PAGTO").left(1); };
+        const auto tipoPagto = [this] { return TextoCampo(cdsCondicoesNota, "TIPO_PAGTO").left(1); };
         if (tipo == QLatin1String("CH")) {
-            if (!LocalizaCondicao([&] { return Campo(cdsCondicoesNota, "NUMERO_CHEQUE") == titulo; }))
+            if (!LocalizaCondicao([&] { return TextoCampo(cdsCondicoesNota, "NUMERO_CHEQUE") == titulo; }))
                 LocalizaCondicao([&] { return tipoPagto() == QLatin1String("H"); });
         } else if (tipo == QLatin1String("CT")) {
-            if (Campo(cdsTitulosLancados, "HISTORICO").contains(QLatin1String("Nova Operacao")))
+            if (TextoCampo(cdsTitulosLancados, "HISTORICO").contains(QLatin1String("Nova Operacao")))
                 LocalizaCondicao([&] { return tipoPagto() == QLatin1String("R"); });
             else if (!LocalizaCondicao([&] { return tipoPagto() == QLatin1String("T"); }))
                 LocalizaCondicao([&] { return tipoPagto() == QLatin1String("Q"); });
         } else if (tipo == QLatin1String("CX")) {
             // The cash condition of the posting's own box; another condition
             // would reverse it on a wrong or empty box.
-            const QString caixa = Campo(cdsTitulosLancados, "CAIXA");
+            const QString caixa = TextoCampo(cdsTitulosLancados, "CAIXA");
             const auto dinheiro = [&] { return tipoPagto() == QLatin1String("D") || tipoPagto() == QLatin1String("C"); };
-            if (!LocalizaCondicao([&] { return dinheiro() && Campo(cdsCondicoesNota, "CAIXA") == caixa; }))
+            if (!LocalizaCondicao([&] { return dinheiro() && TextoCampo(cdsCondicoesNota, "CAIXA") == caixa; }))
                 LocalizaCondicao(dinheiro);
             LancaCaixa(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, QLatin1Char('N'), cbPfMensagem,
                        -1, false, QString());
@@ -168,12 +165,12 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
         } else {
             CancelaTitulo(Empresa, Revenda, BancoDados, pUsuario, InteiroNota("CONTATO"));
         }
-        if (Campo(cdsTitulosLancados, "TIPO") == QLatin1String("CR"))
+        if (TextoCampo(cdsTitulosLancados, "TIPO") == QLatin1String("CR"))
             VinculaPagamentoProposta(
                 Empresa, Revenda, cbPfMensagem, QLatin1Char('C'),
                 cdsTitulosLancados->FieldByName(QStringLiteral("DTA_VENCIMENTO"))->AsDateTime(),
                 cdsTitulosLancados->FieldByName(QStringLiteral("VAL_TITULO"))->AsFloat(), BancoDados,
-                QStringLiteral("CR"), Campo(cdsTitulosLancados, "DUPLICATA"),
+                QStringLiteral("CR"), TextoCampo(cdsTitulosLancados, "DUPLICATA"),
                 cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger(),
                 cdsTitulosLancados->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(),
                 cdsTitulosLancados->FieldByName(QStringLiteral("TITULO"))->AsFloat(), operacaoNota,
@@ -247,8 +244,8 @@ void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados(bool ExigeCobra
 {
     TClientDataSet *t = cdsTitulosLancados;
     for (t->First(); !t->Eof(); t->Next()) {
-        if (Campo(t, "TIPO") != QLatin1String("AD") || Campo(t, "STATUS") != QLatin1String("PT")
-            || (ExigeCobranca && Campo(t, "TIPO_COBRANCA") == QLatin1String("P")))
+        if (TextoCampo(t, "TIPO") != QLatin1String("AD") || TextoCampo(t, "STATUS") != QLatin1String("PT")
+            || (ExigeCobranca && TextoCampo(t, "TIPO_COBRANCA") == QLatin1String("P")))
             continue;
         TField *proposta = t->FieldByName(QStringLiteral("PROPOSTA"));
         const QString condicaoProposta =
@@ -261,7 +258,7 @@ void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados(bool ExigeCobra
             rtl::IntToStr(t->FieldByName(QStringLiteral("REVENDA"))->AsInteger()) + condicaoProposta +
             QStringLiteral(" and FT.TITULO = ") +
             QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) +
-            QStringLiteral(" and FT.DUPLICATA = ") + rtl::QuotedStr(Campo(t, "DUPLICATA")) +
+            QStringLiteral(" and FT.DUPLICATA = ") + rtl::QuotedStr(TextoCampo(t, "DUPLICATA")) +
             QStringLiteral(" and FT.CLIENTE = ") + rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()) +
             QStringLiteral(" and FT.TIPO = 'CR'"));
         sdsAuxiliarA->Open();
@@ -310,12 +307,12 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, cons
 void TdmIntegracaoFinanceiraServer::ExcluiTitulo(int Empresa, int Revenda, const QString &)
 {
     TClientDataSet *t = cdsTitulosLancados;
-    const bool cancelado = Campo(t, "STATUS") == QLatin1String("CA");
+    const bool cancelado = TextoCampo(t, "STATUS") == QLatin1String("CA");
     const QString chave = ChaveTituloLancado(Empresa, Revenda);
     const QString titulo = QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0);
-    const QString duplicata = rtl::QuotedStr(Campo(t, "DUPLICATA"));
+    const QString duplicata = rtl::QuotedStr(TextoCampo(t, "DUPLICATA"));
     const QString cliente = rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
-    const QString tipo = rtl::QuotedStr(Campo(t, "TIPO"));
+    const QString tipo = rtl::QuotedStr(TextoCampo(t, "TIPO"));
     ExecutaProtegido(QStringLiteral("delete from FIN_HISTORICO_TITULO where ") +
                      ChaveTituloLancado(Empresa, Revenda, QString(), QStringLiteral("_HISTORICO")));
     ExecutaProtegido(QStringLiteral("delete from VWB_NOTAS_FA3 where EMPRESA = ") +
@@ -353,7 +350,7 @@ void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, cons
     ExecutaProtegido(QStringLiteral("update FIN_TITULO set OPERACAO = ") + rtl::IntToStr(operacao) +
                      QStringLiteral(", HISTORICO = ") + rtl::QuotedStr(QStringLiteral("Lançamento de cheque")) +
                      QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda));
-    const int parcela = Campo(cdsTitulosLancados, "DUPLICATA").toInt();
+    const int parcela = TextoCampo(cdsTitulosLancados, "DUPLICATA").toInt();
     if (!LancaContabilidade(QStringLiteral("L"), sdsTitulosLancados->SQLConnection(), Empresa, Revenda, operacao,
                             operacao, Usuario, cbPfMensagem, QStringLiteral("null"),
                             rtl::DateTimeToStr(DataProcessamento), 0, CompletaZeros(parcela, 2), 0, QString())) {
@@ -385,7 +382,7 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
                                                              const QString &BancoDados)
 {
     if (!LocalizaCondicao([this] {
-            const QString tipoPagto = Campo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
+            const QString tipoPagto = TextoCampo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
             return tipoPagto == QLatin1String("A") || tipoPagto == QLatin1String("B");
         }))
         return;

@@ -12,20 +12,17 @@
 #include "framework/BrevikUtilsDatas.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-QString Campo(TDataSet *ds, const char *Nome)
-{
-    TField *f = ds->FindField(QString::fromLatin1(Nome));
-    return f ? f->AsString().trimmed() : QString();
-}
+using integracao::TextoCampo;
 
 // Amounts compared in whole cents: sums of money columns carry binary noise.
-long long Centavos(double Valor) { return std::llround(Valor * 100); }
+long long CentavosInteiros(double Valor) { return std::llround(Valor * 100); }
 
 QString Dinheiro(double Valor, const char *Coluna)
 {
@@ -78,14 +75,14 @@ void TdmIntegracaoFinanceiraServer::EstornaCompensacaoDevolucao(int Empresa, int
         return;
     TClientDataSet *t = cdsTitulosLancados;
     const int titulos = t->RecordCount();
-    const auto marcado = [t] { return Campo(t, "EXCLUI_TITULO_NA_DEVOLUCAO") == QLatin1String("S"); };
+    const auto marcado = [t] { return TextoCampo(t, "EXCLUI_TITULO_NA_DEVOLUCAO") == QLatin1String("S"); };
     for (int i = 1; i <= titulos && !Erro; ++i) {
         t->SetRecNo(i);
-        if (Campo(t, "TIPO") == QLatin1String("CX") || !marcado())
+        if (TextoCampo(t, "TIPO") == QLatin1String("CX") || !marcado())
             continue;
-        if (Centavos(limite) > Centavos(devolvido))
+        if (CentavosInteiros(limite) > CentavosInteiros(devolvido))
             EstornaDevolucoesTitulo(Empresa, Revenda, BancoDados, limite, devolvido);
-        if (Centavos(limite) > Centavos(pago))
+        if (CentavosInteiros(limite) > CentavosInteiros(pago))
             EstornaPagamentosPorConta(Empresa, Revenda, BancoDados, limite, pago);
     }
     // The invoiced and financed titles carry no exclusion mark, yet the
@@ -94,7 +91,7 @@ void TdmIntegracaoFinanceiraServer::EstornaCompensacaoDevolucao(int Empresa, int
     // return that no longer exists. Rows of other returns stay.
     for (int i = 1; i <= titulos && !Erro; ++i) {
         t->SetRecNo(i);
-        if (Campo(t, "TIPO") == QLatin1String("CX") || marcado())
+        if (TextoCampo(t, "TIPO") == QLatin1String("CX") || marcado())
             continue;
         const QString daDevolucao = QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(operacaoDevolucao);
         int linhas = 0;
@@ -206,13 +203,13 @@ void TdmIntegracaoFinanceiraServer::EstornaDevolucoesTitulo(int Empresa, int Rev
     }
     if (cdsDevolucoes->IsEmpty())
         return;
-    for (cdsDevolucoes->First(); !cdsDevolucoes->Eof() && !Erro && Centavos(Devolvido) < Centavos(Limite);
+    for (cdsDevolucoes->First(); !cdsDevolucoes->Eof() && !Erro && CentavosInteiros(Devolvido) < CentavosInteiros(Limite);
          cdsDevolucoes->Next()) {
         const double resto = Limite - Devolvido;
         const double valor = cdsDevolucoes->FieldByName(QStringLiteral("VAL_DEVOLUCAO"))->AsFloat();
         const QString linha = escrita + QStringLiteral(" and NRO_DEVOLUCAO = ") +
                               rtl::IntToStr(cdsDevolucoes->FieldByName(QStringLiteral("NRO_DEVOLUCAO"))->AsInteger());
-        if (Centavos(valor) > Centavos(resto))
+        if (CentavosInteiros(valor) > CentavosInteiros(resto))
             ExecutaProtegido(QStringLiteral("update FIN_DEVOLUCAO set VAL_DEVOLUCAO = VAL_DEVOLUCAO - ") +
                              Dinheiro(resto, "VAL_DEVOLUCAO") + QStringLiteral(" where ") + linha);
         else
@@ -221,7 +218,7 @@ void TdmIntegracaoFinanceiraServer::EstornaDevolucoesTitulo(int Empresa, int Rev
     }
     if (Erro)
         return;
-    if (Campo(t, "TIPO") == QLatin1String("AD") && Campo(t, "PAGAR_RECEBER") == QLatin1String("P"))
+    if (TextoCampo(t, "TIPO") == QLatin1String("AD") && TextoCampo(t, "PAGAR_RECEBER") == QLatin1String("P"))
         Devolvido -= 2 * t->FieldByName(QStringLiteral("VAL_TITULO"))->AsFloat();
     AtualizaStatusTituloDevolvido(Empresa, Revenda, BancoDados);
 }
@@ -284,7 +281,7 @@ void TdmIntegracaoFinanceiraServer::EstornaPagamentosPorConta(int Empresa, int R
     for (cdsPagamentoPorConta->First(); !cdsPagamentoPorConta->Eof() && !Erro; cdsPagamentoPorConta->Next()) {
         const double resto = Limite - Pago;
         const double valor = cdsPagamentoPorConta->FieldByName(QStringLiteral("VAL_PAGAMENTO"))->AsFloat();
-        if (Centavos(valor) <= Centavos(resto))
+        if (CentavosInteiros(valor) <= CentavosInteiros(resto))
             ExecutaProtegido(
                 QStringLiteral("delete from FIN_TITULO_PAGAMENTO where ") + escrita +
                 QStringLiteral(" and NRO_PAGAMENTO = ") +

@@ -8,13 +8,14 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <cmath>
 #include <optional>
 
 namespace {
 
-QString Titulo(double Valor) { return QString::number(Valor, 'f', 0); }
+using integracao::Digitos;
 
 } // namespace
 
@@ -41,7 +42,7 @@ void TdmIntegracaoFinanceiraServer::UtilizaCreditoCliente(int Empresa, int Reven
         if (nota("USADO_CR_TITULO")->AsFloat() != 0) {
             sql += QStringLiteral("EMPRESA = ") + rtl::IntToStr(nota("USADO_CR_EMPRESA")->AsInteger()) +
                    QStringLiteral(" and REVENDA = ") + rtl::IntToStr(nota("USADO_CR_REVENDA")->AsInteger()) +
-                   QStringLiteral(" and TITULO = ") + Titulo(nota("USADO_CR_TITULO")->AsFloat()) +
+                   QStringLiteral(" and TITULO = ") + Digitos(nota("USADO_CR_TITULO")->AsFloat()) +
                    QStringLiteral(" and DUPLICATA = ") +
                    rtl::QuotedStr(nota("USADO_CR_DUPLICATA")->AsString().trimmed()) +
                    QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(nota("USADO_CR_CLIENTE")->AsInteger()) +

@@ -15,6 +15,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <QScopedValueRollback>
 
@@ -23,13 +24,9 @@
 
 namespace {
 
-QString Campo(TDataSet *ds, const char *Nome)
-{
-    TField *f = ds->FindField(QString::fromLatin1(Nome));
-    return f ? f->AsString().trimmed() : QString();
-}
+using integracao::TextoCampo;
 
-double Centavos(double Valor) { return ArredondaValor(-2, Valor); }
+double ArredondaCentavos(double Valor) { return ArredondaValor(-2, Valor); }
 
 // The launched-title columns of a proposal's titles: those of the
 // cancellation's list up to PROPOSTA.
@@ -78,13 +75,13 @@ void TdmIntegracaoFinanceiraServer::ColocaDevolucoes(int Empresa, int Revenda, i
 {
     TClientDataSet *t = cdsTitulosLancados;
     for (t->First(); !t->Eof() && !Erro; t->Next()) {
-        const QString tipo = Campo(t, "TIPO");
-        const QString status = Campo(t, "STATUS");
+        const QString tipo = TextoCampo(t, "TIPO");
+        const QString status = TextoCampo(t, "STATUS");
         if (tipo == QLatin1String("CX") || tipo == QLatin1String("AD") || tipo == QLatin1String("CH")
-            || Campo(t, "DEVOLUCAO_AUTOMATICA") != QLatin1String("S")
-            || Campo(t, "EXCLUI_TITULO_NA_DEVOLUCAO") != QLatin1String("S")
+            || TextoCampo(t, "DEVOLUCAO_AUTOMATICA") != QLatin1String("S")
+            || TextoCampo(t, "EXCLUI_TITULO_NA_DEVOLUCAO") != QLatin1String("S")
             || (status != QLatin1String("EM") && status != QLatin1String("PP"))
-            || !(Centavos(TotalDevolvido) < Centavos(ValorDevolucao)))
+            || !(ArredondaCentavos(TotalDevolvido) < ArredondaCentavos(ValorDevolucao)))
             continue;
         GravaDevolucaoTitulo(Empresa, Revenda, BancoDados);
         ExecutaSemGuarda(QStringLiteral("delete from FIN_TITULO_ORIGEM where EMPRESA = ") + rtl::IntToStr(Empresa) +
@@ -100,9 +97,9 @@ void TdmIntegracaoFinanceiraServer::LancaRestoDevolucao(int Empresa, int Revenda
                                                         const QString &BancoDados, QChar PagarReceber,
                                                         TDBXCallback *cbPfMensagem)
 {
-    if (!(Centavos(ValorDevolucao) > Centavos(TotalDevolvido)))
+    if (!(ArredondaCentavos(ValorDevolucao) > ArredondaCentavos(TotalDevolvido)))
         return;
-    const double resto = Centavos(ValorDevolucao - TotalDevolvido);
+    const double resto = ArredondaCentavos(ValorDevolucao - TotalDevolvido);
     ParcelasProcessadas = 1;
     ParcelasProcessadasCR = 1;
     CarregaInformacaoNota(Empresa, Revenda, FatOperacao, QString());
@@ -168,9 +165,9 @@ void TdmIntegracaoFinanceiraServer::GravaDevolucaoTitulo(int Empresa, int Revend
         ins.Inteiro(QStringLiteral("EMPRESA"), Empresa)
             .Inteiro(QStringLiteral("REVENDA"), Revenda)
             .Numero(QStringLiteral("TITULO"), cdsTitulosLancados->FieldByName(QStringLiteral("TITULO"))->AsFloat())
-            .Texto(QStringLiteral("DUPLICATA"), Campo(cdsTitulosLancados, "DUPLICATA"))
+            .Texto(QStringLiteral("DUPLICATA"), TextoCampo(cdsTitulosLancados, "DUPLICATA"))
             .Inteiro(QStringLiteral("CLIENTE"), cdsTitulosLancados->FieldByName(QStringLiteral("CLIENTE"))->AsInteger())
-            .Texto(QStringLiteral("TIPO"), Campo(cdsTitulosLancados, "TIPO"))
+            .Texto(QStringLiteral("TIPO"), TextoCampo(cdsTitulosLancados, "TIPO"))
             .InteiroDoCampo(QStringLiteral("USUARIO"), cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO")))
             .Inteiro(QStringLiteral("NRO_DEVOLUCAO"), numero)
             .Data(QStringLiteral("DTA_DEVOLUCAO"), DataDevolucao)
@@ -206,9 +203,9 @@ bool TdmIntegracaoFinanceiraServer::CarregaTitulosProposta(int Empresa, int Reve
                              QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                              QStringLiteral(" order by NEGOCIACAO, NUMERO_PAGAMENTO"),
                          [&](TSQLDataSet *s) {
-                             tipo = Campo(s, "TIPO");
+                             tipo = TextoCampo(s, "TIPO");
                              titulo = QString::number(s->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0);
-                             duplicata = Campo(s, "DUPLICATA");
+                             duplicata = TextoCampo(s, "DUPLICATA");
                              cliente = rtl::IntToStr(s->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
                              // No dealership of its own: the invoice's.
                              if (s->FieldByName(QStringLiteral("REVENDA_TITULO"))->AsInteger() > 0)
@@ -257,7 +254,7 @@ void TdmIntegracaoFinanceiraServer::AvisaCreditoDevolucao(int Empresa, int Reven
     LePrimeiraLinha(sdsAuxiliar,
                     QStringLiteral("select USU_ALERTA_DEVOLUCAO from FIN_PARAMETRO where EMPRESA = ") + rtl::IntToStr(Empresa) +
                         QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda),
-                    [&](TSQLDataSet *s) { lista = Campo(s, "USU_ALERTA_DEVOLUCAO"); });
+                    [&](TSQLDataSet *s) { lista = TextoCampo(s, "USU_ALERTA_DEVOLUCAO"); });
     if (lista.isEmpty()) {
         FSemGuarda = false;
         return;

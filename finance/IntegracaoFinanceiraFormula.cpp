@@ -21,6 +21,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +29,10 @@
 
 namespace {
 
-TField *Campo(TClientDataSet *Linha, const char *Nome)
-{
-    return Linha->FieldByName(QString::fromLatin1(Nome));
-}
-QString Texto(TClientDataSet *Linha, const char *Nome) { return Campo(Linha, Nome)->AsString().trimmed(); }
+using integracao::Campo;
+using integracao::Digitos;
 
-// A whole number held as a floating value (an invoice number): its digits.
-QString Digitos(double Valor) { return QString::number(Valor, 'f', 0); }
+QString TextoDaLinha(TClientDataSet *Linha, const char *Nome) { return Campo(Linha, Nome)->AsString().trimmed(); }
 
 // The columns both settings read, up to GRUPO_BONUS: the vehicle's.
 const char *const kColunasVeiculo =
@@ -113,7 +110,7 @@ double ValorBonus(const QString &Texto)
     return rtl::TryStrToFloat(Texto.trimmed(), v) && std::isfinite(v) ? v : 0;
 }
 
-bool Centavos(double Valor) { return std::llround(Valor * 100) != 0; }
+bool TemCentavos(double Valor) { return std::llround(Valor * 100) != 0; }
 
 } // namespace
 
@@ -201,7 +198,7 @@ void TdmIntegracaoFinanceiraServer::LinhasFormula(int Empresa, int Revenda, int 
 {
     TClientDataSet *linha = cdsInformacaoFormula;
     const auto titulo = [&](double valor, const QString &referencias) {
-        const QString gerar = Texto(linha, "GERAR_TITULO");
+        const QString gerar = TextoDaLinha(linha, "GERAR_TITULO");
         if (gerar == QLatin1String("P"))
             GravaTituloPagarFormula(Empresa, Revenda, Operacao, BancoDados, valor, cbPfMensagem,
                                     TipoOrigem, referencias);
@@ -210,17 +207,17 @@ void TdmIntegracaoFinanceiraServer::LinhasFormula(int Empresa, int Revenda, int 
                                       TipoOrigem, referencias);
     };
     for (linha->First(); !linha->Eof(); linha->Next()) {
-        if (Texto(linha, "INCIDENCIA") == QLatin1String("U")
-            && Texto(linha, "TITULO_INDIVIDUAL_BONUS") == QLatin1String("S")) {
+        if (TextoDaLinha(linha, "INCIDENCIA") == QLatin1String("U")
+            && TextoDaLinha(linha, "TITULO_INDIVIDUAL_BONUS") == QLatin1String("S")) {
             // 1. The bonus amounts of the vehicle library, by group.
             QString bonus;
-            BuscaDadosBonus(bonus, Texto(linha, "VEICULO"), Texto(linha, "CHASSI"),
-                            Texto(linha, "MODELO"), Texto(linha, "EDICAO"), Texto(linha, "PACOTE"),
-                            Texto(linha, "DTA_FAT_FABRICA"), Texto(linha, "DTA_VENDA"),
+            BuscaDadosBonus(bonus, TextoDaLinha(linha, "VEICULO"), TextoDaLinha(linha, "CHASSI"),
+                            TextoDaLinha(linha, "MODELO"), TextoDaLinha(linha, "EDICAO"), TextoDaLinha(linha, "PACOTE"),
+                            TextoDaLinha(linha, "DTA_FAT_FABRICA"), TextoDaLinha(linha, "DTA_VENDA"),
                             Campo(linha, "EMPRESA")->AsInteger(),
                             Campo(linha, "ANO_FABRICACAO")->AsInteger(),
                             Campo(linha, "ANO_MODELO")->AsInteger(),
-                            Campo(linha, "PORTAS")->AsInteger(), Texto(linha, "GRUPO_BONUS"), 4);
+                            Campo(linha, "PORTAS")->AsInteger(), TextoDaLinha(linha, "GRUPO_BONUS"), 4);
             QString chaveAtual, referencias;
             double soma = 0;
             for (int n = 1;; ++n) {
@@ -239,22 +236,22 @@ void TdmIntegracaoFinanceiraServer::LinhasFormula(int Empresa, int Revenda, int 
                     referencias += (referencias.isEmpty() ? QString() : QStringLiteral(", ")) + referencia;
                     continue;
                 }
-                if (Centavos(soma))
+                if (TemCentavos(soma))
                     titulo(soma, referencias);
                 soma = valor;
                 referencias = referencia;
                 chaveAtual = chave;
             }
-            if (Centavos(soma))
+            if (TemCentavos(soma))
                 titulo(soma, referencias);
             continue;
         }
         // 2. Other lines: the amount of the line's kind.
-        double valor = Texto(linha, "TIPO_VALOR") == QLatin1String("H")
+        double valor = TextoDaLinha(linha, "TIPO_VALOR") == QLatin1String("H")
                            ? Campo(linha, "VAL_HISTORICO")->AsFloat()
                            : Campo(linha, "VAL_PRESENTE")->AsFloat();
         if (TipoOrigem == QLatin1String("V") && valor < 0
-            && Texto(linha, "GERAR_TITULO_VALOR_NEGATIVO") == QLatin1String("S"))
+            && TextoDaLinha(linha, "GERAR_TITULO_VALOR_NEGATIVO") == QLatin1String("S"))
             valor = -valor;
         titulo(valor, QString());
     }
@@ -320,8 +317,8 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
     // 3. Past the installments already taken for the number written (the
     // invoice's, or its FATURA number) and the party.
     if (!ProcuraParcelaLivre(ParcelasProcessadas, Empresa, Revenda, t.Titulo, t.Tipo, t.Cliente,
-                             QStringLiteral("Fórmula ") + Texto(linha, "FORMULA") +
-                                 QStringLiteral(", linha ") + Texto(linha, "LINHA_FORMULA"),
+                             QStringLiteral("Fórmula ") + TextoDaLinha(linha, "FORMULA") +
+                                 QStringLiteral(", linha ") + TextoDaLinha(linha, "LINHA_FORMULA"),
                              cbPfMensagem))
         return false;
     t.Duplicata = CompletaZeros(ParcelasProcessadas, 2);
@@ -329,9 +326,9 @@ bool TdmIntegracaoFinanceiraServer::PreparaTituloFormula(TTituloFormula &t, int 
     VencimentoTituloFormula(t, Empresa);
     t.Historico = HistoricoTituloFormula(numeroNota, Operacao, Referencias);
     // 8. Forecast, origin, amount.
-    const QString previsao = Texto(linha, "PREVISAO");
+    const QString previsao = TextoDaLinha(linha, "PREVISAO");
     t.Previsao = previsao.isEmpty() ? QStringLiteral("N") : previsao.left(1);
-    VerificaOrigem(Empresa, Revenda, t.Origem, Texto(linha, "ORIGEM"));
+    VerificaOrigem(Empresa, Revenda, t.Origem, TextoDaLinha(linha, "ORIGEM"));
     ValorTotal = Valor;
     return RefCruzadaTituloFormula(t, Empresa, Revenda, cbPfMensagem);
 }
@@ -344,7 +341,7 @@ void TdmIntegracaoFinanceiraServer::ParteTituloFormula(TTituloFormula &t) const
     const int clienteFi = Campo(linha, "CLIENTE_FI")->AsInteger();
     if (clienteFi != 0)
         t.Cliente = clienteFi;
-    else if (!Texto(linha, "CLIENTE").isEmpty())
+    else if (!TextoDaLinha(linha, "CLIENTE").isEmpty())
         t.Cliente = Campo(linha, "CLIENTE")->AsInteger();
     else
         t.Cliente = Campo(linha, "CLIENTE_PROPOSTA")->AsInteger();
@@ -400,12 +397,12 @@ void TdmIntegracaoFinanceiraServer::VeiculoTituloFormula(TTituloFormula &t, int 
 void TdmIntegracaoFinanceiraServer::VencimentoTituloFormula(TTituloFormula &t, int Empresa)
 {
     TClientDataSet *linha = cdsInformacaoFormula;
-    if (Texto(linha, "TIPO_VECTO") == QLatin1String("R")) {
-        LerVeiculo(Empresa, Texto(linha, "VEICULO"), false);
-        t.Vencimento = BuscaReferencia(Texto(linha, "VEICULO"), Texto(linha, "FORMULA"), Empresa,
+    if (TextoDaLinha(linha, "TIPO_VECTO") == QLatin1String("R")) {
+        LerVeiculo(Empresa, TextoDaLinha(linha, "VEICULO"), false);
+        t.Vencimento = BuscaReferencia(TextoDaLinha(linha, "VEICULO"), TextoDaLinha(linha, "FORMULA"), Empresa,
                                        Campo(linha, "LINHA_FORMULA")->AsInteger(), DataAtual);
     } else {
-        t.Vencimento = CalculaVencimentoFormula(Texto(linha, "TIPO_VECTO"),
+        t.Vencimento = CalculaVencimentoFormula(TextoDaLinha(linha, "TIPO_VECTO"),
                                                 Campo(linha, "DIAS_VECTO")->AsInteger(),
                                                 Campo(linha, "DTA_ENTRADA_SAIDA")->AsDateTime());
     }
@@ -417,16 +414,16 @@ QString TdmIntegracaoFinanceiraServer::HistoricoTituloFormula(double NumeroNota,
 {
     TClientDataSet *linha = cdsInformacaoFormula;
     QString documento;
-    if (!Texto(linha, "CPF").isEmpty())
-        documento = FormataCPF(Texto(linha, "CPF"));
-    else if (!Texto(linha, "CGC").isEmpty())
-        documento = FormataCNPJ(Texto(linha, "CGC"));
+    if (!TextoDaLinha(linha, "CPF").isEmpty())
+        documento = FormataCPF(TextoDaLinha(linha, "CPF"));
+    else if (!TextoDaLinha(linha, "CGC").isEmpty())
+        documento = FormataCNPJ(TextoDaLinha(linha, "CGC"));
     QString historico = QStringLiteral("LANCAMENTO REF. NOTA(S) FISCAL(IS) : ") +
                         Digitos(NumeroNota) +
                         QStringLiteral(" OPERACAO: ") + rtl::IntToStr(Operacao) + QStringLiteral("  CLIENTE: ") +
-                        documento + QLatin1Char('-') + Texto(linha, "NOME") +
-                        QStringLiteral("  VEICULO: ") + Texto(linha, "VEICULO") +
-                        QStringLiteral("  CHASSI: ") + Texto(linha, "CHASSI");
+                        documento + QLatin1Char('-') + TextoDaLinha(linha, "NOME") +
+                        QStringLiteral("  VEICULO: ") + TextoDaLinha(linha, "VEICULO") +
+                        QStringLiteral("  CHASSI: ") + TextoDaLinha(linha, "CHASSI");
     if (!Referencias.isEmpty())
         historico += QStringLiteral(" NR. COMUNICADO(S) DA FÁBRICA: ") + Referencias;
     return historico;

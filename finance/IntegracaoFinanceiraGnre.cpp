@@ -17,8 +17,11 @@
 #include "framework/UAplicacao.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
+#include "finance/ApoioIntegracao.h"
 
 namespace {
+
+using integracao::Campo;
 
 // What the steps shared with the tax families read of the family: its name
 // for the text log and the error of a forecast without PREVISAO. It has no
@@ -41,11 +44,6 @@ const QString kErroSemFornecedor = QStringLiteral(
     "mtError#$#O Fornecedor para Faturamento de ICMS ST (campo \"Fornecedor Faturamento ICMS ST\") não está "
     "definido no Cadastro de Estados para a UF \"%1\": informe-o no Cadastro de Estados para gerar o "
     "título a pagar de ICMS ST (GNRE).");
-
-TField *Campo(TClientDataSet *Linha, const char *Nome)
-{
-    return Linha->FieldByName(QString::fromLatin1(Nome));
-}
 
 } // namespace
 

@@ -18,18 +18,18 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
+#include "server/SessaoServidor.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-QString Titulo(double Valor) { return QString::number(Valor, 'f', 0); }
+using integracao::Digitos;
 
 // The function whose users hear of the payables that cannot be transferred.
 constexpr int kFuncaoAvisoTransferencia = 286;
-
-QString BancoSessao() { return Aplicacao ? Aplicacao->BancoDados() : QString(); }
 
 // One value of the origin record's INSERT, by the kind ValorParaSQL knows:
 // "N" a number, "A" a text, "D" a date, "F" money (its text with the
@@ -165,7 +165,7 @@ int TdmIntegracaoFinanceiraServer::AvisaTitulosPolitica(int Empresa, int Revenda
         if (p.Status != QLatin1String("EM"))
             EnviaMensagemFuncao(
                 kFuncaoAvisoTransferencia, QStringLiteral("AVISO DE TRANSF. TÍTULO A PAGAR"),
-                QStringLiteral("O título a pagar: <") + Titulo(p.Titulo) + QLatin1Char('-') +
+                QStringLiteral("O título a pagar: <") + Digitos(p.Titulo) + QLatin1Char('-') +
                     p.Duplicata + QStringLiteral("> do fornecedor: <") +
                     rtl::FormatFloat(QStringLiteral("0"), p.Cliente) +
                     QStringLiteral("> não pode ser alterado a data de emissão e data contábil, por "

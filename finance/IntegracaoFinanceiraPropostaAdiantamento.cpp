@@ -11,6 +11,7 @@
 #include "framework/UAplicacao.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <array>
 #include <memory>
@@ -18,7 +19,7 @@
 
 namespace {
 
-QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
+using integracao::Digitos;
 
 // The history a proposal title had before the title generation moved it to
 // an invoice (" nf: <number> Nova Operacao: <operation>" appended).
@@ -193,7 +194,7 @@ bool TdmIntegracaoFinanceiraServer::MoveLancamentoADCR(TSQLDataSet *Leitura, con
 {
     const QString lancamento =
         QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
-        rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Numero(p.Titulo) +
+        rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
         QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao) +
         QStringLiteral(" and VAL_LANCAMENTO = ") + Valor;
     QString complemento;
@@ -238,12 +239,12 @@ void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int 
                               QStringLiteral("select TITULO, DUPLICATA, CLIENTE, TIPO from FIN_TITULO where EMPRESA = ") +
                                   rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                                   QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(pagador) + QStringLiteral(" and TITULO = ") +
-                                  Numero(nota("NUMERO_NOTA_FISCAL")->AsFloat()) +
+                                  Digitos(nota("NUMERO_NOTA_FISCAL")->AsFloat()) +
                                   QStringLiteral(" and TIPO = 'CP' order by DUPLICATA"));
             if (t.Vazia())
                 return;
             valores = QStringLiteral("USADO_CP_EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(", USADO_CP_REVENDA = ") +
-                      rtl::IntToStr(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Numero(t.Valor("TITULO")) +
+                      rtl::IntToStr(Revenda) + QStringLiteral(", USADO_CP_TITULO = ") + Digitos(t.Valor("TITULO")) +
                       QStringLiteral(", USADO_CP_DUPLICATA = ") + rtl::QuotedStr(t.Texto("DUPLICATA")) +
                       QStringLiteral(", USADO_CP_CLIENTE = ") + rtl::IntToStr(t.Campo("CLIENTE")->AsInteger()) +
                       QStringLiteral(", USADO_CP_TIPO = ") + rtl::QuotedStr(t.Texto("TIPO"));

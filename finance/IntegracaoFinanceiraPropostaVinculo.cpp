@@ -12,6 +12,7 @@
 #include "framework/udmConexao.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <QScopedValueRollback>
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-QString Numero(double Valor) { return QString::number(Valor, 'f', 0); }
+using integracao::Digitos;
 
 // The payments of the final negotiation of the proposal of the invoice of
 // operation Operacao (aliases MC, PR, PG).
@@ -111,7 +112,7 @@ bool TdmIntegracaoFinanceiraServer::VinculaPagamentoProposta(
         if (achou) {
             const QString valores =
                 vincula ? QStringLiteral("REVENDA_TITULO = ") + rtl::IntToStr(Revenda) + QStringLiteral(", TITULO = ") +
-                              Numero(Titulo) + QStringLiteral(", DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
+                              Digitos(Titulo) + QStringLiteral(", DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
                               QStringLiteral(", CLIENTE = ") + rtl::IntToStr(Cliente) + QStringLiteral(", TIPO = ") +
                               rtl::QuotedStr(Tipo)
                         : QStringLiteral("REVENDA_TITULO = null, TITULO = null, DUPLICATA = null,"
@@ -168,7 +169,7 @@ bool TdmIntegracaoFinanceiraServer::LocalizaPagamentoVinculo(int Empresa, int Re
             sql += QStringLiteral(" and PA.DTA_VENCIMENTO = ") + DataPSql(BancoDados, Vencimento);
     } else {
         sql += QStringLiteral(" and PA.REVENDA_TITULO = ") + rtl::IntToStr(Revenda) + QStringLiteral(" and PA.TITULO = ") +
-               Numero(Titulo) + QStringLiteral(" and PA.DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
+               Digitos(Titulo) + QStringLiteral(" and PA.DUPLICATA = ") + rtl::QuotedStr(Duplicata) +
                QStringLiteral(" and PA.CLIENTE = ") + rtl::IntToStr(Cliente) + QStringLiteral(" and PA.TIPO = ") +
                rtl::QuotedStr(Tipo);
     }

@@ -11,6 +11,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <QScopedValueRollback>
 
@@ -19,11 +20,8 @@
 
 namespace {
 
-double Cents(double Valor) { return rtl::SimpleRoundTo(Valor, -2); }
-
-// A calendar that marks a whole year as closed is a calendar to fix, not a
-// reason to search on for ever.
-constexpr int kDiasBuscaDiaUtil = 366;
+using integracao::Cents;
+using integracao::kDiasBuscaDiaUtil;
 
 const QString kDespesas = QStringLiteral("NOTA FISCAL DE DESPESAS");
 

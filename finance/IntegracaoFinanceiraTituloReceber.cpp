@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <QScopedValueRollback>
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-double Cents(double Valor) { return rtl::SimpleRoundTo(Valor, -2); }
+using integracao::Cents;
 
 // "= value", or "is null" for a missing one: the reference row of an invoice
 // without workshop order has none.

@@ -18,15 +18,16 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 #include "server/ConsultaAberta.h"
-
+#include "finance/ApoioIntegracao.h"
 
 #include <cmath>
 
 namespace {
 
-// Sums of money compared within a tenth of a cent.
-bool MesmoValor(double a, double b) { return std::fabs(a - b) < 0.001; }
+using integracao::Campo;
+using integracao::MesmoValor;
 
+// Sums of money compared within a tenth of a cent.
 const QString kPerguntaICMSST = QStringLiteral(
     "O Fornecedor para Faturamento de ICMS ST (campo \"Fornecedor Faturamento ICMS ST\") não está "
     "definido no Cadastro de Estados para a UF \"%1\" e não será possível gerar o título a pagar."
@@ -35,12 +36,6 @@ const QString kPerguntaICMSST = QStringLiteral(
 const QString kErroPrevisaoICMSST = QStringLiteral(
     "mtError#$#É necessário informar uma origem no campo [Origem ICMS ST / NF Saída], da aba "
     "[Geração de Títulos de ICMS ST] nos parâmetros do Financeiro");
-
-TField *Campo(TClientDataSet *Linha, const QString &Nome) { return Linha->FieldByName(Nome); }
-TField *Campo(TClientDataSet *Linha, const char *Nome)
-{
-    return Linha->FieldByName(QString::fromLatin1(Nome));
-}
 
 // A code column of the row that may be null: a family without the column
 // (empty name) has none either.
@@ -54,7 +49,7 @@ std::optional<int> InteiroOpcional(TClientDataSet *Linha, const QString &Coluna)
     return f->AsInteger();
 }
 
-QString Texto(TField *f) { return f->AsString().trimmed(); }
+QString TextoDoCampo(TField *f) { return f->AsString().trimmed(); }
 
 // A whole number of an origin text ("null" or anything else that is no
 // number: -1).
@@ -273,8 +268,8 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
                                                      TDBXCallback *cbPfMensagem)
 {
     // 1. The kind.
-    const QString tipo = Texto(cdsInformacaoNota->FieldByName(QStringLiteral("TIPO")));
-    const QString subtipo = Texto(cdsInformacaoNota->FieldByName(QStringLiteral("SUBTIPO_TRANSACAO")));
+    const QString tipo = TextoDoCampo(cdsInformacaoNota->FieldByName(QStringLiteral("TIPO")));
+    const QString subtipo = TextoDoCampo(cdsInformacaoNota->FieldByName(QStringLiteral("SUBTIPO_TRANSACAO")));
     QString tipoNota;
     if (tipo == QLatin1String("E") && subtipo == QLatin1String("N"))
         tipoNota = QStringLiteral("E");
@@ -304,7 +299,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
                 GravaTituloTributo(familia, linha, Empresa, Revenda, FatOperacao, BancoDados, valor,
                                    cbPfMensagem, tipoNota, fornecedor);
             else
-                PerguntaFornecedorTributo(familia, Texto(Campo(linha, "UF_CLIENTE")), cbPfMensagem);
+                PerguntaFornecedorTributo(familia, TextoDoCampo(Campo(linha, "UF_CLIENTE")), cbPfMensagem);
         };
 
         const double remetente = Campo(linha, "VAL_ICMS_PARTIL_UF_REM")->AsFloat();
@@ -312,14 +307,14 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosDIFAL(int Empresa, int Revenda, i
             if (clienteRevenda != 0)
                 titulo(remetente);
             else
-                PerguntaFornecedorTributo(familia, Texto(Campo(linha, "UF_REVENDA")), cbPfMensagem);
+                PerguntaFornecedorTributo(familia, TextoDoCampo(Campo(linha, "UF_REVENDA")), cbPfMensagem);
         }
         const double destino = Campo(linha, "VAL_ICMS_PARTIL_UF_DEST")->AsFloat();
         if (!etapa.Falhou() && destino > 0) {
             if (cliente != 0)
                 titulo(destino);
             else
-                PerguntaFornecedorTributo(familia, Texto(Campo(linha, "UF_CLIENTE")), cbPfMensagem);
+                PerguntaFornecedorTributo(familia, TextoDoCampo(Campo(linha, "UF_CLIENTE")), cbPfMensagem);
         }
         if (etapa.Falhou())
             break;
@@ -374,7 +369,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int
         // question skips them, never writes them to client 0.
         if (tipoNota == QLatin1String("E") ? clienteRevenda <= 0 : cliente <= 0) {
             PerguntaFornecedorTributo(familia,
-                                      Texto(Campo(linha, tipoNota == QLatin1String("E") ? "UF_REVENDA"
+                                      TextoDoCampo(Campo(linha, tipoNota == QLatin1String("E") ? "UF_REVENDA"
                                                                                         : "UF_CLIENTE")),
                                       cbPfMensagem);
             if (etapa.Falhou())
@@ -389,7 +384,7 @@ bool TdmIntegracaoFinanceiraServer::GeraTitulosFCP(int Empresa, int Revenda, int
         };
         titulo(fcpST, QStringLiteral("VAL_FCP_ST"));
         titulo(pobreza, QStringLiteral("VAL_ICMS_COMB_POBREZA"));
-        if (Texto(Campo(linha, "GERA_TIT_PAGAR_FCPST_ARECOLHER")) == QLatin1String("S"))
+        if (TextoDoCampo(Campo(linha, "GERA_TIT_PAGAR_FCPST_ARECOLHER")) == QLatin1String("S"))
             titulo(aRecolher, QStringLiteral("VAL_FCP_ST_ARECOLHER"));
         if (etapa.Falhou())
             break;
@@ -450,7 +445,7 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosTributoUnico(const TFamiliaTribut
                                Campo(cds, coluna)->AsFloat(), cbPfMensagem, TipoNota, fornecedor,
                                coluna);
         else
-            PerguntaFornecedorTributo(Familia, Texto(Campo(cds, "UF_REVENDA")), cbPfMensagem);
+            PerguntaFornecedorTributo(Familia, TextoDoCampo(Campo(cds, "UF_REVENDA")), cbPfMensagem);
         if (etapa.Falhou())
             break;
     }
@@ -744,7 +739,7 @@ rtl::TDateTime TdmIntegracaoFinanceiraServer::CalculaVencimentoTributo(int Empre
     const int dias = cdsCondicaoDias->IsEmpty()
                          ? 0
                          : cdsCondicaoDias->FieldByName(QStringLiteral("QUANTIDADE_DIAS"))->AsInteger();
-    const QString base = Texto(Campo(Linha, "DTA_BASE_PAGAMENTO"));
+    const QString base = TextoDoCampo(Campo(Linha, "DTA_BASE_PAGAMENTO"));
     rtl::TDateTime data;
     if (base == QLatin1String("P"))
         data = std::floor(Aplicacao ? Aplicacao->DataProcessamento() : DataAtual);

@@ -13,16 +13,14 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "finance/ApoioIntegracao.h"
 
 #include <cmath>
 
 namespace {
 
-QString Titulo(double Valor) { return QString::number(Valor, 'f', 0); }
-
-// A calendar that closes a whole year is a calendar to fix, not a reason to
-// count on for ever.
-constexpr int kDiasBuscaDiaUtil = 366;
+using integracao::Digitos;
+using integracao::kDiasBuscaDiaUtil;
 
 // The origin lists of a commercialisation type go into IN lists of at most
 // this many values.
@@ -244,7 +242,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoVeiculo(int Empresa, int R
                         QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
                         QStringLiteral(" and REVENDA = ") + rtl::IntToStr(t.Revenda) +
                         QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(t.Cliente) +
-                        QStringLiteral(" and TITULO = ") + Titulo(t.Titulo) +
+                        QStringLiteral(" and TITULO = ") + Digitos(t.Titulo) +
                         QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(t.Duplicata) +
                         QStringLiteral(" and TIPO in ('CP', 'AD')"));
             }
@@ -324,7 +322,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaVencimentoGarantia(int Empresa, int 
                         DataPSql(BancoDados, *vencimento) + QStringLiteral(" where EMPRESA = ") +
                         rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
                         QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) +
-                        QStringLiteral(" and TITULO = ") + Titulo(titulo) +
+                        QStringLiteral(" and TITULO = ") + Digitos(titulo) +
                         QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(duplicata) +
                         QStringLiteral(" and TIPO = 'CP'"));
 }
@@ -387,7 +385,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaIndiceCompra(int Empresa, int Revend
                         QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
                         QStringLiteral(" and REVENDA = ") + rtl::IntToStr(revendaTitulo) +
                         QStringLiteral(" and CLIENTE = ") + rtl::IntToStr(cliente) +
-                        QStringLiteral(" and TITULO = ") + Titulo(titulo) +
+                        QStringLiteral(" and TITULO = ") + Digitos(titulo) +
                         QStringLiteral(" and DUPLICATA = ") + rtl::QuotedStr(duplicata) +
                         QStringLiteral(" and TIPO = 'CP'"));
 }

@@ -126,7 +126,7 @@ struct TRegistro
     std::vector<std::pair<QString, TDataSetDeObjeto>> fontes;
 };
 
-TRegistro &Registro()
+TRegistro &RegistroControles()
 {
     static TRegistro r;
     return r;
@@ -192,7 +192,7 @@ void Percorre(QObject *pai, TRegistro &r, QList<TComponenteTela> &saida)
 
 void RegistraClasseControleTela(const TClasseControleTela &classe)
 {
-    TRegistro &r = Registro();
+    TRegistro &r = RegistroControles();
     const QMutexLocker guarda(&r.trava);
     std::erase_if(r.classes, [&](const TClasseControleTela &k) { return k.Classe == classe.Classe; });
     const auto pos = std::upper_bound(r.classes.begin(), r.classes.end(), classe.Ordem,
@@ -202,14 +202,14 @@ void RegistraClasseControleTela(const TClasseControleTela &classe)
 
 void RegistraGradeTela(const QString &nome, const TDataSetDeObjeto &dataSet)
 {
-    TRegistro &r = Registro();
+    TRegistro &r = RegistroControles();
     const QMutexLocker guarda(&r.trava);
     Substitui(r.grades, nome, dataSet);
 }
 
 void RegistraFonteDadosTela(const QString &nome, const TDataSetDeObjeto &dataSet)
 {
-    TRegistro &r = Registro();
+    TRegistro &r = RegistroControles();
     const QMutexLocker guarda(&r.trava);
     Substitui(r.fontes, nome, dataSet);
 }
@@ -219,7 +219,7 @@ QList<TComponenteTela> ComponentesTela(QObject *form)
     QList<TComponenteTela> saida;
     if (!form)
         return saida;
-    TRegistro &r = Registro();
+    TRegistro &r = RegistroControles();
     const QMutexLocker guarda(&r.trava);
     Percorre(form, r, saida);
     return saida;
@@ -229,7 +229,7 @@ bool ComponenteTelaDe(QObject *objeto, TComponenteTela &componente)
 {
     if (!objeto)
         return false;
-    TRegistro &r = Registro();
+    TRegistro &r = RegistroControles();
     const QMutexLocker guarda(&r.trava);
     return ComponenteDe(objeto, r, componente);
 }

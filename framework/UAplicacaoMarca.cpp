@@ -15,7 +15,7 @@
 
 namespace {
 
-TClientDataSet &AbreAux(const QString &sql)
+TClientDataSet &AbreAuxMarca(const QString &sql)
 {
     if (!dmConexao)
         throw rtl::Exception(QStringLiteral("Conexão com o banco de dados não criada."));
@@ -72,7 +72,7 @@ bool TAplicacao::VeiculoValidaRevisaoSerieVW(const QString &pChassi)
 
     // The vehicle's own flag or its model edition's is enough; the follow-up
     // record is not restricted to the current company.
-    TClientDataSet &cds = AbreAux(
+    TClientDataSet &cds = AbreAuxMarca(
         QStringLiteral("  SELECT OFS.MODELO   FROM OFI_FICHA_SEGUIMENTO OFS   LEFT JOIN VEI_MODELO_EDICAO VME  "
                        "ON (VME.EMPRESA = OFS.EMPRESA AND VME.MODELO = OFS.MODELO AND VME.ANO_MODELO = "
                        "OFS.ANO_MODELO  AND VME.EDICAO = OFS.EDICAO)   WHERE OFS.CHASSI    = ")
@@ -85,7 +85,7 @@ bool TAplicacao::VeiculoValidaRevisaoSerieVW(const QString &pChassi)
 
 TDateTime TAplicacao::DataBaseRevisaoSerieVW(const QString &pChassi)
 {
-    TClientDataSet &cds = AbreAux(
+    TClientDataSet &cds = AbreAuxMarca(
         QStringLiteral("  SELECT DTA_PRIMEIRA_VENDA,          DTA_VENDA   FROM OFI_FICHA_SEGUIMENTO OFS   "
                        "WHERE OFS.CHASSI    = ")
         + rtl::QuotedStr(pChassi) + QStringLiteral("    AND OFS.EMPRESA = ") + QString::number(Empresa()));
@@ -148,7 +148,7 @@ bool TAplicacao::VerificaFordSEIS()
                        "where EMPRESA = ")
             + QString::number(Empresa()) + QStringLiteral("  and REVENDA = ") + QString::number(Revenda()),
         BancoDados(), 1, false);
-    TClientDataSet &cds = AbreAux(sql);
+    TClientDataSet &cds = AbreAuxMarca(sql);
     const bool resposta = !cds.IsEmpty() && cds.FieldByName(QStringLiteral("UTILIZA_FORDSEIS"))->AsString() != QLatin1String("N");
     cds.Close();
     return resposta;

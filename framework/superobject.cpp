@@ -12,12 +12,12 @@
 
 namespace {
 
-std::string Utf8(const QString &s)
+std::string Utf8Super(const QString &s)
 {
     return s.toStdString();
 }
 
-QString Texto(const ISuperObject &v)
+QString TextoSuper(const ISuperObject &v)
 {
     return QString::fromStdString(v.get<std::string>());
 }
@@ -40,7 +40,7 @@ bool LeBoolean(TSuperRttiContext &, const ISuperObject &obj, QVariant &v)
         return true;
     }
     if (obj.is_string()) {
-        const QString t = Texto(obj).trimmed();
+        const QString t = TextoSuper(obj).trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
             v = true;
             return true;
@@ -77,7 +77,7 @@ bool LeDataHora(TSuperRttiContext &, const ISuperObject &obj, QVariant &v)
     }
     if (!obj.is_string())
         return false;
-    const QString t = Texto(obj).trimmed();
+    const QString t = TextoSuper(obj).trimmed();
     QDateTime iso = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (iso.isValid()) {
         v = rtl::QDateTimeToDateTime(iso.toLocalTime());
@@ -93,7 +93,7 @@ bool LeDataHora(TSuperRttiContext &, const ISuperObject &obj, QVariant &v)
 
 ISuperObject EscreveGuid(TSuperRttiContext &, const QVariant &v)
 {
-    return Utf8(v.value<QUuid>().toString(QUuid::WithoutBraces));
+    return Utf8Super(v.value<QUuid>().toString(QUuid::WithoutBraces));
 }
 
 bool LeGuid(TSuperRttiContext &, const ISuperObject &obj, QVariant &v)
@@ -104,7 +104,7 @@ bool LeGuid(TSuperRttiContext &, const ISuperObject &obj, QVariant &v)
     }
     if (!obj.is_string())
         return false;
-    const QString t = Texto(obj).trimmed();
+    const QString t = TextoSuper(obj).trimmed();
     const QUuid guid = QUuid::fromString(t);
     if (guid.isNull() && t.count(QLatin1Char('0')) != 32)
         return false;
@@ -252,7 +252,7 @@ struct TRegistroClasses
     std::map<QString, const TClasseJson *> porNome;
 };
 
-TRegistroClasses &Registro()
+TRegistroClasses &RegistroClasses()
 {
     static TRegistroClasses registro;
     return registro;
@@ -272,14 +272,14 @@ namespace json_detalhe {
 
 void RegistraClasse(const TClasseJson *classe)
 {
-    TRegistroClasses &r = Registro();
+    TRegistroClasses &r = RegistroClasses();
     QMutexLocker guarda(&r.trava);
     r.porNome[classe->NomeQualificado()] = classe;
 }
 
 const TClasseJson *ClassePorNome(const QString &nomeQualificado)
 {
-    TRegistroClasses &r = Registro();
+    TRegistroClasses &r = RegistroClasses();
     QMutexLocker guarda(&r.trava);
     const auto it = r.porNome.find(nomeQualificado);
     return it == r.porNome.end() ? nullptr : it->second;
@@ -303,7 +303,7 @@ bool InteiroDe(const ISuperObject &v, bool aceitaBooleano, qint64 &resultado)
         return true;
     }
     if (v.is_string()) {
-        const QString t = Texto(v).trimmed();
+        const QString t = TextoSuper(v).trimmed();
         bool ok = false;
         resultado = t.toLongLong(&ok);
         if (ok)
@@ -327,7 +327,7 @@ bool NaturalDe(const ISuperObject &v, quint64 &resultado)
     }
     if (v.is_string()) {
         bool ok = false;
-        resultado = Texto(v).trimmed().toULongLong(&ok);
+        resultado = TextoSuper(v).trimmed().toULongLong(&ok);
         return ok;
     }
     return false;
@@ -341,7 +341,7 @@ bool RealDe(const ISuperObject &v, double &resultado)
     }
     if (v.is_string()) {
         // The text of a JSON number ("12.5"), not the pt-BR form.
-        const ISuperObject dentro = ISuperObject::parse(Texto(v).trimmed().toStdString(), nullptr, false);
+        const ISuperObject dentro = ISuperObject::parse(TextoSuper(v).trimmed().toStdString(), nullptr, false);
         if (dentro.is_number()) {
             resultado = dentro.get<double>();
             return true;
@@ -354,7 +354,7 @@ bool CaractereDe(const ISuperObject &v, QChar &resultado)
 {
     if (!v.is_string())
         return false;
-    const QString t = Texto(v);
+    const QString t = TextoSuper(v);
     if (t.size() != 1)
         return false;
     resultado = t.at(0);
@@ -366,7 +366,7 @@ QString TextoDeValor(const ISuperObject &v)
     if (v.is_null())
         return QString();
     if (v.is_string())
-        return Texto(v);
+        return TextoSuper(v);
     return TextoJSON(v);
 }
 
@@ -427,7 +427,7 @@ ISuperObject TSuperRttiContext::EscreveDataSet(TClientDataSet *DataSet, bool Som
         // Raw line breaks between values; the writer escapes those inside
         // values ("\r\n" of a memo or a Base64 text), so values keep theirs.
         texto.remove(QStringLiteral("\r\n"));
-        return Utf8(texto);
+        return Utf8Super(texto);
     } catch (const std::exception &e) {
         // ToJson does not fail: a dataset that cannot be read (closed, a
         // field that raises) is written as null.
@@ -490,7 +490,7 @@ ISuperObject TSuperRttiContext::EscreveObjeto(const TClasseJson &classe, const v
         for (const TCampoJson &c : classe.Campos) {
             if (c.NaoGerar && c.NaoGerar(objeto))
                 continue;
-            no[Utf8(c.Nome)] = c.Escreve(*this, objeto, index);
+            no[Utf8Super(c.Nome)] = c.Escreve(*this, objeto, index);
         }
     }
     index[objeto] = no;
@@ -501,7 +501,7 @@ ISuperObject TSuperRttiContext::EscreveRegistro(const TClasseJson &classe, const
 {
     ISuperObject no = ISuperObject::object();
     for (const TCampoJson &c : classe.Campos)
-        no[Utf8(c.Nome)] = c.Escreve(*this, objeto, index);
+        no[Utf8Super(c.Nome)] = c.Escreve(*this, objeto, index);
     return no;
 }
 
@@ -511,7 +511,7 @@ bool TSuperRttiContext::LeCampos(const TClasseJson &classe, void *objeto, const 
     if (!obj.is_object())
         return false;
     for (const TCampoJson &c : classe.Campos) {
-        const auto it = obj.find(Utf8(c.Nome));
+        const auto it = obj.find(Utf8Super(c.Nome));
         if (!c.Le(*this, objeto, it == obj.end() ? nulo : *it))
             return false;
     }
@@ -537,10 +537,10 @@ ISuperObject TSuperRttiContext::EscreveVariant(const QVariant &valor)
         // A date in a variant is a TDateTime, written as the registered one.
         return static_cast<std::int64_t>(valor.toDateTime().toMSecsSinceEpoch());
     case QMetaType::QUuid:
-        return Utf8(valor.value<QUuid>().toString(QUuid::WithoutBraces));
+        return Utf8Super(valor.value<QUuid>().toString(QUuid::WithoutBraces));
     default:
         if (valor.canConvert<QString>())
-            return Utf8(valor.toString());
+            return Utf8Super(valor.toString());
         return nullptr;
     }
 }
@@ -558,7 +558,7 @@ bool TSuperRttiContext::LeVariant(const ISuperObject &obj, QVariant &valor)
     else if (obj.is_number_float())
         valor = obj.get<double>();
     else if (obj.is_string())
-        valor = Texto(obj);
+        valor = TextoSuper(obj);
     else
         return false;
     return true;

@@ -41,7 +41,7 @@ std::string Utf8(const QString &s)
 }
 
 // A text field's value; empty wide texts and memos travel as one blank.
-TJSONObject Texto(const TField *campo, bool brancoQuandoVazio)
+TJSONObject TextoJson(const TField *campo, bool brancoQuandoVazio)
 {
     QString t = campo->AsString();
     if (brancoQuandoVazio && t.isEmpty())
@@ -55,7 +55,7 @@ TJSONObject ValorCampo(const TField *campo)
 {
     switch (campo->DataType()) {
     case ftString:
-        return Texto(campo, false);
+        return TextoJson(campo, false);
     case ftSmallint: case ftInteger: case ftAutoInc:
         return TJSONObject(campo->AsInteger());
     case ftLargeint:
@@ -69,7 +69,7 @@ TJSONObject ValorCampo(const TField *campo)
     case ftTimeStamp:
         return TJSONObject(Utf8(rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), campo->AsDateTime())));
     case ftMemo: case ftWideString: case ftWideMemo:
-        return Texto(campo, true);
+        return TextoJson(campo, true);
     case ftBlob: case ftGraphic:
         return TJSONObject(Utf8(Base64ComQuebras(campo->AsBytes())));
     default:

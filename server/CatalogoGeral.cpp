@@ -333,7 +333,7 @@ const std::vector<TEntradaCatalogo> kCatalogo = {
 };
 // clang-format on
 
-QString Texto(const char *s)
+QString TextoUtf8(const char *s)
 {
     return s ? QString::fromUtf8(s) : QString();
 }
@@ -359,7 +359,7 @@ std::vector<TProvedorCatalogo> ProvedoresServidor(TModuloCatalogo cliente)
     for (const TEntradaCatalogo &e : kCatalogo) {
         if (e.Modulo != cliente && e.Modulo != proprio)
             continue;
-        const QString provedor = Texto(e.Provedor);
+        const QString provedor = TextoUtf8(e.Provedor);
         if (provedor.isEmpty())
             continue;
         auto it = posicao.find(provedor.toUpper());
@@ -373,17 +373,17 @@ std::vector<TProvedorCatalogo> ProvedoresServidor(TModuloCatalogo cliente)
         }
         TProvedorCatalogo &p = lista[*it];
         if (p.Opcoes.isEmpty())
-            p.Opcoes = Texto(e.Opcoes);
+            p.Opcoes = TextoUtf8(e.Opcoes);
         if (!p.TemComando && e.Comando) {
-            p.Comando = Texto(e.Comando);
+            p.Comando = TextoUtf8(e.Comando);
             p.TemComando = true;
         }
         if (p.Chaves.isEmpty())
-            p.Chaves = Texto(e.Chaves);
+            p.Chaves = TextoUtf8(e.Chaves);
         if (p.NaoGravados.isEmpty())
-            p.NaoGravados = Texto(e.NaoGravados);
+            p.NaoGravados = TextoUtf8(e.NaoGravados);
         if (p.AoAbrir.isEmpty())
-            p.AoAbrir = Texto(e.AoAbrir);
+            p.AoAbrir = TextoUtf8(e.AoAbrir);
     }
     return lista;
 }
@@ -392,9 +392,9 @@ QStringList DataSetsSemProvedor(TModuloCatalogo servidor)
 {
     QStringList nomes;
     for (const TEntradaCatalogo &e : kCatalogo)
-        if (e.Modulo == servidor && Texto(e.Provedor).isEmpty()
-            && Texto(e.DataSet).startsWith(QStringLiteral("sds")))
-            nomes << Texto(e.DataSet);
+        if (e.Modulo == servidor && TextoUtf8(e.Provedor).isEmpty()
+            && TextoUtf8(e.DataSet).startsWith(QStringLiteral("sds")))
+            nomes << TextoUtf8(e.DataSet);
     return nomes;
 }
 

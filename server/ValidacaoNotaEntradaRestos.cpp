@@ -25,7 +25,7 @@ double ValorDI(TClientDataSet &NCMsDaDI, const char *nome)
     return f ? f->AsFloat() : 0;
 }
 
-QString Valor(double v)
+QString ValorFormatado(double v)
 {
     return rtl::FormatFloat(QStringLiteral("###,##0.00"), v);
 }
@@ -129,9 +129,9 @@ void TValidacaoNotaEntrada::ConfereValoresPisCofinsDI(TClientDataSet &ValorPorNC
                     "\r\nDiferem dos valores de Base e/ou Valor do PIS/COFINS calculados: \r\nBase "
                     "PIS/COFINS [%6]: \r\nValor PIS [%7]: \r\nValor COFINS [%8]: \r\n Aceitar o "
                     "valor informado? ")
-                    .arg(QString::number(adicao), ncmMostrado, Valor(baseDI), Valor(pisDI),
-                         Valor(cofinsDI), Valor(resumo("BASE_PIS_COFINS_CALC")),
-                         Valor(resumo("VAL_PIS")), Valor(resumo("VAL_COFINS")));
+                    .arg(QString::number(adicao), ncmMostrado, ValorFormatado(baseDI), ValorFormatado(pisDI),
+                         ValorFormatado(cofinsDI), ValorFormatado(resumo("BASE_PIS_COFINS_CALC")),
+                         ValorFormatado(resumo("VAL_PIS")), ValorFormatado(resumo("VAL_COFINS")));
             if (!Envia(QStringLiteral("mtConfirmation#$#") + texto)) {
                 Aceito = false;
                 return;

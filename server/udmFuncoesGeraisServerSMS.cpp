@@ -16,6 +16,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "server/SessaoServidor.h"
 
 #include <QStringList>
 
@@ -72,11 +73,6 @@ bool MarcaSCA()
 {
     return Aplicacao && Aplicacao->Marca() == QLatin1String("SCA");
 }
-
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
-int UsuarioSessao() { return Aplicacao ? Aplicacao->Usuario() : 0; }
-QString BancoSessao() { return Aplicacao ? Aplicacao->BancoDados() : QString(); }
 
 // Sends kind#$#text and answers whether the user said yes.
 bool Envia(TDBXCallback *cb, const char *tipo, const QString &texto)

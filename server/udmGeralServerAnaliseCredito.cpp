@@ -28,7 +28,7 @@ std::unique_ptr<TSQLDataSet> NovaConsulta(QObject *dono)
     return sds;
 }
 
-QString ChaveRevenda(const char *alias, int Empresa, int Revenda)
+QString ChaveRevendaAlias(const char *alias, int Empresa, int Revenda)
 {
     const QString p = alias ? QString::fromLatin1(alias) + QLatin1Char('.') : QString();
     return rtl::Preenche(QStringLiteral("%1EMPRESA = %2 and %1REVENDA = %3"), p, Empresa, Revenda);
@@ -40,7 +40,7 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
                                              const QString &Tipo_Servico_os)
 {
     TSQLDataSet *sdsAux = SqlDataSet(QStringLiteral("sdsAux"));
-    const QString chave = ChaveRevenda(nullptr, Empresa, Revenda);
+    const QString chave = ChaveRevendaAlias(nullptr, Empresa, Revenda);
     const QString comandoCliente =
         Nro_os > 0 ? rtl::Preenche(QStringLiteral("Select CLIENTE from CAC_CONTATO where %1 and CONTATO = %2"), chave, Contato)
                    : rtl::Preenche(QStringLiteral("Select CLIENTE_ATENDIMENTO CLIENTE from PEC_PECA_BALCAO where %1"
@@ -56,9 +56,9 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
         Nro_os > 0 ? QStringLiteral("OFI_FORMA_PAGAMENTO_OS OFP") : QStringLiteral("OFI_FORMA_PAGAMENTO OFP");
     const QString filtro =
         Nro_os > 0 ? rtl::Preenche(QStringLiteral("%1 and OFP.NRO_OS = %2 and OFP.TIPO_SERVICO_OS = %3"),
-                                   ChaveRevenda("OFP", Empresa, Revenda), Nro_os,
+                                   ChaveRevendaAlias("OFP", Empresa, Revenda), Nro_os,
                                    rtl::QuotedStr(Tipo_Servico_os))
-                   : rtl::Preenche(QStringLiteral("%1 and OFP.CONTATO = %2"), ChaveRevenda("OFP", Empresa, Revenda), Contato);
+                   : rtl::Preenche(QStringLiteral("%1 and OFP.CONTATO = %2"), ChaveRevendaAlias("OFP", Empresa, Revenda), Contato);
     const QString comandoAVista =
         QStringLiteral("Select OFP.CONDICAO from %1 left outer join FAT_CONDICAO_PAGAMENTO FCP"
                        " on FCP.EMPRESA = OFP.EMPRESA and FCP.CONDICAO = OFP.CONDICAO"
@@ -88,7 +88,7 @@ bool TdmGeralServer::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda,
         const auto sds = NovaConsulta(this);
         LePrimeiraLinha(sds.get(),
                         QStringLiteral("SELECT coalesce(ATIVO, 'N') AS ATIVO FROM GER_INTEGRA_DEPS WHERE %1")
-                            .arg(ChaveRevenda(nullptr, iPfEmpresa, iPfRevenda)),
+                            .arg(ChaveRevendaAlias(nullptr, iPfEmpresa, iPfRevenda)),
                         [&](TSQLDataSet *s) { ativo = s->FieldByName(QStringLiteral("ATIVO"))->AsString().trimmed(); });
     }
     if (ativo != QLatin1String("P") && ativo != QLatin1String("H"))
@@ -124,7 +124,7 @@ void TdmGeralServer::GravaLimiteCredito(int piEmpresa, int piRevenda, int piClie
         LePrimeiraLinha(sds.get(),
                         QStringLiteral("SELECT COALESCE(RP.UTILIZA_PLR_API, 'N') AS UtilizaPlrApi FROM REN_PARAMETRO RP"
                                        " WHERE %1")
-                            .arg(ChaveRevenda("RP", piEmpresa, piRevenda)),
+                            .arg(ChaveRevendaAlias("RP", piEmpresa, piRevenda)),
                         [&](TSQLDataSet *s) { usa = s->FieldByName(QStringLiteral("UtilizaPlrApi"))->AsString().trimmed(); });
     if (usa != QLatin1String("S"))
         return;

@@ -17,21 +17,12 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/SessaoServidor.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-int EmpresaSessao()
-{
-    return Aplicacao ? Aplicacao->Empresa() : 0;
-}
-
-int RevendaSessao()
-{
-    return Aplicacao ? Aplicacao->Revenda() : 0;
-}
 
 QString DataSql(rtl::TDateTime d)
 {

@@ -14,15 +14,12 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/CursorEspera.h"
 #include "server/ConsultaAberta.h"
+#include "server/SessaoServidor.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace {
-
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
-QString BancoSessao() { return Aplicacao ? Aplicacao->BancoDados() : QString(); }
 
 // Sends an error to the user and stops silently. The box gets the arrow even
 // when the caller shows the hourglass; the caller's wait cursor comes back

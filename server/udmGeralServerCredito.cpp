@@ -156,7 +156,7 @@ struct TSaldosCredito
     }
 };
 
-QString Sim(TSQLDataSet *q, const char *campo)
+QString Chave(TSQLDataSet *q, const char *campo)
 {
     TField *f = q->FieldByName(QLatin1String(campo));
     return f->IsNull() ? QStringLiteral("N") : f->AsString().trimmed();
@@ -192,15 +192,15 @@ struct TVerificacaoB
                                                 {"CONS_LIMITECRED_CTARECEBER", "'CR',"},
                                                 {"CONS_AD_RECEB_COMPRA_PRAZO", "'AD',"}};
                 for (const auto &t : tipos)
-                    if (Sim(q, t[0]) == u"S")
+                    if (Chave(q, t[0]) == u"S")
                         lista += QLatin1String(t[1]);
                 if (!lista.isEmpty()) {
                     lista.chop(1);
                     s.FiltroTipo = QStringLiteral(" IN ('CF', 'CP', ") + lista + QLatin1Char(')');
                 }
-                usaGrupo = Sim(q, "UTILIZAR_LIMITE_GRUPO") == u"S";
-                Mensal = Sim(q, "LIMITE_CREDITO_MENSAL") == u"S";
-                SomaNaoFaturados = Sim(q, "SOMAR_VENDAS_NAOREALIZADAS") == u"S";
+                usaGrupo = Chave(q, "UTILIZAR_LIMITE_GRUPO") == u"S";
+                Mensal = Chave(q, "LIMITE_CREDITO_MENSAL") == u"S";
+                SomaNaoFaturados = Chave(q, "SOMAR_VENDAS_NAOREALIZADAS") == u"S";
             });
         s.Quem.Cliente = cliente;
         LePrimeiraLinha(s.sds,
@@ -444,17 +444,17 @@ double TdmGeralServer::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pc
                                                  " SOMAR_TODO_ATENDIMENTO from FIN_PARAMETRO where EMPRESA = %1 and REVENDA = %2"),
                                   empresa, revenda),
                     [&](TSQLDataSet *q) {
-                        balcao = Sim(q, "SOMAR_VENDAS_BALCAO");
-                        oficina = Sim(q, "SOMAR_VENDAS_OFICINA");
-                        orcamentos = Sim(q, "SOMAR_VENDAS_ORCAMENTOS");
-                        todo = Sim(q, "SOMAR_TODO_ATENDIMENTO");
+                        balcao = Chave(q, "SOMAR_VENDAS_BALCAO");
+                        oficina = Chave(q, "SOMAR_VENDAS_OFICINA");
+                        orcamentos = Chave(q, "SOMAR_VENDAS_ORCAMENTOS");
+                        todo = Chave(q, "SOMAR_TODO_ATENDIMENTO");
                     });
     bool autoBusca = false;
     if (Aplicacao->Marca() == u"FORD")
         LePrimeiraLinha(sdsAux,
                         rtl::Preenche(QStringLiteral("select INTEGRA_AUTO_BUSCA from FOR_PARAMETRO where EMPRESA = %1 and REVENDA = %2"),
                                       empresa, revenda),
-                        [&](TSQLDataSet *q) { autoBusca = Sim(q, "INTEGRA_AUTO_BUSCA") == u"S"; });
+                        [&](TSQLDataSet *q) { autoBusca = Chave(q, "INTEGRA_AUTO_BUSCA") == u"S"; });
 
     TNaoFaturados n;
     n.Cliente = pGrupo > 0 ? QStringLiteral(" WHERE EXISTS ( Select CLIENTE from FAT_CLIENTE FCL WHERE"

@@ -12,13 +12,11 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "server/SessaoServidor.h"
 
 #include <cmath>
 
 namespace {
-
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
 
 // Prices and limits that the discount check reads of the item.
 struct TPrecosItem

@@ -17,6 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/SessaoServidor.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -25,10 +26,7 @@
 
 namespace {
 
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
-QString BancoSessao() { return Aplicacao ? Aplicacao->BancoDados() : QString(); }
-TTipoBanco TipoSessao() { return Aplicacao ? Aplicacao->TipoBanco() : TTipoBanco::Firebird; }
+TTipoBanco TipoBancoOuFirebird() { return Aplicacao ? Aplicacao->TipoBanco() : TTipoBanco::Firebird; }
 
 // 120 days: the reach of the distribution's calendar and of the quota search.
 constexpr int kDiasCalendario = 2880 / 24;
@@ -176,7 +174,7 @@ rtl::TDateTime TdmGeralServer::BuscaDataLivreVendedor(int Vendedor, TClientDataS
     // reach (any company, dealership and situation): a day without a row
     // holds none.
     const rtl::TDateTime inicio = rtl::DateOf(DataInicial);
-    const QString dia = DiaDoMomentoSql(TipoSessao(), QStringLiteral("DTA_CONTATO"));
+    const QString dia = DiaDoMomentoSql(TipoBancoOuFirebird(), QStringLiteral("DTA_CONTATO"));
     const QString sql = rtl::Preenche(QStringLiteral("select %1 as PERIODO, count(CONTATO) as QTDE from CAC_CONTATO"
                                                      " where DTA_CONTATO between %2 and %3 and USUARIO_ENCAMINHADO = %4"
                                                      " group by %1 order by 1"),

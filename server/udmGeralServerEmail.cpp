@@ -37,7 +37,7 @@ bool Sim(TSQLDataSet *sds, const char *campo)
     return sds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed() == QLatin1String("S");
 }
 
-QString Texto(TSQLDataSet *sds, const char *campo)
+QString TextoDoCampo(TSQLDataSet *sds, const char *campo)
 {
     return sds->FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
 }
@@ -48,14 +48,14 @@ TConfiguracaoEmail LeConfiguracao(TSQLDataSet *sds)
     // User and password go to the login as stored.
     c.Usuario = sds->FieldByName(QStringLiteral("USUARIO_EMAIL"))->AsString();
     c.Senha = DeCript(sds->FieldByName(QStringLiteral("SENHA_EMAIL"))->AsString());
-    c.Servidor = Texto(sds, "HOST_EMAIL");
+    c.Servidor = TextoDoCampo(sds, "HOST_EMAIL");
     c.Porta = sds->FieldByName(QStringLiteral("PORT_EMAIL"))->AsInteger();
     c.UtilizaSSL = Sim(sds, "UTILIZA_SSL_EMAIL");
     c.RequerTLS = Sim(sds, "REQUER_TLS_EMAIL");
     c.Office365 = Sim(sds, "UTILIZA_OFFICE_365");
     const int tempo = sds->FieldByName(QStringLiteral("READTIMEOUT"))->AsInteger();
     c.TempoLimite = tempo > 0 ? tempo : 10;
-    c.EmailAgenda = Texto(sds, "EMAIL_AGENDA");
+    c.EmailAgenda = TextoDoCampo(sds, "EMAIL_AGENDA");
     return c;
 }
 

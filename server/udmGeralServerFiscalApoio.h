@@ -5,6 +5,7 @@
 // udmGeralServerTributacao.cpp include it.
 #include "framework/UAplicacao.h"
 #include "server/ConsultaAberta.h"
+#include "server/SessaoServidor.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,8 +14,8 @@
 
 namespace fiscal {
 
-inline int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-inline int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
+using ::EmpresaSessao;
+using ::RevendaSessao;
 inline QString UFRevendaSessao() { return Aplicacao ? Aplicacao->UFRevenda() : QString(); }
 
 // NCMs and fiscal positions are compared with their reference columns as

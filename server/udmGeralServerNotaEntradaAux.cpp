@@ -17,19 +17,17 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/SessaoServidor.h"
 
 #include <QStringList>
 
 namespace {
 
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
-
 // A value written into a statement without quotes. The insert builder's
 // numeric kind does the check (and its message); it writes an empty value as
 // NULL, which here would silently clear a total, so an empty one is refused
 // with the same message.
-QString NumeroSQL(const QString &valor)
+QString TextoNumeroSQL(const QString &valor)
 {
     if (valor.isEmpty())
         throw rtl::EConvertError(
@@ -140,8 +138,8 @@ bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(
     pCodFornecNotaExistente.clear();
     pEmpRevenda.clear();
     // Both checked before any statement runs.
-    const QString numero = NumeroSQL(pNroNotaDigitada);
-    const QString cliente = NumeroSQL(pClienteNotaDigitada);
+    const QString numero = TextoNumeroSQL(pNroNotaDigitada);
+    const QString cliente = TextoNumeroSQL(pClienteNotaDigitada);
 
     TSQLDataSet *sdsAAux = SqlDataSet(QStringLiteral("sdsAAux"));
     const QString clientes = ClientesMesmoDocumento(sdsAAux, cliente);
@@ -173,25 +171,25 @@ void TdmGeralServer::AtualizaTotalOutros(
     // before the statement reaches the database.
     const QString sql =
         QStringLiteral(" update FAT_MOVIMENTO_CAPA ") + QStringLiteral(" SET VAL_BASE_ICMS = ")
-        + NumeroSQL(PBaseICMS) + QStringLiteral(",") + QStringLiteral(" VAL_ICMS = ") + NumeroSQL(PValorICMS)
-        + QStringLiteral(",") + QStringLiteral(" VAL_ISENTO = ") + NumeroSQL(PIsento) + QStringLiteral(",")
-        + QStringLiteral(" VAL_OUTROS_ICMS = ") + NumeroSQL(POutros) + QStringLiteral(",")
-        + QStringLiteral(" TOT_CUSTO_MEDIO = ") + NumeroSQL(PCustoComICMSRet) + QStringLiteral(",")
-        + QStringLiteral(" TOT_CUSTO_MEDIO_SEM_ICMSRET = ") + NumeroSQL(PCustoSemICMSRet) + QStringLiteral(",")
-        + QStringLiteral(" VAL_BASE_ICM_RETIDO = ") + NumeroSQL(PBaseICMSRet) + QStringLiteral(",")
-        + QStringLiteral(" VAL_ICMS_RETIDO = ") + NumeroSQL(PValorICMSRet) + QStringLiteral(",")
-        + QStringLiteral(" BASE_ICMS_AUX_OUTROS = ") + NumeroSQL(PBaseICMS_Outros) + QStringLiteral(",")
-        + QStringLiteral(" VALOR_ICMS_AUX_OUTROS  = ") + NumeroSQL(PValorICMS_Outros) + QStringLiteral(",")
-        + QStringLiteral(" VAL_BASE_PIS = ") + NumeroSQL(PBasePis) + QStringLiteral(",")
-        + QStringLiteral(" VAL_PIS      = ") + NumeroSQL(PValorPis) + QStringLiteral(",")
-        + QStringLiteral(" VAL_BASE_COFINS = ") + NumeroSQL(PBaseCofins) + QStringLiteral(",")
-        + QStringLiteral(" VAL_COFINS      = ") + NumeroSQL(PValorCofins) + QStringLiteral(", ")
-        + QStringLiteral(" BASE_ICMSRET_ARECOLHER = ") + NumeroSQL(PBaseICMSRetARecol) + QStringLiteral(", ")
-        + QStringLiteral(" VALOR_ICMSRET_ARECOLHER = ") + NumeroSQL(PValorICMSRetARecol)
+        + TextoNumeroSQL(PBaseICMS) + QStringLiteral(",") + QStringLiteral(" VAL_ICMS = ") + TextoNumeroSQL(PValorICMS)
+        + QStringLiteral(",") + QStringLiteral(" VAL_ISENTO = ") + TextoNumeroSQL(PIsento) + QStringLiteral(",")
+        + QStringLiteral(" VAL_OUTROS_ICMS = ") + TextoNumeroSQL(POutros) + QStringLiteral(",")
+        + QStringLiteral(" TOT_CUSTO_MEDIO = ") + TextoNumeroSQL(PCustoComICMSRet) + QStringLiteral(",")
+        + QStringLiteral(" TOT_CUSTO_MEDIO_SEM_ICMSRET = ") + TextoNumeroSQL(PCustoSemICMSRet) + QStringLiteral(",")
+        + QStringLiteral(" VAL_BASE_ICM_RETIDO = ") + TextoNumeroSQL(PBaseICMSRet) + QStringLiteral(",")
+        + QStringLiteral(" VAL_ICMS_RETIDO = ") + TextoNumeroSQL(PValorICMSRet) + QStringLiteral(",")
+        + QStringLiteral(" BASE_ICMS_AUX_OUTROS = ") + TextoNumeroSQL(PBaseICMS_Outros) + QStringLiteral(",")
+        + QStringLiteral(" VALOR_ICMS_AUX_OUTROS  = ") + TextoNumeroSQL(PValorICMS_Outros) + QStringLiteral(",")
+        + QStringLiteral(" VAL_BASE_PIS = ") + TextoNumeroSQL(PBasePis) + QStringLiteral(",")
+        + QStringLiteral(" VAL_PIS      = ") + TextoNumeroSQL(PValorPis) + QStringLiteral(",")
+        + QStringLiteral(" VAL_BASE_COFINS = ") + TextoNumeroSQL(PBaseCofins) + QStringLiteral(",")
+        + QStringLiteral(" VAL_COFINS      = ") + TextoNumeroSQL(PValorCofins) + QStringLiteral(", ")
+        + QStringLiteral(" BASE_ICMSRET_ARECOLHER = ") + TextoNumeroSQL(PBaseICMSRetARecol) + QStringLiteral(", ")
+        + QStringLiteral(" VALOR_ICMSRET_ARECOLHER = ") + TextoNumeroSQL(PValorICMSRetARecol)
         + QStringLiteral(" where  EMPRESA = ") + QString::number(EmpresaSessao())
         + QStringLiteral(" and    REVENDA = ") + QString::number(RevendaSessao())
-        + QStringLiteral(" and    CONTATO = ") + NumeroSQL(PNrContato)
-        + QStringLiteral(" and    NUMERO_NOTA_FISCAL = ") + NumeroSQL(PNrNota)
+        + QStringLiteral(" and    CONTATO = ") + TextoNumeroSQL(PNrContato)
+        + QStringLiteral(" and    NUMERO_NOTA_FISCAL = ") + TextoNumeroSQL(PNrNota)
         + QStringLiteral(" and    SERIE_NOTA_FISCAL  = ") + rtl::QuotedStr(PSerie)
         + QStringLiteral(" and    TIPO_TRANSACAO = ") + rtl::QuotedStr(PTransacao);
 

@@ -7,6 +7,7 @@
 #include "platform/companion/TaviraGeral01.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Strings.h"
+#include "server/SessaoServidor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,16 +15,6 @@
 namespace {
 
 const QString kTabelaNF = QStringLiteral("FAT_MOVIMENTO_CAPA");
-
-int EmpresaSessao()
-{
-    return Aplicacao ? Aplicacao->Empresa() : 0;
-}
-
-int RevendaSessao()
-{
-    return Aplicacao ? Aplicacao->Revenda() : 0;
-}
 
 TTipoBanco TipoSessao()
 {

@@ -17,6 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/SessaoServidor.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -24,11 +25,6 @@
 #include <memory>
 
 namespace {
-
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
-int UsuarioSessao() { return Aplicacao ? Aplicacao->Usuario() : 0; }
-QString BancoSessao() { return Aplicacao ? Aplicacao->BancoDados() : QString(); }
 
 bool SoDigitos(const QString &texto)
 {

@@ -12,15 +12,13 @@
 #include "server/ArredondamentoFiscal.h"
 #include "server/ConsultaAberta.h"
 #include "server/udmGeralServer.h"
+#include "server/SessaoServidor.h"
 
 #include <QRegularExpression>
 
 namespace {
 
 const QString kSim = QStringLiteral("S");
-
-int EmpresaSessao() { return Aplicacao ? Aplicacao->Empresa() : 0; }
-int RevendaSessao() { return Aplicacao ? Aplicacao->Revenda() : 0; }
 
 // What the loyalty cost reads of a part, its discount group and the FORD
 // parameters of the dealership.

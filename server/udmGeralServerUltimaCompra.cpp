@@ -78,7 +78,7 @@ QString SubSelectLinhas(bool Peca)
     return sql;
 }
 
-double Valor(TDataSet *ds, const char *campo)
+double ValorDoCampo(TDataSet *ds, const char *campo)
 {
     return ds->FieldByName(QString::fromLatin1(campo))->AsFloat();
 }
@@ -87,7 +87,7 @@ double Valor(TDataSet *ds, const char *campo)
 // the base and the value are filled.
 bool TemRetidoProprio(TDataSet *ds)
 {
-    return Valor(ds, "BASE_ICMS_RET_ULT_COMPRA") != 0 && Valor(ds, "VAL_ICMS_RET_ULT_COMPRA") != 0;
+    return ValorDoCampo(ds, "BASE_ICMS_RET_ULT_COMPRA") != 0 && ValorDoCampo(ds, "VAL_ICMS_RET_ULT_COMPRA") != 0;
 }
 
 QString Subtipo(TDataSet *ds)
@@ -231,10 +231,10 @@ void TdmGeralServer::RecalculaValores()
     if (!d || !d->Active() || d->IsEmpty())
         return;
     d->First();
-    const double quantidade = Valor(d, "QUANTIDADE");
+    const double quantidade = ValorDoCampo(d, "QUANTIDADE");
     if (quantidade <= 0.001)
         return;
-    auto porUnidade = [&](const char *campo) { return ArredondaValor(-2, Valor(d, campo) / quantidade); };
+    auto porUnidade = [&](const char *campo) { return ArredondaValor(-2, ValorDoCampo(d, campo) / quantidade); };
     auto grava = [&](const char *campo, double v) {
         d->FieldByName(QString::fromLatin1(campo))->SetAsFloat(v);
     };
@@ -250,26 +250,26 @@ void TdmGeralServer::RecalculaValores()
         const double valor = porUnidade("VAL_ICMS_RETIDO");
         grava("BASE_ICMS_RET_ULT_COMPRA", base);
         grava("VAL_ICMS_RET_ULT_COMPRA", valor);
-        grava("ALIQ_ICMS_RET_ULT_COMPRA", Valor(d, "ALIQ_ICMS_RETIDO"));
+        grava("ALIQ_ICMS_RET_ULT_COMPRA", ValorDoCampo(d, "ALIQ_ICMS_RETIDO"));
     }
 
-    if (Valor(d, "BASE_ICMS_ULT_COMPRA") != 0 && Valor(d, "VAL_ICMS_ULT_COMPRA") != 0) {
+    if (ValorDoCampo(d, "BASE_ICMS_ULT_COMPRA") != 0 && ValorDoCampo(d, "VAL_ICMS_ULT_COMPRA") != 0) {
         const double base = porUnidade("BASE_ICMS_ULT_COMPRA");
         const double valor = porUnidade("VAL_ICMS_ULT_COMPRA");
         grava("BASE_ICMS_ULT_COMPRA", base);
         grava("VAL_ICMS_ULT_COMPRA", valor);
-    } else if (Valor(d, "BASE_ICMS") <= 0 || Valor(d, "VALOR_ICMS") <= 0) {
+    } else if (ValorDoCampo(d, "BASE_ICMS") <= 0 || ValorDoCampo(d, "VALOR_ICMS") <= 0) {
         const double base = porUnidade("BASE_ICMS_AUX_OUTROS");
         const double valor = porUnidade("VALOR_ICMS_AUX_OUTROS");
         grava("BASE_ICMS_ULT_COMPRA", base);
         grava("VAL_ICMS_ULT_COMPRA", valor);
-        grava("ALIQ_ICMS_ULT_COMPRA", Valor(d, "ALIQ_ICMS_AUX_OUTROS"));
+        grava("ALIQ_ICMS_ULT_COMPRA", ValorDoCampo(d, "ALIQ_ICMS_AUX_OUTROS"));
     } else {
         const double base = porUnidade("BASE_ICMS");
         const double valor = porUnidade("VALOR_ICMS");
         grava("BASE_ICMS_ULT_COMPRA", base);
         grava("VAL_ICMS_ULT_COMPRA", valor);
-        grava("ALIQ_ICMS_ULT_COMPRA", Valor(d, "ALIQ_ICMS"));
+        grava("ALIQ_ICMS_ULT_COMPRA", ValorDoCampo(d, "ALIQ_ICMS"));
     }
     d->Post();
 }

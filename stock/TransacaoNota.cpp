@@ -21,7 +21,7 @@ namespace {
 
 const QString kN = QStringLiteral("N");
 const QString kItemNota = QStringLiteral("FAT_MOVIMENTO_ITEM");
-const QString kS = QStringLiteral("S");
+using transacao::kS;
 
 // Integers as the statements carry them: a null reads as 0 (its empty text
 // would break the statement).

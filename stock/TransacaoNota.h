@@ -21,6 +21,11 @@
 
 #include <memory>
 
+// The "S" of the flags the phases read (one string for all of them).
+namespace transacao {
+inline const QString kS = QStringLiteral("S");
+}
+
 class TClientDataSet;
 class TDBXCallback;
 class TSQLConnection;

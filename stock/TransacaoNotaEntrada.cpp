@@ -52,7 +52,7 @@ void Acrescenta(QString &lista, const QString &valor)
 
 // A pending part as read for its status: its own key and what the status
 // rule compares.
-struct TPendente
+struct TPendenteAberto
 {
     int Empresa = 0;
     int Revenda = 0;
@@ -66,7 +66,7 @@ struct TPendente
 
 // A pending part that arrives in full is '5' at its own dealership or when it
 // had already arrived at the ordering one ('1'); '1' otherwise.
-QString StatusChegada(const TPendente &p)
+QString StatusChegada(const TPendenteAberto &p)
 {
     return (p.Revenda == p.RevendaPedido || p.Status == QLatin1String("1")) ? QStringLiteral("5")
                                                                             : QStringLiteral("1");
@@ -135,8 +135,8 @@ private:
     void LePendenteERecebido();
     void ChegadaTotalTodos();
     void DistribuiPorContato();
-    QVector<TPendente> LeAbertos(const QString &Contato);
-    void AtualizaStatus(const TPendente &p);
+    QVector<TPendenteAberto> LeAbertos(const QString &Contato);
+    void AtualizaStatus(const TPendenteAberto &p);
     void MarcaParcial(const QString &Contato, const QString &PedidoContato);
 
     TTransacaoNota &t;
@@ -187,7 +187,7 @@ void TChegadaItem::LePendenteERecebido()
 
 // The open pending parts of the item and orders, of one contact when given;
 // read whole before any of them is updated.
-QVector<TPendente> TChegadaItem::LeAbertos(const QString &Contato)
+QVector<TPendenteAberto> TChegadaItem::LeAbertos(const QString &Contato)
 {
     QString comando =
         QStringLiteral("SELECT EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR,        REVENDA_PEDIDO,"
@@ -195,10 +195,10 @@ QVector<TPendente> TChegadaItem::LeAbertos(const QString &Contato)
         + FiltroPendente() + kCondicaoAberta;
     if (!Contato.isEmpty())
         comando += QStringLiteral("   AND CONTATO = ") + Contato;
-    QVector<TPendente> abertos;
+    QVector<TPendenteAberto> abertos;
     LeLinhas(m.sdsAuxMensagem, comando, [&abertos](TSQLDataSet *q) {
         const auto inteiro = [q](const char *c) { return q->FieldByName(QString::fromLatin1(c))->AsInteger(); };
-        TPendente p;
+        TPendenteAberto p;
         p.Empresa = inteiro("EMPRESA");
         p.Revenda = inteiro("REVENDA");
         p.Contato = inteiro("CONTATO");
@@ -215,7 +215,7 @@ QVector<TPendente> TChegadaItem::LeAbertos(const QString &Contato)
 // The status rule on one pending part, addressed by its own key as read: the
 // pending column alone would also reach another dealership's request that
 // carries the same contact and counter numbers.
-void TChegadaItem::AtualizaStatus(const TPendente &p)
+void TChegadaItem::AtualizaStatus(const TPendenteAberto &p)
 {
     ExecutaComandoEstoque(m.sdsTrNF04,
                    QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = ")
@@ -231,11 +231,11 @@ void TChegadaItem::AtualizaStatus(const TPendente &p)
 // Every open pending part arrives: total lists, the status rule on each.
 void TChegadaItem::ChegadaTotalTodos()
 {
-    const QVector<TPendente> abertos = LeAbertos(QString());
-    for (const TPendente &p : abertos)
+    const QVector<TPendenteAberto> abertos = LeAbertos(QString());
+    for (const TPendenteAberto &p : abertos)
         Acrescenta(l.ContatosTotal, QString::number(p.Contato));
     l.PedidosTotal = l.Pedidos;
-    for (const TPendente &p : abertos)
+    for (const TPendenteAberto &p : abertos)
         AtualizaStatus(p);
 }
 
@@ -292,7 +292,7 @@ void TChegadaItem::DistribuiPorContato()
         atendidos.insert(linha.Contato);
         if (!Abaixo(restante, linha.QuantidadePend)) {
             // a. Each of the contact's open requests, while something remains.
-            for (const TPendente &p : LeAbertos(linha.Contato)) {
+            for (const TPendenteAberto &p : LeAbertos(linha.Contato)) {
                 if (!Acima(restante, 0))
                     break;
                 const double quantidade = p.QuantidadeInteira;
@@ -314,7 +314,7 @@ void TChegadaItem::DistribuiPorContato()
             Baixada -= linha.QuantidadePend - restante;
             Acrescenta(l.ContatosTotal, linha.Contato);
             Acrescenta(l.PedidosTotal, linha.Pedido);
-            for (const TPendente &p : LeAbertos(linha.Contato))
+            for (const TPendenteAberto &p : LeAbertos(linha.Contato))
                 AtualizaStatus(p);
             restante -= linha.QuantidadePend;
         }

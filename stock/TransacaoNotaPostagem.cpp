@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kS = QStringLiteral("S");
+using transacao::kS;
 
 class TPostagemNormal
 {

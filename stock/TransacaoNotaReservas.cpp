@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kS = QStringLiteral("S");
+using transacao::kS;
 
 // The sale prices of a purchased item (kind 'E', subtype 'N'), one member
 // per step.

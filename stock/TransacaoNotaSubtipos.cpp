@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kS = QStringLiteral("S");
+using transacao::kS;
 const QString kOrdemTransacao = QStringLiteral("   ORDEM_TRANSACAO = ORDEM_TRANSACAO + 1 ");
 
 class TPostagemSubtipos

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kS = QStringLiteral("S");
+using transacao::kS;
 
 // Cents, exact halves away from zero: the value divided by 0.01, 0.5 added
 // (subtracted when negative), the integral part times 0.01. All of it in

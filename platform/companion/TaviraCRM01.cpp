@@ -1,7 +1,7 @@
 #include "platform/companion/TaviraCRM01.h"
 
 namespace {
-ITaviraCRM01 *gInstalada = nullptr;
+ITaviraCRM01 *gInstaladaCRM01 = nullptr;
 }
 
 void TTaviraCRM01Padrao::AtualizaTAplicacaoCRM01(const TContextoTavira &, TSQLConnection *, int)
@@ -16,12 +16,12 @@ int TTaviraCRM01Padrao::BuscaUsuarioResgateCRM01(int, int, int Usuario, int)
 ITaviraCRM01 &TaviraCRM01()
 {
     static TTaviraCRM01Padrao padrao;
-    return gInstalada ? *gInstalada : padrao;
+    return gInstaladaCRM01 ? *gInstaladaCRM01 : padrao;
 }
 
 void InstalaTaviraCRM01(ITaviraCRM01 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaCRM01 = Implementacao;
 }
 
 void DLL_AtualizaTAplicacaoCRM01(const TContextoTavira &Aplicacao, TSQLConnection *Conexao,

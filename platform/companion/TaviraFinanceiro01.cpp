@@ -16,7 +16,7 @@ using biblioteca::Executa;
 using biblioteca::Nulo;
 using biblioteca::NumaTransacao;
 
-ITaviraFinanceiro01 *gInstalada = nullptr;
+ITaviraFinanceiro01 *gInstaladaFinanceiro01 = nullptr;
 
 const QString kValorInvalido = QStringLiteral("Valor do adiantamento inválido.");
 const QString kPagamentoNaoEncontrado = QStringLiteral("Pagamento não encontrado.");
@@ -253,12 +253,12 @@ TTaviraFinanceiro01Padrao &TaviraFinanceiro01Padrao()
 
 ITaviraFinanceiro01 &TaviraFinanceiro01()
 {
-    return gInstalada ? *gInstalada : TaviraFinanceiro01Padrao();
+    return gInstaladaFinanceiro01 ? *gInstaladaFinanceiro01 : TaviraFinanceiro01Padrao();
 }
 
 void InstalaTaviraFinanceiro01(ITaviraFinanceiro01 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaFinanceiro01 = Implementacao;
 }
 
 bool DLL_InicializaFinanceiro01(const QString &VersaoBD, int IDSessao)

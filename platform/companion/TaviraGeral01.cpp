@@ -11,7 +11,7 @@
 #include "platform/rtl/Clock.h"
 
 namespace {
-ITaviraGeral01 *gInstalada = nullptr;
+ITaviraGeral01 *gInstaladaGeral01 = nullptr;
 }
 
 bool TTaviraGeral01Padrao::InicializaGeral01(const QString &, int IDSessao)
@@ -163,12 +163,12 @@ TTaviraGeral01Padrao &TaviraGeral01Padrao()
 
 ITaviraGeral01 &TaviraGeral01()
 {
-    return gInstalada ? *gInstalada : TaviraGeral01Padrao();
+    return gInstaladaGeral01 ? *gInstaladaGeral01 : TaviraGeral01Padrao();
 }
 
 void InstalaTaviraGeral01(ITaviraGeral01 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaGeral01 = Implementacao;
 }
 
 bool DLL_InicializaGeral01(const QString &VersaoBD, int IDSessao)

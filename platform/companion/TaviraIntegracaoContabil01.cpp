@@ -16,7 +16,7 @@ using biblioteca::Executa;
 using biblioteca::Nulo;
 using biblioteca::NumaTransacao;
 
-ITaviraIntegracaoContabil01 *gInstalada = nullptr;
+ITaviraIntegracaoContabil01 *gInstaladaIntegracaoContabil01 = nullptr;
 
 void RegistraFalha(const QString &Rotina, const QString &Texto)
 {
@@ -228,12 +228,12 @@ TTaviraIntegracaoContabil01Padrao &TaviraIntegracaoContabil01Padrao()
 
 ITaviraIntegracaoContabil01 &TaviraIntegracaoContabil01()
 {
-    return gInstalada ? *gInstalada : TaviraIntegracaoContabil01Padrao();
+    return gInstaladaIntegracaoContabil01 ? *gInstaladaIntegracaoContabil01 : TaviraIntegracaoContabil01Padrao();
 }
 
 void InstalaTaviraIntegracaoContabil01(ITaviraIntegracaoContabil01 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaIntegracaoContabil01 = Implementacao;
 }
 
 void DLL_AtualizaTAplicacaoIntegracaoContabil01(const TContextoTavira &Aplicacao,

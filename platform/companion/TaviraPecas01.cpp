@@ -15,7 +15,7 @@
 #include <QVariant>
 
 namespace {
-ITaviraPecas01 *gInstalada = nullptr;
+ITaviraPecas01 *gInstaladaPecas01 = nullptr;
 }
 
 bool TTaviraPecas01Padrao::InicializaPecas01(const QString &, int IDSessao)
@@ -203,12 +203,12 @@ TTaviraPecas01Padrao &TaviraPecas01Padrao()
 
 ITaviraPecas01 &TaviraPecas01()
 {
-    return gInstalada ? *gInstalada : TaviraPecas01Padrao();
+    return gInstaladaPecas01 ? *gInstaladaPecas01 : TaviraPecas01Padrao();
 }
 
 void InstalaTaviraPecas01(ITaviraPecas01 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaPecas01 = Implementacao;
 }
 
 bool DLL_InicializaPecas01(const QString &VersaoBD, int IDSessao)

@@ -5,7 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 
 namespace {
-ITaviraPecas02 *gInstalada = nullptr;
+ITaviraPecas02 *gInstaladaPecas02 = nullptr;
 }
 
 void TTaviraPecas02Padrao::AtualizaTAplicacaoPecas02(const TContextoTavira &,
@@ -34,12 +34,12 @@ void TTaviraPecas02Padrao::AcertaEstoque(int Empresa, int Revenda, int ItemEstoq
 ITaviraPecas02 &TaviraPecas02()
 {
     static TTaviraPecas02Padrao padrao;
-    return gInstalada ? *gInstalada : padrao;
+    return gInstaladaPecas02 ? *gInstaladaPecas02 : padrao;
 }
 
 void InstalaTaviraPecas02(ITaviraPecas02 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaPecas02 = Implementacao;
 }
 
 void DLL_AtualizaTAplicacaoPecas02(const TContextoTavira &Aplicacao, TSQLConnection *Conexao,

@@ -12,7 +12,7 @@ namespace {
 
 using biblioteca::Executa;
 
-ITaviraVeiculoCompartilhado01 *gInstalada = nullptr;
+ITaviraVeiculoCompartilhado01 *gInstaladaVeiculoCompartilhado01 = nullptr;
 
 const QString kSeparadorRegistros = QStringLiteral("§");
 
@@ -108,12 +108,12 @@ TTaviraVeiculoCompartilhado01Padrao &TaviraVeiculoCompartilhado01Padrao()
 
 ITaviraVeiculoCompartilhado01 &TaviraVeiculoCompartilhado01()
 {
-    return gInstalada ? *gInstalada : TaviraVeiculoCompartilhado01Padrao();
+    return gInstaladaVeiculoCompartilhado01 ? *gInstaladaVeiculoCompartilhado01 : TaviraVeiculoCompartilhado01Padrao();
 }
 
 void InstalaTaviraVeiculoCompartilhado01(ITaviraVeiculoCompartilhado01 *Implementacao)
 {
-    gInstalada = Implementacao;
+    gInstaladaVeiculoCompartilhado01 = Implementacao;
 }
 
 int DLL_LerVeiculo(int Empresa, const QString &Veiculo, bool Flag, int IDSessao)

@@ -47,7 +47,7 @@ QVector<TField *> AddPacketFields(const TFields &fields, DataPacket &packet)
 }
 
 namespace {
-bool SameValue(const QVariant &a, const QVariant &b)
+bool MesmoValorPacote(const QVariant &a, const QVariant &b)
 {
     const bool na = IsNullValue(a), nb = IsNullValue(b);
     if (na || nb)
@@ -76,10 +76,10 @@ bool DataPacket::operator==(const DataPacket &o) const
             || a.OldValues.size() != b.OldValues.size())
             return false;
         for (int i = 0; i < a.Values.size(); ++i)
-            if (!SameValue(a.Values[i], b.Values[i]))
+            if (!MesmoValorPacote(a.Values[i], b.Values[i]))
                 return false;
         for (int i = 0; i < a.OldValues.size(); ++i)
-            if (!SameValue(a.OldValues[i], b.OldValues[i]))
+            if (!MesmoValorPacote(a.OldValues[i], b.OldValues[i]))
                 return false;
     }
     return true;

@@ -9,7 +9,7 @@ namespace {
 
 thread_local const char *t_tpb = nullptr;
 thread_local long t_tpbLength = 0;
-std::atomic<int> g_ajustadas{0};
+std::atomic<int> g_isolamentoAjustado{0};
 
 const char kReadCommitted[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                isc_tpb_rec_version, isc_tpb_wait};
@@ -62,7 +62,7 @@ IsolamentoFirebird::~IsolamentoFirebird()
 
 int IsolamentoFirebird::TransacoesAjustadas()
 {
-    return g_ajustadas.load();
+    return g_isolamentoAjustado.load();
 }
 
 // The client library's entry, seen first by the Qt driver. Only a start for
@@ -95,7 +95,7 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
         blocks[0].tpbLength = int(t_tpbLength);
         t_tpb = nullptr;  // the next start only
         t_tpbLength = 0;
-        ++g_ajustadas;
+        ++g_isolamentoAjustado;
     }
     const StartMultiple real = RealStartMultiple();
     if (!real) {

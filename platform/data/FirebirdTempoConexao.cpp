@@ -12,7 +12,7 @@ namespace {
 
 thread_local int t_segundos = 0;
 thread_local PrazoConexaoBanco *t_prazo = nullptr;
-std::atomic<int> g_ajustadas{0};
+std::atomic<int> g_tempoAjustado{0};
 
 using Attach = ISC_STATUS (*)(ISC_STATUS *, short, const ISC_SCHAR *, isc_db_handle *, short,
                               const ISC_SCHAR *);
@@ -49,7 +49,7 @@ TempoConexaoFirebird::~TempoConexaoFirebird()
 
 int TempoConexaoFirebird::ConexoesAjustadas()
 {
-    return g_ajustadas.load();
+    return g_tempoAjustado.load();
 }
 
 int TempoLimiteConexaoBanco()
@@ -107,6 +107,6 @@ extern "C" ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS *status, short t
     // Integers of a parameter block are little-endian.
     for (int b = 0; b < 4; ++b)
         novo.push_back(ISC_SCHAR((t_segundos >> (8 * b)) & 0xff));
-    ++g_ajustadas;
+    ++g_tempoAjustado;
     return real(status, tamanhoNome, nome, banco, short(novo.size()), novo.data());
 }

@@ -12,7 +12,7 @@ bool IsBlobType(TFieldType t)
         || t == ftOraClob || t == ftDataSet;
 }
 
-bool SameValue(const QVariant &a, const QVariant &b)
+bool MesmoValorCampo(const QVariant &a, const QVariant &b)
 {
     const bool na = IsNullValue(a), nb = IsNullValue(b);
     if (na || nb)
@@ -292,7 +292,7 @@ private:
     bool Mudou(int i) const
     {
         const QVariant nv = m_row.Values.value(i, UnassignedValue());
-        return !IsUnassigned(nv) && !SameValue(nv, m_row.OldValues.value(i));
+        return !IsUnassigned(nv) && !MesmoValorCampo(nv, m_row.OldValues.value(i));
     }
 
     // Whether field i identifies the row, by the update mode. With no key
@@ -390,7 +390,7 @@ QVector<QVariant> ValoresEmConflito(TDataSetProvider &provider, const DataPacket
     for (int i = 0; i < current.size(); ++i) {
         if (IsUnassigned(current[i]) || IsBlobType(fields[i].DataType))
             continue;
-        if (!SameValue(current[i], Normalized(fields[i], row.OldValues.value(i))))
+        if (!MesmoValorCampo(current[i], Normalized(fields[i], row.OldValues.value(i))))
             conflito[i] = current[i];
     }
     return conflito;

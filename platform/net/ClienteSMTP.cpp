@@ -1,5 +1,6 @@
 #include "platform/net/ClienteSMTP.h"
 
+#include "platform/net/Curl.h"
 #include "platform/net/CustomIdHTTP.h"
 
 #include <QFile>
@@ -16,25 +17,10 @@ namespace net {
 
 namespace {
 
-struct TLiberaCurl
-{
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
-};
-struct TLiberaLista
-{
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-
-void IniciaCurl()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // The HTTP client's CA setting, for the same trust on both transports:
 // libcurl replaces its default bundle by whatever it is given, so the system
 // bundle goes first. Empty without an extra file.
-QByteArray PacoteCertificados()
+QByteArray PacoteCertificadosSMTP()
 {
     const QString extra = TCustomIdHTTP::CertificadosConfiaveis();
     if (extra.isEmpty())
@@ -90,7 +76,7 @@ void TClienteSMTP::Envia(const TMensagemEmail &Mensagem)
     if (Host.trimmed().isEmpty())
         throw EFalhaSMTP(QStringLiteral("Servidor SMTP não informado."));
     const QByteArray dados = Mensagem.GeraMIME();
-    const QByteArray pacote = ModoTLS == TModoTLS::Nenhum ? QByteArray() : PacoteCertificados();
+    const QByteArray pacote = ModoTLS == TModoTLS::Nenhum ? QByteArray() : PacoteCertificadosSMTP();
 
     IniciaCurl();
     std::unique_ptr<CURL, TLiberaCurl> curl(curl_easy_init());

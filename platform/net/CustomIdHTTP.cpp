@@ -1,5 +1,7 @@
 #include "platform/net/CustomIdHTTP.h"
 
+#include "platform/net/Curl.h"
+
 #include <curl/curl.h>
 
 #include <QElapsedTimer>
@@ -41,12 +43,6 @@ void LeAjustesDoAmbiente()
     gTamanhoMaximoResposta = ok && bytes > 0 ? bytes : TCustomIdHTTP::TamanhoMaximoRespostaPadrao;
 }
 
-void IniciaCurl()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // The certificates to trust when an extra file is set: libcurl replaces its
 // default bundle by whatever it is given, so the default bundle goes first.
 // Empty when no file is set (libcurl then uses the system store itself).
@@ -81,15 +77,6 @@ bool TemControle(const QString &texto)
             return true;
     return false;
 }
-
-struct TLiberaCurl
-{
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
-};
-struct TLiberaLista
-{
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
 
 // What one exchange collects from libcurl's callbacks.
 struct TColeta

@@ -17,6 +17,7 @@
 
 #include "platform/data/DBClient.h"
 #include "platform/rtl/DateTime.h"
+#include "check_mensagens.h"
 
 #include <QTemporaryDir>
 
@@ -27,8 +28,6 @@
 #include <vector>
 
 namespace {
-
-const QString kSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 
 // The postings' ground, run by the test around its own steps: the session on
 // a private database, the general server module as the process's, the

@@ -20,6 +20,7 @@
 
 #include "platform/data/DBClient.h"
 #include "platform/rtl/DateTime.h"
+#include "check_mensagens.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-const QString kSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 
 class EntradaPostada : public ValidacaoNotaFirebird
 {

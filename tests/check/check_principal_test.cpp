@@ -16,6 +16,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/PortaLivre.h"
 #include "support/VariavelLocal.h"
+#include "check_mensagens.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -41,7 +42,6 @@ namespace {
 
 const QString kRevenda199 = QStringLiteral("Revenda 1.99 não existe na base de dados!");
 const QString kPreencha = QStringLiteral("Preencha os campos de Empresa e Revenda!");
-const QString kSemDivergencias = QStringLiteral("Não há divergências no período informado!");
 
 } // namespace
 

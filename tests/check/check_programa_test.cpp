@@ -22,7 +22,7 @@ struct Execucao
 
 // Runs a copy of the program from its own folder (it reads meridan.ini
 // there), with conexao.dat holding `conexao`.
-Execucao Executa(const QByteArray &conexao)
+Execucao ExecutaPrograma(const QByteArray &conexao)
 {
     Execucao r;
     QTemporaryDir dir;
@@ -95,7 +95,7 @@ TEST(CheckPrograma, AnUnreachableDatabaseShowsOneBoxAndEndsWithFailure)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        const Execucao r = Executa(c.conexao);
+        const Execucao r = ExecutaPrograma(c.conexao);
         ASSERT_TRUE(r.terminou) << r.caixas.join('|').toStdString();
         EXPECT_NE(r.codigo, 0);
         EXPECT_EQ(r.caixas,

@@ -41,7 +41,7 @@ void Envia(QWidget *w, QEvent::Type tipo, int tecla, Qt::KeyboardModifiers mods 
     QApplication::sendEvent(w, &e);
 }
 
-void Tecla(QWidget *w, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &texto = QString())
+void TeclaData(QWidget *w, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &texto = QString())
 {
     Envia(w, QEvent::KeyPress, tecla, mods, texto);
     Envia(w, QEvent::KeyRelease, tecla, mods, texto);
@@ -49,16 +49,16 @@ void Tecla(QWidget *w, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier, c
 
 void Enter(TDatePicker &p, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    Tecla(p.FEdit, Qt::Key_Return, mods, QStringLiteral("\r"));
+    TeclaData(p.FEdit, Qt::Key_Return, mods, QStringLiteral("\r"));
 }
 
 // Digits typed into the masked edit from its start (the mask skips the "/").
-void Digita(TDatePicker &p, const QString &digitos)
+void DigitaData(TDatePicker &p, const QString &digitos)
 {
     p.FEdit->clear();
     p.FEdit->setCursorPosition(0);
     for (QChar c : digitos)
-        Tecla(p.FEdit, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        TeclaData(p.FEdit, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
 }
 
 void Foco(QWidget *w, QEvent::Type tipo)
@@ -67,8 +67,8 @@ void Foco(QWidget *w, QEvent::Type tipo)
     QApplication::sendEvent(w, &e);
 }
 
-void Entra(TDatePicker &p) { Foco(p.FEdit, QEvent::FocusIn); }
-void Sai(TDatePicker &p) { Foco(p.FEdit, QEvent::FocusOut); }
+void EntraData(TDatePicker &p) { Foco(p.FEdit, QEvent::FocusIn); }
+void SaiData(TDatePicker &p) { Foco(p.FEdit, QEvent::FocusOut); }
 
 void Mouse(QWidget *w, QEvent::Type tipo, const QPoint &pos)
 {
@@ -187,10 +187,10 @@ TEST_F(EditsDatePicker, TypedTextIsTakenOverOnEnterAndOnLeaving)
                     levanta = true;
             };
         }
-        Entra(p);
-        Digita(p, QString::fromLatin1(c.digitos));
+        EntraData(p);
+        DigitaData(p, QString::fromLatin1(c.digitos));
         if (c.saindo)
-            Sai(p);
+            SaiData(p);
         else
             Enter(p);
         EXPECT_EQ(p.Date(), c.data) << c.caso;
@@ -215,10 +215,10 @@ TEST_F(EditsDatePicker, EnterWithAModifierOrAnotherKeyTakesNothingOver)
     for (Qt::KeyboardModifiers mods : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
         TDatePicker p;
         p.SetDate(Dia(5, 3, 2024));
-        Digita(p, QStringLiteral("10042024"));
+        DigitaData(p, QStringLiteral("10042024"));
         Enter(p, mods);
         EXPECT_EQ(p.Date(), Dia(5, 3, 2024)) << int(mods);
-        Tecla(p.FEdit, Qt::Key_Tab);
+        TeclaData(p.FEdit, Qt::Key_Tab);
         EXPECT_EQ(p.Date(), Dia(5, 3, 2024));
     }
 }
@@ -236,11 +236,11 @@ TEST_F(EditsDatePicker, OnChangeFiresForEveryTextChangeAndAfterEnterOrLeaving)
     EXPECT_EQ(mudancas, 1);
     Enter(p); // the text is already the date: only the closing Change
     EXPECT_EQ(mudancas, 2);
-    Entra(p);
-    Sai(p);
+    EntraData(p);
+    SaiData(p);
     EXPECT_EQ(mudancas, 3);
     p.FEdit->setCursorPosition(0);
-    Tecla(p.FEdit, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    TeclaData(p.FEdit, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
     EXPECT_EQ(mudancas, 4);
     EXPECT_EQ(p.EditText(), QStringLiteral("20/04/2024"));
     Enter(p);
@@ -264,9 +264,9 @@ TEST_F(EditsDatePicker, FormEventsReplaceThePickersOwnAndKeysAreForwarded)
         }
         teclas << tecla;
     };
-    Entra(p);
-    Digita(p, QStringLiteral("10042024"));
-    Sai(p); // the form's OnExit replaces the take-over
+    EntraData(p);
+    DigitaData(p, QStringLiteral("10042024"));
+    SaiData(p); // the form's OnExit replaces the take-over
     EXPECT_EQ(entradas, 1);
     EXPECT_EQ(saidas, 1);
     EXPECT_EQ(p.Date(), Dia(5, 3, 2024));

@@ -22,7 +22,7 @@ private:
 
 // One key on the edit as the keyboard sends it: "1", ".", "-", or the named
 // keys "<BS>", "<ESC>", "<DEL>".
-void Tecla(QWidget *w, const QString &tecla)
+void TeclaMoeda(QWidget *w, const QString &tecla)
 {
     int codigo = 0;
     QString texto = tecla;
@@ -87,7 +87,7 @@ TEST_F(EditsMoeda, DigitsEnterFromTheRightWithTwoDecimals)
         if (c.inicial != 0)
             e.SetValue(c.inicial);
         for (const auto &p : c.passos) {
-            Tecla(&e, QString::fromLatin1(p.tecla));
+            TeclaMoeda(&e, QString::fromLatin1(p.tecla));
             EXPECT_DOUBLE_EQ(e.Value(), p.valor) << c.caso << " after " << p.tecla;
             EXPECT_EQ(e.text(), QString::fromUtf8(p.texto)) << c.caso << " after " << p.tecla;
             EXPECT_EQ(e.cursorPosition(), e.text().size()) << c.caso << " after " << p.tecla;
@@ -101,11 +101,11 @@ TEST_F(EditsMoeda, DigitOverTheWholeSelectedTextStartsAgain)
     TcxMoedaEdit e;
     e.SetValue(98.76);
     e.selectAll();
-    Tecla(&e, QStringLiteral("5"));
+    TeclaMoeda(&e, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(e.Value(), 0.05);
     // A partial selection does not.
     e.setSelection(0, 1);
-    Tecla(&e, QStringLiteral("1"));
+    TeclaMoeda(&e, QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(e.Value(), 0.51);
 }
 
@@ -131,12 +131,12 @@ TEST_F(EditsMoeda, LongTextTakesBackspaceButNoFurtherDigit)
         e.SetSimboloMoeda(c.simbolo);
         e.SetValue(c.valor);
         ASSERT_EQ(e.text(), QString::fromLatin1(c.texto));
-        Tecla(&e, QStringLiteral("5"));
+        TeclaMoeda(&e, QStringLiteral("5"));
         EXPECT_DOUBLE_EQ(e.Value(), c.depoisDigito) << c.texto;
     }
     TcxMoedaEdit e;
     e.SetValue(1234567890123.45);
-    Tecla(&e, QStringLiteral("<BS>"));
+    TeclaMoeda(&e, QStringLiteral("<BS>"));
     EXPECT_DOUBLE_EQ(e.Value(), 123456789012.34);
     EXPECT_EQ(e.text(), QStringLiteral("123.456.789.012,34"));
 }
@@ -174,7 +174,7 @@ TEST_F(EditsMoeda, OperatorKeysOpenTheCalculatorWithThatOperation)
             }
             return c.resposta;
         }));
-        Tecla(&e, QString::fromLatin1(c.tecla));
+        TeclaMoeda(&e, QString::fromLatin1(c.tecla));
         ASSERT_EQ(dialogos->Calls().size(), 1u) << c.tecla;
         EXPECT_EQ(dialogos->Calls()[0].kind, ui::DialogCallKind::Modal);
         EXPECT_DOUBLE_EQ(valorAoAbrir, 12.34) << "the key itself changes nothing";
@@ -189,7 +189,7 @@ TEST_F(EditsMoeda, ReadOnlyEditKeepsItsValue)
     e.SetValue(45.6);
     e.setReadOnly(true);
     for (const char *t : {"1", "<BS>", ".", "<ESC>", "<DEL>", "-"})
-        Tecla(&e, QString::fromLatin1(t));
+        TeclaMoeda(&e, QString::fromLatin1(t));
     EXPECT_DOUBLE_EQ(e.Value(), 45.6);
     EXPECT_TRUE(dialogos->Calls().empty());
 }

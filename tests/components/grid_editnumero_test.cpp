@@ -15,13 +15,13 @@ using namespace gridteste;
 
 namespace {
 
-void Entra(QWidget *w)
+void EntraNumero(QWidget *w)
 {
     QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(w, &e);
 }
 
-void Sai(QWidget *w)
+void SaiNumero(QWidget *w)
 {
     QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(w, &e);
@@ -87,10 +87,10 @@ TEST_F(GridEditNumero, TypedKeysAndTheTextOnLeaving)
     for (const auto &c : casos) {
         TEditNumero e;
         e.SetMascaraEdicao(QString::fromLatin1(c.mascara));
-        Entra(&e);
+        EntraNumero(&e);
         Digita(&e, QString::fromLatin1(c.digitado));
         EXPECT_EQ(e.text(), QString::fromLatin1(c.durante)) << c.mascara << " / " << c.digitado;
-        Sai(&e);
+        SaiNumero(&e);
         EXPECT_EQ(e.text(), QString::fromLatin1(c.aoSair)) << c.mascara << " / " << c.digitado;
         EXPECT_DOUBLE_EQ(e.ValorFloat(), c.valor) << c.mascara << " / " << c.digitado;
     }
@@ -101,7 +101,7 @@ TEST_F(GridEditNumero, MinusAfterTheFirstCharacterIsTakenBack)
 {
     TEditNumero e;
     e.SetMascaraEdicao(QStringLiteral("#,##0.00"));
-    Entra(&e);
+    EntraNumero(&e);
     Digita(&e, QStringLiteral("12-"));
     EXPECT_EQ(e.Text(), QStringLiteral("12,00"));
 }

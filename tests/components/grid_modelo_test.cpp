@@ -15,7 +15,7 @@ namespace {
 
 // Two grouping levels (EMPRESA, then a three-way class of the item) over
 // twelve records, sums in the group footers and in the group rows.
-TcxGridDescricaoDados Descricao(TcxGridGroupFootersMode rodapes)
+TcxGridDescricaoDados DescricaoRodapes(TcxGridGroupFootersMode rodapes)
 {
     TcxGridDescricaoDados d;
     d.colunas = {{QStringLiteral("colEmpresa"), QStringLiteral("Empresa"), QStringLiteral("EMPRESA"), true, 0,
@@ -81,7 +81,7 @@ TEST(GridModelo, PassesTheModelTesterGroupedWithGroupFooters)
         auto cds = Registros();
         TcxGridDataModel modelo;
         QAbstractItemModelTester tester(&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        modelo.Define(cds.get(), Descricao(caso.modo));
+        modelo.Define(cds.get(), DescricaoRodapes(caso.modo));
         modelo.Recarrega();
 
         int grupos = 0, rodapes = 0;
@@ -116,7 +116,7 @@ TEST(GridModelo, PassesTheModelTesterGroupedWithGroupFooters)
         cds->Post();
         modelo.RegistroAlterado(cds->CurrentIndex());
         EXPECT_EQ(modelo.rowCount(), caso.modo == TcxGridGroupFootersMode::gfAlwaysVisible ? 6 : 3);
-        auto semGrupo = Descricao(caso.modo);
+        auto semGrupo = DescricaoRodapes(caso.modo);
         for (auto &c : semGrupo.colunas)
             c.grupo = -1;
         modelo.Define(cds.get(), semGrupo);

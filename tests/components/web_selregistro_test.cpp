@@ -29,7 +29,7 @@ std::shared_ptr<TMensagemWebConfirmacao> RespostaSelecao(double id, const char *
     return r;
 }
 
-std::unique_ptr<TClientDataSet> Pecas()
+std::unique_ptr<TClientDataSet> PecasSelecao()
 {
     auto cds = std::make_unique<TClientDataSet>();
     cds->FieldDefs().Add(QStringLiteral("CODIGO"), ftInteger, 0);
@@ -50,7 +50,7 @@ TEST(WebSelRegistro, TheQuestionCarriesTheParametersAndTheResultComesBackAsText)
 {
     hostweb::CanalWeb canal;
     auto &app = canal.aplicacao;
-    auto linhas = Pecas();
+    auto linhas = PecasSelecao();
     TPropriedadesSelResgistro p;
     p.SetCaption(QStringLiteral("Peças"));
     p.SetMultiplaEscolha(true);
@@ -101,7 +101,7 @@ TEST(WebSelRegistro, AHostOnItsOwnThreadAnswersTheSelection)
         hostweb::CanalWeb canal(rodada);
         canal.relogio->cede = true;
         auto &app = canal.aplicacao;
-        auto linhas = Pecas();
+        auto linhas = PecasSelecao();
         TPropriedadesSelResgistro p;
         p.SetListaSelecao(linhas.get());
         hostweb::HostEmThread host(app, [](const ISuperObject &q) {

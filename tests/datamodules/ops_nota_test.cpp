@@ -10,15 +10,11 @@
 #include "platform/data/DBClient.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlExpr.h"
+#include "support/TextoUtf8.h"
 
 #include <memory>
 
 namespace {
-
-QString T(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
 
 // The note's header row: the keys, the status and two recalculated values.
 std::unique_ptr<TClientDataSet> CriaNota(QObject *dono = nullptr)

@@ -3,13 +3,9 @@
 // function 456 (No is the default) and a warning for the others.
 #include "gen_fixture.h"
 #include "ops_gravador.h"
+#include "support/TextoUtf8.h"
 
 namespace {
-
-QString T(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
 
 QString Mensagem(const char *sufixo)
 {

@@ -10,6 +10,7 @@
 #include "platform/data/DBClient.h"
 #include "platform/rtl/DateTime.h"
 #include "server/IOperacoesGeraisServer.h"
+#include "support/TextoUtf8.h"
 
 #include <functional>
 
@@ -20,11 +21,6 @@ using rtl::EncodeDateTime;
 
 const rtl::TDateTime kDia = EncodeDate(2024, 1, 15);
 const rtl::TDateTime kMomento = EncodeDateTime(2024, 1, 15, 10, 30, 0, 0);
-
-QString T(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
 
 class OpsRepasse : public GenInicio
 {

@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-TRespostaRoteiro RespostaToken()
+TRespostaRoteiro RespostaTokenLgpd()
 {
     return Resposta(200, R"({"access_token":"tk-7Q2","expires_in":3600,"token_type":"bearer"})");
 }
@@ -124,7 +124,7 @@ TEST_F(PagLgpd, DadosEnviadosEDataDeEnvio)
 
 TEST_F(PagLgpd, EnviaOLoteUmaVezComAsEntradasEmOrdem)
 {
-    PeerHTTPS peer({RespostaToken(), Resposta(200, "\"ok\"")});
+    PeerHTTPS peer({RespostaTokenLgpd(), Resposta(200, "\"ok\"")});
     aplicacao.SetAPIKovraDMS(peer.Base());
     geral->CriaLogLgpd(7);
     Adiciona(7, 9, geral->MontaDadosEnviadosLgpd("Ana", "Rua A, 1", "Curitiba", "Centro", "PR", "80000-000", "41"));
@@ -169,7 +169,7 @@ TEST_F(PagLgpd, EnvioQueFalhaGuardaOLoteParaDepois)
     // The peer is down; then it answers an error status.
     aplicacao.SetAPIKovraDMS(QStringLiteral("https://localhost:%1").arg(portaFechada));
     EXPECT_FALSE(geral->EnviaLogLgpd(7));
-    PeerHTTPS falho({RespostaToken(), Resposta(500, "{}")});
+    PeerHTTPS falho({RespostaTokenLgpd(), Resposta(500, "{}")});
     aplicacao.SetAPIKovraDMS(falho.Base());
     EXPECT_FALSE(geral->EnviaLogLgpd(7));
     ASSERT_NE(geral->LogContainer, nullptr);
@@ -177,7 +177,7 @@ TEST_F(PagLgpd, EnvioQueFalhaGuardaOLoteParaDepois)
 
     // The batch goes on growing and is sent whole later; the other batch stays.
     Adiciona(7, 12, QString());
-    PeerHTTPS peer({RespostaToken(), Resposta(200, "{}")});
+    PeerHTTPS peer({RespostaTokenLgpd(), Resposta(200, "{}")});
     aplicacao.SetAPIKovraDMS(peer.Base());
     EXPECT_TRUE(geral->EnviaLogLgpd(7));
     ASSERT_EQ(peer.Pedidos().size(), 2);

@@ -20,7 +20,7 @@
 namespace {
 
 const char *const kRecusa = "escrita recusada pelo gatilho do teste";
-const char *const kErro2113 = "mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.";
+const char *const kErroTransacionaNota = "mtError#$#[Erro 2113] Erro na Chamada à Transaciona Nota.";
 
 // The n-th write of one kind ("insert", "update", "delete") on a table.
 struct TRecusa
@@ -265,7 +265,7 @@ protected:
 // the invoice's lines and header, and its payables.
 TEST_F(RecusaEntrada, ConsolidacaoParaNaRecusaDoEstoque)
 {
-    ConfereRecusas({{"PEC_ITEM_REVENDA", "update", 1}}, QString::fromUtf8(kErro2113), [&] { return Consolida(); });
+    ConfereRecusas({{"PEC_ITEM_REVENDA", "update", 1}}, QString::fromUtf8(kErroTransacionaNota), [&] { return Consolida(); });
     EXPECT_TRUE(Consolida().feito) << callback.Recebidas.join('|').toStdString();
 }
 
@@ -279,7 +279,7 @@ TEST_F(RecusaEntrada, ConsolidacaoParaNaRecusaDosTitulos)
 
 TEST_F(RecusaEntrada, ConsolidacaoParaNaRecusaDaNota)
 {
-    ConfereRecusas({{"FAT_MOVIMENTO_ITEM", "update", 1}}, QString::fromUtf8(kErro2113), [&] { return Consolida(); });
+    ConfereRecusas({{"FAT_MOVIMENTO_ITEM", "update", 1}}, QString::fromUtf8(kErroTransacionaNota), [&] { return Consolida(); });
     // The header's status is the consolidation's guard: its refusal reaches
     // the validation's caller as it is.
     ConfereRecusas({{"FAT_MOVIMENTO_CAPA", "update", 1}}, QStringLiteral("exception 1 - E_RECUSA_TESTE - "),
@@ -331,7 +331,7 @@ TEST_F(RecusaOficina, PostagemDaOficinaParaNaRecusa)
                     {"OFI_PECA_SOLICITADA", "update", 1},
                     {"CAC_CONTATO", "update", 1},
                     {"OFI_ATENDIMENTO", "update", 1}},
-                   QString::fromUtf8(kErro2113), [&] { return ConsolidaOficina(); });
+                   QString::fromUtf8(kErroTransacionaNota), [&] { return ConsolidaOficina(); });
     EXPECT_TRUE(ConsolidaOficina().feito);
 }
 

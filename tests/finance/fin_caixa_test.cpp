@@ -8,6 +8,7 @@
 #include "fin_titulos_apoio.h"
 #include "server/udmGeralServer.h"
 #include "support/FakesFinanceiro.h"
+#include "support/ImprimeQString.h"
 
 #include <QSqlQuery>
 
@@ -17,7 +18,6 @@
 #include <ostream>
 
 // Texts shown as texts when an expectation fails.
-inline void PrintTo(const QString &Texto, std::ostream *os) { *os << '"' << Texto.toStdString() << '"'; }
 
 namespace {
 

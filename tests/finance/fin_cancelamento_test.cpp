@@ -5,14 +5,13 @@
 #include "fin_titulos_apoio.h"
 #include "server/udmGeralServer.h"
 #include "support/FakesFinanceiro.h"
+#include "support/ImprimeQString.h"
 
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString &Texto, std::ostream *os) { *os << '"' << Texto.toStdString() << '"'; }
 
 namespace {
 

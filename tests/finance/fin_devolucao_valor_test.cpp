@@ -6,6 +6,7 @@
 #include "fin_titulos_apoio.h"
 #include "platform/rtl/Clock.h"
 #include "server/udmGeralServer.h"
+#include "support/ImprimeQString.h"
 
 #include <QSqlQuery>
 
@@ -13,8 +14,6 @@
 
 #include <optional>
 #include <ostream>
-
-inline void PrintTo(const QString &Texto, std::ostream *os) { *os << '"' << Texto.toStdString() << '"'; }
 
 namespace {
 

@@ -23,7 +23,7 @@ public:
     using TdmIntegracaoFinanceiraServer::PegaInformacaoFormula;
 };
 
-const QString kHistorico = QString::fromUtf8(
+const QString kHistoricoFormula = QString::fromUtf8(
     "LANCAMENTO REF. NOTA(S) FISCAL(IS) : 1001 OPERACAO: 88  CLIENTE: 12.345.678/0001-95-AUTO PEÇAS "
     "D'ÁVILA LTDA  VEICULO: 55  CHASSI: 9BWZZZ377VT004251");
 
@@ -121,7 +121,7 @@ TEST_F(TitulosFormula, TituloDaLinhaDeCusteioDepoisDaGeracao)
 
     EXPECT_FALSE(m->Erro) << mensagens.join('|').toStdString();
     EXPECT_EQ(TitulosGerados(), QStringList({"CP/01/500/1000.00", "CP/02/800/150.00"}));
-    EXPECT_EQ(Coluna("HISTORICO", "CLIENTE = 800"), QStringList({kHistorico}));
+    EXPECT_EQ(Coluna("HISTORICO", "CLIENTE = 800"), QStringList({kHistoricoFormula}));
     EXPECT_EQ(Coluna("TITULO || '/' || DTA_VENCIMENTO || '/' || TIPO_ITEM || '/' || CATEGORIA || '/' || PREVISAO"
                      " || '/' || ORIGEM_FORMULA_CUSTEIO || '/' || EXCLUI_TITULO_NA_DEVOLUCAO || '/' ||"
                      " FATOPERACAO || '/' || OPERACAO || '/' || DTA_ULTIMA_ALTERACAO",
@@ -200,7 +200,7 @@ TEST_F(TitulosFormula, TitulosDoBonusPorGrupo)
         q.exec("select VAL_TITULO, HISTORICO from FIN_TITULO order by DUPLICATA");
         while (q.next())
             titulos << QString::number(q.value(0).toDouble(), 'f', 2) + "|" +
-                           q.value(1).toString().mid(kHistorico.size());
+                           q.value(1).toString().mid(kHistoricoFormula.size());
         EXPECT_EQ(titulos, c.titulos);
         ASSERT_EQ(veiculo.chamadas.filter("BuscaDadosBonus").size(), 1);
         EXPECT_TRUE(veiculo.chamadas[0].startsWith(

@@ -19,7 +19,7 @@
 
 namespace {
 
-class ModuloFormula : public ModuloTributo
+class ModuloFormulaPropria : public ModuloTributo
 {
 public:
     using TdmIntegracaoFinanceiraServer::PegaInformacaoFormula;
@@ -88,7 +88,7 @@ protected:
             "insert into VEI_BONUS_VEICULO (EMPRESA, VEICULO, ORDEM, GRUPO, REFERENCIA, VALOR)"
             " values (1, 55, 2, 'A', 'C2', 20.00)",
         });
-        auto *f = new ModuloFormula;
+        auto *f = new ModuloFormulaPropria;
         modulo.reset(f);
         m = f;
         mf = f;
@@ -108,7 +108,7 @@ protected:
         return e;
     }
 
-    ModuloFormula *mf = nullptr;
+    ModuloFormulaPropria *mf = nullptr;
 };
 
 TEST_P(TabelasProprias, FormulaDoVeiculoRecusaSemAsTabelasDasBibliotecas)

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct CasoMensagem
+struct CasoCallback
 {
     const char *nome;
     const char *texto;
@@ -20,7 +20,7 @@ struct CasoMensagem
     TJSONValue esperado;
 };
 
-const CasoMensagem casos[] = {
+const CasoCallback casosCallback[] = {
     {"SemSeparadorAvisoComTextoInteiro", "Sem separador", {}, ui::DialogCallKind::Message,
      ui::mtWarning, "Sem separador", false},
     {"Informacao", "mtInformation#$#Tudo certo", {}, ui::DialogCallKind::Message,
@@ -58,7 +58,7 @@ const CasoMensagem casos[] = {
      ui::DialogCallKind::Message, ui::mtInformation, "mtInformation#$#p#$#d", false},
 };
 
-class ConnCallbackBrevik : public ::testing::TestWithParam<CasoMensagem>
+class ConnCallbackBrevik : public ::testing::TestWithParam<CasoCallback>
 {
 };
 
@@ -66,7 +66,7 @@ class ConnCallbackBrevik : public ::testing::TestWithParam<CasoMensagem>
 
 TEST_P(ConnCallbackBrevik, MostraCaixaERespondeConformeTipo)
 {
-    const CasoMensagem &c = GetParam();
+    const CasoCallback &c = GetParam();
     auto dialogs = std::make_shared<ui::ScriptedDialogService>();
     ui::ScopedDialogService uso(dialogs);
     if (c.resposta)
@@ -92,7 +92,7 @@ TEST_P(ConnCallbackBrevik, MostraCaixaERespondeConformeTipo)
     EXPECT_TRUE(dialogs->UnexpectedCalls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tipos, ConnCallbackBrevik, ::testing::ValuesIn(casos),
+INSTANTIATE_TEST_SUITE_P(Tipos, ConnCallbackBrevik, ::testing::ValuesIn(casosCallback),
                          [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(ConnCallbackBrevikValores, ValorNaoTextoEMostradoComoAviso)

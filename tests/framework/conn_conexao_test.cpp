@@ -57,7 +57,7 @@ QStringList ParametrosFirebird(const char *senha)
             QStringLiteral("Password=") + QString::fromLatin1(senha)};
 }
 
-const CasoDriver casos[] = {
+const CasoDriver casosDriver[] = {
     {"OraclePadrao", Dados("ORACLE", "", "orcl"), "ORACLE", "ORACLE", "getSQLDriverORACLE",
      "dbxora.dll", "OCI.DLL", parametrosOracle},
     {"OracleDevart", Dados("ORACLE", "dbexpoda40.dll", "orcl"), "DevartOracle", "Devart Oracle",
@@ -105,7 +105,7 @@ TEST_P(ConnDriver, ParametrosDoTipoDeBanco)
     EXPECT_EQ(cfg.Params, c.parametros);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tipos, ConnDriver, ::testing::ValuesIn(casos),
+INSTANTIATE_TEST_SUITE_P(Tipos, ConnDriver, ::testing::ValuesIn(casosDriver),
                          [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(ConnDriverOutros, TipoDesconhecidoNaoConfiguraNada)

@@ -41,7 +41,7 @@ struct CasoGrava
     QStringList esperado;
 };
 
-const CasoGrava casos[] = {
+const CasoGrava casosGrava[] = {
     {"EditaAchadoPelaChavePrimaria",
      R"({"tabela":"GER_REVENDA","acao":"E","dataset":[{"NOME_FANTASIA":"Matriz Nova","REVENDA":1,"EMPRESA":1}]})",
      {"1.1=Matriz Nova/3"}},
@@ -77,7 +77,7 @@ TEST_P(ConnGravaBancoCasos, GravaPorNomeConformeAAcao)
     EXPECT_TRUE(dialogs->Calls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, ConnGravaBancoCasos, ::testing::ValuesIn(casos),
+INSTANTIATE_TEST_SUITE_P(Casos, ConnGravaBancoCasos, ::testing::ValuesIn(casosGrava),
                          [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(ConnGravaBanco, NomesForaDoCatalogoSaoRecusadosSemGravarNada)

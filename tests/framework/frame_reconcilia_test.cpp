@@ -28,7 +28,7 @@ struct Tela
     QStringList acoes;
 };
 
-Tela Le(QDialog &d)
+Tela LeTela(QDialog &d)
 {
     Tela t;
     t.titulo = d.windowTitle();
@@ -105,7 +105,7 @@ TEST_F(FrameReconcilia, ConflictShowsTheDialogAndOkSkipsLeavingTheRowInEdit)
     db.exec(QStringLiteral("update TST_FRAME set VALOR = 11.5 where ID = 1"));
     Tela tela;
     dialogos->Enqueue(ui::DialogAnswer::Form([&](QDialog &d) {
-        tela = Le(d);
+        tela = LeTela(d);
         d.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         return d.result();
     }));
@@ -173,7 +173,7 @@ TEST_F(FrameReconcilia, RefusedDeleteComesBackAndShowsOnlyOriginalValues)
     db.exec(QStringLiteral("delete from TST_FRAME where ID = 3"));
     Tela tela;
     dialogos->Enqueue(ui::DialogAnswer::Form([&](QDialog &d) {
-        tela = Le(d);
+        tela = LeTela(d);
         return int(ui::mrOk);
     }));
     cds->Last();
@@ -199,7 +199,7 @@ TEST_F(FrameReconcilia, ModificationWithoutConflictShowsNewAndOriginalColumns)
     cds->FieldByName(QStringLiteral("CURTO"))->SetSize(10);
     Tela tela;
     dialogos->Enqueue(ui::DialogAnswer::Form([&](QDialog &d) {
-        tela = Le(d);
+        tela = LeTela(d);
         return int(ui::mrOk);
     }));
     cds->Edit();

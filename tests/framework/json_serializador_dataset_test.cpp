@@ -12,7 +12,7 @@
 
 namespace {
 
-ISuperObject Json(const char *texto)
+ISuperObject JsonDoTexto(const char *texto)
 {
     return ISuperObject::parse(texto);
 }
@@ -65,26 +65,26 @@ TEST_F(JsonSerializadorDataSet, AMemberDatasetIsAStringOfAllItsRows)
         const ISuperObject json = pedido.ToJson(nullptr, somenteLinha);
         ASSERT_TRUE(json["FItens"].is_string());
         EXPECT_EQ(Conteudo(json["FItens"]),
-                  Json(R"([{"codigo":1,"nome":"Filtro","valor":10.5},{"codigo":2,"nome":"Vela","valor":1234.56}])"));
+                  JsonDoTexto(R"([{"codigo":1,"nome":"Filtro","valor":10.5},{"codigo":2,"nome":"Vela","valor":1234.56}])"));
         EXPECT_EQ(pedido.FItens->RecNo(), 2);
     }
 
     // Handed to ToJson itself, a dataset can be its current row only.
-    EXPECT_EQ(Conteudo(ToJson(*cds, nullptr, true)), Json(R"([{"codigo":2,"nome":"Vela","valor":1234.56}])"));
+    EXPECT_EQ(Conteudo(ToJson(*cds, nullptr, true)), JsonDoTexto(R"([{"codigo":2,"nome":"Vela","valor":1234.56}])"));
     EXPECT_EQ(Conteudo(ToJson(*cds)).size(), 2u);
 }
 
 TEST_F(JsonSerializadorDataSet, EmptyMissingAndFieldlessDatasets)
 {
     TPedido pedido;
-    EXPECT_EQ(pedido.ToJson(), Json(R"({"FCliente":"","FItens":null})"));
+    EXPECT_EQ(pedido.ToJson(), JsonDoTexto(R"({"FCliente":"","FItens":null})"));
 
     TClientDataSet semCampos;
     pedido.FItens = &semCampos;
     EXPECT_EQ(pedido.ToJson()["FItens"], "[{}]");
 
     pedido.FItens = &Abre(QStringLiteral("select CODIGO, NOME from TST_ITEM where 1 = 0"));
-    EXPECT_EQ(Conteudo(pedido.ToJson()["FItens"]), Json(R"([{"codigo":null,"nome":null}])"));
+    EXPECT_EQ(Conteudo(pedido.ToJson()["FItens"]), JsonDoTexto(R"([{"codigo":null,"nome":null}])"));
 
     TClientDataSet fechado;
     fechado.FieldDefs().Add(QStringLiteral("A"), ftInteger);

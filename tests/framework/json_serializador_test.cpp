@@ -15,7 +15,7 @@
 
 namespace {
 
-ISuperObject Json(const char *texto)
+ISuperObject JsonLido(const char *texto)
 {
     return ISuperObject::parse(texto);
 }
@@ -210,14 +210,14 @@ TEST(JsonSerializador, EveryKindWrittenInDeclarationOrderAndReadBack)
     m.FPonto = {1, 2, QStringLiteral("NaoGerarJson")};
     m.FLista = {5, 6, 7};
     m.FMatriz = {{{1, 2}, {3, 4}}};
-    m.FArvore = Json(R"({"livre":[1,"a"]})");
+    m.FArvore = JsonLido(R"({"livre":[1,"a"]})");
     m.FClasse = &ClasseJsonDe<TPonto>();
     m.FEvento = [] {};
     m.FFilho = std::make_unique<TNo>();
     m.FFilho->Nome = QStringLiteral("filho");
 
     const ISuperObject json = m.ToJson();
-    const ISuperObject esperado = Json(R"({"Empresa":3,"FAtivo":true,"FData":1709643600000,
+    const ISuperObject esperado = JsonLido(R"({"Empresa":3,"FAtivo":true,"FData":1709643600000,
         "FGuid":"12345678-9abc-def0-1234-56789abcdef0","FInteiro":-42,"FGrande":9007199254740993,
         "FValor":12.5,"FLetra":"S","FLetraQ":"Ç","FTexto":"Peça\r\nnova","FVariante":7,"FTipo":2,
         "FOpcoes":5,"FPonto":{"X":1,"Y":2,"Nome":"NaoGerarJson"},"FLista":[5,6,7],
@@ -290,19 +290,19 @@ TEST(JsonSerializador, SharedObjectsAndCycles)
     a.Proximo = &c;
     a.Outro = &c;  // one object in two fields
     EXPECT_EQ(a.ToJson()["Proximo"], a.ToJson()["Outro"]);
-    EXPECT_EQ(a.ToJson()["Outro"], Json(R"({"Nome":"c","Proximo":null,"Outro":null})"));
+    EXPECT_EQ(a.ToJson()["Outro"], JsonLido(R"({"Nome":"c","Proximo":null,"Outro":null})"));
 
     // b -> c -> b: the way back to b, still being written, is null.
     b.Proximo = &c;
     c.Proximo = &b;
     const ISuperObject json = b.ToJson();
-    EXPECT_EQ(json, Json(R"({"Nome":"b","Proximo":{"Nome":"c","Proximo":null,"Outro":null},"Outro":null})"));
+    EXPECT_EQ(json, JsonLido(R"({"Nome":"b","Proximo":{"Nome":"c","Proximo":null,"Outro":null},"Outro":null})"));
     EXPECT_FALSE(json.dump().empty());
 
     // A self-reference too.
     TNo so;
     so.Proximo = &so;
-    EXPECT_EQ(so.ToJson(), Json(R"({"Nome":"","Proximo":null,"Outro":null})"));
+    EXPECT_EQ(so.ToJson(), JsonLido(R"({"Nome":"","Proximo":null,"Outro":null})"));
 }
 
 TEST(JsonSerializador, RecordPickerEditsGiveTheirFourFields)
@@ -312,7 +312,7 @@ TEST(JsonSerializador, RecordPickerEditsGiveTheirFourFields)
     TRequisicao req;
     req.FEdit = &edit;
     req.FDBEdit = &dbedit;
-    const ISuperObject quatro = Json(R"({"fListaRegsitros":"1;2","fCaption":"Cliente","fFieldIndex":1,
+    const ISuperObject quatro = JsonLido(R"({"fListaRegsitros":"1;2","fCaption":"Cliente","fFieldIndex":1,
         "fFieldLabel":"NOME"})");
     const ISuperObject json = req.ToJson();
     EXPECT_EQ(json["FEdit"], quatro);
@@ -322,7 +322,7 @@ TEST(JsonSerializador, RecordPickerEditsGiveTheirFourFields)
 
     // The data-aware picker is not read; the plain one is, field by field.
     ISuperObject outro = json;
-    outro["FEdit"] = Json(R"({"fCommandText":"x","fListaRegsitros":"9","fCaption":"C","fFieldIndex":2,
+    outro["FEdit"] = JsonLido(R"({"fCommandText":"x","fListaRegsitros":"9","fCaption":"C","fFieldIndex":2,
         "fFieldLabel":"L","fTop":3})");
     outro["FDBEdit"] = outro["FEdit"];
     EXPECT_TRUE(req.FromJson(outro));
@@ -343,19 +343,19 @@ TEST(JsonSerializador, RegisteredReadersAcceptTheirForms)
                               CasoBool{"null", false, false}, CasoBool{"[]", false, false}}) {
         SCOPED_TRACE(c.json);
         bool b = !c.esperado;
-        EXPECT_EQ(ctx.FromJson(Json(c.json), b), c.lido);
+        EXPECT_EQ(ctx.FromJson(JsonLido(c.json), b), c.lido);
         if (c.lido) {
             EXPECT_EQ(b, c.esperado);
         }
     }
 
     QUuid guid = QUuid::createUuid();
-    EXPECT_TRUE(ctx.FromJson(Json("null"), guid));
+    EXPECT_TRUE(ctx.FromJson(JsonLido("null"), guid));
     EXPECT_TRUE(guid.isNull());
-    EXPECT_TRUE(ctx.FromJson(Json(R"("{12345678-9abc-def0-1234-56789abcdef0}")"), guid));
+    EXPECT_TRUE(ctx.FromJson(JsonLido(R"("{12345678-9abc-def0-1234-56789abcdef0}")"), guid));
     EXPECT_EQ(guid.toString(QUuid::WithoutBraces), QStringLiteral("12345678-9abc-def0-1234-56789abcdef0"));
-    EXPECT_FALSE(ctx.FromJson(Json(R"("não é guid")"), guid));
-    EXPECT_FALSE(ctx.FromJson(Json("12"), guid));
+    EXPECT_FALSE(ctx.FromJson(JsonLido(R"("não é guid")"), guid));
+    EXPECT_FALSE(ctx.FromJson(JsonLido("12"), guid));
 
     FusoHorario fuso("America/Sao_Paulo");
     const TDateTime dezHoras = rtl::EncodeDateTime(2024, 3, 5, 10, 0, 0, 0);
@@ -366,7 +366,7 @@ TEST(JsonSerializador, RegisteredReadersAcceptTheirForms)
                               CasoData{R"("amanhã")", false}, CasoData{"true", false}}) {
         SCOPED_TRACE(c.json);
         TDateTime d = 0;
-        EXPECT_EQ(ctx.LeDataHora(Json(c.json), d), c.lido);
+        EXPECT_EQ(ctx.LeDataHora(JsonLido(c.json), d), c.lido);
         if (c.lido) {
             EXPECT_NEAR(d, dezHoras, rtl::OneMillisecond / 2);
         }
@@ -388,7 +388,7 @@ TEST(JsonSerializador, ReadingByKindRefusesWhatDoesNotFit)
                           Caso{"\"x\"", false, false, false, true, true}, Caso{"null", false, false, false, true, false},
                           Caso{"{}", false, false, false, false, false}, Caso{"[1]", false, false, false, false, false}}) {
         SCOPED_TRACE(c.json);
-        const ISuperObject v = Json(c.json);
+        const ISuperObject v = JsonLido(c.json);
         int i = 0;
         qint64 g = 0;
         double r = 0;
@@ -401,9 +401,9 @@ TEST(JsonSerializador, ReadingByKindRefusesWhatDoesNotFit)
         EXPECT_EQ(ctx.FromJson(v, l), c.letra);
     }
     QString t = QStringLiteral("velho");
-    EXPECT_TRUE(ctx.FromJson(Json("null"), t));
+    EXPECT_TRUE(ctx.FromJson(JsonLido("null"), t));
     EXPECT_EQ(t, QString());
-    EXPECT_TRUE(ctx.FromJson(Json("12.5"), t));
+    EXPECT_TRUE(ctx.FromJson(JsonLido("12.5"), t));
     EXPECT_EQ(t, QStringLiteral("12.5"));
 }
 

@@ -283,3 +283,5 @@ TEST_F(AuxTotalOutros, ValueThatIsNotANumberRaisesAndNothingIsWritten)
 }
 
 } // namespace
+
+#undef T

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct CallbackRoteiro
+struct CallbackPosVenda
 {
     QStringList textos;
     TMessageCallback cb{[this](const TJSONValue &v) {
@@ -35,7 +35,7 @@ protected:
     {
         return db.scalar(QStringLiteral("select SITUACAO from CAC_CONTATO where CONTATO = %1").arg(contato)).toString().trimmed();
     }
-    CallbackRoteiro roteiro;
+    CallbackPosVenda roteiro;
 };
 
 TEST_F(PosVenda, FechaOContatoPosVendaDaPesquisaPedida)

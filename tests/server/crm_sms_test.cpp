@@ -21,7 +21,7 @@ namespace {
 
 // The caller's message callback: writes down every text and answers the
 // confirmations as told.
-struct CallbackRoteiro
+struct CallbackSms
 {
     QStringList textos;
     bool resposta = true;
@@ -83,7 +83,7 @@ protected:
     }
     int Contatos() { return db.scalar(QStringLiteral("select count(*) from CAC_CONTATO where ORIGEM = 'A'")).toInt(); }
 
-    CallbackRoteiro roteiro;
+    CallbackSms roteiro;
     std::unique_ptr<TdmFuncoesGeraisServer> modulo;
 };
 

@@ -12,7 +12,7 @@
 namespace {
 
 // Records every text sent through the message channel and answers true.
-class CallbackGravador : public TDBXCallback
+class CallbackCalendario : public TDBXCallback
 {
 public:
     TJSONValue Execute(const TJSONValue &Arg) override
@@ -67,7 +67,7 @@ TEST_F(OfiCalendario, MonthCountWeighsHalfDaysAndIgnoresOtherMonthsAndDealership
     Dia("2025-07-01", "N");
     Dia(2, 1, "2025-06-15", "N");
 
-    CallbackGravador cb;
+    CallbackCalendario cb;
     EXPECT_DOUBLE_EQ(servidor->DiasUteisA(6, 2025, &cb), 22);
     EXPECT_DOUBLE_EQ(servidor->DiasUteisEmpRev(1, 1, 6, 2025, &cb), 22);
     // The arguments choose both the calendar and the half-day weight.
@@ -82,7 +82,7 @@ TEST_F(OfiCalendario, MonthWithoutCalendarAnswersZeroAfterOneMessage)
     Dia(1, 1, "2025-06-02", "N");  // another dealership's calendar does not count
     Dia(1, 2, "2025-07-01", "N");
 
-    CallbackGravador cb;
+    CallbackCalendario cb;
     EXPECT_DOUBLE_EQ(servidor->DiasUteisA(6, 2025, &cb), 0);
     ASSERT_EQ(cb.textos.size(), 1);
     EXPECT_EQ(cb.textos[0], kSemCalendario2043.arg(QStringLiteral("12")));

@@ -377,3 +377,5 @@ TEST_F(ValCusto, RetainedIcmsToCollectWarnsOnlyWithReducedMvaFromTheXml)
 }
 
 } // namespace
+
+#undef T

@@ -273,3 +273,5 @@ TEST_F(ValRestos, UnplacedDifferenceIsNotCarriedToTheNextDeclarationRow)
 }
 
 } // namespace
+
+#undef T

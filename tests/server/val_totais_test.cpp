@@ -1,15 +1,11 @@
 // Incoming-invoice validation: informed against calculated totals and the
 // apportionment of the header amounts over the items.
 #include "val_fixture.h"
+#include "support/TextoUtf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString T(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 class ValTotais : public ValidacaoNotaFirebird
 {

@@ -3,6 +3,7 @@
 // look-ups, the item record's shares, the import-declaration values and the
 // item rebate.
 #include "val_fixture.h"
+#include "support/TextoUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ namespace {
 using ValValidacao = ValidacaoNotaFirebird;
 
 const char *const kConsolidacao = "Consolidação não será executada!";
-
-QString T(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // ---------------------------------------------------------------------------
 // Frame and header checks

@@ -36,7 +36,7 @@ std::pair<int, QString> RodaIsql(const QString &banco)
 }
 
 // "COLUNA precision,scale" of the two columns the database has.
-QStringList Colunas(TestDatabase &db)
+QStringList ColunasDaTabela(TestDatabase &db)
 {
     QStringList r;
     QSqlQuery q(db.database());
@@ -60,7 +60,7 @@ class AtualizacaoEstornoPedido : public ::testing::TestWithParam<std::vector<con
 TEST_P(AtualizacaoEstornoPedido, AcrescentaSoAsColunasQueFaltam)
 {
     TestDatabase db;
-    const QStringList existentes = Colunas(db);
+    const QStringList existentes = ColunasDaTabela(db);
     for (const QString &c : existentes)
         db.exec(QStringLiteral("alter table FAT_MOVIMENTO_ITEM drop ") + c.section(QLatin1Char(' '), 0, 0));
     for (const char *c : GetParam())
@@ -77,7 +77,7 @@ TEST_P(AtualizacaoEstornoPedido, AcrescentaSoAsColunasQueFaltam)
     }
     ASSERT_TRUE(conexao.open());
 
-    EXPECT_EQ(Colunas(db), QStringList({"QTD_BAIXA_PEDIDO 15,4", "QTD_LIBERADA_PEDIDA 15,4"}));
+    EXPECT_EQ(ColunasDaTabela(db), QStringList({"QTD_BAIXA_PEDIDO 15,4", "QTD_LIBERADA_PEDIDA 15,4"}));
     // The rows already there keep theirs and read null in the new columns.
     EXPECT_EQ(db.scalar("select count(*) from FAT_MOVIMENTO_ITEM where QUANTIDADE = 5 and QTD_BAIXA_PEDIDO is null "
                         "and QTD_LIBERADA_PEDIDA is null")

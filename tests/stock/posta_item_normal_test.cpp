@@ -68,7 +68,7 @@ public:
     void PostaSubtiposItem() override {}
 };
 
-using Colunas = std::initializer_list<std::pair<const char *, const char *>>;
+using ColunasEstoque = std::initializer_list<std::pair<const char *, const char *>>;
 
 class PostaItemNormal : public EstoqueFirebird
 {
@@ -81,7 +81,7 @@ protected:
         return i;
     }
     // Item 101's stock row at that dealership, anew, with those columns.
-    void Estoque(Colunas colunas, int revenda = 1)
+    void Estoque(ColunasEstoque colunas, int revenda = 1)
     {
         QStringList nomes{"EMPRESA", "REVENDA", "ITEM_ESTOQUE"};
         QStringList valores{"1", QString::number(revenda), "101"};
@@ -200,7 +200,7 @@ TEST_F(PostaItemNormal, VerificacaoDeEstoqueAoTirarEstoqueDeNovo)
         const char *tipo;
         const char *subtipo;
         const char *quantidade;
-        Colunas estoque;
+        ColunasEstoque estoque;
         int resultado;
         const char *conferencia = "N";
         bool recompraGM = false;

@@ -110,19 +110,19 @@ protected:
 // requests and other states left out; this attendance's OS parts count only
 // when requested for another kind of service than the invoice's OS type.
 namespace {
-struct CasoOficina
+struct CasoOficinaRecalculo
 {
     const char *servicoPropria;
     double alocada;
 };
 } // namespace
-class RecalculoOficina : public RecalculoReservas, public testing::WithParamInterface<CasoOficina>
+class RecalculoOficina : public RecalculoReservas, public testing::WithParamInterface<CasoOficinaRecalculo>
 {
 };
 
 TEST_P(RecalculoOficina, ContadoresDaOficina)
 {
-    const CasoOficina c = GetParam();
+    const CasoOficinaRecalculo c = GetParam();
     Atendimento("E");
     nota.AdicionaItem(10, 101);
     EstoqueItem(101);
@@ -149,7 +149,7 @@ TEST_P(RecalculoOficina, ContadoresDaOficina)
 }
 
 INSTANTIATE_TEST_SUITE_P(ServicoDaPropriaOS, RecalculoOficina,
-                         testing::Values(CasoOficina{"I", 3}, CasoOficina{"E", 2}));
+                         testing::Values(CasoOficinaRecalculo{"I", 3}, CasoOficinaRecalculo{"E", 2}));
 
 // The attendance's own commitments end with the invoice; the others'
 // counter and boutique lines make the two negotiation counters.

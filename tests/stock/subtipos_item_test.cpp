@@ -17,14 +17,14 @@
 
 namespace {
 
-class TransacaoSemRecalculo : public TTransacaoNota
+class TransacaoSubtipoSemRecalculo : public TTransacaoNota
 {
 public:
     using TTransacaoNota::TTransacaoNota;
     void RecalculaReservasItens() override {}
 };
 
-using Colunas = std::vector<std::pair<const char *, const char *>>;
+using ColunasDaLinha = std::vector<std::pair<const char *, const char *>>;
 using Esperados = std::vector<std::pair<const char *, double>>;
 
 class SubtiposItem : public EstoqueFirebird
@@ -47,7 +47,7 @@ protected:
     }
     static QString Iso(rtl::TDateTime data) { return rtl::DateTimeToQDate(data).toString(Qt::ISODate); }
     // The stock row of item 101 (absent when Sem is set).
-    void Estoque(const Colunas &colunas)
+    void Estoque(const ColunasDaLinha &colunas)
     {
         QStringList nomes{QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("ITEM_ESTOQUE")};
         QStringList valores{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("101")};
@@ -67,7 +67,7 @@ protected:
     int Executa(const QString &acao, TArgumentosTransacaoNota a)
     {
         a.Acao = acao;
-        TransacaoSemRecalculo t(*modulo, a);
+        TransacaoSubtipoSemRecalculo t(*modulo, a);
         const int r = t.Executa();
         EXPECT_EQ(modulo->sPbMensagemErro, QString()) << acao.toStdString();
         return r;
@@ -95,7 +95,7 @@ struct TCasoContador
     const char *Nome;
     const char *Tipo, *Subtipo;
     const char *Quantidade;
-    Colunas Estoque;      // besides QTD_CONTABIL 10, ORDEM_TRANSACAO 0
+    ColunasDaLinha Estoque;      // besides QTD_CONTABIL 10, ORDEM_TRANSACAO 0
     const char *Acoes;
     bool RetornoRemessa;  // returns an S/S remittance
     const char *Origem;
@@ -123,7 +123,7 @@ TEST_P(ContadoresSubtipo, MoveOContadorDoSubtipo)
                     << "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                        "TIPO_TRANSACAO, CONTADOR, FATOPERACAO) values (1, 1, 900, '1', 'S09', 1, 77)";
     }
-    Colunas estoque{{"QTD_CONTABIL", "10"}, {"ORDEM_TRANSACAO", "0"}};
+    ColunasDaLinha estoque{{"QTD_CONTABIL", "10"}, {"ORDEM_TRANSACAO", "0"}};
     estoque.insert(estoque.end(), c.Estoque.begin(), c.Estoque.end());
     Estoque(estoque);
     nota.Grava(db);

@@ -19,7 +19,7 @@
 
 namespace {
 
-class TransacaoValorizada : public TTransacaoNota
+class TransacaoDoItemValorizada : public TTransacaoNota
 {
 public:
     using TTransacaoNota::TTransacaoNota;
@@ -50,7 +50,7 @@ protected:
     }
     int Executa(const TArgumentosTransacaoNota &a)
     {
-        t = std::make_unique<TransacaoValorizada>(*modulo, a);
+        t = std::make_unique<TransacaoDoItemValorizada>(*modulo, a);
         const int r = t->Executa();
         EXPECT_EQ(modulo->sPbMensagemErro, QString());
         return r;
@@ -80,7 +80,7 @@ protected:
     // The database's day, as the transaction reads it.
     rtl::TDateTime HojeBanco() { return rtl::StrToDate(servidor->DataBD()); }
 
-    std::unique_ptr<TransacaoValorizada> t;
+    std::unique_ptr<TransacaoDoItemValorizada> t;
 };
 
 } // namespace
