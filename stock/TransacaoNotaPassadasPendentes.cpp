@@ -50,6 +50,23 @@ struct TItemPedido
     QString Chave() const { return RevendaPedido + QLatin1Char('|') + Pedido + QLatin1Char('|') + Item; }
 };
 
+// Calls f once per item and order of the copy's order rows, positioned on the
+// first row that names them.
+template <typename F>
+void CadaItemPedido(TClientDataSet &cds, F f)
+{
+    QSet<QString> vistos;
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        if (!LinhaComPedido(cds))
+            continue;
+        const TItemPedido ip(cds);
+        if (vistos.contains(ip.Chave()))
+            continue;
+        vistos.insert(ip.Chave());
+        f(ip);
+    }
+}
+
 // The quantity of the item and order on the whole invoice (every row of the
 // current row's dealership), as the arrival is offered it and the reversal
 // gives it back.
@@ -295,18 +312,8 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
 // ---------------------------------------------------------------------------
 void TTransacaoNota::EstornaPecasPendentes()
 {
-    TClientDataSet &cds = *cdsTrNF02Pendentes;
     // Each item and order once, as the arrival was offered it.
-    QSet<QString> estornados;
-    for (cds.First(); !cds.Eof(); cds.Next()) {
-        if (!LinhaComPedido(cds))
-            continue;
-        const TItemPedido ip(cds);
-        if (estornados.contains(ip.Chave()))
-            continue;
-        estornados.insert(ip.Chave());
-        EstornaPendentesItemPedido();
-    }
+    CadaItemPedido(*cdsTrNF02Pendentes, [this](const TItemPedido &) { EstornaPendentesItemPedido(); });
 }
 
 void TTransacaoNota::EstornaPendentesItemPedido()
@@ -334,15 +341,8 @@ void TTransacaoNota::ChegadaPecasPendentes()
     TClientDataSet &cds = *cdsTrNF02Pendentes;
     // Each item and order is offered once, with the invoice's whole quantity
     // of it: offered again, a request kept in 6 would be served twice.
-    QSet<QString> oferecidos;
-    for (cds.First(); !cds.Eof(); cds.Next()) {
-        if (!LinhaComPedido(cds))
-            continue;
-        const TItemPedido ip(cds);
-        if (oferecidos.contains(ip.Chave()))
-            continue;
-        oferecidos.insert(ip.Chave());
+    CadaItemPedido(cds, [&](const TItemPedido &ip) {
         Modulo.AtualizaItemPendente(Args.Empresa, ip.RevendaPedido.toInt(), ip.Item.toInt(), ip.Pedido,
                                     QuantidadeNaNota(*this, cds, ip), ComprometeItemPendente);
-    }
+    });
 }

@@ -80,6 +80,20 @@ protected:
     }
 };
 
+// An entry of 5 of item 101 for order 900: the order's line of 10 with 6
+// received, the item with 4 on order.
+void EntradaDoPedido900(NotaEntradaFixture &nota)
+{
+    auto &l = nota.AdicionaItem(50, 101);
+    l["QUANTIDADE"] = "5";
+    l["PEDIDO"] = QStringLiteral("900");
+    l["REVENDA_PEDIDO"] = QStringLiteral("1");
+    nota.Extras << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
+                   "SITUACAO) values (1, 1, 900, 101, 10, 6, '2')"
+                << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
+                   "QTD_PEDIDA) values (1, 1, 101, 100, 1000, 4)";
+}
+
 } // namespace
 
 TEST_P(EstornoContadores, DevolveOQueAPostagemMoveu)
@@ -196,14 +210,7 @@ TEST_F(EstoqueFirebird, SemColunasDeEstornoPostaEDevolvePelaQuantidadeDaNota)
 {
     RemoveColunasEstornoPedido();
     EsqueceColunas(*conexao->SQLConnection);
-    auto &l = nota.AdicionaItem(50, 101);
-    l["QUANTIDADE"] = "5";
-    l["PEDIDO"] = QStringLiteral("900");
-    l["REVENDA_PEDIDO"] = QStringLiteral("1");
-    nota.Extras << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
-                   "SITUACAO) values (1, 1, 900, 101, 10, 6, '2')"
-                << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
-                   "QTD_PEDIDA) values (1, 1, 101, 100, 1000, 4)";
+    EntradaDoPedido900(nota);
     nota.Grava(db);
 
     const QString aviso = QStringLiteral("colunas de estorno do pedido ausentes: estorno pela quantidade da nota");
@@ -239,14 +246,7 @@ TEST_F(EstoqueFirebird, ComColunasDeEstornoNadaAvisa)
 {
     if (!ColunasEstornoPedido())
         GTEST_SKIP() << "database built without QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA";
-    auto &l = nota.AdicionaItem(50, 101);
-    l["QUANTIDADE"] = "5";
-    l["PEDIDO"] = QStringLiteral("900");
-    l["REVENDA_PEDIDO"] = QStringLiteral("1");
-    nota.Extras << "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
-                   "SITUACAO) values (1, 1, 900, 101, 10, 6, '2')"
-                << "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
-                   "QTD_PEDIDA) values (1, 1, 101, 100, 1000, 4)";
+    EntradaDoPedido900(nota);
     nota.Grava(db);
     TSQLMonitor *monitor = conexao->SQLMonitor1;
     monitor->OnLogTrace = nullptr;
