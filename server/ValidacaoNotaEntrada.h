@@ -540,6 +540,9 @@ private:
     void LeRegimePisCofins();
     // Checks before anything is written (ConfereItensECondicoes).
     bool MovimentaEstoqueRevenda();
+    void RecusaQuantidadeNegativa(const QString &Item, const QString &Ordem, double Quantidade);
+    void ConfereSaldoArmazem();
+    int ItemPostado(int Item);
     void ConfereCondicoesNegativas();
 
     // First item pass.

@@ -3,12 +3,19 @@
 // contradict its own switches is refused.
 #include "server/ValidacaoNotaEntrada.h"
 
+#include "framework/BrevikUtilsDatas.h"
 #include "platform/data/DBClient.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "server/TipoPagamento.h"
 #include "server/udmGeralServer.h"
 #include "server/udmGeralServerFiscalApoio.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
 
 using namespace fiscal;
 
@@ -17,6 +24,44 @@ namespace {
 const QString kNotaNaoEncontrada = QStringLiteral("mtError#$#Nota fiscal não encontrada.");
 
 using validacao::EhS;
+
+// A quantity of NUMERIC(15,4) in ten-thousandths of a unit: sums and
+// comparisons free of the rounding of doubles.
+qint64 DezMilesimos(double Quantidade)
+{
+    return qRound64(Quantidade * 10000);
+}
+
+// Whether the movements of the lines of one item and customer (quantities in
+// ten-thousandths) can take the customer's month row below zero, where the
+// posting floors it. The posting reads the lines by item and purchase order
+// (PEDIDO) and does not fix the order of the lines of one item and purchase
+// order, so every order counts. With a row of `Saldo`, the lowest it reaches is the row plus every
+// negative line. Without one, the first line posted inserts the row with its
+// sign and only the others move it: two negative lines reach at least their
+// sum, one negative line itself plus the smallest other line; a single line
+// moves nothing.
+bool ArmazemAbaixoDeZero(std::optional<qint64> Saldo, const std::vector<qint64> &Quantidades)
+{
+    qint64 negativas = 0;
+    int quantasNegativas = 0;
+    qint64 menorOutra = std::numeric_limits<qint64>::max();
+    for (const qint64 q : Quantidades) {
+        if (q < 0) {
+            negativas += q;
+            ++quantasNegativas;
+        } else {
+            menorOutra = std::min(menorOutra, q);
+        }
+    }
+    if (quantasNegativas == 0)
+        return false;
+    if (Saldo)
+        return *Saldo + negativas < 0;
+    if (Quantidades.size() < 2)
+        return false;
+    return quantasNegativas >= 2 || negativas + menorOutra < 0;
+}
 
 } // namespace
 
@@ -358,8 +403,10 @@ bool TValidacaoNotaEntrada::MovimentaEstoqueRevenda()
 // - a line of negative quantity whose posting moves the stock row's
 //   counters: they are floored at zero, so the movement is lost while the
 //   payables count the line's value. A customer-warehouse entry writes its
-//   quantity with its sign and is let through. Only recording refuses; a
-//   check, which the item passes let through, is warned and goes on;
+//   quantity with its sign and is let through, unless it would take the
+//   customer's month row below zero (ConfereSaldoArmazem). Only recording
+//   refuses; a check, which the item passes let through, is warned and goes
+//   on;
 // - when recording, an item whose stock has no row in the dealership while
 //   the posting moves that row (its movement would change no row and be
 //   lost);
@@ -384,17 +431,10 @@ void TValidacaoNotaEntrada::ConfereItensECondicoes()
         TConsultaAberta c(Modulo.sdsConsultaLoc,
                           QStringLiteral("select I.ORDEM, I.ITEM_ESTOQUE, I.QUANTIDADE from (") + itens
                               + QStringLiteral(") I where I.QUANTIDADE < 0 order by I.ORDEM"));
-        if (!c.Vazia()) {
-            const QString texto =
-                QStringLiteral("O item [%1] da linha %2 tem quantidade negativa [%3].\r\n"
-                               "Consolidação não será executada!")
-                    .arg(c.Texto("ITEM_ESTOQUE"), c.Texto("ORDEM"),
-                         rtl::FormatFloat(QStringLiteral("###,##0.####"), c.Valor("QUANTIDADE")));
-            if (Args.GravarDados)
-                Recusa(QStringLiteral("mtError#$#") + texto);
-            else
-                Envia(QStringLiteral("mtWarning#$#") + texto);
-        }
+        if (!c.Vazia())
+            RecusaQuantidadeNegativa(c.Texto("ITEM_ESTOQUE"), c.Texto("ORDEM"), c.Valor("QUANTIDADE"));
+    } else {
+        ConfereSaldoArmazem();
     }
     if (!Args.GravarDados)
         return;
@@ -418,6 +458,107 @@ void TValidacaoNotaEntrada::ConfereItensECondicoes()
                        .arg(c.Texto("ITEM_ESTOQUE_PUB"), QString::number(RevendaSessao())));
     }
     ConfereCondicoesNegativas();
+}
+
+// A line of negative quantity that the posting would get wrong: refused when
+// recording; a check is warned and goes on.
+void TValidacaoNotaEntrada::RecusaQuantidadeNegativa(const QString &Item, const QString &Ordem,
+                                                      double Quantidade)
+{
+    const QString texto = QStringLiteral("O item [%1] da linha %2 tem quantidade negativa [%3].\r\n"
+                                         "Consolidação não será executada!")
+                              .arg(Item, Ordem, rtl::FormatFloat(QStringLiteral("###,##0.####"), Quantidade));
+    if (Args.GravarDados)
+        Recusa(QStringLiteral("mtError#$#") + texto);
+    Envia(QStringLiteral("mtWarning#$#") + texto);
+}
+
+// The item code the stock posting moves for an invoice line: the first item
+// pass replaces a public code by its stock item (PEC_ITEM_RELACAO), and the
+// posting maps the code it then reads once more in the same way.
+int TValidacaoNotaEntrada::ItemPostado(int Item)
+{
+    for (int passo = 0; passo < 2; ++passo)
+        LePrimeiraLinha(Modulo.sdsConsultaLoc,
+                        rtl::Preenche(QStringLiteral("select R.ITEM_ESTOQUE from PEC_ITEM_RELACAO R"
+                                                     " inner join PEC_ITEM_ESTOQUE E on E.EMPRESA = R.EMPRESA"
+                                                     " and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE"
+                                                     " where R.EMPRESA = %1 and R.ITEM_PUBLICO = %2"),
+                                      EmpresaSessao(), Item),
+                        [&Item](TSQLDataSet *q) {
+                            Item = q->FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
+                        });
+    return Item;
+}
+
+// A customer-warehouse entry moves the customer's month row of the item
+// (PEC_ITEM_ARMAZEM: the line's CLIENTE_ARMAZEM, else the invoice's client;
+// the month of its entry date) and sets it to 0 when it ends below 0.01, or
+// inserts the row with the line's quantity, whatever its sign, when there is
+// none. A negative line that takes an existing row below zero would thus be
+// lost in part (a row of 1 and a line of -3 end at 0) while the payables
+// count the whole line: it is refused as any negative line that the posting
+// floors. A row that stays at or above zero, and a single line without a row,
+// pass; lines of one item and customer are judged together
+// (ArmazemAbaixoDeZero).
+void TValidacaoNotaEntrada::ConfereSaldoArmazem()
+{
+    struct TLinhaArmazem
+    {
+        QString Item, Ordem;
+        double Quantidade = 0;
+        std::pair<int, int> Chave;  // posting item, customer
+    };
+    std::vector<TLinhaArmazem> linhas;
+    {
+        TSQLDataSet *sds = Modulo.sdsConsultaLoc;
+        TConsultaAberta c(sds, QStringLiteral("select ORDEM, ITEM_ESTOQUE, QUANTIDADE, CLIENTE_ARMAZEM"
+                                              " from FAT_MOVIMENTO_ITEM")
+                                   + FiltroNotaSessao() + QStringLiteral(" order by ORDEM"));
+        for (; !sds->Eof(); sds->Next()) {
+            const int cliente = c.Campo("CLIENTE_ARMAZEM")->AsInteger();
+            linhas.push_back({c.Texto("ITEM_ESTOQUE"), c.Texto("ORDEM"), c.Valor("QUANTIDADE"),
+                              {c.Campo("ITEM_ESTOQUE")->AsInteger(),
+                               cliente > 0 ? cliente : int(Cab("CLIENTE"))}});
+        }
+    }
+    auto negativa = [](const TLinhaArmazem &l) { return DezMilesimos(l.Quantidade) < 0; };
+    if (std::none_of(linhas.cbegin(), linhas.cend(), negativa))
+        return;
+    for (TLinhaArmazem &l : linhas)
+        l.Chave.first = ItemPostado(l.Chave.first);
+
+    const double entrada = Modulo.cdsNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
+    auto abaixoDeZero = [&](const std::pair<int, int> &chave) {
+        std::optional<qint64> saldo;
+        LePrimeiraLinha(Modulo.sdsConsultaLoc,
+                        rtl::Preenche(QStringLiteral("select QUANTIDADE from PEC_ITEM_ARMAZEM"
+                                                     " where EMPRESA = %1 and REVENDA = %2 and ITEM_ESTOQUE = %3"
+                                                     " and CLIENTE_ARMAZEM = %4 and ANO = %5 and MES = %6"),
+                                      EmpresaSessao(), RevendaSessao(), chave.first, chave.second,
+                                      Ano(entrada), Mes(entrada)),
+                        [&saldo](TSQLDataSet *q) {
+                            saldo = DezMilesimos(q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat());
+                        });
+        std::vector<qint64> quantidades;
+        for (const TLinhaArmazem &l : linhas)
+            if (l.Chave == chave)
+                quantidades.push_back(DezMilesimos(l.Quantidade));
+        return ArmazemAbaixoDeZero(saldo, quantidades);
+    };
+    // The first negative line, in line order, whose item and customer fail.
+    std::map<std::pair<int, int>, bool> veredito;
+    for (const TLinhaArmazem &l : linhas) {
+        if (!negativa(l))
+            continue;
+        auto it = veredito.find(l.Chave);
+        if (it == veredito.end())
+            it = veredito.emplace(l.Chave, abaixoDeZero(l.Chave)).first;
+        if (it->second) {
+            RecusaQuantidadeNegativa(l.Item, l.Ordem, l.Quantidade);
+            return;
+        }
+    }
 }
 
 // The type is judged as the title generation dispatches on it, by the first

@@ -362,6 +362,10 @@ struct CasoEntradaPostada
     const char *mensagem;  // empty: it consolidates
     QStringList armazem;   // PEC_ITEM_ARMAZEM: item, year, month, customer, quantity
     QStringList titulos;   // FIN_TITULO: type, installment, amount, side, collection kind
+    // When given, the invoice's lines instead of its one line of item 101:
+    // each of item 101, its quantity and CLIENTE_ARMAZEM (0: none), the
+    // value of 1,000.00 split evenly.
+    QVector<std::pair<double, int>> linhas = {};
 };
 
 void PrintTo(const CasoEntradaPostada &c, std::ostream *os) { *os << c.nome; }
@@ -374,6 +378,30 @@ class PostagensEntradaPostada : public PostagensFinanceiroEntrada,
 const char *const kArmazem = "update FAT_TIPO_TRANSACAO set SUBTIPO_TRANSACAO = 'Z'";
 const char *const kSemEstoque = "delete from PEC_ITEM_REVENDA";
 const char *const kQuantidadeNegativa = "update FAT_MOVIMENTO_ITEM set QUANTIDADE = -3";
+// The month row of PEC_ITEM_ARMAZEM of an item and customer in 2025 (the
+// invoice enters on 10/03/2025).
+QString LinhaArmazem(int item, int cliente, int mes, const char *quantidade)
+{
+    return QStringLiteral("insert into PEC_ITEM_ARMAZEM (EMPRESA, REVENDA, ITEM_ESTOQUE, CLIENTE_ARMAZEM, ANO, MES,"
+                          " QUANTIDADE) values (1, 1, %1, %2, 2025, %3, %4)")
+        .arg(item)
+        .arg(cliente)
+        .arg(mes)
+        .arg(QLatin1String(quantidade));
+}
+// Public code 101 stands for stock item 201.
+const QStringList kCodigoPublico{"insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB)"
+                                 " values (1, 201, 'P201')",
+                                 "insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 201, 201)",
+                                 "update PEC_ITEM_RELACAO set ITEM_ESTOQUE = 201 where ITEM_PUBLICO = 101"};
+QStringList ComCodigoPublico(QStringList prepara)
+{
+    return prepara << kCodigoPublico;
+}
+const char *const kLinha1Negativa =
+    "mtError#$#O item [101] da linha 1 tem quantidade negativa [-3].\r\nConsolidação não será executada!";
+const char *const kLinha2Negativa =
+    "mtError#$#O item [101] da linha 2 tem quantidade negativa [-3].\r\nConsolidação não será executada!";
 // The purchase paid 1,400.00 by term and -400.00 by condition 14 of the
 // payment type given.
 QStringList CondicaoNegativa(const char *tipoPagto)
@@ -393,6 +421,15 @@ const QStringList kParcelasComAdiantamento{"AD|00|400|P|P", "CP|01|700|P|S", "CP
 TEST_P(PostagensEntradaPostada, ConsolidaOuRecusaSemNadaGravar)
 {
     const CasoEntradaPostada &c = GetParam();
+    if (!c.linhas.isEmpty()) {
+        nota.Itens.clear();
+        for (const auto &[quantidade, cliente] : c.linhas) {
+            auto &linha = nota.AdicionaItem(1000.0 / c.linhas.size(), 101);
+            linha["QUANTIDADE"] = Num(quantidade);
+            if (cliente > 0)
+                linha["CLIENTE_ARMAZEM"] = QString::number(cliente);
+        }
+    }
     nota.Grava(db);
     db.load(c.prepara);
     const QMap<QString, QStringList> antes = Banco();
@@ -404,7 +441,7 @@ TEST_P(PostagensEntradaPostada, ConsolidaOuRecusaSemNadaGravar)
         EXPECT_TRUE(Erros().isEmpty()) << Erros().join('|').toStdString();
         EXPECT_EQ(Status(), QStringLiteral("F"));
         EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE, ANO, MES, CLIENTE_ARMAZEM, QUANTIDADE"
-                                        " from PEC_ITEM_ARMAZEM")),
+                                        " from PEC_ITEM_ARMAZEM order by ITEM_ESTOQUE, CLIENTE_ARMAZEM, ANO, MES")),
                   c.armazem);
         EXPECT_EQ(Linhas(QStringLiteral("select TIPO, DUPLICATA, VAL_TITULO, PAGAR_RECEBER, TIPO_COBRANCA"
                                         " from FIN_TITULO order by TIPO, DUPLICATA")),
@@ -429,6 +466,45 @@ INSTANTIATE_TEST_SUITE_P(
                            {"101|2025|3|500|1"}, kParcelas},
         CasoEntradaPostada{"ArmazemDeQuantidadeNegativa", {kArmazem, kSemEstoque, kQuantidadeNegativa}, "",
                            {"101|2025|3|500|-3"}, kParcelas},
+        // A negative line moves the customer's month row when there is one,
+        // and the posting sets a row below 0.01 to 0: a line that would take
+        // the row below zero is refused, one that leaves it at or above zero
+        // consolidates. The row is that of the month of the entry, of the
+        // line's customer (else the invoice's) and of the stock item a
+        // public code stands for; without one the line is inserted as it is.
+        CasoEntradaPostada{"ArmazemAbaixoDeZero", {kArmazem, LinhaArmazem(101, 500, 3, "1"), kQuantidadeNegativa},
+                           kLinha1Negativa, {}, {}},
+        CasoEntradaPostada{"ArmazemQueFicaEmZero", {kArmazem, LinhaArmazem(101, 500, 3, "3"), kQuantidadeNegativa},
+                           "", {"101|2025|3|500|0"}, kParcelas},
+        CasoEntradaPostada{"ArmazemQueFicaAcimaDeZero",
+                           {kArmazem, LinhaArmazem(101, 500, 3, "5"), kQuantidadeNegativa}, "",
+                           {"101|2025|3|500|2"}, kParcelas},
+        CasoEntradaPostada{"ArmazemDeOutroMes", {kArmazem, LinhaArmazem(101, 500, 2, "1"), kQuantidadeNegativa}, "",
+                           {"101|2025|2|500|1", "101|2025|3|500|-3"}, kParcelas},
+        CasoEntradaPostada{"ArmazemDoClienteDaLinhaAbaixoDeZero", {kArmazem, LinhaArmazem(101, 15, 3, "1")},
+                           kLinha1Negativa, {}, {}, {{-3, 15}}},
+        CasoEntradaPostada{"ArmazemDeOutroCliente", {kArmazem, LinhaArmazem(101, 500, 3, "1")}, "",
+                           {"101|2025|3|15|-3", "101|2025|3|500|1"}, kParcelas, {{-3, 15}}},
+        CasoEntradaPostada{"ArmazemDoItemDeEstoqueAbaixoDeZero",
+                           ComCodigoPublico({kArmazem, LinhaArmazem(201, 500, 3, "1"), kQuantidadeNegativa}),
+                           kLinha1Negativa, {}, {}},
+        CasoEntradaPostada{"ArmazemDoItemDeEstoqueAcimaDeZero",
+                           ComCodigoPublico({kArmazem, LinhaArmazem(201, 500, 3, "5"), kQuantidadeNegativa}), "",
+                           {"201|2025|3|500|2"}, kParcelas},
+        // Lines of one item and customer move the row one after the other,
+        // in an order the posting does not fix: refused when some order
+        // would take the row below zero. Without a row the first line
+        // posted inserts it.
+        CasoEntradaPostada{"ArmazemDuasLinhasQueFicamAcimaDeZero", {kArmazem, LinhaArmazem(101, 500, 3, "4")}, "",
+                           {"101|2025|3|500|2"}, kParcelas, {{-3, 0}, {1, 0}}},
+        CasoEntradaPostada{"ArmazemDuasLinhasAbaixoDeZeroNumaOrdem", {kArmazem, LinhaArmazem(101, 500, 3, "1")},
+                           kLinha2Negativa, {}, {}, {{5, 0}, {-3, 0}}},
+        CasoEntradaPostada{"ArmazemSemLinhaDoMesDuasLinhasAcimaDeZero", {kArmazem}, "", {"101|2025|3|500|2"},
+                           kParcelas, {{5, 0}, {-3, 0}}},
+        CasoEntradaPostada{"ArmazemSemLinhaDoMesDuasLinhasAbaixoDeZero", {kArmazem}, kLinha1Negativa, {}, {},
+                           {{-3, 0}, {1, 0}}},
+        CasoEntradaPostada{"ArmazemSemLinhaDoMesDuasLinhasNegativas", {kArmazem}, kLinha1Negativa, {}, {},
+                           {{-3, 0}, {-2, 0}}},
         // A negative advance becomes a payable advance, whichever of its
         // two spellings the condition's type has.
         CasoEntradaPostada{"AdiantamentoNegativoAD", CondicaoNegativa("AD"), "", {}, kParcelasComAdiantamento},
@@ -458,23 +534,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A check (nothing recorded) of a line of negative quantity is warned of
 // what consolidating it would do and runs to its end, as the item passes
-// let it; a customer-warehouse line is not warned.
+// let it; a customer-warehouse line is not warned, unless the customer's
+// month row holds less than the line takes away.
 TEST_F(PostagensFinanceiroEntrada, ConferenciaDeQuantidadeNegativaAvisaESegue)
 {
+    const QString aviso = QString::fromUtf8("mtWarning#$#O item [101] da linha 1 tem quantidade negativa [-3].\r\n"
+                                            "Consolidação não será executada!");
+    struct Passo
+    {
+        const char *nome;
+        QStringList prepara;  // on top of the steps before
+        bool avisa;
+    };
+    const Passo passos[] = {
+        {"compra", {kQuantidadeNegativa}, true},
+        {"armazém sem linha do mês", {kArmazem}, false},
+        {"armazém com linha do mês de 1", {LinhaArmazem(101, 500, 3, "1")}, true},
+    };
     args.GravarDados = false;
     nota.Grava(db);
-    db.load({kQuantidadeNegativa});
-    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
-    EXPECT_FALSE(erro);
-    EXPECT_EQ(callback.Recebidas,
-              QStringList({QString::fromUtf8("mtWarning#$#O item [101] da linha 1 tem quantidade negativa [-3].\r\n"
-                                             "Consolidação não será executada!")}));
-    EXPECT_EQ(Status(), QStringLiteral("A"));
-
-    db.load({kArmazem});
-    callback.Recebidas.clear();
-    EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
-    EXPECT_FALSE(erro);
-    EXPECT_TRUE(callback.Recebidas.isEmpty()) << callback.Recebidas.join('|').toStdString();
-    EXPECT_EQ(Status(), QStringLiteral("A"));
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.nome);
+        db.load(p.prepara);
+        callback.Recebidas.clear();
+        EXPECT_TRUE(Valida()) << callback.Recebidas.join('|').toStdString();
+        EXPECT_FALSE(erro);
+        EXPECT_EQ(callback.Recebidas, p.avisa ? QStringList({aviso}) : QStringList())
+            << callback.Recebidas.join('|').toStdString();
+        EXPECT_EQ(Status(), QStringLiteral("A"));
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("select QUANTIDADE from PEC_ITEM_ARMAZEM")), QStringList({"1"}));
 }
