@@ -424,7 +424,8 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosCartao(int Empresa, int Revenda, 
     // fee below zero (a negative rate) is the bank's and stays as it gives it.
     const std::vector<double> regra =
         integracao::ParcelasIguais(ParcelasCartao, dPvValorParcela, dPvAjusteValorTitulo, iPvParcelaResto);
-    const std::optional<std::vector<double>> parcelas = integracao::ReparteParcelas(regra, 0, 0.01);
+    const std::optional<std::vector<double>> parcelas =
+        integracao::ReparteParcelas(regra, 0, integracao::kParcelaMinima);
     if (!parcelas) {
         RecusaParcelas(std::accumulate(regra.begin(), regra.end(), 0.0), ParcelasCartao, cbPfMensagem);
         return;

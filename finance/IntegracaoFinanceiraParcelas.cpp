@@ -10,13 +10,6 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 
-namespace {
-
-// The smallest installment a title may carry.
-constexpr double kParcelaMinima = 0.01;
-
-} // namespace
-
 double TdmIntegracaoFinanceiraServer::TaxaDescontadaReceber(double Valor) const
 {
     return cdsCondicoesNota->FieldByName(QStringLiteral("DESCONTAR_TAXA_ADMIN_PAGTO_TR"))->AsString().trimmed()
@@ -53,7 +46,7 @@ std::optional<std::vector<double>> TdmIntegracaoFinanceiraServer::ParcelasCondic
             cdsCondicaoDias->SetRecNo(atual);
     }
     std::optional<std::vector<double>> parcelas = integracao::ReparteParcelas(
-        integracao::ParcelasPercentuais(percentuais, liquido, iss), iss, kParcelaMinima);
+        integracao::ParcelasPercentuais(percentuais, liquido, iss), iss, integracao::kParcelaMinima);
     if (!parcelas)
         RecusaParcelas(liquido, static_cast<int>(percentuais.size()), cbPfMensagem);
     return parcelas;

@@ -10,6 +10,9 @@
 
 namespace integracao {
 
+// The smallest installment a title may carry.
+inline constexpr double kParcelaMinima = 0.01;
+
 // Regra: the installments as the condition's own rule gives them, in order
 // (each its percentage of the amount rounded to the cent and the last taking
 // what is left; a card's equal shares with the remainder on one of them);
