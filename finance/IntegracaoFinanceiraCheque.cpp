@@ -304,10 +304,16 @@ void TdmIntegracaoFinanceiraServer::GravaTituloCartao(int Empresa, int Revenda, 
             return;
         }
 
-        // Step 4: the installment that takes the remainders.
+        // Step 4: the amounts the card generation settled (GeraTitulosCartao);
+        // for a writer called alone, the installment that takes the remainders.
         const bool resto = ParcelasProcessadasCartao == iPvParcelaResto;
-        const double valor = resto ? dPvValorParcela + dPvAjusteValorTitulo : dPvValorParcela;
-        const double taxaAdm = resto ? dPvParcelaTaxaAdm + dPvAjusteTaxaAdm : dPvParcelaTaxaAdm;
+        const auto parcela = static_cast<std::size_t>(ParcelasProcessadasCartao - 1);
+        const bool acertada = ParcelasProcessadasCartao >= 1 && parcela < ValoresParcelasCartao.size()
+                              && parcela < TaxasParcelasCartao.size();
+        const double valor = acertada ? ValoresParcelasCartao[parcela]
+                                      : (resto ? dPvValorParcela + dPvAjusteValorTitulo : dPvValorParcela);
+        const double taxaAdm = acertada ? TaxasParcelasCartao[parcela]
+                                        : (resto ? dPvParcelaTaxaAdm + dPvAjusteTaxaAdm : dPvParcelaTaxaAdm);
         ValorTotal += valor;
         if (taxaQR > 0)
             Taxa = taxaQR;

@@ -4,6 +4,7 @@
 // rounding, the move of a vehicle proposal's titles to the invoice, and the
 // look-ups of the advance or proposal payment that pays a condition.
 #include "finance/InsercaoTitulo.h"
+#include "finance/ParcelasCondicao.h"
 #include "finance/udmIntegracaoFinanceiraServer.h"
 
 #include "framework/BrevikUtilsArredondamento.h"
@@ -17,6 +18,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -216,6 +218,12 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosPrazo(int Empresa, int Revenda, i
                 Taxa = b.Valor("TAXA_ADMINISTRADORA_TR");
         }
     }
+    // Every installment's amount settled before the first is written: an
+    // amount too small for them writes none.
+    std::optional<std::vector<double>> parcelas = ParcelasCondicao(entrada, cbPfMensagem);
+    if (!parcelas)
+        return;
+    const QScopedValueRollback<std::vector<double>> valores(ValoresParcelas, std::move(*parcelas));
     // Past the installment limit every further one would be refused too: one
     // refusal (and its message) is enough.
     for (cdsCondicaoDias->First(); !cdsCondicaoDias->Eof() && ParcelasProcessadas <= kLimiteParcelas;
@@ -411,6 +419,22 @@ void TdmIntegracaoFinanceiraServer::GeraTitulosCartao(int Empresa, int Revenda, 
         return;
     }
     CalculaTaxaCartao();
+    // The bank's rounding, unless it leaves an installment at zero or below
+    // (ParcelasCondicao.h); a fee share may be zero, never negative. A total
+    // fee below zero (a negative rate) is the bank's and stays as it gives it.
+    const std::vector<double> regra =
+        integracao::ParcelasIguais(ParcelasCartao, dPvValorParcela, dPvAjusteValorTitulo, iPvParcelaResto);
+    const std::optional<std::vector<double>> parcelas =
+        integracao::ReparteParcelas(regra, 0, integracao::kParcelaMinima);
+    if (!parcelas) {
+        RecusaParcelas(std::accumulate(regra.begin(), regra.end(), 0.0), ParcelasCartao, cbPfMensagem);
+        return;
+    }
+    const std::vector<double> taxas =
+        integracao::ParcelasIguais(ParcelasCartao, dPvParcelaTaxaAdm, dPvAjusteTaxaAdm, iPvParcelaResto);
+    const QScopedValueRollback<std::vector<double>> valores(ValoresParcelasCartao, *parcelas);
+    const QScopedValueRollback<std::vector<double>> taxasParcelas(
+        TaxasParcelasCartao, integracao::ReparteParcelas(taxas, 0, 0).value_or(taxas));
     while (ParcelasProcessadasCartao != ParcelasCartao) {
         ++ParcelasProcessadasCartao;
         GravaTituloCartao(Empresa, Revenda, FatOperacao, BancoDados);

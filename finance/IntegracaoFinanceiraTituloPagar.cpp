@@ -87,7 +87,8 @@ void TdmIntegracaoFinanceiraServer::GravaTituloPagar(int Empresa, int Revenda, i
         Base_PCC_NF = BasePCCNotaFiscal();
         Base_PCC_Titulo = 0;
         HistoricoTituloPagar(t, Empresa, Revenda, FatOperacao);
-        ValorTituloPagar(t, Valor);
+        if (!ValorTituloPagar(t, Valor))
+            return;
         Base_PCC_Titulo = BasePCCTitulo(t.Valor - t.ParcelaPcc, t.N("TOT_NOTA_FISCAL")->AsFloat(), Base_PCC_NF);
 
         QString comando = InsercaoTituloPagar(t, Empresa, Revenda, FatOperacao, BancoDados);
@@ -287,8 +288,9 @@ void TdmIntegracaoFinanceiraServer::HistoricoTituloPagar(TTituloPagar &t, int Em
     t.Historico = historico;
 }
 
-// Step 10: the amount and its part of the invoice's PIS/COFINS/CSLL.
-void TdmIntegracaoFinanceiraServer::ValorTituloPagar(TTituloPagar &t, double Valor)
+// Step 10: the amount (IntegracaoFinanceiraParcelas.cpp) and its part of
+// the invoice's PIS/COFINS/CSLL.
+bool TdmIntegracaoFinanceiraServer::ValorTituloPagar(TTituloPagar &t, double Valor)
 {
     const double pcc = t.N("VAL_PIS_SUBST_TRIBUTARIA")->AsFloat() +
                        t.N("VAL_COFINS_SUBST_TRIBUTA")->AsFloat() + t.N("VAL_CSLL")->AsFloat();
@@ -296,19 +298,17 @@ void TdmIntegracaoFinanceiraServer::ValorTituloPagar(TTituloPagar &t, double Val
         t.Valor = Valor;
         t.ParcelaPcc = 0;
     } else {
-        const double base = Cents(t.C("VAL_OPERACAO_CONDICAO")->AsFloat());
+        if (!ValorParcelaCondicao(true, t.Valor))
+            return false;
         const bool ultima = t.Dias->RecordCount() == ParcelasProcessadasCR || t.TipoPagto == QLatin1Char('N');
-        if (ultima) {
-            t.Valor = Cents(base - ValorTotal);
+        if (ultima)
             t.ParcelaPcc = ValorTotalPCC <= 0 ? pcc : Cents(pcc - ValorTotalPCC);
-        } else {
-            const double percentual = t.D("PERAMORTIZA")->AsFloat();
-            t.Valor = Cents(percentual * base / 100);
-            t.ParcelaPcc = Cents(percentual * pcc / 100);
-        }
+        else
+            t.ParcelaPcc = Cents(t.D("PERAMORTIZA")->AsFloat() * pcc / 100);
     }
     ValorTotal += t.Valor;
     ValorTotalPCC += t.ParcelaPcc;
+    return true;
 }
 
 // Steps 3 to 13 as one statement, with the cross-reference placeholders.

@@ -96,6 +96,10 @@ void TdmIntegracaoFinanceiraServer::GravaTituloReceber(int Empresa, int Revenda,
         t.TipoPagto = t.TextoC("TIPO_PAGTO").isEmpty() ? QChar() : t.TextoC("TIPO_PAGTO").at(0);
         const int contato = t.N("CONTATO")->AsInteger();
 
+        // The amount first: a condition too small for its installments
+        // draws no number.
+        if (!ValorTituloReceber(t, Valor))
+            return;
         ConfiguracaoTituloReceber(t, Empresa, Revenda);
         // The payer and the number first: a taken installment is looked for
         // under the title and client the row will carry.
@@ -113,7 +117,6 @@ void TdmIntegracaoFinanceiraServer::GravaTituloReceber(int Empresa, int Revenda,
         Base_PCC_Titulo = 0;
 
         t.Vencimento = VencimentoTituloReceber(t, BancoDados);
-        ValorTituloReceber(t, Valor);
         ValorTotal += t.Valor;
 
         const int banco = t.C("BANCO")->IsNull() ? 0 : t.C("BANCO")->AsInteger();
@@ -310,30 +313,14 @@ TdmIntegracaoFinanceiraServer::VencimentoTituloReceber(const TTituloReceber &t,
     return t.C("DTA_VENCIMENTO_CHEQUE")->AsDateTime();
 }
 
-// Step 13: the amount, from Valor or from the condition's installment.
-void TdmIntegracaoFinanceiraServer::ValorTituloReceber(TTituloReceber &t, double Valor)
+// Step 13: the amount, from Valor or from the condition's installment
+// (IntegracaoFinanceiraParcelas.cpp, where the fee and the ISS come off).
+bool TdmIntegracaoFinanceiraServer::ValorTituloReceber(TTituloReceber &t, double Valor)
 {
-    const double operacao = t.C("VAL_OPERACAO_CONDICAO")->AsFloat();
-    const double base = Valor != 0 ? Valor : operacao;
-    const double taxa = t.TextoC("DESCONTAR_TAXA_ADMIN_PAGTO_TR") == QLatin1String("S")
-                            ? ArredondaValor(-2, base * Taxa / 100)
-                            : 0;
-    if (Valor != 0) {
-        t.Valor = Valor - taxa;
-        return;
-    }
-    const double iss = t.TextoC("DESCONTA_ISS_1A_PARCELA") == QLatin1String("S")
-                           ? t.C("VAL_ISS_RETIDO")->AsFloat()
-                           : 0;
-    const double liquido = Cents(operacao - taxa);
-    const double bruto = liquido + iss;
-    if (t.UltimaParcela(ParcelasProcessadasCR)) {
-        t.Valor = Cents(liquido - ValorTotal);
-    } else {
-        t.Valor = Cents(t.D("PERAMORTIZA")->AsFloat() * bruto / 100);
-        if (t.Dias->RecNo() == 1 && t.Dias->RecordCount() > 1)
-            t.Valor = Cents(t.Valor - iss);
-    }
+    if (Valor == 0)
+        return ValorParcelaCondicao(false, t.Valor);
+    t.Valor = Valor - TaxaDescontadaReceber(Valor);
+    return true;
 }
 
 // Step 16: the cash-regime PIS/COFINS/CSLL reference of this installment.

@@ -107,6 +107,13 @@ struct TGeracao
     double dPvParcelaTaxaAdm = 0;
     double dPvAjusteTaxaAdm = 0;
     int iPvParcelaResto = 0;
+    // The installment amounts the generation settled for the current term
+    // condition, and for the current card condition with its fee shares,
+    // before the condition's first title (ParcelasCondicao.h); empty outside
+    // that condition, where a writer called alone settles its own.
+    std::vector<double> ValoresParcelas;
+    std::vector<double> ValoresParcelasCartao;
+    std::vector<double> TaxasParcelasCartao;
     // Running CSLL, PIS and COFINS shares of the condition (the receivable
     // writer adds each title's).
     double tot_csll = 0;
@@ -597,6 +604,24 @@ protected:
     // Installment amounts, fee and remainders of the current card condition
     // (ParcelasCartao and Taxa set); the remainders go to iPvParcelaResto.
     void CalculaTaxaCartao();
+
+    // ---- installment amounts (IntegracaoFinanceiraParcelas.cpp) ------------------
+    // The amounts of the current condition's installments, one per row of
+    // cdsCondicaoDias (one for kind 'N'), by integracao::ReparteParcelas: the
+    // receivable's (Pagar false: net of the administration fee, the ISS
+    // withheld off the first) or the payable's (Pagar true). Empty when the
+    // amount cannot be split into them: Erro set and RecusaParcelas sent.
+    std::optional<std::vector<double>> ParcelasCondicao(bool Pagar, TDBXCallback *cbPfMensagem);
+    // The amount of installment ParcelasProcessadasCR of the current
+    // condition: the generation's (ValoresParcelas), else ParcelasCondicao's.
+    // False (Erro set) when the condition's amount cannot be split.
+    bool ValorParcelaCondicao(bool Pagar, double &Valor);
+    // The administration fee a receivable of that amount gives up
+    // (DESCONTAR_TAXA_ADMIN_PAGTO_TR 'S' of the current condition), else 0.
+    double TaxaDescontadaReceber(double Valor) const;
+    // Erro set and the refusal sent: the invoice's and the condition's amount
+    // Valor does not make Parcelas installments of at least one cent.
+    void RecusaParcelas(double Valor, int Parcelas, TDBXCallback *cbPfMensagem);
     // Moves the vehicle proposal's titles paid with the current condition to
     // the invoice's operation, their accounting entries too. Failures set Erro.
     void TransfereTitulosProposta(int Empresa, int Revenda, int Contato, int Operacao,
@@ -1091,7 +1116,8 @@ private:
     void VeiculoTituloReceber(TTituloReceber &t, int Empresa, int Revenda, int FatOperacao);
     std::optional<rtl::TDateTime> VencimentoTituloReceber(const TTituloReceber &t,
                                                           const QString &BancoDados);
-    void ValorTituloReceber(TTituloReceber &t, double Valor);
+    // False (Erro set) when the condition's amount cannot be split.
+    bool ValorTituloReceber(TTituloReceber &t, double Valor);
     void ReferenciaRegimeCaixa(TTituloReceber &t, int Empresa, int Revenda);
     void TributosTituloReceber(TTituloReceber &t);
     QString InsercaoTituloReceber(const TTituloReceber &t, int Empresa, int Revenda,
@@ -1191,7 +1217,8 @@ private:
     bool VencimentoTituloPagar(TTituloPagar &t, int Empresa, int Revenda,
                                const QString &BancoDados);
     void HistoricoTituloPagar(TTituloPagar &t, int Empresa, int Revenda, int FatOperacao);
-    void ValorTituloPagar(TTituloPagar &t, double Valor);
+    // False (Erro set) when the condition's amount cannot be split.
+    bool ValorTituloPagar(TTituloPagar &t, double Valor);
     QString InsercaoTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, int FatOperacao,
                                 const QString &BancoDados);
     bool RefCruzadaTituloPagar(const TTituloPagar &t, int Empresa, int Revenda, QString &Comando,
