@@ -10,14 +10,8 @@
 # nothing and created no build or demo folder.
 set -euo pipefail
 FONTES=$1
-T=$(mktemp -d "${TMPDIR:-/tmp}/dms-ajuda-XXXXXX")
-trap 'rm -rf "$T"' EXIT
-
-falhas=0
-falha() {
-  echo "FALHOU: $*" >&2
-  falhas=$((falhas + 1))
-}
+# shellcheck source=apoio.sh
+source "$(dirname "$0")/apoio.sh" dms-ajuda
 
 R=$T/repo
 mkdir -p "$R/scripts" "$R/db/demo" "$T/bin"
@@ -55,5 +49,4 @@ for caso in "${casos[@]}"; do
   rm -rf "$R/build" "$R/demo"
 done
 
-[ "$falhas" = 0 ] || exit 1
-echo "ok"
+termina

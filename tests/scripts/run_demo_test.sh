@@ -19,17 +19,8 @@
 set -euo pipefail
 FONTES=$1
 GERADOR=$2
-T=$(mktemp -d "${TMPDIR:-/tmp}/dms-run-demo-XXXXXX")
-trap 'rm -rf "$T"' EXIT
-
-falhas=0
-falha() {
-  echo "FALHOU: $*" >&2
-  falhas=$((falhas + 1))
-}
-contem() { # arquivo texto
-  grep -qF -- "$2" "$1" || falha "$1 não contém: $2"
-}
+# shellcheck source=apoio.sh
+source "$(dirname "$0")/apoio.sh" dms-run-demo
 
 R=$T/repo
 mkdir -p "$R/scripts" "$R/db/demo" "$R/build/check" "$R/build/db/demo" "$T/bin" "$T/demo"
@@ -111,5 +102,4 @@ contem "$T/saida" "/srv/dms-real"
 contem "$T/saida" "--program-dir"
 cmp -s "$R/build/check/meridan.ini" "$T/meridan-do-usuario" || falha "make-demo alterou build/check/meridan.ini"
 
-[ "$falhas" = 0 ] || exit 1
-echo "ok"
+termina
