@@ -1,6 +1,7 @@
 // The program block: the application, its language and icon, and the main
 // form, which builds every module in its FormCreate.
 #include "check/EncerramentoSinal.h"
+#include "check/OpcoesPrograma.h"
 #include "check/Principal.h"
 #include "framework/TerminaAplicacao.h"
 #include "platform/ui/Dialogs.h"
@@ -69,10 +70,20 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Before the application exists: the usage needs no display.
+    if (PedeAjuda(argc, argv)) {
+        EscreveUso(stdout);
+        return EXIT_SUCCESS;
+    }
     // Before any thread exists, so that every thread inherits it.
     RetemSinaisDeEncerramento();
     ui::PreparaIdiomaPortugues();
     QApplication app(argc, argv);
+    // The application took its own options (-platform, -style...) out of
+    // argv; whatever is left is none of the program's. Status 2, as command
+    // line tools answer a wrong usage (1 is a failed start-up).
+    if (!ArgumentosAceitos(argc, argv))
+        return 2;
     ui::ConfiguraIdiomaPortugues(app);
     Q_INIT_RESOURCE(stoqval);
     app.setWindowIcon(QIcon(QStringLiteral(":/Icon_1")));

@@ -10,6 +10,7 @@
 #include "components/ExportacaoGridFonte.h"
 #include "components/TrabalhoCancelavel.h"
 #include "components/cxDBGridBrevik.h"
+#include "framework/UVariaveis.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -548,13 +550,51 @@ void PreparaImpressora(QPrinter &impressora, const TcxDBGridPanelBrevik &barra)
                                                                     : QPageLayout::Portrait);
 }
 
+// A title as the name of a file, without its extension: no path separator
+// (the month of "Divergências de Custo - 03/2025" would otherwise name a
+// folder), none of the characters a Windows share refuses, no control
+// character, no trailing dot or blank; with ".pdf" at most the 255 bytes
+// Linux allows.
+QString NomeArquivoDoTitulo(const QString &titulo)
+{
+    static const QString kProibidos = QStringLiteral("\\/:*?\"<>|");
+    QString nome = titulo;
+    for (QChar &c : nome)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || kProibidos.contains(c))
+            c = u'-';
+    nome = nome.trimmed();
+    while (nome.endsWith(u'.') || nome.endsWith(u' '))
+        nome.chop(1);
+    if (nome.isEmpty())
+        nome = QStringLiteral("Relatorio");
+    while (nome.toUtf8().size() > 251) {
+        nome.chop(1);
+        if (!nome.isEmpty() && nome.back().isHighSurrogate())
+            nome.chop(1);
+    }
+    return nome;
+}
+
+// The folder of a proposed PDF: the exports' own (the session's export
+// folder when it exists, else the executable's), or the home folder when
+// that one cannot be written.
+QString PastaPDFProposta()
+{
+    QString exportacao = DirArquivosExportacaoGlobal;
+    exportacao.replace(u'\\', u'/');
+    for (const QString &pasta : {exportacao, TExportacaoGrid::DiretorioExecutavel()}) {
+        const QFileInfo info(pasta);
+        if (!pasta.isEmpty() && info.isDir())
+            return info.isWritable() ? pasta : QDir::homePath();
+    }
+    return QDir::homePath();
+}
+
 // The print to a PDF file, from the preview's toolbar.
 void ImprimePDF(TcxDBGridPanelBrevik &barra, const QPrinter &modelo)
 {
-    QString arquivo = ui::DialogService().SaveFileName(
-        QStringLiteral("Exportar PDF"),
-        NaPasta(TExportacaoGrid::DiretorioExecutavel(), QStringLiteral("Relatorio.pdf")),
-        QStringLiteral("PDF (*.pdf)"));
+    QString arquivo = ui::DialogService().SaveFileName(QStringLiteral("Exportar PDF"), ArquivoPDFProposto(barra),
+                                                       QStringLiteral("PDF (*.pdf)"));
     if (arquivo.isEmpty())
         return;
     if (QFileInfo(arquivo).suffix().isEmpty())
@@ -593,6 +633,11 @@ TCabecalhoImpressao CabecalhoImpressao(const TcxDBGridPanelBrevik &barra)
     return c;
 }
 
+QString ArquivoPDFProposto(const TcxDBGridPanelBrevik &barra)
+{
+    return NaPasta(PastaPDFProposta(), NomeArquivoDoTitulo(barra.TituloRelatorio) + QStringLiteral(".pdf"));
+}
+
 TLayoutImpressao LayoutImpressao(TcxDBGridPanelBrevik &barra, QPrinter &impressora)
 {
     TcxDBGridBrevik *grade = barra.cxDBGridBrevik();
@@ -615,7 +660,18 @@ void TExportacaoGrid::Imprimir(TcxDBGridPanelBrevik &barra)
         return;
     QPrinter impressora(QPrinter::HighResolution);
     PreparaImpressora(impressora, barra);
-    impressora.setDocName(barra.TituloRelatorio);
+    // Qt's print dialog proposes, for a print to a file, the printer's file
+    // or else the document's name in the current or home folder, where a
+    // title such as "... - 03/2025" names a folder that does not exist. A
+    // machine without printers prints to a file: it gets the proposed file.
+    // With printers, the printer stays the destination (a file name would
+    // take its place) and the document's name carries no separator.
+    if (impressora.outputFormat() == QPrinter::PdfFormat) {
+        impressora.setOutputFileName(ArquivoPDFProposto(barra));
+        impressora.setDocName(barra.TituloRelatorio);
+    } else {
+        impressora.setDocName(NomeArquivoDoTitulo(barra.TituloRelatorio));
+    }
     QPrintPreviewDialog previa(&impressora, barra.window());
     previa.setObjectName(QStringLiteral("dlgVisualizaImpressao"));
     previa.setWindowTitle(barra.Idioma() == 2 ? QStringLiteral("Vista previa de impresión")

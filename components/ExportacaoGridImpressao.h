@@ -61,3 +61,11 @@ TCabecalhoImpressao CabecalhoImpressao(const TcxDBGridPanelBrevik &barra);
 // The layout of the bar's grid (its active table view) on the page of the
 // printer; texts are measured on `impressora`.
 TLayoutImpressao LayoutImpressao(TcxDBGridPanelBrevik &barra, QPrinter &impressora);
+
+// The PDF file a print to a file proposes: the report's title as a file name
+// (each character a file name cannot hold, above all the "/" of a month such
+// as "03/2025", becomes "-"; "Relatorio" when there is no title) in the folder
+// the exports use (the session's export folder, else the executable's), or in
+// the home folder when that one cannot be written. The printed title keeps
+// its own text.
+QString ArquivoPDFProposto(const TcxDBGridPanelBrevik &barra);

@@ -27,7 +27,7 @@ int Conta(TdmGeral &m, const QString &sql)
 }
 
 // Shows the refusal with the count and abandons the post or delete.
-[[noreturn]] void Recusa(const QString &mensagem, int quantidade)
+[[noreturn]] void RecusaExclusaoMenu(const QString &mensagem, int quantidade)
 {
     ui::MessageDlg(mensagem.arg(quantidade), ui::mtWarning, ui::mbOK);
     rtl::Abort();
@@ -72,11 +72,11 @@ void TdmGeral::cdsMenuBeforeDelete(TDataSet *DataSet)
 {
     const QString menu = QString::number(DataSet->FieldByName(QStringLiteral("MENU"))->AsInteger());
     if (const int n = Conta(*this, QStringLiteral("select count(distinct MENU) from GER_MENU where MENU_PAI = %1").arg(menu)))
-        Recusa(QStringLiteral("Este item de menu possui [%1] sub-menus. Impossível excluir."), n);
+        RecusaExclusaoMenu(QStringLiteral("Este item de menu possui [%1] sub-menus. Impossível excluir."), n);
     if (const int n = Conta(*this, QStringLiteral("select count(distinct GRUPO) from GER_GRUPO_MENU where MENU = %1").arg(menu)))
-        Recusa(QStringLiteral("Este item de menu está liberado para [%1] Grupos de Usuários. Impossível excluir."), n);
+        RecusaExclusaoMenu(QStringLiteral("Este item de menu está liberado para [%1] Grupos de Usuários. Impossível excluir."), n);
     if (const int n = Conta(*this, QStringLiteral("select count(distinct USUARIO) from GER_USUARIO_MENU where MENU = %1").arg(menu)))
-        Recusa(QStringLiteral("Este item de menu está liberado para [%1] Usuários. Impossível excluir."), n);
+        RecusaExclusaoMenu(QStringLiteral("Este item de menu está liberado para [%1] Usuários. Impossível excluir."), n);
     // The copy of the record to be deleted, audited once the delete is applied.
     CopiaAntesExcluir(DataSet, {QStringLiteral("MENU")});
 }

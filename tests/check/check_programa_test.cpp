@@ -1,12 +1,15 @@
 // The program itself (the real executable, unattended) on a database it
 // cannot reach: one "[Erro 2004]" box and nothing else, the window never
 // opens, the exit status says it failed and the cause is in the text log.
+// Its command line: the usage on --help, and on an argument it does not know.
 #include "support/CaminhosTeste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +21,23 @@ struct Execucao
     int codigo = 0;
     QStringList caixas;  // what the program showed, one line per box
     QString log;
+    QString saida, erros;  // standard output and error, whole
+    bool iniGravado = false;  // the program wrote a meridan.ini beside itself
+    QString pasta;  // the program's folder
+};
+
+// How the program is started: its arguments, and whether it has a display
+// (the offscreen one) or none at all.
+struct Partida
+{
+    QStringList argumentos;
+    bool semTela = false;
 };
 
 // Runs a copy of the program from its own folder (it reads meridan.ini
-// there), with conexao.dat holding `conexao`.
-Execucao ExecutaPrograma(const QByteArray &conexao)
+// there), with conexao.dat holding `conexao`; without `conexao`, the folder
+// holds no meridan.ini (the program would ask for the server folder).
+Execucao ExecutaPrograma(const std::optional<QByteArray> &conexao, const Partida &partida = {})
 {
     Execucao r;
     QTemporaryDir dir;
@@ -34,23 +49,32 @@ Execucao ExecutaPrograma(const QByteArray &conexao)
         EXPECT_TRUE(QDir().mkpath(p));
     const QString programa = bin + QStringLiteral("/stoqval");
     EXPECT_TRUE(QFile::copy(caminhos::Stoqval(), programa));
-    QFile ini(bin + QStringLiteral("/meridan.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(servidor.toLocal8Bit() + "\r\n");
-    ini.close();
-    QFile dat(servidor + QStringLiteral("/conexao.dat"));
-    EXPECT_TRUE(dat.open(QIODevice::WriteOnly));
-    dat.write(conexao);
-    dat.close();
+    const QString nomeIni = bin + QStringLiteral("/meridan.ini");
+    if (conexao) {
+        QFile ini(nomeIni);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(servidor.toLocal8Bit() + "\r\n");
+        ini.close();
+        QFile dat(servidor + QStringLiteral("/conexao.dat"));
+        EXPECT_TRUE(dat.open(QIODevice::WriteOnly));
+        dat.write(*conexao);
+        dat.close();
+    }
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (partida.semTela) {
+        // Nothing Qt could show a window on: the program must not need one.
+        for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(v));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     env.insert(QStringLiteral("DMS_DIALOGOS_SEM_TELA"), QStringLiteral("1"));
     env.insert(QStringLiteral("DMS_PASTA_LOG"), logs);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
-    p.start(programa, {});
+    p.start(programa, partida.argumentos);
     EXPECT_TRUE(p.waitForStarted());
     // A program that opened its window would wait for the user for ever.
     r.terminou = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
@@ -59,9 +83,13 @@ Execucao ExecutaPrograma(const QByteArray &conexao)
         p.waitForFinished();
     }
     r.codigo = p.exitCode();
-    for (const QString &linha : QString::fromUtf8(p.readAllStandardError()).split(u'\n'))
+    r.saida = QString::fromUtf8(p.readAllStandardOutput());
+    r.erros = QString::fromUtf8(p.readAllStandardError());
+    for (const QString &linha : r.erros.split(u'\n'))
         if (linha.startsWith(QStringLiteral("stoqval ")))
             r.caixas << linha;
+    r.iniGravado = !conexao && QFile::exists(nomeIni);
+    r.pasta = bin;
     QFile log(logs + QStringLiteral("/Log.txt"));
     if (log.open(QIODevice::ReadOnly))
         r.log = QString::fromLatin1(log.readAll());
@@ -101,5 +129,51 @@ TEST(CheckPrograma, AnUnreachableDatabaseShowsOneBoxAndEndsWithFailure)
         EXPECT_EQ(r.caixas,
                   QStringList{QStringLiteral("stoqval caixa: [Erro 2004] Não consegui conectar com o banco de dados.")});
         EXPECT_TRUE(r.log.contains(QStringLiteral("[Erro 2004]"))) << r.log.toStdString();
+    }
+}
+
+// --help (or -h) answers with the usage and nothing more: no display is
+// needed, no box is shown, no meridan.ini is asked for or written.
+TEST(CheckPrograma, HelpPrintsTheUsageWithoutOpeningAnything)
+{
+    for (const char *opcao : {"--help", "-h"}) {
+        SCOPED_TRACE(opcao);
+        const Execucao r = ExecutaPrograma(std::nullopt, {{QString::fromLatin1(opcao)}, true});
+        ASSERT_TRUE(r.terminou) << r.erros.toStdString();
+        EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+        EXPECT_TRUE(r.saida.startsWith(QStringLiteral("Uso: stoqval"))) << r.saida.toStdString();
+        // Where this copy of the program looks for its configuration.
+        EXPECT_TRUE(r.saida.contains(r.pasta + QStringLiteral("/meridan.ini"))) << r.saida.toStdString();
+        EXPECT_TRUE(r.caixas.isEmpty()) << r.caixas.join('|').toStdString();
+        EXPECT_FALSE(r.iniGravado);
+    }
+}
+
+// An argument the program does not know is refused with the usage on
+// standard error and status 2, before any box or window; Qt's own options
+// are still Qt's.
+TEST(CheckPrograma, AnUnknownArgumentIsRefusedWithTheUsage)
+{
+    const struct
+    {
+        QStringList argumentos;
+        const char *recusado;
+    } casos[] = {
+        {{QStringLiteral("--ajuda")}, "--ajuda"},
+        {{QStringLiteral("-x")}, "-x"},
+        {{QStringLiteral("/srv/dms")}, "/srv/dms"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--versao")}, "--versao"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.recusado);
+        const Execucao r = ExecutaPrograma(std::nullopt, {c.argumentos, false});
+        ASSERT_TRUE(r.terminou) << r.erros.toStdString();
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_TRUE(r.erros.split(u'\n').contains(QStringLiteral("stoqval: opção desconhecida: ") +
+                                                  QString::fromLatin1(c.recusado)))
+            << r.erros.toStdString();
+        EXPECT_TRUE(r.erros.contains(QStringLiteral("Uso: stoqval"))) << r.erros.toStdString();
+        EXPECT_TRUE(r.caixas.isEmpty()) << r.caixas.join('|').toStdString();
+        EXPECT_TRUE(r.saida.isEmpty()) << r.saida.toStdString();
     }
 }

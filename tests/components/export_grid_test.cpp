@@ -2,8 +2,10 @@
 // switch, the files read back by independent readers (Python's zipfile and
 // xml for the workbook, html.parser for the HTML, pdftotext for the print),
 // the file-name rules, rights 339/340, the single-line export and the
-// row-by-row expand with its confirmation and cancel.
+// row-by-row expand with its confirmation and cancel, and the file a print
+// to a file proposes.
 #include "grid_apoio.h"
+#include "support/ImprimeQString.h"
 
 #include "components/ExportacaoGrid.h"
 #include "components/cxDBGridPanelBrevik.h"
@@ -24,7 +26,9 @@
 #include <QMouseEvent>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -556,6 +560,70 @@ TEST_F(ExportaGrade, PrintToPdfHoldsHeaderFooterAndRows)
           u"PECA-150"_qs, u"Fim do relatório"_qs})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString();
     EXPECT_TRUE(abertos.isEmpty());
+}
+
+// A print to a file proposes a name it can be written to: the title without
+// a path separator or a character a file name cannot hold, in the folder the
+// exports use; printed to that name from the preview, the page still shows
+// the title as it is. The preview's "Exportar PDF" proposes the same name.
+TEST_F(ExportaGrade, APrintToAFileProposesAWritableNameFromTheTitle)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the print goes to it, not to a file";
+    MontaGrade(CriaResultado(nullptr, 3));
+    Concede(340);
+    const QString destino = pasta.filePath(u"destino"_qs);
+    QDir().mkpath(destino);
+    const QString exe = pasta.path();
+    const QString longo(300, u'é');  // two bytes each
+    const struct
+    {
+        QString titulo;
+        QString pastaSessao;  // the session's export folder, as the dealership's settings write it
+        QString pastaEsperada;
+        QString nomeEsperado;
+    } casos[] = {
+        {u"Divergências de Custo - 03/2025"_qs, QString(), exe, u"Divergências de Custo - 03-2025.pdf"_qs},
+        {u"Custo: 03/2025 <A|B> \"x\" *? \\ fim."_qs, QString(destino).replace(u'/', u'\\') + u'\\', destino,
+         u"Custo- 03-2025 -A-B- -x- -- - fim.pdf"_qs},
+        {u"../../etc/passwd"_qs, QString(), exe, u"..-..-etc-passwd.pdf"_qs},
+        {u"Estoque\n\tMarço"_qs, pasta.filePath(u"nao/existe"_qs), exe, u"Estoque--Março.pdf"_qs},
+        {QString(), QString(), exe, u"Relatorio.pdf"_qs},
+        {longo, QString(), exe, longo.left(125) + u".pdf"_qs},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nomeEsperado.toStdString());
+        barra->TituloRelatorio = c.titulo;
+        DirArquivosExportacaoGlobal = c.pastaSessao;
+        dialogos->Clear();
+        QString proposto;
+        dialogos->Enqueue(ui::DialogAnswer::Form([&](QDialog &d) {
+            auto *previa = qobject_cast<QPrintPreviewDialog *>(&d);
+            if (!previa)
+                return int(ui::mrCancel);
+            proposto = previa->printer()->outputFileName();
+            // The preview's print, to the printer it hands the print dialog.
+            if (auto *pagina = d.findChild<QPrintPreviewWidget *>())
+                pagina->print();
+            if (QAction *pdf = d.findChild<QAction *>(u"actExportarPDF"_qs))
+                pdf->trigger();
+            return int(ui::mrCancel);
+        }));
+        dialogos->Enqueue(ui::DialogAnswer::Cancel());
+
+        Clica("fBtnImprimir");
+
+        const QFileInfo arquivo(proposto);
+        EXPECT_EQ(arquivo.absolutePath(), c.pastaEsperada);
+        EXPECT_EQ(arquivo.fileName(), c.nomeEsperado);
+        EXPECT_TRUE(QFileInfo(arquivo.absolutePath()).isWritable());
+        EXPECT_TRUE(arquivo.isFile()) << "not printed to " << proposto.toStdString();
+        ASSERT_EQ(dialogos->Calls().size(), 2u) << dialogos->Messages().join(u'|').toStdString();
+        EXPECT_EQ(dialogos->Calls()[1].value, proposto);
+    }
+    // The printed page keeps the month as the title has it.
+    EXPECT_TRUE(TextoPDF(pasta.filePath(u"Divergências de Custo - 03-2025.pdf"_qs))
+                    .contains(u"Divergências de Custo - 03/2025"_qs));
 }
 
 TEST_F(ExportaGrade, PrintOptionsLanguageAndOrientation)

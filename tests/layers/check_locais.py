@@ -10,8 +10,11 @@ the other's function without a word. Each folder's sources give their own
 functions names of their own, or share one definition from a header.
 Reported: a name defined at file scope (column 0, not a member) in two or
 more sources of one folder, when a call could match both by its number of
-arguments (defaults counted). PrintTo, GoogleTest's printer, is left out:
-each takes a type of its own.
+arguments (defaults counted). A definition is read with whatever stands
+before its name: a template head, static, inline, constexpr, any attribute
+([[noreturn]], [[maybe_unused]]...), a return type holding parentheses
+(std::function<void(int)>) or a trailing one (auto F() -> T). PrintTo,
+GoogleTest's printer, is left out: each takes a type of its own.
 
   check_locais.py ROOT [--folder F ...] [--expect-fault TEXT ...]
 
@@ -30,12 +33,21 @@ NAO_NOMES = {"if", "for", "while", "switch", "return", "sizeof", "catch", "defin
              "alignof", "PrintTo", "TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P",
              "Q_DECLARE_METATYPE", "Q_OBJECT", "main"}
 
+# The argument list of a template, nested two deep, parentheses allowed
+# inside: <int>, std::map<int, std::function<void(int)>>.
+ARGS_MODELO = r"<(?:[^<>;{}]|<(?:[^<>;{}]|<[^<>;{}]*>)*>)*>"
+# Any attribute: [[noreturn]], [[maybe_unused]], [[nodiscard("...")]], [[gnu::pure]].
+ATRIBUTO = r"\[\[(?:[^\[\]]|\[[^\[\]]*\])*\]\]"
+# One piece of a type: a name, "::", blanks, "*", "&" or a template's arguments.
+PECA_TIPO = rf"(?:[\w:\s\*&,]|{ARGS_MODELO})"
+
 DEFINICAO = re.compile(
-    r"^(?:template\s*<[^>]*>\s*)?(?:static\s+|inline\s+|constexpr\s+|\[\[nodiscard\]\]\s+)*"
+    rf"^(?:template\s*{ARGS_MODELO}\s*)?(?:(?:static|inline|constexpr|consteval|extern)\s+|{ATRIBUTO}\s*)*"
     r"(?!return\b|else\b|case\b|delete\b|new\b|throw\b|using\b|typedef\b|namespace\b|class\b|struct\b|enum\b"
     r"|union\b|friend\b|public\b|private\b|protected\b|goto\b)"
-    r"[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*\(((?:[^;{}()]|\{\}|\([^()]*\))*)\)"
-    r"\s*(?:const\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>]+\s*)?(?=\{|\n\s*\{)",
+    rf"[A-Za-z_]{PECA_TIPO}*?[\s\*&]([A-Za-z_]\w*)\s*\(((?:[^;{{}}()]|\{{\}}|\([^()]*\))*)\)"
+    r"\s*(?:const\s*)?(?:noexcept\s*(?:\([^()]*\)\s*)?)?"
+    rf"(?:->(?:{PECA_TIPO}|\([^(){{}};]*\))+?)?(?=\{{|\n\s*\{{)",
     re.M)
 
 
@@ -71,8 +83,7 @@ def faltas(raiz, pastas):
         pasta = os.path.dirname(rel)
         for m in DEFINICAO.finditer(s):
             nome = m.group(1)
-            cabeca = m.group(0).split("(")[0].split()
-            if nome in NAO_NOMES or not cabeca or "::" in cabeca[-1]:
+            if nome in NAO_NOMES or s[m.start():m.start(1)].rstrip().endswith("::"):
                 continue
             por_pasta[pasta][nome].append((rel, aridade(m.group(2))))
     achadas = []

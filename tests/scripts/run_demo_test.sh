@@ -13,21 +13,14 @@
 # demo month to try and the list of what each check shows; without a display
 # a line says the window will not be seen and how to end it, before it opens;
 # make-demo builds with JOBS compiles; make-demo run by hand refuses to
-# overwrite that meridan.ini.
+# overwrite that meridan.ini; without XDG_RUNTIME_DIR the program gets a
+# private one (mode 0700, the user's own) in the demo's folder, and one set
+# by the user is left as it is.
 set -euo pipefail
 FONTES=$1
 GERADOR=$2
-T=$(mktemp -d "${TMPDIR:-/tmp}/dms-run-demo-XXXXXX")
-trap 'rm -rf "$T"' EXIT
-
-falhas=0
-falha() {
-  echo "FALHOU: $*" >&2
-  falhas=$((falhas + 1))
-}
-contem() { # arquivo texto
-  grep -qF -- "$2" "$1" || falha "$1 não contém: $2"
-}
+# shellcheck source=apoio.sh
+source "$(dirname "$0")/apoio.sh" dms-run-demo
 
 R=$T/repo
 mkdir -p "$R/scripts" "$R/db/demo" "$R/build/check" "$R/build/db/demo" "$T/bin" "$T/demo"
@@ -44,6 +37,7 @@ cat >"$R/build/check/stoqval" <<FIM
 #!/bin/sh
 echo "programa iniciado"
 echo "stoqval \$(cd "\$(dirname "\$0")" && pwd) \$PWD \$(head -n1 "\$(dirname "\$0")/meridan.ini" | tr -d '\r')" >>"$T/chamadas"
+echo "runtime \${XDG_RUNTIME_DIR:-nenhum} \$(stat -c '%a %U' "\${XDG_RUNTIME_DIR:-/nao/existe}" 2>/dev/null)" >>"$T/chamadas"
 FIM
 chmod +x "$R/scripts/"* "$R/db/demo/make-demo" "$T/bin/"* "$R/build/check/stoqval"
 touch "$R/build/build.ninja"
@@ -57,9 +51,11 @@ cp "$R/build/check/meridan.ini" "$T/meridan-do-usuario"
 DEMO=$(cd "$T/demo" && pwd -P)
 PROGRAMA=$DEMO/programa
 
-# With a display.
+EU=$(id -un)
+
+# With a display, without a runtime folder.
 : >"$T/chamadas"
-if ! env PATH="$T/bin:$PATH" DISPLAY=:99 JOBS=2 DEMO_DIR="$DEMO" "$R/scripts/run-demo" >"$T/saida" 2>&1; then
+if ! env -u XDG_RUNTIME_DIR PATH="$T/bin:$PATH" DISPLAY=:99 JOBS=2 DEMO_DIR="$DEMO" "$R/scripts/run-demo" >"$T/saida" 2>&1; then
   cat "$T/saida" >&2
   falha "run-demo com tela"
 fi
@@ -69,10 +65,20 @@ contem "$T/chamadas" "cmake --build $R/build --parallel 2 --target dms_make_demo
 contem "$T/saida" "Mês anterior 03/2025"
 contem "$T/saida" "$DEMO/divergencias-demo.txt"
 grep -q xvfb-run "$T/chamadas" && falha "xvfb-run usado com tela"
+contem "$T/chamadas" "runtime $DEMO/runtime 700 $EU"
+
+# The runtime folder the user set is the program's; one left open by an
+# earlier run is closed again.
+: >"$T/chamadas"
+mkdir -p "$T/xdg" "$DEMO/runtime"
+chmod 0755 "$T/xdg" "$DEMO/runtime"
+env PATH="$T/bin:$PATH" DISPLAY=:99 XDG_RUNTIME_DIR="$T/xdg" DEMO_DIR="$DEMO" "$R/scripts/run-demo" >"$T/saida" 2>&1 ||
+  { cat "$T/saida" >&2; falha "run-demo com XDG_RUNTIME_DIR"; }
+contem "$T/chamadas" "runtime $T/xdg 755 $EU"
 
 # Without a display: the line that says so comes before the window.
 : >"$T/chamadas"
-if ! env -u DISPLAY -u WAYLAND_DISPLAY PATH="$T/bin:$PATH" DEMO_DIR="$DEMO" "$R/scripts/run-demo" >"$T/saida" 2>&1; then
+if ! env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR PATH="$T/bin:$PATH" DEMO_DIR="$DEMO" "$R/scripts/run-demo" >"$T/saida" 2>&1; then
   cat "$T/saida" >&2
   falha "run-demo sem tela"
 fi
@@ -84,6 +90,7 @@ if [ -z "$aviso" ] || [ -z "$janela" ] || [ "$aviso" -ge "$janela" ]; then
   falha "a linha sobre a falta de tela não veio antes da janela"
 fi
 contem "$T/saida" "Ctrl+C"
+contem "$T/chamadas" "runtime $DEMO/runtime 700 $EU"
 cmp -s "$R/build/check/meridan.ini" "$T/meridan-do-usuario" || falha "build/check/meridan.ini foi alterado"
 
 # make-demo by hand writes beside the built program, and refuses to replace
@@ -95,5 +102,4 @@ contem "$T/saida" "/srv/dms-real"
 contem "$T/saida" "--program-dir"
 cmp -s "$R/build/check/meridan.ini" "$T/meridan-do-usuario" || falha "make-demo alterou build/check/meridan.ini"
 
-[ "$falhas" = 0 ] || exit 1
-echo "ok"
+termina
