@@ -829,6 +829,13 @@ protected:
     // Whether the current launched title has payments (any sum not zero in
     // cents).
     bool TituloTemPagamento(int Empresa, int Revenda);
+    // The sum of the current launched title's payments (0 for none).
+    double PagamentosTituloLancado(int Empresa, int Revenda);
+    // Whether any launched title may be undone: the first with payments or
+    // with a return invoice's returns fails the run with a message that
+    // names the invoice, the title and the cause; nothing is changed.
+    bool TitulosCancelaveis(int Empresa, int Revenda, TDBXCallback *cbPfMensagem);
+    QString DevolucaoDoTituloLancado(int Empresa, int Revenda);
     // The current launched title 'CA' (USUARIO_OPERACAO when Usuario is not
     // -1); in cash regime, the titles marked with the invoice's attendance
     // Contato lose the mark.

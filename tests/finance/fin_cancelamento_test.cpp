@@ -120,6 +120,52 @@ TEST_F(Cancelamento, TituloComPagamentoParaOCancelamento)
     }
 }
 
+// One title of every kind is paid in turn: the cancellation looks at every
+// title before it changes any, so even without the caller's rollback nothing
+// is written, and the message names the invoice, the title and its payment.
+TEST_F(Cancelamento, PagamentoEmQualquerTituloRecusadoAntesDeMudarAlgo)
+{
+    db.load({"insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 11, 'P', 'CHEQUE')",
+             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 14, 'T', 'CARTAO')"});
+    Condicao(2, 11, 100.00, ", NUMERO_CHEQUE", ", '880'");
+    Condicao(3, 14, 100.00);
+    struct Caso
+    {
+        const char *tipo;
+        int titulo;
+        const char *duplicata;
+        double valor;
+        const char *causa;
+    };
+    const Caso casos[] = {
+        {"CR", 1001, "02", 40.00, "o título CR 1001-02 do cliente 500 já tem pagamentos (40,00)"},
+        {"CP", 7001, "01", 40.00, "o título CP 7001-01 do cliente 500 já tem pagamentos (40,00)"},
+        {"CT", 5, "03", 33.33, "o título CT 5-03 do cliente 500 já tem pagamentos (33,33)"},
+        {"CH", 880, "01", 100.00, "o título CH 880-01 do cliente 500 já tem pagamentos (100,00)"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.causa);
+        db.load({"delete from FIN_TITULO", "delete from FIN_TITULO_PAGAMENTO", "delete from GER_PORTARIA"});
+        mensagens.clear();
+        Titulo("CH", 880, "01", 100.00, "EM");
+        for (const char *d : {"01", "02", "03"}) {
+            Titulo("CR", 1001, d, 300.00, "EM");
+            Titulo("CT", 5, d, 33.33, "EM");
+        }
+        Titulo("CP", 7001, "01", 100.00, "EM");
+        db.exec("insert into GER_PORTARIA (EMPRESA, REVENDA, OPERACAO, CONTADOR, TITULO, DUPLICATA, CLIENTE, TIPO,"
+                " SITUACAO) values (1, 1, 9, 1, 880, '01', 500, 'CH', 'N')");
+        Pagamento(c.tipo, c.titulo, c.duplicata, 1, c.valor);
+        const auto antes = Retrato({});
+        EXPECT_FALSE(Cancela());
+        EXPECT_EQ(Retrato({}), antes);
+        EXPECT_EQ(mensagens, QStringList({QStringLiteral("mtError#$#Nota fiscal 1001: cancelamento da integração "
+                                                         "financeira não efetuado, ") +
+                                          QString::fromUtf8(c.causa) +
+                                          QStringLiteral(": estorne os pagamentos antes de cancelar a nota.")}));
+    }
+}
+
 TEST_F(Cancelamento, PagarComPagamentosQueSeAnulam)
 {
     struct Caso
