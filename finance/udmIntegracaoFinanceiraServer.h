@@ -1074,6 +1074,12 @@ private:
     // Whether FAT_OPERACAO_CONDICAO holds conditions of the operation.
     bool TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao);
     void RecusaNotaSemCadastro(int FatOperacao, TDBXCallback *cbPfMensagem);
+    // Whether the invoice's conditions (of the run's line kind) were posted
+    // already: its titles or cash postings, the advances it paid, a return's
+    // returns. Then the run fails with a message naming the invoice and what
+    // was found, before anything is written; a look-up that fails raises.
+    bool RecusaIntegracaoRepetida(int Empresa, int Revenda, int FatOperacao, QChar Modo,
+                                  const QString &Tipo, TDBXCallback *cbPfMensagem);
     void IntegraNotaNormal(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
                            const QString &BancoDados, TDBXCallback *cbPfMensagem,
                            const QString &Tipo, const QString &TestaCaixaAberto,

@@ -55,11 +55,11 @@ protected:
 
     // One call as the consolidation makes it: committed when it succeeds,
     // rolled back otherwise.
-    bool Integra(int fatOperacao, const char *modo)
+    bool Integra(int fatOperacao, const char *modo, const QString &tipo = QString())
     {
         TDBXTransaction *t = Compartilhada()->BeginTransaction();
         const bool ok = modulo->IntegraFinanceiro(Compartilhada(), 1, 1, fatOperacao, "INTERBASE", "S", modo,
-                                                  "20/05/2025", &callback, -1, QString(), QString(), -1);
+                                                  "20/05/2025", &callback, -1, tipo, QString(), -1);
         if (ok)
             Compartilhada()->CommitFreeAndNil(t);
         else
@@ -124,6 +124,61 @@ TEST_F(IdaEVolta, CancelarADevolucaoNaoReabreTituloCancelado)
         EXPECT_EQ(StatusVenda(), QStringList({"01/CA", "02/CA", "03/CA"}));
         EXPECT_EQ(Conta("select count(*) from FIN_DEVOLUCAO"), 0);
     }
+}
+
+// A caller that retries after a lost answer: the same sale or return posted
+// again writes nothing and is refused naming the invoice; once cancelled,
+// each posts again into one set.
+TEST_F(IdaEVolta, PostagemRepetidaRecusadaSemGravarNada)
+{
+    ASSERT_TRUE(Integra(9, "N")) << mensagens.join('|').toStdString();
+    const auto vendida = Retrato({});
+    mensagens.clear();
+    EXPECT_FALSE(Integra(9, "N"));
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#Nota fiscal 1001 já integrada ao financeiro: o título CR 1001-01 do "
+                                      "cliente 500 da condição de pagamento 10 já existe; nada foi gerado."}));
+    ComparaRetratos(Retrato({}), vendida);
+
+    ASSERT_TRUE(Integra(910, "N")) << mensagens.join('|').toStdString();
+    const auto devolvida = Retrato({});
+    mensagens.clear();
+    EXPECT_FALSE(Integra(910, "N"));
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#Nota fiscal 4321 já integrada ao financeiro: suas devoluções nos "
+                                      "títulos da nota devolvida já foram lançadas; nada foi gerado."}));
+    ComparaRetratos(Retrato({}), devolvida);
+
+    EXPECT_TRUE(Integra(910, "C")) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(Integra(910, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select DUPLICATA || '/' || VAL_DEVOLUCAO from FIN_DEVOLUCAO order by 1"),
+              QStringList({"01/100.00", "02/50.00"}));
+    EXPECT_TRUE(Integra(910, "C")) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(Integra(9, "C")) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(Integra(9, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select STATUS || '/' || count(*) || '/' || sum(VAL_TITULO) from FIN_TITULO"
+                     " where TIPO = 'CR' group by STATUS order by STATUS"),
+              QStringList({"CA/3/300.00", "EM/3/300.00"}));
+}
+
+// An invoice integrated one line kind per call (its conditions of operation
+// type 'P' and 'T'): each call writes its own titles; only a kind posted
+// again is refused.
+TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
+{
+    db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
+             " where OPERACAO = 9",
+             "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+             " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    EXPECT_TRUE(Integra(9, "N", "P")) << mensagens.join('|').toStdString();
+    EXPECT_TRUE(Integra(9, "N", "T")) << mensagens.join('|').toStdString();
+    const auto integrada = Retrato({});
+    EXPECT_EQ(Linhas("select CONTADOR_OPERACAO_CONDICAO || '/' || count(*) || '/' || sum(VAL_TITULO) from FIN_TITULO"
+                     " group by CONTADOR_OPERACAO_CONDICAO order by 1"),
+              QStringList({"1/3/200.00", "2/3/100.00"}));
+    mensagens.clear();
+    EXPECT_FALSE(Integra(9, "N", "T"));
+    EXPECT_EQ(mensagens, QStringList({"mtError#$#Nota fiscal 1001 já integrada ao financeiro: o título CR 1001-04 do "
+                                      "cliente 500 da condição de pagamento 10 já existe; nada foi gerado."}));
+    ComparaRetratos(Retrato({}), integrada);
 }
 
 } // namespace
