@@ -372,6 +372,7 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, cons
     comando += QStringLiteral(", DTA_CANCELAMENTO = ") + data + QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + data +
                QStringLiteral(", CONTATO_SERVIU_BASE_PCC = null where ") + ChaveTituloLancado(Empresa, Revenda);
     ExecutaProtegido(comando);
+    ExcluiLiberacoesPortaria(QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda));
     // The titles this invoice's attendance served as cash-regime base lose
     // the mark; another attendance's marks stay.
     if (bPvPCCRegimeCaixa)
@@ -436,6 +437,15 @@ void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, cons
     }
 }
 
+// The gatehouse releases of a title not yet used at the gate (SITUACAO 'N')
+// go with the title's cancellation; a used one stays as the record of what
+// went through. FatOperacao above 0: only the release that invoice wrote.
+void TdmIntegracaoFinanceiraServer::ExcluiLiberacoesPortaria(const QString &Chave, int FatOperacao)
+{
+    ExecutaProtegido(QStringLiteral("delete from GER_PORTARIA") + Chave + QStringLiteral(" and SITUACAO = 'N'") +
+                     (FatOperacao > 0 ? QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(FatOperacao) : QString()));
+}
+
 double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao)
 {
     TConsultaAberta c(sdsAuxiliar,
@@ -490,6 +500,11 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
         const QString pagamento = adiantamento + QStringLiteral(" and NRO_PAGAMENTO = ") + rtl::IntToStr(p.Numero);
         ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO") + pagamento);
         ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
+        // The gatehouse release the invoice wrote for the advance, in the
+        // invoice's dealership.
+        ExcluiLiberacoesPortaria(
+            ChaveTitulo(Empresa, Revenda, p.Titulo, p.Duplicata, p.Cliente, QStringLiteral("AD")),
+            InteiroNota("FATOPERACAO"));
         QString status = QStringLiteral("EM");
         try {
             TConsultaAberta s(sdsAuxiliar, QStringLiteral("select sum(VAL_PAGAMENTO) as PAGO from FIN_TITULO_PAGAMENTO") +

@@ -83,6 +83,9 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             // condition or any later one.
             if (!ExcluiPagamentoADCR(p))
                 resultado = false;
+            ExcluiLiberacoesPortaria(ChaveTitulo(iPfEmpresa, iPfRevenda, p.Titulo, p.Duplicata, p.Cliente,
+                                                 QStringLiteral("AD")),
+                                     iPfFatOperacao);
             if (!resultado)
                 continue;
             if (!ReabreAdiantamentoADCR(leitura[3].get(), p, nova, data, banco))

@@ -840,6 +840,10 @@ protected:
     // -1); in cash regime, the titles marked with the invoice's attendance
     // Contato lose the mark.
     void CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario, int Contato);
+    // The gatehouse release rows of the title `Chave` (" where ..." of its
+    // key) still awaiting the gate (SITUACAO 'N') deleted; with FatOperacao
+    // above 0 only those that invoice wrote. A failure sets Erro.
+    void ExcluiLiberacoesPortaria(const QString &Chave, int FatOperacao = -1);
     // The current launched title deleted with what hangs on it.
     void ExcluiTitulo(int Empresa, int Revenda, const QString &BancoDados);
     // The current launched cheque or card moved to a new financial operation.

@@ -166,6 +166,36 @@ TEST_F(Cancelamento, PagamentoEmQualquerTituloRecusadoAntesDeMudarAlgo)
     }
 }
 
+// The gatehouse releases the invoice wrote for its receivable, card and
+// advance go with the cancellation while they await the gate ('N'); one used
+// at the gate, and one another invoice wrote for the same advance, stay.
+TEST_F(Cancelamento, LiberacoesDaPortariaNaoUsadasSaem)
+{
+    db.exec("insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 30, 'A', 'ADTO')");
+    Condicao(2, 30, 400.00);
+    Titulo("CR", 1001, "01", 300.00, "EM");
+    Titulo("CR", 1001, "02", 300.00, "EM");
+    Titulo("CT", 5, "01", 100.00, "EM");
+    db.load({"insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
+             " values (1, 1, 55, '00', 500, 'AD', 1000.00, 'PP')",
+             "insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO,"
+             " VAL_PAGAMENTO, DTA_PAGAMENTO, OPERACAO, REVENDA_PAGAMENTO) values (1, 1, 55, '00', 500, 'AD', 1,"
+             " 400.00, '2025-02-14', 300, 1)"});
+    const auto liberacao = [](const char *tipo, int titulo, const char *duplicata, int operacao, const char *situacao) {
+        return QStringLiteral("insert into GER_PORTARIA (EMPRESA, REVENDA, OPERACAO, CONTADOR, TITULO, DUPLICATA,"
+                              " CLIENTE, TIPO, SITUACAO) values (1, 1, %1, %2, %3, '%4', 500, '%5', '%6')")
+            .arg(QString::number(operacao), QString::number(titulo * 10 + operacao), QString::number(titulo),
+                 QString::fromLatin1(duplicata), QString::fromLatin1(tipo), QString::fromLatin1(situacao));
+    };
+    db.load({liberacao("CR", 1001, "01", 9, "N"), liberacao("CR", 1001, "02", 9, "S"),
+             liberacao("CT", 5, "01", 9, "N"), liberacao("AD", 55, "00", 9, "N"),
+             liberacao("AD", 55, "00", 8, "N")});
+    EXPECT_TRUE(Cancela()) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || OPERACAO || '/' || SITUACAO"
+                     " from GER_PORTARIA order by TIPO, OPERACAO"),
+              QStringList({"AD/55/00/8/N", "CR/1001/02/9/S"}));
+}
+
 TEST_F(Cancelamento, PagarComPagamentosQueSeAnulam)
 {
     struct Caso

@@ -181,4 +181,22 @@ TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
     ComparaRetratos(Retrato({}), integrada);
 }
 
+// The sale's gatehouse releases: one per receivable; the cancellation takes
+// those still awaiting the gate, a posting again writes its own once.
+TEST_F(IdaEVolta, LiberacoesDaPortariaDeUmaVendaCancelada)
+{
+    const auto portaria = [this] {
+        return Linhas("select DUPLICATA || '/' || SITUACAO || '/' || VAL_PAGAMENTO from GER_PORTARIA"
+                      " order by DUPLICATA");
+    };
+    ASSERT_TRUE(Integra(9, "N")) << mensagens.join('|').toStdString();
+    ASSERT_EQ(portaria(), QStringList({"01/N/100.00", "02/N/100.00", "03/N/100.00"}));
+    // The first installment went through the gate.
+    db.exec("update GER_PORTARIA set SITUACAO = 'S' where DUPLICATA = '01'");
+    EXPECT_TRUE(Integra(9, "C")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(portaria(), QStringList({"01/S/100.00"}));
+    EXPECT_TRUE(Integra(9, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(portaria(), QStringList({"01/S/100.00", "04/N/100.00", "05/N/100.00", "06/N/100.00"}));
+}
+
 } // namespace
