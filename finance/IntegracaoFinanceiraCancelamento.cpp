@@ -467,11 +467,18 @@ double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda
 void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao,
                                                              const QString &BancoDados)
 {
-    if (!LocalizaCondicao([this] {
-            const QString tipoPagto = TextoCampo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
-            return tipoPagto == QLatin1String("A") || tipoPagto == QLatin1String("B");
-        }))
+    const auto condicaoAdiantamento = [this] {
+        const QString tipoPagto = TextoCampo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
+        return tipoPagto == QLatin1String("A") || tipoPagto == QLatin1String("B");
+    };
+    if (!LocalizaCondicao(condicaoAdiantamento))
         return;
+    // The invoice's advance conditions: the one a payment recorded on its
+    // advance goes with the payment.
+    QStringList condicoes;
+    for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next())
+        if (condicaoAdiantamento())
+            condicoes << rtl::IntToStr(cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger());
     struct TPagamento
     {
         int Revenda = 0, Cliente = 0, Numero = 0;
@@ -515,7 +522,8 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
             MarcaErroExcecao(QStringLiteral("EstornaAdiantamentosNota"));
         }
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + adiantamento);
+                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje +
+                         integracao::LimpaCondicaoUso(status, condicoes.join(QStringLiteral(", "))) + adiantamento);
         if (etapa.Falhou())
             EnviaMensagem(FcbEtapa, QStringLiteral("mtError#$#O pagamento ") + rtl::IntToStr(p.Numero) +
                                         QStringLiteral(" do adiantamento ") + QString::number(p.Titulo, 'f', 0) +

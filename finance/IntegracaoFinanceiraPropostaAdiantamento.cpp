@@ -46,6 +46,7 @@ struct TdmIntegracaoFinanceiraServer::TPagamentoADCR
     double Titulo = 0;
     QString Duplicata, Historico;
     QString Chave;  // the advance's WHERE
+    int Condicao = 0;  // the 'B' condition that used it
 };
 
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
@@ -77,6 +78,7 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             TPagamentoADCR p;
             if (!PagamentoADCR(leitura[2].get(), iPfEmpresa, iPfRevenda, iPfOperacao, p))
                 continue;
+            p.Condicao = cond.Condicao;
             // A statement of the blocks that fails fails the run as well: the
             // caller rolls back instead of cancelling an advance left half
             // given back. After a failed block no later block runs, for this
@@ -188,7 +190,8 @@ bool TdmIntegracaoFinanceiraServer::ReabreAdiantamentoADCR(TSQLDataSet *Leitura,
     return ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
                             QStringLiteral(", OPERACAO = ") + rtl::IntToStr(Nova) + QStringLiteral(", HISTORICO = ") +
                             rtl::QuotedStr(HistoricoAntesDaNota(p.Historico)) +
-                            QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, Data) + p.Chave);
+                            QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, Data) +
+                            integracao::LimpaCondicaoUso(status, rtl::IntToStr(p.Condicao)) + p.Chave);
 }
 
 // 3.6. Block 3: the advance's accounting entry follows it.
