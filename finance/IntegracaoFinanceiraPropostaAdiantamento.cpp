@@ -194,25 +194,52 @@ bool TdmIntegracaoFinanceiraServer::ReabreAdiantamentoADCR(TSQLDataSet *Leitura,
                             integracao::LimpaCondicaoUso(status, rtl::IntToStr(p.Condicao)) + p.Chave);
 }
 
-// 3.6. Block 3: the advance's accounting entry follows it.
+// 3.6. Block 3: the advance's accounting entries follow it. The title
+// generation moved every entry of the advance's operation to the invoice,
+// marking each " nf: <invoice>", whatever its amount (an advance partly used
+// has its entry of the whole advance): each marked entry of the advance goes
+// back, its text cut at the mark; an entry of the condition's amount goes
+// back whether marked or not.
 bool TdmIntegracaoFinanceiraServer::MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p,
                                                        const QString &Valor, int Operacao, int Nova)
 {
-    const QString lancamento =
-        QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
-        rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
-        QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao) +
-        QStringLiteral(" and VAL_LANCAMENTO = ") + Valor;
-    QString complemento;
+    struct TLancamento
     {
-        TConsultaAberta h(Leitura, QStringLiteral("select HIS_COMPLEMENTAR from CTB_LANCAMENTO") + lancamento);
-        if (!h.Vazia())
-            complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
+        int Revenda = 0, AnoMes = 0, Lancamento = 0;
+        QString Complemento;
+    };
+    std::vector<TLancamento> lancamentos;
+    {
+        TConsultaAberta h(Leitura,
+                          QStringLiteral("select REVENDA, ANO_MES, LANCAMENTO, HIS_COMPLEMENTAR, VAL_LANCAMENTO"
+                                         " from CTB_LANCAMENTO where EMPRESA = ") +
+                              rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
+                              rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
+                              QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao) +
+                              QStringLiteral(" order by ANO_MES, LANCAMENTO"));
+        for (; !Leitura->Eof(); Leitura->Next()) {
+            const QString complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
+            if (!complemento.contains(QLatin1String(" nf: "))
+                && TInsercaoTitulo::TextoDinheiro(h.Valor("VAL_LANCAMENTO"), QStringLiteral("VALOR")) != Valor)
+                continue;
+            lancamentos.push_back({h.Campo("REVENDA")->AsInteger(), h.Campo("ANO_MES")->AsInteger(),
+                                   h.Campo("LANCAMENTO")->AsInteger(), complemento});
+        }
     }
-    if (complemento.contains(QLatin1String(" nf: ")))
-        complemento = complemento.left(complemento.indexOf(QLatin1String(" nf: ")));
-    return ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Nova) +
-                            QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) + lancamento);
+    bool movidos = true;
+    for (const TLancamento &l : lancamentos) {
+        const QString complemento = l.Complemento.contains(QLatin1String(" nf: "))
+                                        ? l.Complemento.left(l.Complemento.indexOf(QLatin1String(" nf: ")))
+                                        : l.Complemento;
+        if (!ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Nova) +
+                              QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) +
+                              QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) +
+                              QStringLiteral(" and REVENDA = ") + rtl::IntToStr(l.Revenda) +
+                              QStringLiteral(" and ANO_MES = ") + rtl::IntToStr(l.AnoMes) +
+                              QStringLiteral(" and LANCAMENTO = ") + rtl::IntToStr(l.Lancamento)))
+            movidos = false;
+    }
+    return movidos;
 }
 
 void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int Revenda)

@@ -264,6 +264,7 @@ TEST_P(AdiantamentoUsadoEmParte, VoltaComoEraAntesDaVenda)
     EXPECT_EQ(Linhas("select STATUS || '/' || coalesce(CONDICAO_PAGAMENTO, 'null') from FIN_TITULO"
                      " where TIPO = 'AD'"),
               QStringList({"EM/null"}));
+    EXPECT_EQ(Lancamentos(), QStringList({tipo == "B" ? "6/9001/ADTO 6" : "6/55/ADTO 6"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Condicao, AdiantamentoUsadoEmParte, testing::Values("A", "B"));
