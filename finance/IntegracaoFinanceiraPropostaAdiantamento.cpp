@@ -203,43 +203,45 @@ bool TdmIntegracaoFinanceiraServer::ReabreAdiantamentoADCR(TSQLDataSet *Leitura,
 bool TdmIntegracaoFinanceiraServer::MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p,
                                                        const QString &Valor, int Operacao, int Nova)
 {
-    struct TLancamento
-    {
-        int Revenda = 0, AnoMes = 0, Lancamento = 0;
-        QString Complemento;
-    };
-    std::vector<TLancamento> lancamentos;
-    {
-        TConsultaAberta h(Leitura,
-                          QStringLiteral("select REVENDA, ANO_MES, LANCAMENTO, HIS_COMPLEMENTAR, VAL_LANCAMENTO"
-                                         " from CTB_LANCAMENTO where EMPRESA = ") +
-                              rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
-                              rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
-                              QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao) +
-                              QStringLiteral(" order by ANO_MES, LANCAMENTO"));
-        for (; !Leitura->Eof(); Leitura->Next()) {
-            const QString complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
-            if (!complemento.contains(QLatin1String(" nf: "))
-                && TInsercaoTitulo::TextoDinheiro(h.Valor("VAL_LANCAMENTO"), QStringLiteral("VALOR")) != Valor)
-                continue;
-            lancamentos.push_back({h.Campo("REVENDA")->AsInteger(), h.Campo("ANO_MES")->AsInteger(),
-                                   h.Campo("LANCAMENTO")->AsInteger(), complemento});
-        }
-    }
     bool movidos = true;
-    for (const TLancamento &l : lancamentos) {
-        const QString complemento = l.Complemento.contains(QLatin1String(" nf: "))
-                                        ? l.Complemento.left(l.Complemento.indexOf(QLatin1String(" nf: ")))
-                                        : l.Complemento;
-        if (!ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Nova) +
-                              QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) +
-                              QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) +
-                              QStringLiteral(" and REVENDA = ") + rtl::IntToStr(l.Revenda) +
-                              QStringLiteral(" and ANO_MES = ") + rtl::IntToStr(l.AnoMes) +
-                              QStringLiteral(" and LANCAMENTO = ") + rtl::IntToStr(l.Lancamento)))
+    for (const TLancamentoContabil &l :
+         LeLancamentosContabeis(Leitura, p.Empresa,
+                                QStringLiteral(" and REVENDA_OPERACAO = ") + rtl::IntToStr(p.Revenda) +
+                                    QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
+                                    QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao))) {
+        const qsizetype marca = l.Complemento.indexOf(QLatin1String(" nf: "));
+        if (marca < 0 && TInsercaoTitulo::TextoDinheiro(l.Valor, QStringLiteral("VALOR")) != Valor)
+            continue;
+        if (!MoveLancamentoContabil(p.Empresa, l, Nova, marca < 0 ? l.Complemento : l.Complemento.left(marca)))
             movidos = false;
     }
     return movidos;
+}
+
+std::vector<TdmIntegracaoFinanceiraServer::TLancamentoContabil>
+TdmIntegracaoFinanceiraServer::LeLancamentosContabeis(TSQLDataSet *Leitura, int Empresa, const QString &Condicao)
+{
+    std::vector<TLancamentoContabil> lancamentos;
+    TConsultaAberta c(Leitura, QStringLiteral("select REVENDA, ANO_MES, LANCAMENTO, HIS_COMPLEMENTAR, VAL_LANCAMENTO"
+                                              " from CTB_LANCAMENTO where EMPRESA = ") +
+                                   rtl::IntToStr(Empresa) + Condicao +
+                                   QStringLiteral(" order by ANO_MES, LANCAMENTO"));
+    for (Leitura->First(); !Leitura->Eof(); Leitura->Next())
+        lancamentos.push_back({c.Campo("REVENDA")->AsInteger(), c.Campo("ANO_MES")->AsInteger(),
+                               c.Campo("LANCAMENTO")->AsInteger(), c.Campo("HIS_COMPLEMENTAR")->AsString(),
+                               c.Valor("VAL_LANCAMENTO")});
+    return lancamentos;
+}
+
+bool TdmIntegracaoFinanceiraServer::MoveLancamentoContabil(int Empresa, const TLancamentoContabil &l, int Operacao,
+                                                           const QString &Complemento)
+{
+    return ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Operacao) +
+                            QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(Complemento) +
+                            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                            QStringLiteral(" and REVENDA = ") + rtl::IntToStr(l.Revenda) +
+                            QStringLiteral(" and ANO_MES = ") + rtl::IntToStr(l.AnoMes) +
+                            QStringLiteral(" and LANCAMENTO = ") + rtl::IntToStr(l.Lancamento));
 }
 
 void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int Revenda)

@@ -1197,6 +1197,22 @@ private:
                                 const QString &BancoDados);
     bool MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p, const QString &Valor, int Operacao,
                             int Nova);
+    // One accounting entry (CTB_LANCAMENTO) as the moves between operations
+    // address it: the proposal's titles moved to an invoice, and back.
+    struct TLancamentoContabil
+    {
+        int Revenda = 0, AnoMes = 0, Lancamento = 0;
+        QString Complemento;
+        double Valor = 0;
+    };
+    // The company's entries where `Condicao` (" and ...") holds, read on
+    // Leitura in entry order; a failing read raises.
+    std::vector<TLancamentoContabil> LeLancamentosContabeis(TSQLDataSet *Leitura, int Empresa,
+                                                            const QString &Condicao);
+    // The entry moved to Operacao with Complemento as its complementary
+    // history; false (Erro set) when refused.
+    bool MoveLancamentoContabil(int Empresa, const TLancamentoContabil &l, int Operacao,
+                                const QString &Complemento);
 
     struct TTituloPagar;
     void ClienteTituloPagar(TTituloPagar &t);
