@@ -273,17 +273,16 @@ void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados(bool ExigeCobra
     }
 }
 
-bool TdmIntegracaoFinanceiraServer::TituloTemPagamento(int Empresa, int Revenda)
-{
-    return std::llround(PagamentosTituloLancado(Empresa, Revenda) * 100) != 0;
-}
-
-double TdmIntegracaoFinanceiraServer::PagamentosTituloLancado(int Empresa, int Revenda)
+bool TdmIntegracaoFinanceiraServer::TituloTemPagamento(int Empresa, int Revenda, double *Pagamentos)
 {
     TConsultaAberta c(sdsAuxiliar, QStringLiteral("select sum(VAL_PAGAMENTO) as PAGAMENTOS from FIN_TITULO_PAGAMENTO"
                                                   " where ") +
                                        ChaveTituloLancado(Empresa, Revenda));
-    return c.Vazia() || c.Campo("PAGAMENTOS")->IsNull() ? 0 : c.Valor("PAGAMENTOS");
+    const double soma = c.Vazia() || c.Campo("PAGAMENTOS")->IsNull() ? 0 : c.Valor("PAGAMENTOS");
+    if (Pagamentos)
+        *Pagamentos = soma;
+    // Any sum that is not zero in cents is a payment (0.50 included).
+    return std::llround(soma * 100) != 0;
 }
 
 // Every launched title is looked at before any is changed: one with payments
@@ -305,8 +304,8 @@ bool TdmIntegracaoFinanceiraServer::TitulosCancelaveis(int Empresa, int Revenda,
                                QLatin1Char('-') + TextoCampo(t, "DUPLICATA") + QStringLiteral(" do cliente ") +
                                rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
         QString causa;
-        const double pagamentos = PagamentosTituloLancado(Empresa, Revenda);
-        if (std::llround(pagamentos * 100) != 0) {
+        double pagamentos = 0;
+        if (TituloTemPagamento(Empresa, Revenda, &pagamentos)) {
             causa = QStringLiteral("o título ") + titulo + QStringLiteral(" já tem pagamentos (") +
                     rtl::FormatFloat(QStringLiteral("###,##0.00"), pagamentos) +
                     QStringLiteral("): estorne os pagamentos antes de cancelar a nota.");

@@ -827,10 +827,8 @@ protected:
     bool CarregaTitulosLancados(int Empresa, int Revenda, int Operacao, int Titulo,
                                 const QString &Duplicata, const QString &Tipo, const QString &Modo);
     // Whether the current launched title has payments (any sum not zero in
-    // cents).
-    bool TituloTemPagamento(int Empresa, int Revenda);
-    // The sum of the current launched title's payments (0 for none).
-    double PagamentosTituloLancado(int Empresa, int Revenda);
+    // cents); Pagamentos, when given, receives their sum (0 for none).
+    bool TituloTemPagamento(int Empresa, int Revenda, double *Pagamentos = nullptr);
     // Whether any launched title may be undone: the first with payments or
     // with a return invoice's returns fails the run with a message that
     // names the invoice, the title and the cause; nothing is changed.
