@@ -36,4 +36,17 @@ inline bool MesmoValor(double A, double B) { return std::fabs(A - B) < 0.001; }
 // The amount rounded to the cent.
 inline double Cents(double Valor) { return rtl::SimpleRoundTo(Valor, -2); }
 
+// The SET part that gives an advance back the condition it had before an
+// invoice used it: paying it recorded the using condition in
+// CONDICAO_PAGAMENTO; once no payment remains (Status "EM") a condition
+// among `Condicoes` (the using invoice's, comma-separated) is cleared.
+// Empty otherwise.
+inline QString LimpaCondicaoUso(const QString &Status, const QString &Condicoes)
+{
+    if (Status != QLatin1String("EM") || Condicoes.isEmpty())
+        return QString();
+    return QStringLiteral(", CONDICAO_PAGAMENTO = case when CONDICAO_PAGAMENTO in (") + Condicoes +
+           QStringLiteral(") then null else CONDICAO_PAGAMENTO end");
+}
+
 } // namespace integracao

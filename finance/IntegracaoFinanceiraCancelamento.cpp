@@ -102,6 +102,8 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
     if (!CarregaTitulosLancados(Empresa, Revenda, operacaoNota, -1, QString(), QString(), QString()))
         return;
     const int titulos = cdsTitulosLancados->RecordCount();
+    if (!TitulosCancelaveis(Empresa, Revenda, cbPfMensagem))
+        return;
     QSet<int> operacoesDevolvidas;
     FTitulosDevolvidos.clear();
     for (int i = 1; i <= titulos && !Erro; ++i) {
@@ -134,10 +136,6 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
         // Returned in full by this cancellation's return: it stays "DE".
         if (FTitulosDevolvidos.contains(ChaveTituloLancado(Empresa, Revenda)))
             continue;
-        if (TituloTemPagamento(Empresa, Revenda)) {
-            MarcaErro();
-            break;
-        }
         if ((tipo == QLatin1String("CH") && tipoPagto() == QLatin1String("H"))
             || (tipo == QLatin1String("CT") && tipoPagto() == QLatin1String("R"))) {
             RelancaCheque(Empresa, Revenda, BancoDados, pUsuario, DataProcessamento, cbPfMensagem);
@@ -275,15 +273,92 @@ void TdmIntegracaoFinanceiraServer::SubstituiAdiantamentosUsados(bool ExigeCobra
     }
 }
 
-bool TdmIntegracaoFinanceiraServer::TituloTemPagamento(int Empresa, int Revenda)
+bool TdmIntegracaoFinanceiraServer::TituloTemPagamento(int Empresa, int Revenda, double *Pagamentos)
 {
     TConsultaAberta c(sdsAuxiliar, QStringLiteral("select sum(VAL_PAGAMENTO) as PAGAMENTOS from FIN_TITULO_PAGAMENTO"
                                                   " where ") +
                                        ChaveTituloLancado(Empresa, Revenda));
-    if (c.Vazia() || c.Campo("PAGAMENTOS")->IsNull())
-        return false;
+    const double soma = c.Vazia() || c.Campo("PAGAMENTOS")->IsNull() ? 0 : c.Valor("PAGAMENTOS");
+    if (Pagamentos)
+        *Pagamentos = soma;
     // Any sum that is not zero in cents is a payment (0.50 included).
-    return std::llround(c.Valor("PAGAMENTOS") * 100) != 0;
+    return std::llround(soma * 100) != 0;
+}
+
+// Every launched title is looked at before any is changed: one with payments
+// (any sum not zero in cents, 0.50 included) or with returns a return
+// invoice offset against it stops the cancellation, and the message names
+// the invoice, the title and the cause. A title cancelled before keeps its
+// old returns as history: they stop nothing. Cash postings are reversed,
+// never stopped.
+bool TdmIntegracaoFinanceiraServer::TitulosCancelaveis(int Empresa, int Revenda, TDBXCallback *cbPfMensagem)
+{
+    TClientDataSet *t = cdsTitulosLancados;
+    const int titulos = t->RecordCount();
+    for (int i = 1; i <= titulos; ++i) {
+        t->SetRecNo(i);
+        if (TextoCampo(t, "TIPO") == QLatin1String("CX"))
+            continue;
+        const QString titulo = TextoCampo(t, "TIPO") + QLatin1Char(' ') +
+                               QString::number(t->FieldByName(QStringLiteral("TITULO"))->AsFloat(), 'f', 0) +
+                               QLatin1Char('-') + TextoCampo(t, "DUPLICATA") + QStringLiteral(" do cliente ") +
+                               rtl::IntToStr(t->FieldByName(QStringLiteral("CLIENTE"))->AsInteger());
+        QString causa;
+        double pagamentos = 0;
+        if (TituloTemPagamento(Empresa, Revenda, &pagamentos)) {
+            causa = QStringLiteral("o título ") + titulo + QStringLiteral(" já tem pagamentos (") +
+                    rtl::FormatFloat(QStringLiteral("###,##0.00"), pagamentos) +
+                    QStringLiteral("): estorne os pagamentos antes de cancelar a nota.");
+        } else if (TextoCampo(t, "STATUS") != QLatin1String("CA")) {
+            const QString devolucao = DevolucaoDoTituloLancado(Empresa, Revenda);
+            if (!devolucao.isEmpty())
+                causa = QStringLiteral("o título ") + titulo + QStringLiteral(" tem devolução ") + devolucao +
+                        QStringLiteral(": cancele antes a nota fiscal de devolução.");
+        }
+        if (causa.isEmpty())
+            continue;
+        MarcaErro();
+        EnviaMensagem(cbPfMensagem, QStringLiteral("mtError#$#Nota fiscal ") +
+                                        QString::number(cdsInformacaoNota->FieldByName(
+                                                            QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat(),
+                                                        'f', 0) +
+                                        QStringLiteral(": cancelamento da integração financeira não efetuado, ") +
+                                        causa);
+        return false;
+    }
+    return true;
+}
+
+// The returns on the current launched title ("(150,00) da nota fiscal de
+// devolução 4321" when the return invoice of the first is found), or empty
+// when none adds up to a cent.
+QString TdmIntegracaoFinanceiraServer::DevolucaoDoTituloLancado(int Empresa, int Revenda)
+{
+    double devolvido = 0;
+    int operacao = 0;
+    {
+        TConsultaAberta c(sdsAuxiliar, QStringLiteral("select sum(VAL_DEVOLUCAO) as DEVOLVIDO, min(OPERACAO) as OPERACAO"
+                                                      " from FIN_DEVOLUCAO where ") +
+                                           ChaveTituloLancado(Empresa, Revenda));
+        if (c.Vazia() || c.Campo("DEVOLVIDO")->IsNull())
+            return QString();
+        devolvido = c.Valor("DEVOLVIDO");
+        operacao = c.Campo("OPERACAO")->AsInteger();
+    }
+    if (std::llround(devolvido * 100) == 0)
+        return QString();
+    QString texto = QStringLiteral("(") + rtl::FormatFloat(QStringLiteral("###,##0.00"), devolvido) +
+                    QLatin1Char(')');
+    if (operacao > 0) {
+        TConsultaAberta n(sdsAuxiliar,
+                          QStringLiteral("select NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA where EMPRESA = ") +
+                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                              QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(operacao));
+        if (!n.Vazia())
+            texto += QStringLiteral(" da nota fiscal de devolução ") +
+                     QString::number(n.Valor("NUMERO_NOTA_FISCAL"), 'f', 0);
+    }
+    return texto;
 }
 
 void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario,
@@ -296,6 +371,7 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulo(int Empresa, int Revenda, cons
     comando += QStringLiteral(", DTA_CANCELAMENTO = ") + data + QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + data +
                QStringLiteral(", CONTATO_SERVIU_BASE_PCC = null where ") + ChaveTituloLancado(Empresa, Revenda);
     ExecutaProtegido(comando);
+    ExcluiLiberacoesPortaria(QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda));
     // The titles this invoice's attendance served as cash-regime base lose
     // the mark; another attendance's marks stay.
     if (bPvPCCRegimeCaixa)
@@ -360,6 +436,15 @@ void TdmIntegracaoFinanceiraServer::RelancaCheque(int Empresa, int Revenda, cons
     }
 }
 
+// The gatehouse releases of a title not yet used at the gate (SITUACAO 'N')
+// go with the title's cancellation; a used one stays as the record of what
+// went through. FatOperacao above 0: only the release that invoice wrote.
+void TdmIntegracaoFinanceiraServer::ExcluiLiberacoesPortaria(const QString &Chave, int FatOperacao)
+{
+    ExecutaProtegido(QStringLiteral("delete from GER_PORTARIA") + Chave + QStringLiteral(" and SITUACAO = 'N'") +
+                     (FatOperacao > 0 ? QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(FatOperacao) : QString()));
+}
+
 double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda, int FatOperacao, int Operacao)
 {
     TConsultaAberta c(sdsAuxiliar,
@@ -381,11 +466,18 @@ double TdmIntegracaoFinanceiraServer::SomaTitulosOrigem(int Empresa, int Revenda
 void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Revenda, int Operacao,
                                                              const QString &BancoDados)
 {
-    if (!LocalizaCondicao([this] {
-            const QString tipoPagto = TextoCampo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
-            return tipoPagto == QLatin1String("A") || tipoPagto == QLatin1String("B");
-        }))
+    const auto condicaoAdiantamento = [this] {
+        const QString tipoPagto = TextoCampo(cdsCondicoesNota, "TIPO_PAGTO").left(1);
+        return tipoPagto == QLatin1String("A") || tipoPagto == QLatin1String("B");
+    };
+    if (!LocalizaCondicao(condicaoAdiantamento))
         return;
+    // The invoice's advance conditions: the one a payment recorded on its
+    // advance goes with the payment.
+    QStringList condicoes;
+    for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof(); cdsCondicoesNota->Next())
+        if (condicaoAdiantamento())
+            condicoes << rtl::IntToStr(cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger());
     struct TPagamento
     {
         int Revenda = 0, Cliente = 0, Numero = 0;
@@ -414,6 +506,11 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
         const QString pagamento = adiantamento + QStringLiteral(" and NRO_PAGAMENTO = ") + rtl::IntToStr(p.Numero);
         ExecutaProtegido(QStringLiteral("delete from FIN_RECIBO") + pagamento);
         ExecutaProtegido(QStringLiteral("delete from FIN_TITULO_PAGAMENTO") + pagamento);
+        // The gatehouse release the invoice wrote for the advance, in the
+        // invoice's dealership.
+        ExcluiLiberacoesPortaria(
+            ChaveTitulo(Empresa, Revenda, p.Titulo, p.Duplicata, p.Cliente, QStringLiteral("AD")),
+            InteiroNota("FATOPERACAO"));
         QString status = QStringLiteral("EM");
         try {
             TConsultaAberta s(sdsAuxiliar, QStringLiteral("select sum(VAL_PAGAMENTO) as PAGO from FIN_TITULO_PAGAMENTO") +
@@ -424,7 +521,8 @@ void TdmIntegracaoFinanceiraServer::EstornaAdiantamentosNota(int Empresa, int Re
             MarcaErroExcecao(QStringLiteral("EstornaAdiantamentosNota"));
         }
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + adiantamento);
+                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje +
+                         integracao::LimpaCondicaoUso(status, condicoes.join(QStringLiteral(", "))) + adiantamento);
         if (etapa.Falhou())
             EnviaMensagem(FcbEtapa, QStringLiteral("mtError#$#O pagamento ") + rtl::IntToStr(p.Numero) +
                                         QStringLiteral(" do adiantamento ") + QString::number(p.Titulo, 'f', 0) +

@@ -24,6 +24,10 @@ using integracao::TextoCampo;
 // Amounts compared in whole cents: sums of money columns carry binary noise.
 long long CentavosInteiros(double Valor) { return std::llround(Valor * 100); }
 
+// A title cancelled since the return was offset stays cancelled: taking the
+// return back never reopens it.
+const QString kNaoCancelado = QStringLiteral(" and STATUS <> 'CA'");
+
 QString Dinheiro(double Valor, const char *Coluna)
 {
     return TInsercaoTitulo::TextoDinheiro(Valor, QString::fromLatin1(Coluna));
@@ -179,7 +183,8 @@ void TdmIntegracaoFinanceiraServer::EstornaDevolucoesNota(int Empresa, int Reven
             continue;
         }
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + QStringLiteral(" where ") + chave);
+                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + QStringLiteral(" where ") + chave +
+                         kNaoCancelado);
     }
     ExecutaProtegido(QStringLiteral("delete from FIN_DEVOLUCAO where ") + daOperacao);
 }
@@ -255,7 +260,7 @@ void TdmIntegracaoFinanceiraServer::AtualizaStatusTituloDevolvido(int Empresa, i
                                                                          : QStringLiteral("EM");
     ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
                      QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, DataAtual) +
-                     QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda));
+                     QStringLiteral(" where ") + ChaveTituloLancado(Empresa, Revenda) + kNaoCancelado);
 }
 
 void TdmIntegracaoFinanceiraServer::EstornaPagamentosPorConta(int Empresa, int Revenda, const QString &BancoDados,
@@ -300,6 +305,7 @@ void TdmIntegracaoFinanceiraServer::EstornaPagamentosPorConta(int Empresa, int R
             return;
         }
         ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
-                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + QStringLiteral(" where ") + escrita);
+                         QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + hoje + QStringLiteral(" where ") + escrita +
+                         kNaoCancelado);
     }
 }

@@ -100,11 +100,13 @@ bool TdmIntegracaoFinanceiraServer::IntegraFinanceiro(
                                             rtl::IntToStr(FatOperacao) + QStringLiteral("] não efetuado: ") +
                                             FCausaPrimeiraFalha);
     } else if (letra == QLatin1Char('N')) {
-        if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
+        if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem)
+            && !RecusaIntegracaoRepetida(Empresa, Revenda, FatOperacao, letra, Tipo, cbPfMensagem))
             IntegraNotaNormal(Conexao, Empresa, Revenda, FatOperacao, BancoDados, cbPfMensagem,
                               Tipo, TestaCaixaAberto, AOperacaoAnterior);
     } else if (letra == QLatin1Char('D')) {
-        if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem))
+        if (CarregaCondicoesExecucao(Empresa, Revenda, FatOperacao, Tipo, cbPfMensagem)
+            && !RecusaIntegracaoRepetida(Empresa, Revenda, FatOperacao, letra, Tipo, cbPfMensagem))
             IntegraNotaDevolucao(Empresa, Revenda, FatOperacao, BancoDados, letra, cbPfMensagem,
                                  Tipo, TestaCaixaAberto, AOperacaoAnterior);
     }
@@ -181,6 +183,88 @@ void TdmIntegracaoFinanceiraServer::RecusaNotaSemCadastro(int FatOperacao,
                       QStringLiteral("]: cliente, tipo de transação, departamento, condição de "
                                      "pagamento ou parâmetros do financeiro não cadastrados: "
                                      "títulos não gerados."));
+}
+
+// ---- a posting repeated ------------------------------------------------------------------
+
+// A caller that retries after a lost answer posts the same invoice again:
+// what the invoice's conditions already wrote is found before anything is
+// written, and the run is refused naming the invoice and what it found. A
+// run of one line kind (Tipo) looks only at its own conditions, so an
+// invoice integrated in several such runs still is; cancelled receivables
+// and cards, and cash postings reversed, count as not written.
+bool TdmIntegracaoFinanceiraServer::RecusaIntegracaoRepetida(int Empresa, int Revenda, int FatOperacao,
+                                                            QChar Modo, const QString &Tipo,
+                                                            TDBXCallback *cbPfMensagem)
+{
+    const QString daNota = QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                           QStringLiteral(" and REVENDA = ") + rtl::IntToStr(Revenda) +
+                           QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(InteiroNota("OPERACAO"));
+    // The side of the invoice's own cash postings; their reversals take the other.
+    const QString lado = TextoNota("TIPO") == QLatin1String("E") ? QStringLiteral("P") : QStringLiteral("R");
+    QString achado;
+    for (cdsCondicoesNota->First(); !cdsCondicoesNota->Eof() && achado.isEmpty(); cdsCondicoesNota->Next()) {
+        const int condicao = cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger();
+        TField *contador = cdsCondicoesNota->FieldByName(QStringLiteral("CONTADOR"));
+        const QString daCondicao = daNota + QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(condicao);
+        {
+            TConsultaAberta t(sdsAuxiliar,
+                              QStringLiteral("select TIPO, TITULO, DUPLICATA, CLIENTE from FIN_TITULO") + daCondicao +
+                                  QStringLiteral(" and FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
+                                  QStringLiteral(" and TIPO in ('CR', 'CP', 'CH', 'CT') and STATUS <> 'CA'") +
+                                  (contador->IsNull()
+                                       ? QString()
+                                       : QStringLiteral(" and coalesce(CONTADOR_OPERACAO_CONDICAO, ") +
+                                             rtl::IntToStr(contador->AsInteger()) + QStringLiteral(") = ") +
+                                             rtl::IntToStr(contador->AsInteger())) +
+                                  QStringLiteral(" order by TIPO, TITULO, DUPLICATA"));
+            if (!t.Vazia())
+                achado = QStringLiteral("o título ") + t.Texto("TIPO") + QLatin1Char(' ') +
+                         QString::number(t.Valor("TITULO"), 'f', 0) + QLatin1Char('-') + t.Texto("DUPLICATA") +
+                         QStringLiteral(" do cliente ") + rtl::IntToStr(t.Campo("CLIENTE")->AsInteger()) +
+                         QStringLiteral(" da condição de pagamento ") + rtl::IntToStr(condicao) +
+                         QStringLiteral(" já existe");
+        }
+        if (!achado.isEmpty())
+            break;
+        TConsultaAberta c(sdsAuxiliar,
+                          QStringLiteral("select sum(case when PAGAR_RECEBER = ") + rtl::QuotedStr(lado) +
+                              QStringLiteral(" then 1 else -1 end) as LANCAMENTOS from FIN_TITULO") + daCondicao +
+                              QStringLiteral(" and TIPO = 'CX'"));
+        if (!c.Vazia() && c.Valor("LANCAMENTOS") > 0)
+            achado = QStringLiteral("o lançamento de caixa da condição de pagamento ") + rtl::IntToStr(condicao) +
+                     QStringLiteral(" já existe");
+    }
+    // The advances it paid and, for a return, its returns on the titles of
+    // the invoice it returns: neither says which condition wrote it, so only
+    // a run of the whole invoice asks.
+    if (achado.isEmpty() && Tipo.trimmed().isEmpty()) {
+        TConsultaAberta a(sdsAuxiliar, QStringLiteral("select TITULO, DUPLICATA, CLIENTE from FIN_TITULO_PAGAMENTO"
+                                                      " where EMPRESA = ") +
+                                           rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") +
+                                           rtl::IntToStr(Revenda) + QStringLiteral(" and OPERACAO = ") +
+                                           rtl::IntToStr(InteiroNota("OPERACAO")) +
+                                           QStringLiteral(" and TIPO = 'AD' order by TITULO, DUPLICATA"));
+        if (!a.Vazia())
+            achado = QStringLiteral("o adiantamento ") + QString::number(a.Valor("TITULO"), 'f', 0) +
+                     QLatin1Char('-') + a.Texto("DUPLICATA") + QStringLiteral(" do cliente ") +
+                     rtl::IntToStr(a.Campo("CLIENTE")->AsInteger()) + QStringLiteral(" já foi pago por ela");
+    }
+    if (achado.isEmpty() && Tipo.trimmed().isEmpty() && Modo == QLatin1Char('D')) {
+        TConsultaAberta d(sdsAuxiliar, QStringLiteral("select count(*) as QTDE from FIN_DEVOLUCAO") + daNota);
+        if (d.Valor("QTDE") > 0)
+            achado = QStringLiteral("suas devoluções nos títulos da nota devolvida já foram lançadas");
+    }
+    cdsCondicoesNota->First();
+    if (achado.isEmpty())
+        return false;
+    MarcaErro();
+    EnviaMensagem(cbPfMensagem,
+                  QStringLiteral("mtError#$#Nota fiscal ") +
+                      QString::number(cdsInformacaoNota->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat(),
+                                      'f', 0) +
+                      QStringLiteral(" já integrada ao financeiro: ") + achado + QStringLiteral("; nada foi gerado."));
+    return true;
 }
 
 // ---- the modes -----------------------------------------------------------------------

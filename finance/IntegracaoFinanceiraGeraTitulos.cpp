@@ -554,32 +554,13 @@ void TdmIntegracaoFinanceiraServer::MoveLancamentosProposta(int Empresa, int Rev
                                                             int OperacaoAntiga, int Operacao,
                                                             const QString &MarcaNota)
 {
-    struct TLancamento
-    {
-        int Revenda = 0, AnoMes = 0, Lancamento = 0;
-        QString Historico;
-    };
-    std::vector<TLancamento> lancamentos;
-    {
-        TConsultaAberta c(sdsAuxiliarA,
-                          QStringLiteral("select REVENDA, ANO_MES, LANCAMENTO, HIS_COMPLEMENTAR from CTB_LANCAMENTO"
-                                         " where EMPRESA = ") +
-                              rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") + rtl::IntToStr(Revenda) +
-                              QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(OperacaoAntiga));
-        for (sdsAuxiliarA->First(); !sdsAuxiliarA->Eof(); sdsAuxiliarA->Next())
-            lancamentos.push_back({c.Campo("REVENDA")->AsInteger(), c.Campo("ANO_MES")->AsInteger(),
-                                   c.Campo("LANCAMENTO")->AsInteger(), c.Campo("HIS_COMPLEMENTAR")->AsString()});
-    }
     const QString marca = MarcaNota.trimmed();
-    for (const TLancamento &l : lancamentos) {
-        if (l.Historico.contains(marca))
-            continue;
-        ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Operacao) +
-                         QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(l.Historico + MarcaNota) +
-                         QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA = ") +
-                         rtl::IntToStr(l.Revenda) + QStringLiteral(" and ANO_MES = ") + rtl::IntToStr(l.AnoMes) +
-                         QStringLiteral(" and LANCAMENTO = ") + rtl::IntToStr(l.Lancamento));
-    }
+    for (const TLancamentoContabil &l :
+         LeLancamentosContabeis(sdsAuxiliarA, Empresa,
+                                QStringLiteral(" and REVENDA_OPERACAO = ") + rtl::IntToStr(Revenda) +
+                                    QStringLiteral(" and OPERACAO = ") + rtl::IntToStr(OperacaoAntiga)))
+        if (!l.Complemento.contains(marca))
+            MoveLancamentoContabil(Empresa, l, Operacao, l.Complemento + MarcaNota);
 }
 
 // ---- the advance or proposal payment of a condition ---------------------------------------

@@ -46,6 +46,7 @@ struct TdmIntegracaoFinanceiraServer::TPagamentoADCR
     double Titulo = 0;
     QString Duplicata, Historico;
     QString Chave;  // the advance's WHERE
+    int Condicao = 0;  // the 'B' condition that used it
 };
 
 bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int iPfEmpresa, int iPfRevenda,
@@ -77,12 +78,16 @@ bool TdmIntegracaoFinanceiraServer::VerificaADCR(TSQLConnection *cPfConexao, int
             TPagamentoADCR p;
             if (!PagamentoADCR(leitura[2].get(), iPfEmpresa, iPfRevenda, iPfOperacao, p))
                 continue;
+            p.Condicao = cond.Condicao;
             // A statement of the blocks that fails fails the run as well: the
             // caller rolls back instead of cancelling an advance left half
             // given back. After a failed block no later block runs, for this
             // condition or any later one.
             if (!ExcluiPagamentoADCR(p))
                 resultado = false;
+            ExcluiLiberacoesPortaria(ChaveTitulo(iPfEmpresa, iPfRevenda, p.Titulo, p.Duplicata, p.Cliente,
+                                                 QStringLiteral("AD")),
+                                     iPfFatOperacao);
             if (!resultado)
                 continue;
             if (!ReabreAdiantamentoADCR(leitura[3].get(), p, nova, data, banco))
@@ -185,28 +190,58 @@ bool TdmIntegracaoFinanceiraServer::ReabreAdiantamentoADCR(TSQLDataSet *Leitura,
     return ExecutaProtegido(QStringLiteral("update FIN_TITULO set STATUS = ") + rtl::QuotedStr(status) +
                             QStringLiteral(", OPERACAO = ") + rtl::IntToStr(Nova) + QStringLiteral(", HISTORICO = ") +
                             rtl::QuotedStr(HistoricoAntesDaNota(p.Historico)) +
-                            QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, Data) + p.Chave);
+                            QStringLiteral(", DTA_ULTIMA_ALTERACAO = ") + DataPSql(BancoDados, Data) +
+                            integracao::LimpaCondicaoUso(status, rtl::IntToStr(p.Condicao)) + p.Chave);
 }
 
-// 3.6. Block 3: the advance's accounting entry follows it.
+// 3.6. Block 3: the advance's accounting entries follow it. The title
+// generation moved every entry of the advance's operation to the invoice,
+// marking each " nf: <invoice>", whatever its amount (an advance partly used
+// has its entry of the whole advance): each marked entry of the advance goes
+// back, its text cut at the mark; an entry of the condition's amount goes
+// back whether marked or not.
 bool TdmIntegracaoFinanceiraServer::MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p,
                                                        const QString &Valor, int Operacao, int Nova)
 {
-    const QString lancamento =
-        QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(p.Empresa) + QStringLiteral(" and REVENDA_OPERACAO = ") +
-        rtl::IntToStr(p.Revenda) + QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
-        QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao) +
-        QStringLiteral(" and VAL_LANCAMENTO = ") + Valor;
-    QString complemento;
-    {
-        TConsultaAberta h(Leitura, QStringLiteral("select HIS_COMPLEMENTAR from CTB_LANCAMENTO") + lancamento);
-        if (!h.Vazia())
-            complemento = h.Campo("HIS_COMPLEMENTAR")->AsString();
+    bool movidos = true;
+    for (const TLancamentoContabil &l :
+         LeLancamentosContabeis(Leitura, p.Empresa,
+                                QStringLiteral(" and REVENDA_OPERACAO = ") + rtl::IntToStr(p.Revenda) +
+                                    QStringLiteral(" and DOCUMENTO = ") + Digitos(p.Titulo) +
+                                    QStringLiteral(" and ORIGEM = 'T' and OPERACAO = ") + rtl::IntToStr(Operacao))) {
+        const qsizetype marca = l.Complemento.indexOf(QLatin1String(" nf: "));
+        if (marca < 0 && TInsercaoTitulo::TextoDinheiro(l.Valor, QStringLiteral("VALOR")) != Valor)
+            continue;
+        if (!MoveLancamentoContabil(p.Empresa, l, Nova, marca < 0 ? l.Complemento : l.Complemento.left(marca)))
+            movidos = false;
     }
-    if (complemento.contains(QLatin1String(" nf: ")))
-        complemento = complemento.left(complemento.indexOf(QLatin1String(" nf: ")));
-    return ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Nova) +
-                            QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(complemento) + lancamento);
+    return movidos;
+}
+
+std::vector<TdmIntegracaoFinanceiraServer::TLancamentoContabil>
+TdmIntegracaoFinanceiraServer::LeLancamentosContabeis(TSQLDataSet *Leitura, int Empresa, const QString &Condicao)
+{
+    std::vector<TLancamentoContabil> lancamentos;
+    TConsultaAberta c(Leitura, QStringLiteral("select REVENDA, ANO_MES, LANCAMENTO, HIS_COMPLEMENTAR, VAL_LANCAMENTO"
+                                              " from CTB_LANCAMENTO where EMPRESA = ") +
+                                   rtl::IntToStr(Empresa) + Condicao +
+                                   QStringLiteral(" order by ANO_MES, LANCAMENTO"));
+    for (Leitura->First(); !Leitura->Eof(); Leitura->Next())
+        lancamentos.push_back({c.Campo("REVENDA")->AsInteger(), c.Campo("ANO_MES")->AsInteger(),
+                               c.Campo("LANCAMENTO")->AsInteger(), c.Campo("HIS_COMPLEMENTAR")->AsString(),
+                               c.Valor("VAL_LANCAMENTO")});
+    return lancamentos;
+}
+
+bool TdmIntegracaoFinanceiraServer::MoveLancamentoContabil(int Empresa, const TLancamentoContabil &l, int Operacao,
+                                                           const QString &Complemento)
+{
+    return ExecutaProtegido(QStringLiteral("update CTB_LANCAMENTO set OPERACAO = ") + rtl::IntToStr(Operacao) +
+                            QStringLiteral(", HIS_COMPLEMENTAR = ") + rtl::QuotedStr(Complemento) +
+                            QStringLiteral(" where EMPRESA = ") + rtl::IntToStr(Empresa) +
+                            QStringLiteral(" and REVENDA = ") + rtl::IntToStr(l.Revenda) +
+                            QStringLiteral(" and ANO_MES = ") + rtl::IntToStr(l.AnoMes) +
+                            QStringLiteral(" and LANCAMENTO = ") + rtl::IntToStr(l.Lancamento));
 }
 
 void TdmIntegracaoFinanceiraServer::VinculaTituloPagarProposta(int Empresa, int Revenda)

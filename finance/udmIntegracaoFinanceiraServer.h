@@ -852,12 +852,21 @@ protected:
     bool CarregaTitulosLancados(int Empresa, int Revenda, int Operacao, int Titulo,
                                 const QString &Duplicata, const QString &Tipo, const QString &Modo);
     // Whether the current launched title has payments (any sum not zero in
-    // cents).
-    bool TituloTemPagamento(int Empresa, int Revenda);
+    // cents); Pagamentos, when given, receives their sum (0 for none).
+    bool TituloTemPagamento(int Empresa, int Revenda, double *Pagamentos = nullptr);
+    // Whether any launched title may be undone: the first with payments or
+    // with a return invoice's returns fails the run with a message that
+    // names the invoice, the title and the cause; nothing is changed.
+    bool TitulosCancelaveis(int Empresa, int Revenda, TDBXCallback *cbPfMensagem);
+    QString DevolucaoDoTituloLancado(int Empresa, int Revenda);
     // The current launched title 'CA' (USUARIO_OPERACAO when Usuario is not
     // -1); in cash regime, the titles marked with the invoice's attendance
     // Contato lose the mark.
     void CancelaTitulo(int Empresa, int Revenda, const QString &BancoDados, int Usuario, int Contato);
+    // The gatehouse release rows of the title `Chave` (" where ..." of its
+    // key) still awaiting the gate (SITUACAO 'N') deleted; with FatOperacao
+    // above 0 only those that invoice wrote. A failure sets Erro.
+    void ExcluiLiberacoesPortaria(const QString &Chave, int FatOperacao = -1);
     // The current launched title deleted with what hangs on it.
     void ExcluiTitulo(int Empresa, int Revenda, const QString &BancoDados);
     // The current launched cheque or card moved to a new financial operation.
@@ -1092,6 +1101,12 @@ private:
     // Whether FAT_OPERACAO_CONDICAO holds conditions of the operation.
     bool TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao);
     void RecusaNotaSemCadastro(int FatOperacao, TDBXCallback *cbPfMensagem);
+    // Whether the invoice's conditions (of the run's line kind) were posted
+    // already: its titles or cash postings, the advances it paid, a return's
+    // returns. Then the run fails with a message naming the invoice and what
+    // was found, before anything is written; a look-up that fails raises.
+    bool RecusaIntegracaoRepetida(int Empresa, int Revenda, int FatOperacao, QChar Modo,
+                                  const QString &Tipo, TDBXCallback *cbPfMensagem);
     void IntegraNotaNormal(TSQLConnection *Conexao, int Empresa, int Revenda, int FatOperacao,
                            const QString &BancoDados, TDBXCallback *cbPfMensagem,
                            const QString &Tipo, const QString &TestaCaixaAberto,
@@ -1206,6 +1221,22 @@ private:
                                 const QString &BancoDados);
     bool MoveLancamentoADCR(TSQLDataSet *Leitura, const TPagamentoADCR &p, const QString &Valor, int Operacao,
                             int Nova);
+    // One accounting entry (CTB_LANCAMENTO) as the moves between operations
+    // address it: the proposal's titles moved to an invoice, and back.
+    struct TLancamentoContabil
+    {
+        int Revenda = 0, AnoMes = 0, Lancamento = 0;
+        QString Complemento;
+        double Valor = 0;
+    };
+    // The company's entries where `Condicao` (" and ...") holds, read on
+    // Leitura in entry order; a failing read raises.
+    std::vector<TLancamentoContabil> LeLancamentosContabeis(TSQLDataSet *Leitura, int Empresa,
+                                                            const QString &Condicao);
+    // The entry moved to Operacao with Complemento as its complementary
+    // history; false (Erro set) when refused.
+    bool MoveLancamentoContabil(int Empresa, const TLancamentoContabil &l, int Operacao,
+                                const QString &Complemento);
 
     struct TTituloPagar;
     void ClienteTituloPagar(TTituloPagar &t);

@@ -7,7 +7,9 @@
 #include "platform/rtl/DateTime.h"
 #include "support/SessaoFirebird.h"
 
+#include <QMap>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -37,6 +39,33 @@ protected:
         while (q.next())
             linhas << (q.value(0).isNull() ? QStringLiteral("null") : q.value(0).toString().trimmed());
         return linhas;
+    }
+
+    // Every row of the tables a posting and its cancellation write, as
+    // "COLUMN=value|..." texts, each table's rows sorted: what a round trip
+    // must give back. The columns in `fora` are left out (the date of the
+    // last change moves with every step).
+    QMap<QString, QStringList> Retrato(const QStringList &fora = {QStringLiteral("DTA_ULTIMA_ALTERACAO")})
+    {
+        QMap<QString, QStringList> retrato;
+        for (const char *tabela : {"FIN_TITULO", "FIN_TITULO_PAGAMENTO", "FIN_DEVOLUCAO", "FIN_RECIBO",
+                                   "GER_PORTARIA", "FIN_TITULO_ORIGEM", "FIN_SALDO_CAIXA"}) {
+            QSqlQuery q(db.database());
+            EXPECT_TRUE(q.exec(QStringLiteral("select * from ") + QString::fromLatin1(tabela))) << tabela;
+            QStringList linhas;
+            while (q.next()) {
+                const QSqlRecord r = q.record();
+                QStringList valores;
+                for (int i = 0; i < r.count(); ++i)
+                    if (!fora.contains(r.fieldName(i)))
+                        valores << r.fieldName(i) + QLatin1Char('=') +
+                                       (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+                linhas << valores.join(QLatin1Char('|'));
+            }
+            linhas.sort();
+            retrato.insert(QString::fromLatin1(tabela), linhas);
+        }
+        return retrato;
     }
 
     QStringList mensagens;

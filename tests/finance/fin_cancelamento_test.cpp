@@ -120,6 +120,82 @@ TEST_F(Cancelamento, TituloComPagamentoParaOCancelamento)
     }
 }
 
+// One title of every kind is paid in turn: the cancellation looks at every
+// title before it changes any, so even without the caller's rollback nothing
+// is written, and the message names the invoice, the title and its payment.
+TEST_F(Cancelamento, PagamentoEmQualquerTituloRecusadoAntesDeMudarAlgo)
+{
+    db.load({"insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 11, 'P', 'CHEQUE')",
+             "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 14, 'T', 'CARTAO')"});
+    Condicao(2, 11, 100.00, ", NUMERO_CHEQUE", ", '880'");
+    Condicao(3, 14, 100.00);
+    struct Caso
+    {
+        const char *tipo;
+        int titulo;
+        const char *duplicata;
+        double valor;
+        const char *causa;
+    };
+    const Caso casos[] = {
+        {"CR", 1001, "02", 40.00, "o título CR 1001-02 do cliente 500 já tem pagamentos (40,00)"},
+        {"CP", 7001, "01", 40.00, "o título CP 7001-01 do cliente 500 já tem pagamentos (40,00)"},
+        {"CT", 5, "03", 33.33, "o título CT 5-03 do cliente 500 já tem pagamentos (33,33)"},
+        {"CH", 880, "01", 100.00, "o título CH 880-01 do cliente 500 já tem pagamentos (100,00)"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.causa);
+        db.load({"delete from FIN_TITULO", "delete from FIN_TITULO_PAGAMENTO", "delete from GER_PORTARIA"});
+        mensagens.clear();
+        Titulo("CH", 880, "01", 100.00, "EM");
+        for (const char *d : {"01", "02", "03"}) {
+            Titulo("CR", 1001, d, 300.00, "EM");
+            Titulo("CT", 5, d, 33.33, "EM");
+        }
+        Titulo("CP", 7001, "01", 100.00, "EM");
+        db.exec("insert into GER_PORTARIA (EMPRESA, REVENDA, OPERACAO, CONTADOR, TITULO, DUPLICATA, CLIENTE, TIPO,"
+                " SITUACAO) values (1, 1, 9, 1, 880, '01', 500, 'CH', 'N')");
+        Pagamento(c.tipo, c.titulo, c.duplicata, 1, c.valor);
+        const auto antes = Retrato({});
+        EXPECT_FALSE(Cancela());
+        EXPECT_EQ(Retrato({}), antes);
+        EXPECT_EQ(mensagens, QStringList({QStringLiteral("mtError#$#Nota fiscal 1001: cancelamento da integração "
+                                                         "financeira não efetuado, ") +
+                                          QString::fromUtf8(c.causa) +
+                                          QStringLiteral(": estorne os pagamentos antes de cancelar a nota.")}));
+    }
+}
+
+// The gatehouse releases the invoice wrote for its receivable, card and
+// advance go with the cancellation while they await the gate ('N'); one used
+// at the gate, and one another invoice wrote for the same advance, stay.
+TEST_F(Cancelamento, LiberacoesDaPortariaNaoUsadasSaem)
+{
+    db.exec("insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, TIPO_PAGTO, DES_CONDICAO) values (1, 30, 'A', 'ADTO')");
+    Condicao(2, 30, 400.00);
+    Titulo("CR", 1001, "01", 300.00, "EM");
+    Titulo("CR", 1001, "02", 300.00, "EM");
+    Titulo("CT", 5, "01", 100.00, "EM");
+    db.load({"insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, VAL_TITULO, STATUS)"
+             " values (1, 1, 55, '00', 500, 'AD', 1000.00, 'PP')",
+             "insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO,"
+             " VAL_PAGAMENTO, DTA_PAGAMENTO, OPERACAO, REVENDA_PAGAMENTO) values (1, 1, 55, '00', 500, 'AD', 1,"
+             " 400.00, '2025-02-14', 300, 1)"});
+    const auto liberacao = [](const char *tipo, int titulo, const char *duplicata, int operacao, const char *situacao) {
+        return QStringLiteral("insert into GER_PORTARIA (EMPRESA, REVENDA, OPERACAO, CONTADOR, TITULO, DUPLICATA,"
+                              " CLIENTE, TIPO, SITUACAO) values (1, 1, %1, %2, %3, '%4', 500, '%5', '%6')")
+            .arg(QString::number(operacao), QString::number(titulo * 10 + operacao), QString::number(titulo),
+                 QString::fromLatin1(duplicata), QString::fromLatin1(tipo), QString::fromLatin1(situacao));
+    };
+    db.load({liberacao("CR", 1001, "01", 9, "N"), liberacao("CR", 1001, "02", 9, "S"),
+             liberacao("CT", 5, "01", 9, "N"), liberacao("AD", 55, "00", 9, "N"),
+             liberacao("AD", 55, "00", 8, "N")});
+    EXPECT_TRUE(Cancela()) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select TIPO || '/' || TITULO || '/' || DUPLICATA || '/' || OPERACAO || '/' || SITUACAO"
+                     " from GER_PORTARIA order by TIPO, OPERACAO"),
+              QStringList({"AD/55/00/8/N", "CR/1001/02/9/S"}));
+}
+
 TEST_F(Cancelamento, PagarComPagamentosQueSeAnulam)
 {
     struct Caso

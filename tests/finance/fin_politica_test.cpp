@@ -209,8 +209,10 @@ TEST_F(PoliticaComercial, NadaTransferido)
         EXPECT_EQ(Pagar(), c.pagar);
         EXPECT_EQ(Linhas("select count(*) from FIN_TITULO_ORIGEM"), QStringList({"0"}));
         EXPECT_EQ(Linhas("select count(*) from GER_MENSAGEM"), QStringList({QString::number(c.mensagens)}));
-        // Back to the fixture.
+        // Back to the fixture: the sale's receivables go too, or the next
+        // case would post the same sale again (refused).
         db.load({"delete from FIN_TITULO where DUPLICATA = '05'", "delete from GER_MENSAGEM",
+                 "delete from FIN_TITULO where TIPO = 'CR' and FATOPERACAO = 95", "delete from GER_PORTARIA",
                  "update FIN_POLITICA_DIAS set DIAS_INICIO = 0", "update FIN_POLITICA_ORIGEM set ORIGEM = 40",
                  "delete from FAT_CONDICAO_DIAS where CONDICAO = 300",
                  "insert into FAT_CONDICAO_DIAS (EMPRESA, CONDICAO, QUANTIDADE_DIAS, PERAMORTIZA)"

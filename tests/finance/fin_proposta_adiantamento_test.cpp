@@ -11,7 +11,9 @@
 // 'T', "ADTO 6"). The next GER_OPERACAO number is 9001.
 #include "fin_proposta_apoio.h"
 #include "support/FakesFinanceiro.h"
+#include "support/ImprimeQString.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,49 @@ TEST_F(PropostaAdiantamento, PagamentoDeOutroValorDevolvido)
     EXPECT_EQ(Adiantamentos(), QStringList({"6/EM/9001/ADIANTAMENTO PROPOSTA 41/2026-03-05"}));
     EXPECT_EQ(Lancamentos(), QStringList({"6/9001/ADTO 6"}));
 }
+
+// Advance 6 of 1,000.01 (its entry of the whole amount) of which the sale's
+// advance condition uses 333.33, the rest of the price in a receivable; then
+// the sale cancelled. Every table the posting wrote is as before, but for
+// the cancelled receivable and, for a 'B' condition, the advance's new
+// operation; the advance's condition and its accounting entry come back
+// too.
+class AdiantamentoUsadoEmParte : public PropostaAdiantamento, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(AdiantamentoUsadoEmParte, VoltaComoEraAntesDaVenda)
+{
+    const QString tipo = QString::fromLatin1(GetParam());
+    Adiantamento(1, 6, 333.33, "'ADIANTAMENTO PROPOSTA 41'", "'ADTO 6'");
+    db.load({"update FIN_TITULO set VAL_TITULO = 1000.01 where TITULO = 6",
+             "update CTB_LANCAMENTO set VAL_LANCAMENTO = 1000.01 where DOCUMENTO = 6",
+             "update FAT_CONDICAO_PAGAMENTO set TIPO_PAGTO = '" + tipo + "' where CONDICAO = 30"});
+    Saldo(49666.67);
+    // The advance's operation changes with a 'B' condition by design.
+    const QStringList fora{QStringLiteral("DTA_ULTIMA_ALTERACAO"), QStringLiteral("OPERACAO")};
+    const auto semVenda = [](QMap<QString, QStringList> retrato) {
+        retrato["FIN_TITULO"] = retrato["FIN_TITULO"].filter(QRegularExpression(QStringLiteral("(^|\\|)TIPO=AD(\\||$)")));
+        return retrato;
+    };
+    const auto antes = Retrato(fora);
+    Vende();
+    EXPECT_EQ(Linhas("select STATUS || '/' || CONDICAO_PAGAMENTO from FIN_TITULO where TIPO = 'AD'"),
+              QStringList({"PP/30"}));
+    EXPECT_EQ(Conta("GER_PORTARIA"), 2);
+    EXPECT_EQ(Lancamentos(), QStringList({tipo == "B" ? "6/78/ADTO 6 nf: 5002" : "6/55/ADTO 6"}));
+
+    EXPECT_TRUE(Cancela()) << mensagens.join('|').toStdString();
+    const auto depois = semVenda(Retrato(fora));
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        EXPECT_EQ(depois.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(Linhas("select STATUS || '/' || coalesce(CONDICAO_PAGAMENTO, 'null') from FIN_TITULO"
+                     " where TIPO = 'AD'"),
+              QStringList({"EM/null"}));
+    EXPECT_EQ(Lancamentos(), QStringList({tipo == "B" ? "6/9001/ADTO 6" : "6/55/ADTO 6"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Condicao, AdiantamentoUsadoEmParte, testing::Values("A", "B"));
 
 TEST_F(PropostaAdiantamento, CondicaoBSemPagamentoNaoEhFalha)
 {
