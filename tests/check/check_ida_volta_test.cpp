@@ -3,7 +3,7 @@
 // 1, each with stock, March's opening balance and April's (the month closed)
 // at the same figures and an open purchase order; a sequence of 5 to 12 actions, all moved on
 // 02/03/2026: purchases with and without the order, sales, returns of a sale
-// (see below) and to the supplier (decimal quantities, costs that do not divide evenly,
+// and to the supplier (decimal quantities, costs that do not divide evenly,
 // costs without retained ICMS of 0), cancellations and deletions of any
 // invoice, a second cancellation. After every action:
 // - no counter of an item is below zero;
@@ -14,16 +14,14 @@
 //   them (a reversal that would leave stock or value below zero), which the
 //   check must show;
 // - the cost check lists exactly the items with purchases standing in the
-//   month (it counts only returns among the entries), each by their quantity
-//   and cost;
+//   month (it counts only returns among the entries, and a return only while
+//   its sale is there), each by their quantity and cost;
 // - a refused call changes nothing.
 // At the end every invoice still standing is reversed, the last first: every
 // item the quantity check never listed is back where it began (counters, the
-// order, April's opening).
-//
-// Returns of a sale run only with DMS_IDA_VOLTA_DEVOLUCOES set: with them
-// the cost check was seen to leave a standing return out once the returned
-// item was bought again (seed 44), which is not yet explained.
+// order, April's opening). A reversal the stock no longer allows (one out of
+// order earlier took its goods) is refused and changes nothing; its item is
+// left out of that comparison.
 //
 // DMS_IDA_VOLTA_SEMENTES sets how many seeds run (24 by default, 1 to n);
 // DMS_IDA_VOLTA_SEMENTE runs one seed alone. A failure names its seed and
@@ -287,10 +285,18 @@ protected:
             }
         }
 
-        // What the cost check must show: the purchases standing.
+        // What the cost check must show: the entries standing that it leaves
+        // out, purchases and returns whose sale was deleted since (it counts a
+        // return by its original operation).
+        std::map<int, QString> status;
+        for (const Nota &n : notas)
+            status[n.numero] = n.status;
+        const auto deixaDeFora = [&status](const Nota &n) {
+            return n.compra() || (n.tipo == QLatin1String("E21") && status[n.original] == QLatin1String("-"));
+        };
         std::map<int, std::pair<double, double>> compras;
         for (const Nota &n : notas)
-            if (n.compra() && n.status == QLatin1String("F"))
+            if (deixaDeFora(n) && n.status == QLatin1String("F"))
                 for (const LinhaNota &l : n.linhas) {
                     compras[l.item].first += l.qtd;
                     compras[l.item].second += l.custo;
@@ -395,7 +401,7 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
                 n.tipo = QStringLiteral("S51");
                 const double qv = std::min(q, estoque);
                 n.linhas.push_back({item, qv, Centavos(media * qv), Centavos(mediaSem * qv)});
-            } else if (tipoNota == 3 && !vendas.empty() && qEnvironmentVariableIsSet("DMS_IDA_VOLTA_DEVOLUCOES")) {
+            } else if (tipoNota == 3 && !vendas.empty()) {
                 // Part or all of a sale comes back, at the sale's cost.
                 const Nota &v = notas[vendas[sorteia(int(vendas.size()))]];
                 const LinhaNota &l = v.linhas[0];
@@ -428,6 +434,7 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
                                             .arg(n.numero));
             notas.push_back(n);
         }
+        SCOPED_TRACE("ações com esta: " + historico);
         ConfereInvariantes(mostrados);
         if (HasFatalFailure() || HasFailure())
             return;
@@ -435,17 +442,30 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
 
     // Every invoice standing reversed, the last first.
     SCOPED_TRACE("ações: " + historico + "| volta");
+    std::set<int> naoDevolvidos;
     for (auto it = notas.rbegin(); it != notas.rend(); ++it) {
         if (it->status != QLatin1String("F"))
             continue;
         const QString acao = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
-        ASSERT_EQ(Chama(*it, acao), 0) << acao.toStdString() << it->numero << ": "
-                                       << modulo->sPbMensagemErro.toStdString();
+        const std::map<int, Foto> antes = FotografaTudo();
+        const int r = Chama(*it, acao);
+        if (r != 0) {
+            // The stock no longer allows it: a reversal out of order earlier
+            // (a purchase cancelled after goods of it went back to the
+            // supplier) took what this one would take. Refused, nothing moves,
+            // and its item cannot be back where it began.
+            EXPECT_TRUE(r == 1 || r == 2) << acao.toStdString() << it->numero << ": " << r << " "
+                                          << modulo->sPbMensagemErro.toStdString();
+            EXPECT_TRUE(FotografaTudo() == antes);
+            for (const LinhaNota &l : it->linhas)
+                naoDevolvidos.insert(l.item);
+            continue;
+        }
         it->status = acao == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("-");
         ConfereInvariantes(mostrados);
     }
     for (int item : kItens) {
-        if (mostrados.count(item))
+        if (mostrados.count(item) || naoDevolvidos.count(item))
             continue;
         const Foto agora = Fotografa(item);
         EXPECT_TRUE(agora == inicio.at(item)) << "item " << item << "\n  now   " << Descreve(agora) << "\n  began "
