@@ -218,20 +218,28 @@ TEST_F(EstornoPorStatus, VerificacaoNegativaNaConexaoDaPostagem)
     EXPECT_EQ(Contadores(), (std::vector<double>{23, 230, 230}));
 
     // A second connection, its transaction holding QTD_ALOCADA -1.
-    TSQLConnection outra;
-    outra.SetDriverName(QStringLiteral("Firebird"));
-    outra.Params() << QStringLiteral("DataBase=") + db.path()
-                   << QStringLiteral("User_Name=") + TestDatabase::userName()
-                   << QStringLiteral("Password=") + TestDatabase::password();
-    outra.Open();
-    TDBXTransaction *tx = outra.BeginTransaction(ReadCommitted);
-    outra.ExecuteDirect(QStringLiteral("update PEC_ITEM_REVENDA set QTD_ALOCADA = -1 where ITEM_ESTOQUE = 101"));
-    TArgumentosTransacaoNota a = Argumentos(QStringLiteral("C"));
-    a.Conexao = &outra;
-    EXPECT_EQ(Transaciona(a), 2);
-    EXPECT_EQ(modulo->sPbMensagemErro, QStringLiteral("Item [P101] possui quantidade negativa. Verificar!"));
-    outra.RollbackFreeAndNil(tx);
-    outra.Close();
+    {
+        TSQLConnection outra;
+        outra.SetDriverName(QStringLiteral("Firebird"));
+        outra.Params() << QStringLiteral("DataBase=") + db.path()
+                       << QStringLiteral("User_Name=") + TestDatabase::userName()
+                       << QStringLiteral("Password=") + TestDatabase::password();
+        outra.Open();
+        TDBXTransaction *tx = outra.BeginTransaction(ReadCommitted);
+        outra.ExecuteDirect(QStringLiteral("update PEC_ITEM_REVENDA set QTD_ALOCADA = -1 where ITEM_ESTOQUE = 101"));
+        TArgumentosTransacaoNota a = Argumentos(QStringLiteral("C"));
+        a.Conexao = &outra;
+        EXPECT_EQ(Transaciona(a), 2);
+        EXPECT_EQ(modulo->sPbMensagemErro, QStringLiteral("Item [P101] possui quantidade negativa. Verificar!"));
+        outra.RollbackFreeAndNil(tx);
+        outra.Close();
+    }
+    // The module's own look-up on sdsAuxA is back on the module's connection.
+    db.exec(QStringLiteral("insert into PEC_PARAMETRO (EMPRESA, REVENDA, UTILIZA_POLITICA_ORIGEM_PC_IT, "
+                           "PER_ORIGEM_NACIONAL_PC_IT) values (1, 1, 'S', 12.5)"));
+    double percentual = 0;
+    EXPECT_TRUE(modulo->BuscaPercentualPoliticaOrigem(1, 1, QStringLiteral("N"), percentual));
+    EXPECT_DOUBLE_EQ(percentual, 12.5);
     EXPECT_EQ(Status(), QStringLiteral("F"));
     EXPECT_EQ(Contadores(), (std::vector<double>{23, 230, 230}));
 }
