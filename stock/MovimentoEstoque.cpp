@@ -183,7 +183,8 @@ void AcertaResiduo(TSQLDataSet &sdsTrNF03, int Empresa, int Revenda, int ItemEst
     const QString comando = residuo::ComandoAcerto(
         Empresa, Revenda, ItemEstoque,
         sdsTrNF03.FieldByName(QStringLiteral("QTD_CONTABIL"))->AsFloat(),
-        sdsTrNF03.FieldByName(QStringLiteral("VAL_ESTOQUE"))->AsFloat());
+        sdsTrNF03.FieldByName(QStringLiteral("VAL_ESTOQUE"))->AsFloat(),
+        sdsTrNF03.FieldByName(QStringLiteral("VAL_ESTOQUE_SEM_ICMSRET"))->AsFloat());
     sdsTrNF03.Close();
     if (comando.isEmpty())
         return;

@@ -120,8 +120,9 @@ QString FormulaDisponivel(bool Alias = true);
 // the statement runner of the posting (its command text is left on the last
 // statement), with the statements of platform/companion/ResiduoEstoque.h: a
 // book quantity below 0.01 (a negative one included) leaves quantity,
-// boutique stock, values and retained ICMS at 0; otherwise a stock value
-// below 0.01 becomes one cent per unit; otherwise nothing changes. An item
+// boutique stock, values and retained ICMS at 0; otherwise a stock value, or
+// else a value without retained ICMS, below 0.01 becomes one cent per unit
+// (at least one cent); otherwise nothing changes. An item
 // without a row reads as quantity 0: the update then finds no row. Errors
 // reach the caller.
 void AcertaResiduo(TSQLDataSet &sdsTrNF03, int Empresa, int Revenda, int ItemEstoque);

@@ -60,6 +60,15 @@ int TTransacaoNota::Executa()
         Prepara();
         LeParametros();
         LeCabecalho();
+        VerificaStatusNota();
+        if (!MoveEstoque()) {
+            // Only the invoice's own rows: its vendors of a return, then its
+            // cancellation or deletion.
+            CopiaVendedoresDevolucao();
+            EncerraNota();
+            Finaliza();
+            return 0;
+        }
         LeOperacaoDevolvida();
         LeAtendimento();
         CopiaVendedoresDevolucao();
@@ -128,6 +137,24 @@ void TTransacaoNota::ValidaArgumentos()
     DataHoraOperacao = rtl::StrToDateTime(Args.DataHoraOperacao);
 }
 
+QString TTransacaoNota::IdentificacaoNota() const
+{
+    return rtl::FloatToStr(Args.NumeroNotaFiscal) + QLatin1Char('/') + Args.SerieNotaFiscal
+           + QLatin1Char('/') + Args.TipoTransacao + QLatin1Char('/') + QString::number(Args.Contador);
+}
+
+bool TTransacaoNota::MoveEstoque() const
+{
+    return Args.Acao == QLatin1String("N") || StatusNota == QLatin1String("F");
+}
+
+void TTransacaoNota::VerificaStatusNota() const
+{
+    if (Args.Acao == QLatin1String("C") && StatusNota == QLatin1String("C"))
+        throw ERecusaNota(QStringLiteral("Nota fiscal ") + IdentificacaoNota()
+                          + QStringLiteral(" já está cancelada: não há movimento de estoque a estornar."));
+}
+
 // ---------------------------------------------------------------------------
 // SQL pieces
 // ---------------------------------------------------------------------------
@@ -187,8 +214,13 @@ void TTransacaoNota::Prepara()
     Modulo.sdsAuxMensagem->Close();
     Modulo.sdsAux2Mensagem->Close();
     Modulo.sdsTrNF01->Close();
+    Modulo.sdsAuxA->Close();
+    // sdsAuxA too: the negative-quantity check of a reversal must read what
+    // this call wrote, inside the caller's transaction, and a module created
+    // before the connection has no other.
     for (TSQLDataSet *sds : {Modulo.sdsTrNF01, Modulo.sdsTrNF02, Modulo.sdsTrNF03,
-                             Modulo.sdsTrNF04, Modulo.sdsAuxMensagem, Modulo.sdsAux2Mensagem})
+                             Modulo.sdsTrNF04, Modulo.sdsAuxMensagem, Modulo.sdsAux2Mensagem,
+                             Modulo.sdsAuxA})
         sds->SetSQLConnection(Args.Conexao);
     ColunaRecompra = QStringLiteral("QTD_CONFERENCIA");
     DocumentoBoutique.clear();
@@ -281,7 +313,7 @@ void TTransacaoNota::LeCabecalho()
                        "        FMC.REVENDA_ORIGINAL_TRANS,        FMC.OPERACAO_ORIGINAL_TRANS,"
                        "        (select max(GR.REVENDA)           from GER_REVENDA GR"
                        "          where GR.EMPRESA = FMC.EMPRESA            and GR.CLIENTE = FMC.CLIENTE)"
-                       " REVENDA_DESTINO,        FTT.ATUALIZA_DEMANDA,        FMC.NF_FECHA_MOV_INT"
+                       " REVENDA_DESTINO,        FTT.ATUALIZA_DEMANDA,        FMC.NF_FECHA_MOV_INT,        FMC.STATUS"
                        "   from FAT_MOVIMENTO_CAPA FMC"
                        "  inner join FAT_TIPO_TRANSACAO FTT on FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO"
                        "  where ")
@@ -291,10 +323,7 @@ void TTransacaoNota::LeCabecalho()
     // no counter would move and the invoice would still be closed.
     if (sds->IsEmpty()) {
         sds->Close();
-        throw rtl::Exception(QStringLiteral("Nota fiscal ") + rtl::FloatToStr(Args.NumeroNotaFiscal)
-                             + QLatin1Char('/') + Args.SerieNotaFiscal + QLatin1Char('/')
-                             + Args.TipoTransacao + QLatin1Char('/')
-                             + QString::number(Args.Contador)
+        throw rtl::Exception(QStringLiteral("Nota fiscal ") + IdentificacaoNota()
                              + QStringLiteral(" não encontrada para a transação de estoque."));
     }
     UsuarioNota = Inteiro(sds, "USUARIO");
@@ -322,6 +351,7 @@ void TTransacaoNota::LeCabecalho()
     Subtipo = PrimeiraLetra(Texto(sds, "SUBTIPO_TRANSACAO"));
     NotaOrdem = Texto(sds, "NOTA_ORDEM");
     Contato = Inteiro(sds, "CONTATO");
+    StatusNota = Texto(sds, "STATUS");
     sds->Close();
 
     IdentificacaoDepartamento.clear();

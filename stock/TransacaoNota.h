@@ -67,6 +67,15 @@ private:
     int FResultado;
 };
 
+// A reversal the invoice's state does not allow (a cancellation of an
+// invoice already cancelled): ends the call with result 3 and its message
+// before any statement has written anything, without the failure file.
+class ERecusaNota : public ERecusaItem
+{
+public:
+    explicit ERecusaNota(const QString &Mensagem) : ERecusaItem(3, Mensagem) {}
+};
+
 // The values of the current item row that the postings of the row write
 // (set by the valuation at the head of each row). Texts are SQL numbers,
 // "." as the decimal separator.
@@ -189,6 +198,9 @@ struct TEstadoTransacaoNota
     QChar Subtipo = QLatin1Char(' ');
     QString NotaOrdem;
     int Contato = 0;                   // the attendance
+    // FMC.STATUS: 'F' once posted (the consolidation sets it before the
+    // posting, in the same transaction), 'C' once cancelled.
+    QString StatusNota;
     QString SinalMovimento;            // " + " or " - "
     QString SinalContador;             // the other one
 
@@ -262,6 +274,16 @@ public:
     // rtl::Exception): an Acao other than "N", "C", "E", no connection, an
     // operation time that is not a date-time. Runs no statement.
     void ValidaArgumentos();
+
+    // Whether the call moves stock: a posting always; a cancellation or
+    // deletion only of a posted invoice (STATUS 'F'). A cancelled invoice
+    // was reversed by its cancellation, and one never posted moved nothing:
+    // either has nothing left to take back. Read after LeCabecalho.
+    bool MoveEstoque() const;
+    // Refuses (ERecusaNota) a cancellation of an invoice already cancelled.
+    void VerificaStatusNota() const;
+    // "1001/1/E01/1": the invoice as the messages name it.
+    QString IdentificacaoNota() const;
 
     // ---- what the call runs on ------------------------------------------
     // Its module and its arguments; the state its steps set is

@@ -498,20 +498,28 @@ void TValorizacaoItem::SomaCustos()
     const double custo = Valor("VAL_CUSTO_MEDIO");
     const double custoSemICMS = Valor("VAL_CUSTO_MEDIO_SEM_ICMSRET");
     const double saidaTotal = l.ValorEstoqueSaidaTotal;
-    // The totals take the row's values; the texts the postings move the stock
-    // value by never go below a cent.
+    // The totals take the row's values. The texts the postings move the stock
+    // value by never go below a cent for what comes in: an item without cost
+    // still gets a value. An exit takes out what its row carries, 0 too: a
+    // cent taken out for a row of no cost is a cent the stock never had, and
+    // drives the value below zero row after row.
     t.TotalCusto += saidaTotal != 0 ? saidaTotal : custo;
     t.TotalCustoSemICMSRetido += custoSemICMS;
-    if (custo <= 0.001)
-        l.TextoCusto = QStringLiteral("0.01");
-    else if (saidaTotal != 0)
+    const auto textoCampo = [this](const char *nome) {
+        const QString texto = Campo(nome)->AsString();
+        return texto.isEmpty() ? QStringLiteral("0") : movimento::NumeroCampo(texto);
+    };
+    const bool minimo = !Saida();
+    if (saidaTotal != 0)  // only an exit has one
         l.TextoCusto = movimento::NumeroCalculado(saidaTotal);
+    else if (custo <= 0.001 && minimo)
+        l.TextoCusto = QStringLiteral("0.01");
     else
-        l.TextoCusto = movimento::NumeroCampo(Campo("VAL_CUSTO_MEDIO"));
-    if (custoSemICMS <= 0.001)
+        l.TextoCusto = textoCampo("VAL_CUSTO_MEDIO");
+    if (custoSemICMS <= 0.001 && minimo)
         l.TextoCustoSemICMSRetido = QStringLiteral("0.01");
     else
-        l.TextoCustoSemICMSRetido = movimento::NumeroCampo(Campo("VAL_CUSTO_MEDIO_SEM_ICMSRET"));
+        l.TextoCustoSemICMSRetido = textoCampo("VAL_CUSTO_MEDIO_SEM_ICMSRET");
 
     const double quantidade = Valor("QUANTIDADE");
     l.TextoCustoUnitario = movimento::NumeroCalculado(quantidade != 0 ? custo / quantidade : custo);

@@ -56,8 +56,15 @@ int TdmPecaServer::TransacionaNota(TSQLConnection *Conexao, int Empresa, int Rev
     args.cbPfMensagem = cbPfMensagem;
     args.Origem = Origem;
     args.AtualizaPertenceTerceiros = AtualizaPertenceTerceiros;
+    // The call binds sdsAuxA to Conexao for its own look-ups; the module's
+    // other users of sdsAuxA (the origin-policy percentage) keep the module's
+    // connection, which outlives a connection handed to one call.
+    TSQLConnection *const conexaoAuxA = sdsAuxA->SQLConnection();
     TTransacaoNota transacao(*this, args);
-    return transacao.Executa();
+    const int resultado = transacao.Executa();
+    sdsAuxA->Close();
+    sdsAuxA->SetSQLConnection(conexaoAuxA);
+    return resultado;
 }
 
 void TdmPecaServer::GravaArquivoIntegraPecas(const QString &Texto)

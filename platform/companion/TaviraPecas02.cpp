@@ -25,7 +25,8 @@ void TTaviraPecas02Padrao::AcertaEstoque(int Empresa, int Revenda, int ItemEstoq
     sds.Open();
     const QString comando = residuo::ComandoAcerto(
         Empresa, Revenda, ItemEstoque, sds.FieldByName(QStringLiteral("QTD_CONTABIL"))->AsFloat(),
-        sds.FieldByName(QStringLiteral("VAL_ESTOQUE"))->AsFloat());
+        sds.FieldByName(QStringLiteral("VAL_ESTOQUE"))->AsFloat(),
+        sds.FieldByName(QStringLiteral("VAL_ESTOQUE_SEM_ICMSRET"))->AsFloat());
     sds.Close();
     if (!comando.isEmpty())
         FConexao->ExecuteDirect(comando);

@@ -14,7 +14,8 @@
 //   ResiduoEstoque.h) to the item's PEC_ITEM_REVENDA row, on that connection
 //   and so inside the transaction open on it: a book quantity below 0.01
 //   leaves quantity, boutique stock, values and retained ICMS at 0; otherwise
-//   a value below 0.01 becomes one cent per unit; otherwise, and for an item
+//   a value below 0.01 becomes one cent per unit, at least one cent (either
+//   value, see ResiduoEstoque.h); otherwise, and for an item
 //   without a row, nothing changes. It recomputes nothing else. A failing
 //   statement raises, as does a call without a connection. The date, the
 //   indicator and the sixth argument are taken and not used: the library's

@@ -31,6 +31,9 @@ protected:
         dmGeralServer = servidor.get();
         modulo = std::make_unique<TdmPecaServer>(nullptr);
         modulo->sPbPastaIntegraPecas = pasta.path();
+        // Posted, as the consolidation leaves an invoice before (and after)
+        // its posting: a cancellation or deletion of it moves the stock back.
+        nota.Cabecalho["STATUS"] = Txt("F");
     }
     void TearDown() override
     {

@@ -266,6 +266,15 @@ TEST_F(MovimentoEstoqueTest, RegraDoResiduo)
         {"valor negativo", "5, -1, null, 3, 1, 2", {5, 0.05, 0.05, 3, 1, 2}},
         {"valor de um centavo", "5, 0.01, 0.01, 3, 1, 2", {5, 0.01, 0.01, 3, 1, 2}},
         {"quantidade de um centavo", "0.01, 7, 6, 3, 1, 2", {0.01, 7, 6, 3, 1, 2}},
+        // The value without retained ICMS on its own: the figures of a
+        // purchase deleted after a sale (1 / 6.67 / -2.47).
+        {"sem ICMS retido negativo", "1, 6.67, -2.47, 3, 1, 2", {1, 6.67, 0.01, 3, 1, 2}},
+        {"sem ICMS retido zero", "5, 10, 0, 3, 1, 2", {5, 10, 0.05, 3, 1, 2}},
+        {"sem ICMS retido nulo", "5, 10, null, 3, 1, 2", {5, 10, 0.05, 3, 1, 2}},
+        {"sem ICMS retido de um centavo", "5, 10, 0.01, 3, 1, 2", {5, 10, 0.01, 3, 1, 2}},
+        // A fraction of a unit is worth at least a cent, not 0.00.
+        {"fração de unidade sem valor", "0.0797, 0, 0, 3, 1, 2", {0.0797, 0.01, 0.01, 3, 1, 2}},
+        {"meia unidade, sem ICMS retido negativo", "0.5, 4, -1, 3, 1, 2", {0.5, 4, 0.01, 3, 1, 2}},
     };
     const QString colunas = QStringLiteral("QTD_CONTABIL, VAL_ESTOQUE, VAL_ESTOQUE_SEM_ICMSRET, BASE_ICMS_RETIDO, "
                                            "VAL_ICMS_RETIDO, QTD_BOUTIQUE");

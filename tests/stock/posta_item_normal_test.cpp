@@ -121,6 +121,8 @@ protected:
     }
     int Executa(const QString &acao = QStringLiteral("N"))
     {
+        // Every case on the invoice as posted: a cancelled one moves nothing.
+        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = 'F'"));
         auto t = Chamada(acao);
         const int r = t->Executa();
         pertenceTerceiros = t->PertenceTerceiros;

@@ -389,6 +389,7 @@ TEST_F(RecalculoReservas, ExclusaoPelaTransacao)
     nota.AdicionaItem(10, 900);
     nota.Extras << "insert into PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) values (1, 900, 901)";
     EstoqueItem(901);
+    nota.Cabecalho["STATUS"] = Txt("F");  // posted
     nota.Grava(db);
 
     ASSERT_EQ(Transaciona(QStringLiteral("E")), 0) << modulo->sPbMensagemErro.toStdString();

@@ -125,6 +125,9 @@ TEST_F(ValorizacaoItem, ExclusaoListaOsItensDeCadaLinhaComoLidos)
     ASSERT_EQ(Executa(QStringLiteral("C")), 0);
     ASSERT_FALSE(t->Fotos.isEmpty());
     EXPECT_TRUE(t->Fotos.last().ItensExclusao.isEmpty());
+    // Posted again: a cancelled invoice's deletion moves nothing and reads
+    // no row.
+    db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = 'F'"));
     ASSERT_EQ(Executa(QStringLiteral("E")), 0);
     ASSERT_FALSE(t->Fotos.isEmpty());
     EXPECT_EQ(t->Fotos.last().ItensExclusao, QList<int>({101, 101, 102}));
@@ -241,8 +244,11 @@ TEST_F(ValorizacaoItem, SaidaQueEsvaziaOEstoqueLevaOValorDoEstoque)
     const Caso casos[] = {
         {"5", "100", 123.45, "123.45", 123.45},
         {"4", "100", 100, "100", 100},
-        // A row without cost moves the stock value by a cent, the total by 0.
-        {"4", "0", 0, "0.01", 0},
+        // An exit without cost moves the stock value by nothing (the minimum
+        // cent is for what comes in), the total by 0; one that empties the
+        // stock takes the stock value whatever its row had.
+        {"4", "0", 0, "0", 0},
+        {"5", "0", 123.45, "123.45", 123.45},
         {"5.0004", "100", 123.45, "123.45", 123.45},
     };
     Tipo("S");
@@ -266,6 +272,41 @@ TEST_F(ValorizacaoItem, SaidaQueEsvaziaOEstoqueLevaOValorDoEstoque)
     EXPECT_EQ(Executa(QStringLiteral("C")), 0);
     EXPECT_DOUBLE_EQ(db.scalar("select VAL_CUSTO_MEDIO from FAT_MOVIMENTO_ITEM").toDouble(), 100);
     EXPECT_DOUBLE_EQ(t->Linha1().ValorEstoqueSaidaTotal, 0);
+}
+
+// The minimum cent of a row without cost is for entries: an exit of no cost
+// without retained ICMS leaves that value alone, where it took a cent out of
+// it at every exit (5.00, then 4.99 and 4.98). The entry still adds its cent,
+// and its cancellation takes that cent back.
+TEST_F(ValorizacaoItem, CentavoMinimoSoNasEntradas)
+{
+    struct Caso
+    {
+        const char *tipo;
+        const char *acao;
+        const char *textoSemICMS;  // the row's cost text without retained ICMS
+        double semICMS;            // the item's VAL_ESTOQUE_SEM_ICMSRET afterwards
+        double valor;              // its VAL_ESTOQUE
+    };
+    const Caso casos[] = {
+        {"S", "N", "0", 5.00, 90},  {"S", "N", "0", 5.00, 80},  {"E", "N", "0.01", 5.01, 90},
+        {"E", "C", "0.01", 5.00, 80}, {"S", "C", "0", 5.00, 90},
+    };
+    auto &l = nota.AdicionaItem(10, 101);
+    l["VAL_CUSTO_MEDIO"] = "10.00";
+    l["VAL_CUSTO_MEDIO_SEM_ICMSRET"] = "0.00";
+    Estoque(101, {{"QTD_CONTABIL", "10"}, {"VAL_ESTOQUE", "100.00"}, {"VAL_ESTOQUE_SEM_ICMSRET", "5.00"}});
+    nota.Grava(db);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + "/" + c.acao);
+        db.exec(QStringLiteral("update FAT_TIPO_TRANSACAO set TIPO = '%1'").arg(QLatin1String(c.tipo)));
+        // Each call on the invoice as posted.
+        db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = 'F'"));
+        EXPECT_EQ(Executa(QLatin1String(c.acao)), 0);
+        EXPECT_EQ(t->Linha1().TextoCustoSemICMSRetido, QLatin1String(c.textoSemICMS));
+        EXPECT_DOUBLE_EQ(Revenda(101, "VAL_ESTOQUE_SEM_ICMSRET"), c.semICMS);
+        EXPECT_DOUBLE_EQ(Revenda(101, "VAL_ESTOQUE"), c.valor);
+    }
 }
 
 TEST_F(ValorizacaoItem, CustosSomadosNosTotaisDaNota)

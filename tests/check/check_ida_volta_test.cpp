@@ -1,0 +1,476 @@
+// A seeded random round trip of the stock posting, checked after every
+// action by both checks of the program. Three items of company 1, dealership
+// 1, each with stock, March's opening balance and April's (the month closed)
+// at the same figures and an open purchase order; a sequence of 5 to 12 actions, all moved on
+// 02/03/2026: purchases with and without the order, sales, returns of a sale
+// and to the supplier (decimal quantities, costs that do not divide evenly,
+// costs without retained ICMS of 0), cancellations and deletions of any
+// invoice, a second cancellation. After every action:
+// - no counter of an item is below zero;
+// - the quantity check of March lists an item only when its counters differ
+//   from its April opening (the closing of its rows), with the closing's
+//   figures, and it lists every item whose counters so differ for the first
+//   time: the counters part from the rows only where the residue rule set
+//   them (a reversal that would leave stock or value below zero), which the
+//   check must show;
+// - the cost check lists exactly the items with purchases standing in the
+//   month (it counts only returns among the entries, and a return only while
+//   its sale is there), each by their quantity and cost;
+// - a refused call changes nothing.
+// At the end every invoice still standing is reversed, the last first: every
+// item the quantity check never listed is back where it began (counters, the
+// order, April's opening). A reversal the stock no longer allows (one out of
+// order earlier took its goods) is refused and changes nothing; its item is
+// left out of that comparison.
+//
+// DMS_IDA_VOLTA_SEMENTES sets how many seeds run (24 by default, 1 to n);
+// DMS_IDA_VOLTA_SEMENTE runs one seed alone. A failure names its seed and
+// the actions so far.
+#include "check/ComandosVerificacao.h"
+#include "check_cenario.h"
+#include "stock/estoque_fixture.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace idavolta {
+
+const int kItens[] = {101, 102, 103};
+
+int SementesDaExecucao()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("DMS_IDA_VOLTA_SEMENTES", &ok);
+    return ok && n > 0 ? n : 24;
+}
+
+std::vector<int> Sementes()
+{
+    bool ok = false;
+    const int uma = qEnvironmentVariableIntValue("DMS_IDA_VOLTA_SEMENTE", &ok);
+    if (ok)
+        return {uma};
+    std::vector<int> s;
+    for (int i = 1; i <= SementesDaExecucao(); ++i)
+        s.push_back(i);
+    return s;
+}
+
+double Centavos(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+QString Num2(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+QString Num4(double v)
+{
+    return QString::number(v, 'f', 4);
+}
+
+struct LinhaNota
+{
+    int item;
+    double qtd, custo, custoSem;
+};
+
+struct Nota
+{
+    int numero;
+    QString tipo;        // E10 purchase, S51 sale, E21 return of a sale, S21 return to the supplier
+    bool pedido = false; // a purchase on order 900
+    int original = 0;    // the sale or purchase (number) a return returns
+    std::vector<LinhaNota> linhas;
+    QString status;      // "F" standing, "C" cancelled, "-" deleted
+    int operacao() const { return 5000 + numero; }
+    bool compra() const { return tipo == QLatin1String("E10"); }
+};
+
+// The counters of an item, the order line, April's opening.
+struct Foto
+{
+    std::map<QString, double> valores;
+    bool operator==(const Foto &o) const { return valores == o.valores; }
+};
+
+std::string Descreve(const Foto &f)
+{
+    std::string s;
+    for (const auto &[k, v] : f.valores)
+        s += k.toStdString() + "=" + std::to_string(v) + " ";
+    return s;
+}
+
+const char *const kContadores[] = {"QTD_CONTABIL", "VAL_ESTOQUE", "VAL_ESTOQUE_SEM_ICMSRET", "QTD_PEDIDA",
+                                   "QTD_NEGOCIACAO", "QTD_ALOCADA", "QTD_ORCADA", "QTD_LITIGIO",
+                                   "QTD_TRANSITO", "QTD_TERCEIROS", "QTD_BOUTIQUE", "QTD_NEGOCIACAO_BOUTIQUE",
+                                   "QTD_CONFERENCIA", "QTD_COMPROMETIDA"};
+
+class IdaVoltaEstoque : public EstoqueFirebird, public testing::WithParamInterface<int>
+{
+protected:
+    void Prepara()
+    {
+        QStringList sql;
+        for (const char *t : {"('E10', 'E', 'N')", "('S51', 'S', 'N')", "('E21', 'E', 'D')", "('S21', 'S', 'D')"})
+            sql << QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ")
+                       + QLatin1String(t);
+        const double inicial[][2] = {{20, 200.00}, {3.5, 43.21}, {1, 7.77}};
+        for (int i = 0; i < 3; ++i) {
+            const QString item = QString::number(kItens[i]);
+            sql << QStringLiteral("insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB) values (1, %1, 'P%1')")
+                       .arg(item)
+                << QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
+                                  "VAL_ESTOQUE_SEM_ICMSRET, QTD_PEDIDA) values (1, 1, %1, %2, %3, %4, 100)")
+                       .arg(item, Num4(inicial[i][0]), Num2(inicial[i][1]), Num2(Centavos(inicial[i][1] * 0.9)))
+                << QStringLiteral("insert into PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ANO, MES, ITEM_ESTOQUE, "
+                                  "QTD_CONTABIL, VAL_ESTOQUE) values (1, 1, 2026, 3, %1, %2, %3)")
+                       .arg(item, Num4(inicial[i][0]), Num2(inicial[i][1]))
+                << QStringLiteral("insert into PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ANO, MES, ITEM_ESTOQUE, "
+                                  "QTD_CONTABIL, VAL_ESTOQUE) values (1, 1, 2026, 4, %1, %2, %3)")
+                       .arg(item, Num4(inicial[i][0]), Num2(inicial[i][1]))
+                << QStringLiteral("insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, "
+                                  "QTDE_BAIXADA, SITUACAO) values (1, 1, 900, %1, 100, 0, '2')")
+                       .arg(item);
+        }
+        sql << QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA) values (1, 1)");
+        db.load(sql);
+    }
+
+    double Escalar(const QString &sql) { return db.scalar(sql).toDouble(); }
+    double Contador(int item, const char *coluna)
+    {
+        return Escalar(QStringLiteral("select coalesce(%1, 0) from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 "
+                                      "and ITEM_ESTOQUE = %2")
+                           .arg(QLatin1String(coluna))
+                           .arg(item));
+    }
+    // April's opening (quantity, value); March's when April has none yet.
+    std::pair<double, double> Fechamento(int item)
+    {
+        for (int mes : {4, 3}) {
+            const QString onde = QStringLiteral(" from PEC_ESTOQUEINICIAL where EMPRESA = 1 and REVENDA = 1 and ANO = 2026 "
+                                                "and MES = %1 and ITEM_ESTOQUE = %2")
+                                     .arg(mes)
+                                     .arg(item);
+            if (db.scalar(QStringLiteral("select count(*)") + onde).toInt() > 0)
+                return {Escalar(QStringLiteral("select QTD_CONTABIL") + onde),
+                        Escalar(QStringLiteral("select VAL_ESTOQUE") + onde)};
+        }
+        return {0, 0};
+    }
+    Foto Fotografa(int item)
+    {
+        Foto f;
+        for (const char *c : kContadores)
+            f.valores[QLatin1String(c)] = Contador(item, c);
+        f.valores[QStringLiteral("PEDIDO_BAIXADA")] =
+            Escalar(QStringLiteral("select QTDE_BAIXADA from PEC_ITEM_PEDIDO where ITEM_ESTOQUE = %1").arg(item));
+        const auto [q, v] = Fechamento(item);
+        f.valores[QStringLiteral("ABRIL_QTD")] = q;
+        f.valores[QStringLiteral("ABRIL_VALOR")] = v;
+        return f;
+    }
+    std::map<int, Foto> FotografaTudo()
+    {
+        std::map<int, Foto> t;
+        for (int item : kItens)
+            t[item] = Fotografa(item);
+        return t;
+    }
+    QString StatusNaBase(int numero)
+    {
+        const QVariant v = db.scalar(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = %1")
+                                         .arg(numero));
+        return v.isValid() ? v.toString().trimmed() : QStringLiteral("-");
+    }
+
+    void Grava(const Nota &n)
+    {
+        QStringList sql;
+        sql << QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                              "TIPO_TRANSACAO, CONTADOR, STATUS, CONTATO, CLIENTE, DTA_ENTRADA_SAIDA, DTA_DOCUMENTO, "
+                              "FATOPERACAO, FATOPERACAO_ORIGINAL) values (1, 1, %1, '1', '%2', 1, 'F', 0, 500, "
+                              "'2026-03-02 09:00:00', '2026-03-02', %3, %4)")
+                   .arg(n.numero)
+                   .arg(n.tipo)
+                   .arg(n.operacao())
+                   .arg(n.original ? QString::number(5000 + n.original) : QStringLiteral("null"));
+        int ordem = 0;
+        for (const LinhaNota &l : n.linhas)
+            sql << QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                                  "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, "
+                                  "VAL_CUSTO_MEDIO, VAL_CUSTO_MEDIO_SEM_ICMSRET, CALCULADO, PEDIDO, REVENDA_PEDIDO) "
+                                  "values (1, 1, %1, '1', '%2', 1, %3, %4, %5, %6, %6, %7, 'N', %8, %9)")
+                       .arg(n.numero)
+                       .arg(n.tipo)
+                       .arg(++ordem)
+                       .arg(l.item)
+                       .arg(Num4(l.qtd), Num2(l.custo), Num2(l.custoSem),
+                            n.pedido ? QStringLiteral("'900'") : QStringLiteral("null"),
+                            n.pedido ? QStringLiteral("1") : QStringLiteral("null"));
+        db.load(sql);
+    }
+
+    int Chama(const Nota &n, const QString &acao)
+    {
+        TArgumentosTransacaoNota a = Argumentos(acao, n.numero);
+        a.TipoTransacao = n.tipo;
+        return Transaciona(a);
+    }
+
+    // Rows of a check statement keyed by item.
+    cenario::Linhas Verifica(bool custo)
+    {
+        const TValoresVerificacao v = MontaValoresVerificacao(
+            QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("INTERBASE"), rtl::EncodeDate(2026, 3, 15),
+            rtl::EncodeDate(2026, 4, 15));
+        QSqlQuery q(db.database());
+        q.setForwardOnly(true);
+        cenario::Linhas l;
+        if (!q.exec(custo ? MontaSQLCusto(v) : MontaSQLQuantidades(v))) {
+            ADD_FAILURE() << q.lastError().text().toStdString();
+            return l;
+        }
+        const int item = q.record().indexOf(QStringLiteral("ITEM_ESTOQUE"));
+        while (q.next()) {
+            std::vector<double> valores;
+            for (int i = item + 1; i < q.record().count(); ++i)
+                valores.push_back(q.value(i).toDouble());
+            l[q.value(item).toInt()] = valores;
+        }
+        return l;
+    }
+
+    // The invariants after an action; items the quantity check lists are
+    // added to `mostrados`.
+    void ConfereInvariantes(std::set<int> &mostrados)
+    {
+        for (int item : kItens)
+            for (const char *c : kContadores)
+                EXPECT_GE(Contador(item, c), -1e-9) << "item " << item << ' ' << c;
+
+        const cenario::Linhas quantidades = Verifica(false);
+        for (int item : kItens) {
+            const auto [q, v] = Fechamento(item);
+            const bool iguais = std::abs(Contador(item, "QTD_CONTABIL") - q) < 1e-6
+                                && std::abs(Contador(item, "VAL_ESTOQUE") - v) < 0.005;
+            // Once the residue rule has set an item's counters apart from its
+            // rows (and the check showed it), later movements can bring the
+            // closing back to figures that look sound while the counters stay
+            // apart: from then on only what the check shows is compared.
+            const auto it = quantidades.find(item);
+            const bool listado = it != quantidades.end();
+            EXPECT_TRUE(listado ? !iguais : iguais || mostrados.count(item))
+                << "item " << item << (listado ? " listed" : " not listed") << ": counters " << Contador(item, "QTD_CONTABIL") << " / "
+                << Contador(item, "VAL_ESTOQUE") << ", closing " << q << " / " << v;
+            if (it != quantidades.end()) {
+                mostrados.insert(item);
+                EXPECT_NEAR(it->second.at(0), q, 1e-6) << "item " << item;
+                EXPECT_NEAR(it->second.at(1), v, 0.005) << "item " << item;
+            }
+        }
+
+        // What the cost check must show: the entries standing that it leaves
+        // out, purchases and returns whose sale was deleted since (it counts a
+        // return by its original operation).
+        std::map<int, QString> status;
+        for (const Nota &n : notas)
+            status[n.numero] = n.status;
+        const auto deixaDeFora = [&status](const Nota &n) {
+            return n.compra() || (n.tipo == QLatin1String("E21") && status[n.original] == QLatin1String("-"));
+        };
+        std::map<int, std::pair<double, double>> compras;
+        for (const Nota &n : notas)
+            if (deixaDeFora(n) && n.status == QLatin1String("F"))
+                for (const LinhaNota &l : n.linhas) {
+                    compras[l.item].first += l.qtd;
+                    compras[l.item].second += l.custo;
+                }
+        const cenario::Linhas custo = Verifica(true);
+        for (int item : kItens) {
+            const auto c = compras.find(item);
+            const bool deve = c != compras.end() && (std::abs(c->second.first) > 1e-6 || std::abs(c->second.second) > 0.005);
+            const auto it = custo.find(item);
+            ASSERT_EQ(it != custo.end(), deve) << "item " << item;
+            if (!deve)
+                continue;
+            // QUANTIDADE_FINAL_MES, QTD_INICIAL_PROX, DIF_QTD, VALOR_INICIAL_PROX, VALOR_FINAL_MES, DIF_VALOR
+            const auto [q, v] = Fechamento(item);
+            EXPECT_NEAR(it->second.at(1), q, 1e-6) << "item " << item;
+            EXPECT_NEAR(it->second.at(2), c->second.first, 1e-6) << "item " << item;
+            EXPECT_NEAR(it->second.at(3), v, 0.005) << "item " << item;
+            EXPECT_NEAR(it->second.at(5), c->second.second, 0.005) << "item " << item;
+        }
+    }
+
+    std::vector<Nota> notas;
+};
+
+} // namespace idavolta
+
+using idavolta::IdaVoltaEstoque;
+using namespace idavolta;
+
+TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
+{
+    const int semente = GetParam();
+    SCOPED_TRACE("semente " + std::to_string(semente) + " (DMS_IDA_VOLTA_SEMENTE=" + std::to_string(semente) + ")");
+    Prepara();
+    std::mt19937 rng(static_cast<unsigned>(semente));
+    const auto sorteia = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const double quantidades[] = {1, 2, 3, 0.5, 1.25, 0.0797};
+    const double unitarios[] = {10.00, 33.33, 7.77, 12.34};
+    const double fatoresSem[] = {0.9, 0.5, 0};
+
+    const std::map<int, Foto> inicio = FotografaTudo();
+    std::set<int> mostrados;
+    std::string historico;
+    int numero = 0;
+    const int acoes = 5 + sorteia(8);
+    for (int passo = 0; passo < acoes; ++passo) {
+        SCOPED_TRACE("ações: " + historico);
+        const int tipoAcao = sorteia(10);
+        std::vector<int> vivas, canceladas;
+        for (int i = 0; i < int(notas.size()); ++i) {
+            if (notas[i].status == QLatin1String("F"))
+                vivas.push_back(i);
+            else if (notas[i].status == QLatin1String("C"))
+                canceladas.push_back(i);
+        }
+        if (tipoAcao >= 7 && !vivas.empty()) {
+            // Cancel or delete an invoice standing; a refusal changes nothing.
+            Nota &n = notas[vivas[sorteia(int(vivas.size()))]];
+            const QString acao = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
+            historico += acao.toStdString() + std::to_string(n.numero) + " ";
+            const std::map<int, Foto> antes = FotografaTudo();
+            const int r = Chama(n, acao);
+            if (r == 0) {
+                n.status = acao == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("-");
+            } else {
+                EXPECT_TRUE(r == 1 || r == 2) << r << ": " << modulo->sPbMensagemErro.toStdString();
+                EXPECT_TRUE(FotografaTudo() == antes);
+                historico += "(recusada) ";
+            }
+            EXPECT_EQ(StatusNaBase(n.numero), n.status);
+        } else if (tipoAcao == 6 && !canceladas.empty()) {
+            // A cancelled invoice: cancelled again (refused) or deleted (moves nothing).
+            Nota &n = notas[canceladas[sorteia(int(canceladas.size()))]];
+            const bool exclui = sorteia(2);
+            historico += (exclui ? "E" : "C") + std::to_string(n.numero) + "* ";
+            const std::map<int, Foto> antes = FotografaTudo();
+            EXPECT_EQ(Chama(n, exclui ? QStringLiteral("E") : QStringLiteral("C")), exclui ? 0 : 3);
+            EXPECT_TRUE(FotografaTudo() == antes);
+            if (exclui)
+                n.status = QStringLiteral("-");
+            EXPECT_EQ(StatusNaBase(n.numero), n.status);
+        } else {
+            // A new invoice, posted.
+            Nota n;
+            n.numero = ++numero;
+            const int item = kItens[sorteia(3)];
+            const double q = quantidades[sorteia(6)];
+            const int tipoNota = sorteia(5);
+            const double estoque = Contador(item, "QTD_CONTABIL");
+            const double media = estoque > 0 ? Contador(item, "VAL_ESTOQUE") / estoque : 0;
+            const double mediaSem = estoque > 0 ? Contador(item, "VAL_ESTOQUE_SEM_ICMSRET") / estoque : 0;
+            std::vector<int> vendas, compras;
+            for (int i = 0; i < int(notas.size()); ++i)
+                if (notas[i].status == QLatin1String("F") && notas[i].linhas[0].item == item) {
+                    if (notas[i].tipo == QLatin1String("S51"))
+                        vendas.push_back(i);
+                    if (notas[i].compra())
+                        compras.push_back(i);
+                }
+            if (tipoNota == 2 && estoque >= 0.0797) {
+                // A sale of what there is, at the average cost.
+                n.tipo = QStringLiteral("S51");
+                const double qv = std::min(q, estoque);
+                n.linhas.push_back({item, qv, Centavos(media * qv), Centavos(mediaSem * qv)});
+            } else if (tipoNota == 3 && !vendas.empty()) {
+                // Part or all of a sale comes back, at the sale's cost.
+                const Nota &v = notas[vendas[sorteia(int(vendas.size()))]];
+                const LinhaNota &l = v.linhas[0];
+                const double qd = std::min(q, l.qtd);
+                n.tipo = QStringLiteral("E21");
+                n.original = v.numero;
+                n.linhas.push_back({item, qd, Centavos(l.custo * qd / l.qtd), Centavos(l.custoSem * qd / l.qtd)});
+            } else if (tipoNota == 4 && !compras.empty() && estoque >= 0.0797) {
+                // Goods back to their supplier, at the average cost.
+                const Nota &c = notas[compras[sorteia(int(compras.size()))]];
+                const double qd = std::min({q, c.linhas[0].qtd, estoque});
+                n.tipo = QStringLiteral("S21");
+                n.original = c.numero;
+                n.linhas.push_back({item, qd, Centavos(media * qd), Centavos(mediaSem * qd)});
+            } else {
+                // A purchase, on the order or not.
+                n.tipo = QStringLiteral("E10");
+                n.pedido = sorteia(2);
+                const double custo = Centavos(q * unitarios[sorteia(4)]);
+                n.linhas.push_back({item, q, custo, Centavos(custo * fatoresSem[sorteia(3)])});
+            }
+            n.status = QStringLiteral("F");
+            Grava(n);
+            historico += "N" + std::to_string(n.numero) + ":" + n.tipo.toStdString() + "/" + std::to_string(item) + "x"
+                         + Num4(n.linhas[0].qtd).toStdString() + " ";
+            ASSERT_EQ(Chama(n, QStringLiteral("N")), 0) << modulo->sPbMensagemErro.toStdString();
+            // The exit that empties the stock carries the stock value.
+            n.linhas[0].custo = Escalar(QStringLiteral("select VAL_CUSTO_MEDIO from FAT_MOVIMENTO_ITEM where "
+                                                       "NUMERO_NOTA_FISCAL = %1")
+                                            .arg(n.numero));
+            notas.push_back(n);
+        }
+        SCOPED_TRACE("ações com esta: " + historico);
+        ConfereInvariantes(mostrados);
+        if (HasFatalFailure() || HasFailure())
+            return;
+    }
+
+    // Every invoice standing reversed, the last first.
+    SCOPED_TRACE("ações: " + historico + "| volta");
+    std::set<int> naoDevolvidos;
+    for (auto it = notas.rbegin(); it != notas.rend(); ++it) {
+        if (it->status != QLatin1String("F"))
+            continue;
+        const QString acao = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
+        const std::map<int, Foto> antes = FotografaTudo();
+        const int r = Chama(*it, acao);
+        if (r != 0) {
+            // The stock no longer allows it: a reversal out of order earlier
+            // (a purchase cancelled after goods of it went back to the
+            // supplier) took what this one would take. Refused, nothing moves,
+            // and its item cannot be back where it began.
+            EXPECT_TRUE(r == 1 || r == 2) << acao.toStdString() << it->numero << ": " << r << " "
+                                          << modulo->sPbMensagemErro.toStdString();
+            EXPECT_TRUE(FotografaTudo() == antes);
+            for (const LinhaNota &l : it->linhas)
+                naoDevolvidos.insert(l.item);
+            continue;
+        }
+        it->status = acao == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("-");
+        ConfereInvariantes(mostrados);
+    }
+    for (int item : kItens) {
+        if (mostrados.count(item) || naoDevolvidos.count(item))
+            continue;
+        const Foto agora = Fotografa(item);
+        EXPECT_TRUE(agora == inicio.at(item)) << "item " << item << "\n  now   " << Descreve(agora) << "\n  began "
+                                              << Descreve(inicio.at(item));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sementes, IdaVoltaEstoque, testing::ValuesIn(Sementes()));
