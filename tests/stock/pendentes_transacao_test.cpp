@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <random>
 #include <string>
@@ -516,28 +517,40 @@ TEST_P(EstornoDaChegada, DevolveAsRequisicoesServidas)
     EXPECT_EQ(Reservas(), antes) << "postado: " << postado.join(' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, EstornoDaChegada,
-    ::testing::ValuesIn([] {
-        const std::pair<const char *, Servidas> servidas[] = {
-            {"Oficina", Servidas::Oficina},
-            {"Balcao", Servidas::Balcao},
-            {"DuasOficinas", Servidas::DuasOficinas},
-            {"DuasLinhasUmaOficina", Servidas::DuasLinhasUmaOficina},
-            {"DoisBalcoes", Servidas::DoisBalcoes},
-            {"OficinaEBalcao", Servidas::OficinaEBalcao},
-            {"OutraLinhaAlocada", Servidas::OutraLinhaAlocada},
-        };
-        std::vector<CasoEstornoChegada> v;
-        for (const auto &[nome, s] : servidas) {
-            v.push_back({nome, "C", s});
-            v.push_back({nome, "E", s});
-        }
-        return v;
-    }()),
-    [](const ::testing::TestParamInfo<CasoEstornoChegada> &i) {
-        return std::string(i.param.acao[0] == 'C' ? "Cancela" : "Exclui") + i.param.nome;
-    });
+namespace {
+
+// Each case once cancelled ("C") and once deleted ("E").
+template <class Caso, class Tipo, std::size_t N>
+std::vector<Caso> CancelaEExclui(const std::pair<const char *, Tipo> (&casos)[N])
+{
+    std::vector<Caso> v;
+    for (const auto &[nome, tipo] : casos) {
+        v.push_back({nome, "C", tipo});
+        v.push_back({nome, "E", tipo});
+    }
+    return v;
+}
+template <class Caso>
+std::string NomeCancelaOuExclui(const ::testing::TestParamInfo<Caso> &i)
+{
+    return std::string(i.param.acao[0] == 'C' ? "Cancela" : "Exclui") + i.param.nome;
+}
+
+const std::pair<const char *, Servidas> kServidas[] = {
+    {"Oficina", Servidas::Oficina},
+    {"Balcao", Servidas::Balcao},
+    {"DuasOficinas", Servidas::DuasOficinas},
+    {"DuasLinhasUmaOficina", Servidas::DuasLinhasUmaOficina},
+    {"DoisBalcoes", Servidas::DoisBalcoes},
+    {"OficinaEBalcao", Servidas::OficinaEBalcao},
+    {"OutraLinhaAlocada", Servidas::OutraLinhaAlocada},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Casos, EstornoDaChegada,
+                         ::testing::ValuesIn(CancelaEExclui<CasoEstornoChegada>(kServidas)),
+                         NomeCancelaOuExclui<CasoEstornoChegada>);
 
 // A deletion that the database refuses at the second request (its OS line
 // cannot go) leaves, after the caller's rollback, both requests as the
@@ -685,26 +698,21 @@ TEST_P(EstornoEntreEntradas, DevolveSoOQueEstaEntradaEscreveu)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, EstornoEntreEntradas,
-    ::testing::ValuesIn([] {
-        const std::pair<const char *, OutraEntrada> casos[] = {
-            {"DuasEntradasOficina", OutraEntrada::DuasEntradasOficina},
-            {"DuasEntradasBalcao", OutraEntrada::DuasEntradasBalcao},
-            {"ParcialCompletada", OutraEntrada::ParcialCompletada},
-            {"OficinaSemOS", OutraEntrada::OficinaSemOS},
-            {"AtendimentoFechado", OutraEntrada::AtendimentoFechado},
-        };
-        std::vector<CasoOutraEntrada> v;
-        for (const auto &[nome, caso] : casos) {
-            v.push_back({nome, "C", caso});
-            v.push_back({nome, "E", caso});
-        }
-        return v;
-    }()),
-    [](const ::testing::TestParamInfo<CasoOutraEntrada> &i) {
-        return std::string(i.param.acao[0] == 'C' ? "Cancela" : "Exclui") + i.param.nome;
-    });
+namespace {
+
+const std::pair<const char *, OutraEntrada> kOutrasEntradas[] = {
+    {"DuasEntradasOficina", OutraEntrada::DuasEntradasOficina},
+    {"DuasEntradasBalcao", OutraEntrada::DuasEntradasBalcao},
+    {"ParcialCompletada", OutraEntrada::ParcialCompletada},
+    {"OficinaSemOS", OutraEntrada::OficinaSemOS},
+    {"AtendimentoFechado", OutraEntrada::AtendimentoFechado},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Casos, EstornoEntreEntradas,
+                         ::testing::ValuesIn(CancelaEExclui<CasoOutraEntrada>(kOutrasEntradas)),
+                         NomeCancelaOuExclui<CasoOutraEntrada>);
 
 namespace {
 
