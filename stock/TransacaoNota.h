@@ -286,13 +286,14 @@ public:
     void LeItens();                    // 7. item query into cdsTrNF02 and the second copy
     // 8. Takes back the pending workshop and counter parts the invoice had
     // delivered (Acao "E", or "C" of an entry, with the update-pending-items
-    // switch).
+    // switch): exactly what its posting recorded, or, without a record, by
+    // walking the requests.
     virtual void EstornaPecasPendentes();
-    // The item and order of the current row of the second item copy
-    // (TransacaoNotaPassadasPendentes.cpp): every request of the order at the
-    // order's dealership that an arrival served, in the order the arrival
-    // serves them, given back what it took, until the invoice's whole
-    // quantity of the item and order is given back.
+    // The item and order of the current row of the second item copy, for an
+    // entry posted without the record (TransacaoNotaPassadasPendentes.cpp):
+    // every request of the order at the order's dealership that an arrival
+    // served, those concluded latest first, given back what it took, until
+    // the invoice's whole quantity of the item and order is given back.
     void EstornaPendentesItemPedido();
     // The invoice's record of the pending requests its posting changed, or
     // none: without the update-pending-items switch, or on a database

@@ -98,7 +98,7 @@ double QuantidadeNaNota(const TTransacaoNota &t, TClientDataSet &cds, const TIte
 // A request of the order that the arrival served, as read.
 struct TPendenteServido
 {
-    int Contato = 0, Os = 0, Solicitacao = 0, Lancamento = 0, Contador = 0;
+    int Contato = 0, Solicitacao = 0, Lancamento = 0, Contador = 0;
     double Quantidade = 0;
     QString Status;
     QString Origem;  // its contact's: "O" workshop, "P" counter
@@ -295,7 +295,7 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
 {
     QVector<TPendenteServido> servidos;
     TConsultaAberta q(m.sdsConsultaLoc,
-                      QStringLiteral("select OPP.CONTATO,        OPP.NRO_OS,        OPP.NRO_SOLICITACAO,"
+                      QStringLiteral("select OPP.CONTATO,        OPP.NRO_SOLICITACAO,"
                                      "        OPP.NRO_LANCAMENTO,        OPP.CONTADOR,        OPP.QUANTIDADE,"
                                      "        OPP.STATUS_PROVIDENCIA,        CC.ORIGEM"
                                      "   from OFI_PECA_PENDENTE OPP")
@@ -309,7 +309,6 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
     for (m.sdsConsultaLoc->First(); !m.sdsConsultaLoc->Eof(); m.sdsConsultaLoc->Next()) {
         TPendenteServido p;
         p.Contato = q.Campo("CONTATO")->AsInteger();
-        p.Os = q.Campo("NRO_OS")->AsInteger();
         p.Solicitacao = q.Campo("NRO_SOLICITACAO")->AsInteger();
         p.Lancamento = q.Campo("NRO_LANCAMENTO")->AsInteger();
         p.Contador = q.Campo("CONTADOR")->AsInteger();
