@@ -19,11 +19,12 @@
 #include <QChar>
 #include <QString>
 
-inline void ExecutaComandoEstoque(TSQLDataSet *sds, const QString &comando)
+// The rows the statement changed.
+inline int ExecutaComandoEstoque(TSQLDataSet *sds, const QString &comando)
 {
     sds->Close();
     sds->SetCommandText(comando);
-    sds->ExecSQL(true);
+    return sds->ExecSQL(true);
 }
 
 inline void ExecutaComandoEstoque(TSQLDataSet *sds, const movimento::TComandosPiso &comandos)

@@ -36,7 +36,7 @@ QString DeSolicitada(const QString &empresa, const QString &revenda, const QStri
 // The requests (OFI_PECA_PENDENTE OPP) of one order and item in the order the
 // arrival serves them, oldest contact first: the join of each one's contact,
 // to follow "   from OFI_PECA_PENDENTE OPP", and the ordering, to follow the
-// WHERE. The reversal of an entry walks them in the same order.
+// WHERE.
 QString JuncaoContatoPendente();
 QString OrdemDeChegada();
 

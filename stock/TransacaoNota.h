@@ -31,6 +31,7 @@ class TDBXCallback;
 class TSQLConnection;
 class TSQLDataSet;
 class TdmPecaServer;
+class TRegistroChegada;
 
 // The arguments of TdmPecaServer::TransacionaNota, in its order.
 struct TArgumentosTransacaoNota
@@ -226,6 +227,12 @@ struct TEstadoTransacaoNota
     // reversal gives back exactly that; without them no statement names them
     // and the reversal gives back the row's quantity.
     bool ColunasEstornoPedido = false;
+    // The record of what the order receipt and the arrival wrote per pending
+    // request (PEC_CHEGADA_PENDENTE, db/upgrade/pec_chegada_pendente.sql), a
+    // table of this program's own: asked of the catalogue on the first use
+    // of the call (TTransacaoNota::RegistroChegada).
+    std::shared_ptr<TRegistroChegada> Registro;
+    bool RegistroConsultado = false;
 
     // ---- set by the item loop (phase 10), row by row
     // FCI rows posted so far: each one's batches are stamped 60 seconds
@@ -301,14 +308,19 @@ public:
     void LeItens();                    // 7. item query into cdsTrNF02 and the second copy
     // 8. Takes back the pending workshop and counter parts the invoice had
     // delivered (Acao "E", or "C" of an entry, with the update-pending-items
-    // switch).
+    // switch): exactly what its posting recorded, or, without a record, by
+    // walking the requests.
     virtual void EstornaPecasPendentes();
-    // The item and order of the current row of the second item copy
-    // (TransacaoNotaPassadasPendentes.cpp): every request of the order at the
-    // order's dealership that an arrival served, in the order the arrival
-    // serves them, given back what it took, until the invoice's whole
-    // quantity of the item and order is given back.
+    // The item and order of the current row of the second item copy, for an
+    // entry posted without the record (TransacaoNotaPassadasPendentes.cpp):
+    // every request of the order at the order's dealership that an arrival
+    // served, those concluded latest first, given back what it took, until
+    // the invoice's whole quantity of the item and order is given back.
     void EstornaPendentesItemPedido();
+    // The invoice's record of the pending requests its posting changed, or
+    // none: without the update-pending-items switch, or on a database
+    // without the table.
+    TRegistroChegada *RegistroChegada();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
     void PercorreItens();              // 10. the item loop
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and

@@ -18,6 +18,7 @@
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
 #include "stock/MovimentoEstoque.h"
+#include "stock/RegistroChegada.h"
 #include "stock/udmPecaServer.h"
 
 #include <QSet>
@@ -138,6 +139,7 @@ private:
     QVector<TPendenteAberto> LeAbertos(const QString &Contato);
     void AtualizaStatus(const TPendenteAberto &p);
     void MarcaParcial(const QString &Contato, const QString &PedidoContato);
+    void Registra(const QString &FiltroPendente);
 
     TTransacaoNota &t;
     TdmPecaServer &m;
@@ -217,15 +219,25 @@ QVector<TPendenteAberto> TChegadaItem::LeAbertos(const QString &Contato)
 // carries the same contact and counter numbers.
 void TChegadaItem::AtualizaStatus(const TPendenteAberto &p)
 {
-    ExecutaComandoEstoque(m.sdsTrNF04,
-                   QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = ")
-                       + rtl::QuotedStr(StatusChegada(p))
-                       + QStringLiteral(",        DTA_ULT_ALT        = ") + DataStatus()
-                       + QStringLiteral("  where EMPRESA      = ") + QString::number(p.Empresa)
+    const QString filtro = QStringLiteral("  where EMPRESA      = ") + QString::number(p.Empresa)
                        + QStringLiteral("    and REVENDA      = ") + QString::number(p.Revenda)
                        + QStringLiteral("    and ITEM_ESTOQUE = ") + QString::number(p.ItemEstoque)
                        + QStringLiteral("    and CONTATO      = ") + QString::number(p.Contato)
-                       + QStringLiteral("    and CONTADOR     = ") + QString::number(p.Contador));
+                       + QStringLiteral("    and CONTADOR     = ") + QString::number(p.Contador);
+    Registra(filtro);
+    ExecutaComandoEstoque(m.sdsTrNF04, QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = ")
+                                           + rtl::QuotedStr(StatusChegada(p))
+                                           + QStringLiteral(",        DTA_ULT_ALT        = ") + DataStatus()
+                                           + filtro);
+}
+
+// The requests a statement of the receipt is about to change, in the
+// invoice's record when it keeps one.
+void TChegadaItem::Registra(const QString &FiltroPendente)
+{
+    if (TRegistroChegada *registro = t.RegistroChegada())
+        registro->RegistraPendentes(FiltroPendente,
+                                    m.cdsTrNF02->FieldByName(QStringLiteral("ORDEM"))->AsInteger());
 }
 
 // Every open pending part arrives: total lists, the status rule on each.
@@ -245,15 +257,16 @@ void TChegadaItem::MarcaParcial(const QString &Contato, const QString &PedidoCon
 {
     Acrescenta(l.ContatosParcial, Contato);
     Acrescenta(l.PedidosParcial, PedidoContato);
-    ExecutaComandoEstoque(m.sdsTrNF04,
-                   QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = '6',"
-                                  "        DTA_ULT_ALT  = ")
-                       + DataStatus() + QStringLiteral("  where EMPRESA      = ") + Empresa()
+    const QString filtro = QStringLiteral("  where EMPRESA      = ") + Empresa()
                        + QStringLiteral("    and ") + l.ColunaPendente + QStringLiteral(" = ") + Revenda()
                        + QStringLiteral("    and ITEM_ESTOQUE = ") + Item()
                        + QStringLiteral("    and PEDIDO       = ") + PedidoContato
                        + QStringLiteral("    and CONTATO      = ") + Contato
-                       + QStringLiteral("    and STATUS_PROVIDENCIA in ('0','2','3','6')"));
+                       + QStringLiteral("    and STATUS_PROVIDENCIA in ('0','2','3','6')");
+    Registra(filtro);
+    ExecutaComandoEstoque(m.sdsTrNF04, QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = '6',"
+                                                      "        DTA_ULT_ALT  = ")
+                                           + DataStatus() + filtro);
 }
 
 // The arrival is shared out contact by contact, oldest contact first. A

@@ -8,6 +8,7 @@
 
 #include "framework/BrevikUtilsMontaSQL.h"
 #include "framework/udmConexao.h"
+#include "platform/data/ColunasFirebird.h"
 #include "platform/data/DBClient.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Strings.h"
@@ -15,6 +16,7 @@
 #include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/OSPendente.h"
+#include "stock/RegistroChegada.h"
 #include "stock/udmPecaServer.h"
 
 #include <QSet>
@@ -96,32 +98,31 @@ double QuantidadeNaNota(const TTransacaoNota &t, TClientDataSet &cds, const TIte
 // A request of the order that the arrival served, as read.
 struct TPendenteServido
 {
-    int Contato = 0, Os = 0, Solicitacao = 0, Lancamento = 0, Contador = 0;
+    int Contato = 0, Solicitacao = 0, Lancamento = 0, Contador = 0;
     double Quantidade = 0;
+    QString Status;
+    QString Origem;  // its contact's: "O" workshop, "P" counter
 };
 
-// A statement on `sds`; the rows it changed.
-int ExecutaContando(TSQLDataSet *sds, const QString &comando)
-{
-    sds->Close();
-    sds->SetCommandText(comando);
-    return sds->ExecSQL(true);
-}
-
-// One request of the reversal, one member per step in the order they run: it
-// gets back what it took of the entry, at most what the requests before it
-// left of what the entry brought. What it took is read from what the arrival
-// wrote: the allocation of its requested part, the commitment of its counter
-// line, or, for a request the arrival closed, its own quantity. The request
-// was found at the order's dealership: every statement and the availability
-// are of that dealership, not of the session's.
+// One request of the reversal of an entry posted without the record, one
+// member per step in the order they run: it gets back what it took of the
+// entry, at most what the requests before it left of what the entry brought.
+// It is routed as the arrival routed it: a request the arrival concluded '8'
+// got its commitment released, else its contact's origin tells a workshop
+// request (the allocation of its requested part) from a counter one (the
+// commitment of its counter line). A line that keeps an earlier entry's part
+// after the give-back was filled in part by this one: only this entry's part
+// goes, on the counters a partial arrival moves. The request was found at the
+// order's dealership: every statement and the availability are of that
+// dealership, not of the session's.
 class TEstornoPendente
 {
 public:
     TEstornoPendente(TTransacaoNota &ATransacao, const TItemPedido &AItemPedido, const TPendenteServido &APendente,
                      double Restante)
-        : m(ATransacao.Modulo), apl(SessaoEstoque()), Empresa(ATransacao.Args.Empresa),
+        : m(ATransacao.Modulo), Empresa(ATransacao.Args.Empresa),
           empresa(QString::number(ATransacao.Args.Empresa)), revenda(AItemPedido.RevendaPedido),
+          compromete(ATransacao.ComprometeItemPendente),
           item(AItemPedido.Item), p(APendente), c(QString::number(APendente.Contato)),
           // At most its own quantity, at most what is left of the entry.
           quantidade(std::min(Restante, APendente.Quantidade))
@@ -140,27 +141,28 @@ public:
     // What the request got back.
     double Executa()
     {
-        if (p.Os < 1)
+        if (p.Status == QLatin1String("8"))
+            EstornaLiberacao();
+        else if (p.Origem == QLatin1String("O"))
+            EstornaAlocacao();
+        else if (p.Origem == QLatin1String("P"))
             EstornaBalcao();
-        else
-            EstornaOficina();
         return devolvida;
     }
 
 private:
-    // A counter sale (or a request without OS).
+    // A request the arrival closed: its commitment was released.
+    void EstornaLiberacao();
+    // A counter sale.
     void EstornaBalcao();
-    bool AtendimentoFechado() const;
-    // A workshop request.
-    void EstornaOficina();
-    // The OS is open: the allocation goes back to the requested part.
+    // A workshop request: the allocation goes back to the requested part.
     void EstornaAlocacao();
 
     TdmPecaServer &m;
-    TAplicacao &apl;
     const int Empresa;
     const QString empresa;
     const QString revenda;
+    const bool compromete;
     const QString item;
     const TPendenteServido p;
     const QString c;  // its contact as the statements carry it
@@ -172,28 +174,20 @@ private:
     QString filtroItem;
 };
 
-bool TEstornoPendente::AtendimentoFechado() const
+void TEstornoPendente::EstornaLiberacao()
 {
-    bool fechado = p.Contato < 1;
-    if (!fechado)
-        LePrimeiraLinha(m.sdsAuxMensagem,
-                        QStringLiteral("select SITUACAO   from CAC_CONTATO  where EMPRESA = ") + empresa
-                            + QStringLiteral("    and REVENDA = ") + revenda + QStringLiteral("    and CONTATO = ") + c,
-                        [&fechado](TSQLDataSet *q) {
-                            fechado = q->FieldByName(QStringLiteral("SITUACAO"))->AsString().trimmed()
-                                      == QLatin1String("F");
-                        });
-    return fechado;
+    if (ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 8")) < 1)
+        return;
+    // What the arrival released of the item's commitment is committed again.
+    if (compromete)
+        ExecutaComandoEstoque(m.sdsTrNF03,
+                              QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_COMPROMETIDA = QTD_COMPROMETIDA + ")
+                                  + movimento::NumeroCalculado(quantidade) + filtroItem);
+    devolvida = quantidade;
 }
 
 void TEstornoPendente::EstornaBalcao()
 {
-    // A closed attendance got nothing but its request closed.
-    if (AtendimentoFechado()) {
-        ExecutaComandoEstoque(m.sdsTrNF03, reabre);
-        devolvida = quantidade;
-        return;
-    }
     const QString chaveBalcao = QStringLiteral(" where EMPRESA       = ") + empresa
                                 + QStringLiteral("   and REVENDA       = ") + revenda
                                 + QStringLiteral("   and ATENDE_BALCAO = ") + c
@@ -208,8 +202,12 @@ void TEstornoPendente::EstornaBalcao()
                         quantidade = std::max(0.0, std::min(quantidade, comprometida));
                     });
     const QString q = movimento::NumeroCalculado(quantidade);
-    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = 'N',"
-                                                      "       QTDE_COMPROMETIDA = QTDE_COMPROMETIDA - ")
+    // A line committed in part by an earlier entry stays committed.
+    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = case when "
+                                                      "QTDE_COMPROMETIDA - ")
+                                           + q + QStringLiteral(" > ") + movimento::NumeroCalculado(pendentes::kTolerancia)
+                                           + QStringLiteral(" then COMPROMETIDO else 'N' end,"
+                                                            "       QTDE_COMPROMETIDA = QTDE_COMPROMETIDA - ")
                                            + q + chaveBalcao);
     const double disponivel =
         ModuloGeralEstoque().MovimentaItem(m.sdsConsultaLoc->SQLConnection(), Empresa, revenda.toInt(), item.toInt(),
@@ -223,83 +221,100 @@ void TEstornoPendente::EstornaBalcao()
     devolvida = quantidade;
 }
 
-void TEstornoPendente::EstornaOficina()
-{
-    // Is its OS, or its service, closed? Then the arrival closed the request
-    // (8) and allocated nothing.
-    if (pendentes::OSFechada(m.sdsAuxMensagem, empresa, revenda, c, p.Os, p.Solicitacao, apl.Marca())) {
-        if (ExecutaContando(m.sdsTrNF04, QStringLiteral(" update OFI_PECA_PENDENTE    set STATUS_PROVIDENCIA = 3 ")
-                                             + filtroPendente + QStringLiteral("    and STATUS_PROVIDENCIA = 8"))
-            > 0)
-            devolvida = quantidade;
-    } else {
-        EstornaAlocacao();
-    }
-}
-
 void TEstornoPendente::EstornaAlocacao()
 {
     // What the arrival allocated to the request's own requested part.
+    double alocada = 0;
     LePrimeiraLinha(m.sdsConsultaLoc,
                     QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA")
                         + pendentes::DeSolicitada(empresa, revenda, c, p.Solicitacao, p.Lancamento),
-                    [this](TSQLDataSet *q) {
-                        const double alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
-                        quantidade = std::max(0.0, std::min(quantidade, alocada));
+                    [&alocada](TSQLDataSet *q) {
+                        alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
                     });
+    quantidade = std::max(0.0, std::min(quantidade, alocada));
+    // An earlier entry's part stays on the line: this entry completed it.
+    const bool parcial = pendentes::Maior(alocada - quantidade, 0);
     const QString q = movimento::NumeroCalculado(quantidade);
     // The request's own line: another line of the item in the same
     // attendance is no part of this order (the arrival allocated to this one).
-    const int alteradas =
-        ExecutaContando(m.sdsTrNF03, QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO     = 4,"
-                                                    "       QTD_ALOCADA  = QTD_ALOCADA - ")
-                                         + q + QStringLiteral(" where EMPRESA      = ") + empresa
-                                         + QStringLiteral("   and REVENDA      = ") + revenda
-                                         + QStringLiteral("   and CONTATO      = ") + c
-                                         + QStringLiteral("   and ITEM_ESTOQUE = ") + item
-                                         + QStringLiteral("   and NRO_SOLICITACAO = ") + QString::number(p.Solicitacao)
-                                         + QStringLiteral("   and NRO_LANCAMENTO  = ") + QString::number(p.Lancamento)
-                                         + QStringLiteral("   and SITUACAO     = 2"));
+    const QString filtroSolicitada =
+        QStringLiteral(" where EMPRESA      = ") + empresa + QStringLiteral("   and REVENDA      = ") + revenda
+        + QStringLiteral("   and CONTATO      = ") + c + QStringLiteral("   and ITEM_ESTOQUE = ") + item
+        + QStringLiteral("   and NRO_SOLICITACAO = ") + QString::number(p.Solicitacao)
+        + QStringLiteral("   and NRO_LANCAMENTO  = ") + QString::number(p.Lancamento);
+    const int alteradas = ExecutaComandoEstoque(
+        m.sdsTrNF03, QStringLiteral("update OFI_PECA_SOLICITADA   set ")
+                         + (parcial ? QString() : QStringLiteral("SITUACAO     = 4,       "))
+                         + QStringLiteral("QTD_ALOCADA  = QTD_ALOCADA - ") + q + filtroSolicitada
+                         + (parcial ? QStringLiteral("   and SITUACAO in (2, 9)")
+                                    : QStringLiteral("   and SITUACAO     = 2")));
     // No requested line in 2: no OS line and no reservation to give back.
     if (alteradas < 1)
         return;
-    ExecutaComandoEstoque(m.sdsTrNF03,
-                          QStringLiteral("Delete from OFI_PECA_OS where EMPRESA = ") + empresa
-                              + QStringLiteral("   and REVENDA            = ") + revenda
-                              + QStringLiteral("   and CONTATO            = ") + c
-                              + QStringLiteral("   and NRO_SOLICITACAO    = ") + QString::number(p.Solicitacao)
-                              + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + QString::number(p.Lancamento));
-    ExecutaComandoEstoque(m.sdsTrNF03,
-                          QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
-                              + filtroItem);
+    const QString linhaOS = QStringLiteral(" where EMPRESA = ") + empresa
+                            + QStringLiteral("   and REVENDA            = ") + revenda
+                            + QStringLiteral("   and CONTATO            = ") + c
+                            + QStringLiteral("   and NRO_SOLICITACAO    = ") + QString::number(p.Solicitacao)
+                            + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + QString::number(p.Lancamento);
+    if (parcial) {
+        // What the partial arrival added to the OS line, its picking-list
+        // line and the item's allocation.
+        int lancamentoOS = 0;
+        LePrimeiraLinha(m.sdsAuxMensagem, QStringLiteral("select NRO_LANCAMENTO   from OFI_PECA_OS") + linhaOS,
+                        [&lancamentoOS](TSQLDataSet *r) {
+                            lancamentoOS = r->FieldByName(QStringLiteral("NRO_LANCAMENTO"))->AsInteger();
+                        });
+        ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("update OFI_PECA_OS   set QUANTIDADE = QUANTIDADE - ") + q
+                                               + linhaOS);
+        if (lancamentoOS > 0)
+            ExecutaComandoEstoque(m.sdsTrNF03,
+                                  QStringLiteral("update PEC_ROMANEIO   set QUANTIDADE = QUANTIDADE - ") + q
+                                      + QStringLiteral(" where EMPRESA        = ") + empresa
+                                      + QStringLiteral("   and REVENDA        = ") + revenda
+                                      + QStringLiteral("   and CONTATO        = ") + c
+                                      + QStringLiteral("   and ITEM_ESTOQUE   = ") + item
+                                      + QStringLiteral("   and NRO_LANCAMENTO = ") + QString::number(lancamentoOS));
+        ExecutaComandoEstoque(m.sdsTrNF03,
+                              QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ALOCADA  = QTD_ALOCADA - ") + q
+                                  + filtroItem);
+    } else {
+        ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Delete from OFI_PECA_OS") + linhaOS);
+        ExecutaComandoEstoque(m.sdsTrNF03,
+                              QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
+                                  + filtroItem);
+    }
     ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 7"));
     devolvida = quantidade;
 }
 
 // The requests of the item and order that an arrival served (concluded in 7
-// or 8, or handled and kept in 6), at the order's dealership, in the order
-// the arrival serves them.
+// or 8, or handled and kept in 6), at the order's dealership, those concluded
+// (or last changed) latest first: the entry reversed is most often the
+// latest, and its requests are the last an arrival served.
 QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, const TItemPedido &ip)
 {
     QVector<TPendenteServido> servidos;
     TConsultaAberta q(m.sdsConsultaLoc,
-                      QStringLiteral("select OPP.CONTATO,        OPP.NRO_OS,        OPP.NRO_SOLICITACAO,"
-                                     "        OPP.NRO_LANCAMENTO,        OPP.CONTADOR,        OPP.QUANTIDADE"
+                      QStringLiteral("select OPP.CONTATO,        OPP.NRO_SOLICITACAO,"
+                                     "        OPP.NRO_LANCAMENTO,        OPP.CONTADOR,        OPP.QUANTIDADE,"
+                                     "        OPP.STATUS_PROVIDENCIA,        CC.ORIGEM"
                                      "   from OFI_PECA_PENDENTE OPP")
                           + pendentes::JuncaoContatoPendente() + QStringLiteral(" where OPP.EMPRESA      = ")
                           + empresa + QStringLiteral("   and OPP.REVENDA      = ") + ip.RevendaPedido
                           + QStringLiteral("   and OPP.PEDIDO       = ") + rtl::QuotedStr(ip.Pedido)
                           + QStringLiteral("   and OPP.ITEM_ESTOQUE = ") + ip.Item
                           + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in ('6', '7', '8')")
-                          + pendentes::OrdemDeChegada());
+                          + QStringLiteral("  order by coalesce(OPP.DTA_CONCLUSAO, OPP.DTA_ULT_ALT) desc nulls last,"
+                                           " CC.DTA_CONTATO desc, OPP.CONTATO desc, OPP.CONTADOR desc"));
     for (m.sdsConsultaLoc->First(); !m.sdsConsultaLoc->Eof(); m.sdsConsultaLoc->Next()) {
         TPendenteServido p;
         p.Contato = q.Campo("CONTATO")->AsInteger();
-        p.Os = q.Campo("NRO_OS")->AsInteger();
         p.Solicitacao = q.Campo("NRO_SOLICITACAO")->AsInteger();
         p.Lancamento = q.Campo("NRO_LANCAMENTO")->AsInteger();
         p.Contador = q.Campo("CONTADOR")->AsInteger();
         p.Quantidade = q.Valor("QUANTIDADE");
+        p.Status = q.Texto("STATUS_PROVIDENCIA");
+        p.Origem = q.Texto("ORIGEM");
         servidos.push_back(p);
     }
     return servidos;
@@ -312,8 +327,32 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
 // ---------------------------------------------------------------------------
 void TTransacaoNota::EstornaPecasPendentes()
 {
-    // Each item and order once, as the arrival was offered it.
+    // An entry posted with the record: exactly what its posting wrote.
+    if (TRegistroChegada *registro = RegistroChegada(); registro && registro->Estorna())
+        return;
+    // Posted before the record existed, or on a database without it: each
+    // item and order once, as the arrival was offered it.
     CadaItemPedido(*cdsTrNF02Pendentes, [this](const TItemPedido &) { EstornaPendentesItemPedido(); });
+}
+
+TRegistroChegada *TTransacaoNota::RegistroChegada()
+{
+    if (!RegistroConsultado) {
+        RegistroConsultado = true;
+        if (AtualizaItemPendente && Args.Conexao
+            && TabelaNoCatalogo(*Args.Conexao, QStringLiteral("PEC_CHEGADA_PENDENTE")))
+            Registro = std::make_shared<TRegistroChegada>(
+                Args.Empresa,
+                QString::number(Args.Empresa) + QStringLiteral(", ") + QString::number(Args.Revenda)
+                    + QStringLiteral(", ") + NumeroNotaSQL() + QStringLiteral(", ")
+                    + rtl::QuotedStr(Args.SerieNotaFiscal) + QStringLiteral(", ")
+                    + rtl::QuotedStr(Args.TipoTransacao) + QStringLiteral(", ") + QString::number(Args.Contador),
+                ChaveNota(), Modulo.sdsTrNF03, Modulo.sdsAuxMensagem);
+        else if (AtualizaItemPendente)
+            ModuloGeralEstoque().RegistraMonitor(
+                QStringLiteral("tabela PEC_CHEGADA_PENDENTE ausente: estorno da chegada pelas requisições"));
+    }
+    return Registro.get();
 }
 
 void TTransacaoNota::EstornaPendentesItemPedido()
@@ -341,8 +380,12 @@ void TTransacaoNota::ChegadaPecasPendentes()
     TClientDataSet &cds = *cdsTrNF02Pendentes;
     // Each item and order is offered once, with the invoice's whole quantity
     // of it: offered again, a request kept in 6 would be served twice.
+    TRegistroChegada *registro = RegistroChegada();
+    if (registro)
+        registro->Marca();
     CadaItemPedido(cds, [&](const TItemPedido &ip) {
         Modulo.AtualizaItemPendente(Args.Empresa, ip.RevendaPedido.toInt(), ip.Item.toInt(), ip.Pedido,
-                                    QuantidadeNaNota(*this, cds, ip), ComprometeItemPendente);
+                                    QuantidadeNaNota(*this, cds, ip), ComprometeItemPendente, registro,
+                                    cds.FieldByName(QStringLiteral("ORDEM"))->AsInteger());
     });
 }

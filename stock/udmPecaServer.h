@@ -10,6 +10,7 @@
 #include <QString>
 
 class TDBXCallback;
+class TRegistroChegada;
 
 class TdmPecaServer : public TModuloServidor
 {
@@ -46,8 +47,11 @@ public:
     // no request waits, or when a Toyota scheduled attendance stops the pass
     // (nothing posted then); True otherwise. Nothing is caught: a failing
     // statement reaches the stock posting, inside whose transaction this runs.
+    // With `Registro`, what it wrote for each request goes to the record of
+    // the invoice whose row `Ordem` holds the item and order.
     bool AtualizaItemPendente(int Empresa, int RevendaPedido, int ItemEstoque,
-                              const QString &Pedido, double QtdNota, bool ComprometeItemPendente);
+                              const QString &Pedido, double QtdNota, bool ComprometeItemPendente,
+                              TRegistroChegada *Registro = nullptr, int Ordem = 0);
     // The Cummins step of one pending row (brand "CUMI"): the attendance's
     // back-order line of the item settled by the arrival, the counter
     // reservations moved, the contact's counter lines of the item archived

@@ -16,6 +16,7 @@
 #include "stock/ComandoEstoque.h"
 #include "stock/MovimentoEstoque.h"
 #include "stock/OSPendente.h"
+#include "stock/RegistroChegada.h"
 
 #include <QStringList>
 #include <QVector>
@@ -57,10 +58,11 @@ public:
 
     // ---- the traced statements: the SQL block, then the statement
     // An update, insert or delete, on the statement runner.
-    void Executa(const QString &Titulo, const QString &Comando)
+    // The rows it changed.
+    int Executa(const QString &Titulo, const QString &Comando)
     {
         BlocoSQL(Titulo, Comando);
-        ExecutaComandoEstoque(FExecutor, Comando);
+        return ExecutaComandoEstoque(FExecutor, Comando);
     }
     // A look-up on `sds`: `le` gets its first row; whether there was one.
     template <class F>
@@ -152,7 +154,8 @@ class TChegadaPendente
 {
 public:
     TChegadaPendente(TdmPecaServer &AModulo, int AEmpresa, int ARevendaPedido, int AItemEstoque,
-                     const QString &APedido, double AQtdNota, bool AComprometeItemPendente)
+                     const QString &APedido, double AQtdNota, bool AComprometeItemPendente,
+                     TRegistroChegada *ARegistro, int AOrdem)
         : m(AModulo), apl(SessaoEstoque()), Empresa(AEmpresa), RevendaPedido(ARevendaPedido),
           ItemEstoque(AItemEstoque), Pedido(APedido), QtdNota(AQtdNota),
           ComprometeItemPendente(AComprometeItemPendente), empresa(QString::number(AEmpresa)),
@@ -160,7 +163,7 @@ public:
           pedido(rtl::QuotedStr(APedido)), qtdNota(Num(AQtdNota)),
           hoje(DataPSql(apl.BancoDados(), apl.DataProcessamento())),
           filtroItem(movimento::FiltroItem(AEmpresa, ARevendaPedido, AItemEstoque)), rastro(AModulo.sdsTrNF03),
-          restante(AQtdNota)
+          restante(AQtdNota), registro(ARegistro), ordem(AOrdem)
     {
     }
 
@@ -220,6 +223,11 @@ private:
     // The requests share the invoice's quantity: each takes from what the
     // requests before it left, so together they never get more than arrived.
     double restante;
+    // The invoice's record, when it keeps one: what was written for the
+    // request being served.
+    TRegistroChegada *const registro;
+    const int ordem;
+    TPassoChegada passo;
 };
 
 bool TChegadaPendente::Executa()
@@ -278,11 +286,16 @@ bool TChegadaPendente::AtendePendente(const TPendente &p)
     RastreiaPendente(p, pedidoMaior);
     if (AtendimentoAgendado(p))
         return false;
+    const TChavePendente chave{RevendaPedido, p.Contato, ItemEstoque, p.Contador};
+    const int sequencia = registro ? registro->Inicia(chave, ordem) : 0;
+    passo = TPassoChegada();
     const TContatoPendente contato = LeContato(p);
     if (contato.Origem == QLatin1String("O"))
         AtendeOficina(p, contato.Fechado, qtdOferecida);
     else if (contato.Origem == QLatin1String("P"))
         AtendeBalcao(p, contato.Fechado, qtdOferecida);
+    if (registro)
+        registro->Completa(sequencia, chave, passo);
     // 6. The Cummins back-order tables and the attendance.
     if (apl.Marca() == QLatin1String("CUMI"))
         m.AtualizaPendenteCummins(Empresa, RevendaPedido, ItemEstoque, Pedido, QtdNota, p.Contato);
@@ -440,41 +453,54 @@ void TChegadaPendente::AlocaParcial(const TPendente &p, const QString &usada)
     rastro.Bloco(QStringLiteral("O.S JÁ POSSUI QUANTIDADE ALOCADA E A QUANTIDADE ALOCADA É MENOR QUE A "
                                 "QUANTIDADE SOLICITADA, ")
                  + QStringLiteral("ENTÃO É ENTRADA PARCIAL! "));
-    rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA PARCIAL "),
+    if (rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA PARCIAL "),
                    QStringLiteral("update OFI_PECA_SOLICITADA    set QTD_ALOCADA = coalesce(QTD_ALOCADA, 0) + ")
                        + usada + filtroContatoItem + QStringLiteral("    and NRO_SOLICITACAO = ")
                        + QString::number(p.NroSolicitacao) + QStringLiteral("    and NRO_LANCAMENTO  = ")
-                       + QString::number(p.NroLancamento) + QStringLiteral("   and SITUACAO in (2, 9)"));
+                       + QString::number(p.NroLancamento) + QStringLiteral("   and SITUACAO in (2, 9)"))
+        > 0)
+        passo.AlocadaSolicitada += usada.toDouble();
     if (p.NroOS <= 0)
         return;
     const QString filtroLinhaOS = filtroContatoItem + QStringLiteral("    and NRO_SOLICITACAO    = ")
                                   + QString::number(p.NroSolicitacao)
                                   + QStringLiteral("    and NRO_LANCAMENTO_SOL = ") + QString::number(p.NroLancamento);
-    rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_OS DE FORMA PARCIAL "),
-                   QStringLiteral("update OFI_PECA_OS    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ") + usada
-                       + filtroLinhaOS);
+    const bool linhaOS =
+        rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_OS DE FORMA PARCIAL "),
+                       QStringLiteral("update OFI_PECA_OS    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ") + usada
+                           + filtroLinhaOS)
+        > 0;
     int lancamentoOS = 0;
     LePrimeiraLinha(m.sdsAuxMensagem, QStringLiteral("select NRO_LANCAMENTO   from OFI_PECA_OS") + filtroLinhaOS,
                     [&lancamentoOS](TSQLDataSet *q) {
                         lancamentoOS = q->FieldByName(QStringLiteral("NRO_LANCAMENTO"))->AsInteger();
                     });
-    if (lancamentoOS > 0)
-        rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA PEC_ROMANEIO DE FORMA PARCIAL "),
-                       QStringLiteral("update PEC_ROMANEIO    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ") + usada
-                           + filtroContatoItem + QStringLiteral("    and NRO_LANCAMENTO = ")
-                           + QString::number(lancamentoOS));
+    passo.LancamentoOS = lancamentoOS;
+    if (linhaOS)
+        passo.QuantidadeOS += usada.toDouble();
+    if (lancamentoOS > 0
+        && rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA PEC_ROMANEIO DE FORMA PARCIAL "),
+                          QStringLiteral("update PEC_ROMANEIO    set QUANTIDADE = coalesce(QUANTIDADE, 0) + ")
+                              + usada + filtroContatoItem + QStringLiteral("    and NRO_LANCAMENTO = ")
+                              + QString::number(lancamentoOS))
+               > 0)
+        passo.QuantidadeRomaneio += usada.toDouble();
 }
 
 // A normal arrival: the requested part allocated, and its OS line written.
 void TChegadaPendente::AlocaNormal(const TPendente &p, const TSolicitada &s, const QString &usada)
 {
     rastro.Bloco(QStringLiteral("O.S NÃO POSSUI QUANTIDADE ALOCADA, ENTÃO É ENTRADA NORMAL! "));
-    rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA NORMAL "),
+    if (rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA OFI_PECA_SOLICITADA DE FORMA NORMAL "),
                    QStringLiteral("update OFI_PECA_SOLICITADA    set SITUACAO    = 2,"
                                   "        QTD_ALOCADA = coalesce(QTD_ALOCADA, 0) + ")
                        + usada + FiltroContatoItem(p) + QStringLiteral("    and NRO_SOLICITACAO = ")
                        + QString::number(p.NroSolicitacao) + QStringLiteral("    and NRO_LANCAMENTO  = ")
-                       + QString::number(p.NroLancamento) + QStringLiteral("   and SITUACAO     = 4"));
+                       + QString::number(p.NroLancamento) + QStringLiteral("   and SITUACAO     = 4"))
+        > 0) {
+        passo.SituacaoSolicitadaAnterior = QStringLiteral("4");
+        passo.AlocadaSolicitada += usada.toDouble();
+    }
     if (p.NroOS <= 0)
         return;
     // Numbered at the dealership the line is written for: the OS numbers of
@@ -498,6 +524,8 @@ void TChegadaPendente::AlocaNormal(const TPendente &p, const TSolicitada &s, con
                        + Num(s.ValDesconto) + QStringLiteral(", ") + Num(s.PerDesconto) + QStringLiteral(", ")
                        + Num(s.ValUnitario) + QStringLiteral(", 1, ") + rtl::QuotedStr(s.TipoDesconto)
                        + QStringLiteral(", 'A', ") + QString::number(s.IndTot) + QLatin1Char(')'));
+    passo.LancamentoOS = lancamento;
+    passo.QuantidadeOS += usada.toDouble();
 }
 
 // The stock counters of a workshop arrival in one statement.
@@ -508,16 +536,20 @@ void TChegadaPendente::MovimentaReservasOficina(const TPendente &p, const TSolic
     // Whether what this request takes completes it.
     const double atendida = ArredondaValor(-2, s.Alocada + qtdUsada);
     if (ComprometeItemPendente
-        && (Iguais(atendida, s.Quantidade) || (Maior(atendida, s.Quantidade) && p.Status == QLatin1String("5"))))
+        && (Iguais(atendida, s.Quantidade) || (Maior(atendida, s.Quantidade) && p.Status == QLatin1String("5")))) {
         clausulas << QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade);
+        passo.Comprometida -= p.Quantidade;
+    }
     if (parcial) {
         rastro.Bloco(QStringLiteral("É ENTRADA PARCIAL? [S]: ")
                      + QStringLiteral("ATUALIZA A QTD_ALOCADA DA PEC_ITEM_REVENDA "));
         clausulas << QStringLiteral("QTD_ALOCADA = QTD_ALOCADA + ") + usada;
+        passo.Alocada += qtdUsada;
     } else {
         rastro.Bloco(QStringLiteral("É ENTRADA PARCIAL? [N]: ")
                      + QStringLiteral("ATUALIZA A QTD_ORCADA DA PEC_ITEM_REVENDA "));
         clausulas << QStringLiteral("QTD_ORCADA = QTD_ORCADA + ") + usada;
+        passo.Orcada += qtdUsada;
     }
     rastro.Executa(QStringLiteral("ATUALIZA O ITEM NA PEC_ITEM_REVENDA "),
                    movimento::AtualizaItemRevenda(clausulas.join(QStringLiteral(", ")), filtroItem));
@@ -553,6 +585,16 @@ void TChegadaPendente::ComprometeBalcao(const TPendente &p, double qtdOferecida)
                                  + QStringLiteral("    and ITEM_ESTOQUE  = ") + item
                                  + QStringLiteral("    and ORDEM         = ") + QString::number(p.NroLancamento);
     const TLinhaBalcao linha = LeLinhaBalcao(filtroBalcao);
+    if (registro)
+        LePrimeiraLinha(m.sdsAuxMensagem,
+                        QStringLiteral("select COMPROMETIDO,        QTDE_DISPONIVEL,        VAL_TOTAL"
+                                       "   from PEC_PECA_BALCAO")
+                            + filtroBalcao,
+                        [this](TSQLDataSet *q) {
+                            passo.ComprometidoAnterior = q->FieldByName(QStringLiteral("COMPROMETIDO"))->AsString();
+                            passo.DisponivelAnterior = q->FieldByName(QStringLiteral("QTDE_DISPONIVEL"))->AsFloat();
+                            passo.ValTotalAnterior = q->FieldByName(QStringLiteral("VAL_TOTAL"))->AsFloat();
+                        });
     // At most what the counter line still lacks: one committed in full
     // takes nothing.
     const double falta = linha.Encontrada ? std::max(0.0, linha.Quantidade - linha.Comprometida) : qtdOferecida;
@@ -565,14 +607,20 @@ void TChegadaPendente::ComprometeBalcao(const TPendente &p, double qtdOferecida)
     const double atendida = ArredondaValor(-2, linha.Comprometida + qtdUsada);
     if (ComprometeItemPendente
         && (Iguais(atendida, linha.Quantidade)
-            || (Maior(atendida, linha.Quantidade) && p.Status == QLatin1String("5"))))
+            || (Maior(atendida, linha.Quantidade) && p.Status == QLatin1String("5")))) {
         rastro.Executa(QStringLiteral("ATUALIZA QTD_COMPROMETIDA NA PEC_ITEM_REVENDA"),
                        movimento::AtualizaItemRevenda(
                            QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade), filtroItem));
-    rastro.Executa(QStringLiteral("ATUALIZA QTDE_COMPROMETIDA NA PEC_PECA_BALCAO"),
+        passo.Comprometida -= p.Quantidade;
+    }
+    if (rastro.Executa(QStringLiteral("ATUALIZA QTDE_COMPROMETIDA NA PEC_PECA_BALCAO"),
                    QStringLiteral("update PEC_PECA_BALCAO    set COMPROMETIDO      = 'S',"
                                   "        QTDE_COMPROMETIDA = coalesce(QTDE_COMPROMETIDA, 0) + ")
-                       + usada + filtroBalcao);
+                       + usada + filtroBalcao)
+        > 0) {
+        passo.ComprometidaBalcao += qtdUsada;
+        passo.BalcaoAlterado = true;
+    }
     const double disponivel =
         ModuloGeralEstoque().MovimentaItem(m.sdsAuxB->SQLConnection(), Empresa, RevendaPedido, ItemEstoque,
                                            QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0, true);
@@ -583,6 +631,7 @@ void TChegadaPendente::ComprometeBalcao(const TPendente &p, double qtdOferecida)
     rastro.Executa(QStringLiteral("ATUALIZA QTD_NEGOCIACAO NA PEC_ITEM_REVENDA"),
                    movimento::AtualizaItemRevenda(QStringLiteral("QTD_NEGOCIACAO = QTD_NEGOCIACAO + ") + usada,
                                                   filtroItem));
+    passo.Negociacao += qtdUsada;
 }
 
 // The counter line's quantity and commitment.
@@ -617,6 +666,7 @@ QString TChegadaPendente::Usa(double quantidade)
 
 void TChegadaPendente::DiminuiComprometida(double quantidade)
 {
+    passo.Comprometida -= quantidade;
     rastro.Executa(QStringLiteral("DIMINUI A QUANTIDADE COMPROMETIDA, POIS O ITEM VOLTARÁ PARA O ESTOQUE"),
                    movimento::AtualizaItemRevenda(QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ")
                                                       + Num(quantidade),
@@ -640,9 +690,10 @@ void TChegadaPendente::Conclui(const TPendente &p, int status, const QString &ma
 
 bool TdmPecaServer::AtualizaItemPendente(int Empresa, int RevendaPedido, int ItemEstoque,
                                          const QString &Pedido, double QtdNota,
-                                         bool ComprometeItemPendente)
+                                         bool ComprometeItemPendente, TRegistroChegada *Registro, int Ordem)
 {
-    return TChegadaPendente(*this, Empresa, RevendaPedido, ItemEstoque, Pedido, QtdNota, ComprometeItemPendente)
+    return TChegadaPendente(*this, Empresa, RevendaPedido, ItemEstoque, Pedido, QtdNota, ComprometeItemPendente,
+                            Registro, Ordem)
         .Executa();
 }
 

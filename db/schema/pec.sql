@@ -820,3 +820,49 @@ CREATE TABLE PEC_PEDIDO_ECOMMERCE (
     CONTATO                        INTEGER,
     CANAL                          VARCHAR(60)
 );
+
+-- This program's own (db/upgrade/pec_chegada_pendente.sql): what the stock
+-- posting of an entry wrote per pending request, kept for the entry's
+-- reversal. One row per request the order receipt or the arrival changed,
+-- in the order they were written (SEQUENCIA); each holds the request's
+-- state before that step and what the step added to each counter. The
+-- invoice's own rows are read by its reversal and then removed.
+CREATE TABLE PEC_CHEGADA_PENDENTE (
+    EMPRESA                        INTEGER NOT NULL,
+    REVENDA                        INTEGER NOT NULL,
+    NUMERO_NOTA_FISCAL             NUMERIC(15,0) NOT NULL,
+    SERIE_NOTA_FISCAL              VARCHAR(5) NOT NULL,
+    TIPO_TRANSACAO                 VARCHAR(5) NOT NULL,
+    CONTADOR                       INTEGER NOT NULL,
+    SEQUENCIA                      INTEGER NOT NULL,
+    REVENDA_PENDENTE               INTEGER NOT NULL,
+    CONTATO                        INTEGER NOT NULL,
+    ITEM_ESTOQUE                   INTEGER NOT NULL,
+    CONTADOR_PENDENTE              INTEGER NOT NULL,
+    ORDEM                          INTEGER,
+    STATUS_ANTERIOR                CHAR(1),
+    DTA_ULT_ALT_ANTERIOR           DATE,
+    DTA_CONCLUSAO_ANTERIOR         DATE,
+    QUANTIDADE_ANTERIOR            NUMERIC(15,4),
+    NRO_SOLICITACAO                INTEGER,
+    NRO_LANCAMENTO_SOL             INTEGER,
+    SITUACAO_SOL_ANTERIOR          INTEGER,
+    QTD_ALOCADA_SOL                NUMERIC(15,4),
+    NRO_LANCAMENTO_OS              INTEGER,
+    QTD_OS                         NUMERIC(15,4),
+    QTD_ROMANEIO                   NUMERIC(15,4),
+    ORDEM_BALCAO                   INTEGER,
+    QTDE_COMPROMETIDA_BALCAO       NUMERIC(15,4),
+    COMPROMETIDO_ANTERIOR          CHAR(1),
+    QTDE_DISPONIVEL_ANTERIOR       NUMERIC(15,4),
+    VAL_TOTAL_ANTERIOR             NUMERIC(15,2),
+    QTD_ORCADA                     NUMERIC(15,4),
+    QTD_ALOCADA                    NUMERIC(15,4),
+    QTD_COMPROMETIDA               NUMERIC(15,4),
+    QTD_NEGOCIACAO                 NUMERIC(15,4),
+    PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, SEQUENCIA,
+                 REVENDA_PENDENTE, CONTATO, ITEM_ESTOQUE, CONTADOR_PENDENTE)
+);
+CREATE INDEX PEC_CHEGADA_PENDENTE_PEND ON PEC_CHEGADA_PENDENTE
+    (EMPRESA, REVENDA_PENDENTE, CONTATO, ITEM_ESTOQUE, CONTADOR_PENDENTE, SEQUENCIA);
+CREATE DESCENDING INDEX PEC_CHEGADA_PENDENTE_SEQ ON PEC_CHEGADA_PENDENTE (SEQUENCIA);

@@ -2,6 +2,8 @@
 // dealership runs it, on a database without FAT_MOVIMENTO_ITEM's
 // QTD_BAIXA_PEDIDO and QTD_LIBERADA_PEDIDA, with one of them, or with both: it
 // leaves both there as NUMERIC(15,4), and running it again changes nothing.
+// db/upgrade/pec_chegada_pendente.sql likewise creates PEC_CHEGADA_PENDENTE as
+// the tests' schema has it, once.
 #include "support/CaminhosTeste.h"
 #include "support/TestDatabase.h"
 
@@ -12,24 +14,25 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
 
-QString Script()
+QString Script(const char *nome = "fat_movimento_item_estorno_pedido.sql")
 {
-    return QDir(caminhos::PastaFontes()).filePath(QStringLiteral("db/upgrade/fat_movimento_item_estorno_pedido.sql"));
+    return QDir(caminhos::PastaFontes()).filePath(QStringLiteral("db/upgrade/") + QLatin1String(nome));
 }
 
 // isql's exit status and what it printed.
-std::pair<int, QString> RodaIsql(const QString &banco)
+std::pair<int, QString> RodaIsql(const QString &banco, const QString &script = Script())
 {
     const QString isql = qEnvironmentVariableIsEmpty("DMS_ISQL") ? QStringLiteral("isql-fb")
                                                                   : qEnvironmentVariable("DMS_ISQL");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), TestDatabase::userName(),
-                   QStringLiteral("-password"), TestDatabase::password(), banco, QStringLiteral("-i"), Script()});
+                   QStringLiteral("-password"), TestDatabase::password(), banco, QStringLiteral("-i"), script});
     if (!p.waitForStarted(30000) || !p.waitForFinished(120000))
         return {-1, p.errorString()};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
@@ -92,3 +95,60 @@ INSTANTIATE_TEST_SUITE_P(Casos, AtualizacaoEstornoPedido,
                          [](const ::testing::TestParamInfo<std::vector<const char *>> &i) {
                              return std::string(i.index == 0 ? "SemNenhuma" : i.index == 1 ? "SoUma" : "ComAsDuas");
                          });
+
+namespace {
+
+// PEC_CHEGADA_PENDENTE's columns with their types, and its indexes with their
+// columns; empty without the table.
+QStringList EstruturaRegistro(TestDatabase &db)
+{
+    QStringList r;
+    QSqlQuery q(db.database());
+    EXPECT_TRUE(q.exec(QStringLiteral(
+        "select trim(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || ' ' || coalesce(F.RDB$FIELD_PRECISION, 0) || "
+        "',' || (-F.RDB$FIELD_SCALE) || ' ' || coalesce(F.RDB$FIELD_LENGTH, 0) || ' ' || "
+        "coalesce(RF.RDB$NULL_FLAG, 0)"
+        "  from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+        " where RF.RDB$RELATION_NAME = 'PEC_CHEGADA_PENDENTE' order by RF.RDB$FIELD_POSITION")));
+    while (q.next())
+        r << q.value(0).toString();
+    EXPECT_TRUE(q.exec(QStringLiteral(
+        "select coalesce(I.RDB$INDEX_TYPE, 0) || ' ' || trim(S.RDB$FIELD_NAME)"
+        "  from RDB$INDICES I join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+        " where I.RDB$RELATION_NAME = 'PEC_CHEGADA_PENDENTE'"
+        " order by I.RDB$UNIQUE_FLAG, I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")));
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+} // namespace
+
+// On a database without the table, run twice: the table and its indexes as
+// the schema has them; the second run leaves a row written in between.
+TEST(AtualizacaoChegadaPendente, CriaATabelaUmaVez)
+{
+    TestDatabase db;
+    const QStringList esquema = EstruturaRegistro(db);
+    if (esquema.isEmpty())
+        GTEST_SKIP() << "database built without PEC_CHEGADA_PENDENTE";
+    db.exec(QStringLiteral("drop table PEC_CHEGADA_PENDENTE"));
+    ASSERT_TRUE(EstruturaRegistro(db).isEmpty());
+
+    QSqlDatabase conexao = db.database();
+    conexao.close();
+    auto [status, saida] = RodaIsql(db.path(), Script("pec_chegada_pendente.sql"));
+    ASSERT_EQ(status, 0) << saida.toStdString();
+    ASSERT_TRUE(conexao.open());
+    EXPECT_EQ(EstruturaRegistro(db), esquema);
+    db.exec(QStringLiteral("insert into PEC_CHEGADA_PENDENTE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, SEQUENCIA, REVENDA_PENDENTE, CONTATO, ITEM_ESTOQUE, "
+                           "CONTADOR_PENDENTE) values (1, 1, 1001, '1', 'E01', 1, 1, 0, 0, 0, 0)"));
+
+    conexao.close();
+    std::tie(status, saida) = RodaIsql(db.path(), Script("pec_chegada_pendente.sql"));
+    EXPECT_EQ(status, 0) << saida.toStdString();
+    ASSERT_TRUE(conexao.open());
+    EXPECT_EQ(EstruturaRegistro(db), esquema);
+    EXPECT_EQ(db.scalar("select count(*) from PEC_CHEGADA_PENDENTE").toInt(), 1);
+}

@@ -5,12 +5,18 @@
 #include "estoque_fixture.h"
 
 #include "framework/BrevikUtilsREST.h"
+#include "platform/data/SqlMonitor.h"
 #include "support/PeerHTTPS.h"
 
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -511,28 +517,40 @@ TEST_P(EstornoDaChegada, DevolveAsRequisicoesServidas)
     EXPECT_EQ(Reservas(), antes) << "postado: " << postado.join(' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, EstornoDaChegada,
-    ::testing::ValuesIn([] {
-        const std::pair<const char *, Servidas> servidas[] = {
-            {"Oficina", Servidas::Oficina},
-            {"Balcao", Servidas::Balcao},
-            {"DuasOficinas", Servidas::DuasOficinas},
-            {"DuasLinhasUmaOficina", Servidas::DuasLinhasUmaOficina},
-            {"DoisBalcoes", Servidas::DoisBalcoes},
-            {"OficinaEBalcao", Servidas::OficinaEBalcao},
-            {"OutraLinhaAlocada", Servidas::OutraLinhaAlocada},
-        };
-        std::vector<CasoEstornoChegada> v;
-        for (const auto &[nome, s] : servidas) {
-            v.push_back({nome, "C", s});
-            v.push_back({nome, "E", s});
-        }
-        return v;
-    }()),
-    [](const ::testing::TestParamInfo<CasoEstornoChegada> &i) {
-        return std::string(i.param.acao[0] == 'C' ? "Cancela" : "Exclui") + i.param.nome;
-    });
+namespace {
+
+// Each case once cancelled ("C") and once deleted ("E").
+template <class Caso, class Tipo, std::size_t N>
+std::vector<Caso> CancelaEExclui(const std::pair<const char *, Tipo> (&casos)[N])
+{
+    std::vector<Caso> v;
+    for (const auto &[nome, tipo] : casos) {
+        v.push_back({nome, "C", tipo});
+        v.push_back({nome, "E", tipo});
+    }
+    return v;
+}
+template <class Caso>
+std::string NomeCancelaOuExclui(const ::testing::TestParamInfo<Caso> &i)
+{
+    return std::string(i.param.acao[0] == 'C' ? "Cancela" : "Exclui") + i.param.nome;
+}
+
+const std::pair<const char *, Servidas> kServidas[] = {
+    {"Oficina", Servidas::Oficina},
+    {"Balcao", Servidas::Balcao},
+    {"DuasOficinas", Servidas::DuasOficinas},
+    {"DuasLinhasUmaOficina", Servidas::DuasLinhasUmaOficina},
+    {"DoisBalcoes", Servidas::DoisBalcoes},
+    {"OficinaEBalcao", Servidas::OficinaEBalcao},
+    {"OutraLinhaAlocada", Servidas::OutraLinhaAlocada},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Casos, EstornoDaChegada,
+                         ::testing::ValuesIn(CancelaEExclui<CasoEstornoChegada>(kServidas)),
+                         NomeCancelaOuExclui<CasoEstornoChegada>);
 
 // A deletion that the database refuses at the second request (its OS line
 // cannot go) leaves, after the caller's rollback, both requests as the
@@ -558,3 +576,409 @@ TEST_F(ChegadaTransacao, EstornoRecusadoNoMeioNaoDevolveNada)
     EXPECT_EQ(Reservas(), postado);
     EXPECT_EQ(Valor("select count(*) from FAT_MOVIMENTO_ITEM"), 1);
 }
+
+namespace {
+
+// An entry whose order an earlier entry also served: what the earlier one
+// wrote is in place (its requests concluded on 2026-02-15), this one serves
+// the rest.
+enum class OutraEntrada {
+    DuasEntradasOficina,  // 50 served in full before ('7', 2 allocated, OS line of 2); 3 for 51
+    DuasEntradasBalcao,   // 60 committed 3 before ('7'); 2 for 61
+    ParcialCompletada,    // 50 of 4 allocated 2 before, waiting in '6' (OS line of 2); 2 complete it
+    OficinaSemOS,         // a workshop request (contact origin 'O') without an OS number
+    AtendimentoFechado,   // 50's attendance closed: released ('8'); 51 gets the rest
+};
+
+struct CasoOutraEntrada
+{
+    const char *nome, *acao;
+    OutraEntrada caso;
+};
+void PrintTo(const CasoOutraEntrada &c, std::ostream *os)
+{
+    *os << c.nome << ' ' << c.acao;
+}
+
+class EstornoEntreEntradas : public ChegadaTransacao, public ::testing::WithParamInterface<CasoOutraEntrada>
+{
+protected:
+    bool ComRegistro()
+    {
+        return Valor("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PEC_CHEGADA_PENDENTE'") > 0;
+    }
+    void Concluida(int contato)
+    {
+        Extra(QStringLiteral("update OFI_PECA_PENDENTE set DTA_CONCLUSAO = '2026-02-15', DTA_ULT_ALT = '2026-02-15' "
+                             "where CONTATO = %1")
+                  .arg(contato));
+    }
+    void Monta(OutraEntrada caso)
+    {
+        switch (caso) {
+        case OutraEntrada::DuasEntradasOficina:
+            Linha(3);
+            RequisicaoOficina(50, 700, "2026-02-01", 2, 2, 2, "7");
+            Concluida(50);
+            Extra("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+                  "NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 700, 1, 50, 1, 1, 101, 2)");
+            RequisicaoOficina(51, 701, "2026-02-02", 3, 0, 3, "3");
+            Extra("update PEC_ITEM_REVENDA set QTD_ORCADA = 2");
+            return;
+        case OutraEntrada::DuasEntradasBalcao:
+            Linha(2);
+            RequisicaoBalcao(60, "2026-02-01", 3, "7");
+            Concluida(60);
+            Extra("update PEC_PECA_BALCAO set QTDE_COMPROMETIDA = 3, COMPROMETIDO = 'S' where ATENDE_BALCAO = 60");
+            RequisicaoBalcao(61, "2026-02-02", 2, "3");
+            Extra("update PEC_ITEM_REVENDA set QTD_NEGOCIACAO = 3");
+            return;
+        case OutraEntrada::ParcialCompletada:
+            Linha(2);
+            RequisicaoOficina(50, 700, "2026-02-01", 4, 2, 4, "6");
+            Extra("update OFI_PECA_PENDENTE set DTA_ULT_ALT = '2026-02-15' where CONTATO = 50");
+            Extra("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
+                  "NRO_LANCAMENTO_SOL, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 700, 1, 50, 1, 1, 101, 2)");
+            // The earlier entry received 2 of the order's 4.
+            Extra("insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, QTDE_PEDIDA, QTDE_BAIXADA, "
+                  "SITUACAO) values (1, 1, 900, 101, 4, 2, '2')");
+            Extra("update PEC_ITEM_REVENDA set QTD_ORCADA = 2");
+            return;
+        case OutraEntrada::OficinaSemOS:
+            Linha(3);
+            RequisicaoOficina(50, 0, "2026-02-01", 3, 0, 3, "3");
+            Extra("delete from OFI_ORDEM_SERVICO where CONTATO = 50");
+            return;
+        case OutraEntrada::AtendimentoFechado:
+            Linha(5);
+            RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+            Extra("update CAC_CONTATO set SITUACAO = 'F' where CONTATO = 50");
+            RequisicaoOficina(51, 701, "2026-02-02", 3, 0, 3, "3");
+            return;
+        }
+    }
+    // The requests' own rows whole (their last change included).
+    QStringList Pendentes()
+    {
+        return Linhas("select CONTATO || ':' || STATUS_PROVIDENCIA || ':' || coalesce(cast(DTA_ULT_ALT as "
+                      "varchar(10)), '-') || ':' || coalesce(cast(DTA_CONCLUSAO as varchar(10)), '-') || ':' || "
+                      "cast(QUANTIDADE as integer) from OFI_PECA_PENDENTE order by CONTATO");
+    }
+};
+
+} // namespace
+
+// Posted, then cancelled or deleted: with the record every table is as
+// before the posting, the requests' own status and dates included; without
+// it the walk gives back this entry's requests only, each as the arrival
+// served it, and a request the entry completed reopens ('3') keeping the
+// earlier entry's part.
+TEST_P(EstornoEntreEntradas, DevolveSoOQueEstaEntradaEscreveu)
+{
+    const CasoOutraEntrada &c = GetParam();
+    Monta(c.caso);
+    nota.Grava(db);
+    const QStringList antes = Reservas();
+    const QStringList pendentesAntes = Pendentes();
+
+    ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
+    const QStringList postado = Reservas();
+    ASSERT_NE(postado, antes);
+
+    ASSERT_EQ(Transaciona(QString::fromLatin1(c.acao)), 0) << modulo->sPbMensagemErro.toStdString();
+    if (ComRegistro()) {
+        EXPECT_EQ(Reservas(), antes) << "postado: " << postado.join(' ').toStdString();
+        EXPECT_EQ(Pendentes(), pendentesAntes);
+        EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
+    } else {
+        QStringList esperado = antes;
+        if (c.caso == OutraEntrada::ParcialCompletada)
+            esperado.replace(esperado.indexOf(QStringLiteral("50:6:-")), QStringLiteral("50:3:-"));
+        EXPECT_EQ(Reservas(), esperado) << "postado: " << postado.join(' ').toStdString();
+    }
+}
+
+namespace {
+
+const std::pair<const char *, OutraEntrada> kOutrasEntradas[] = {
+    {"DuasEntradasOficina", OutraEntrada::DuasEntradasOficina},
+    {"DuasEntradasBalcao", OutraEntrada::DuasEntradasBalcao},
+    {"ParcialCompletada", OutraEntrada::ParcialCompletada},
+    {"OficinaSemOS", OutraEntrada::OficinaSemOS},
+    {"AtendimentoFechado", OutraEntrada::AtendimentoFechado},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Casos, EstornoEntreEntradas,
+                         ::testing::ValuesIn(CancelaEExclui<CasoOutraEntrada>(kOutrasEntradas)),
+                         NomeCancelaOuExclui<CasoOutraEntrada>);
+
+namespace {
+
+class RegistroDaChegada : public ChegadaTransacao
+{
+protected:
+    void SetUp() override
+    {
+        ChegadaTransacao::SetUp();
+        if (Valor("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PEC_CHEGADA_PENDENTE'") == 0)
+            GTEST_SKIP() << "database built without PEC_CHEGADA_PENDENTE";
+    }
+};
+
+} // namespace
+
+// Rows the record names that are gone since the posting (a request deleted
+// by hand, an OS line the workshop removed) are passed over with a line in
+// the SQL trace: the cancellation goes through and gives back the rest. A
+// row of another invoice's record is neither undone nor removed.
+TEST_F(RegistroDaChegada, LinhasSumidasSaoIgnoradasEOutraNotaNaoELida)
+{
+    Linha(5);
+    RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+    RequisicaoOficina(51, 701, "2026-02-02", 3, 0, 3, "3");
+    nota.Grava(db);
+    ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
+    db.exec("delete from OFI_PECA_PENDENTE where CONTATO = 51");
+    db.exec("delete from OFI_PECA_OS where CONTATO = 50");
+    const QString outra = QStringLiteral(
+        "insert into PEC_CHEGADA_PENDENTE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, SEQUENCIA, REVENDA_PENDENTE, CONTATO, ITEM_ESTOQUE, CONTADOR_PENDENTE, STATUS_ANTERIOR, "
+        "QTD_ORCADA) values (1, 1, 424242, '1', 'E01', 1, 0, 1, 50, 101, 1, '0', 100)");
+    db.exec(outra);
+
+    TSQLMonitor *monitor = conexao->SQLMonitor1;
+    monitor->OnLogTrace = nullptr;
+    monitor->SetSQLConnection(conexao->SQLConnection);
+    monitor->SetActive(true);
+    ASSERT_EQ(Transaciona("C"), 0) << modulo->sPbMensagemErro.toStdString();
+    const QStringList trace = monitor->TraceList();
+    monitor->SetActive(false);
+
+    const auto conta = [&trace](const char *texto) {
+        return std::count_if(trace.begin(), trace.end(),
+                             [texto](const QString &l) { return l.startsWith(QString::fromUtf8(texto)); });
+    };
+    // 51's two rows (the receipt's and the arrival's), 50's OS line.
+    EXPECT_EQ(conta("estorno da chegada: pendência do registro não encontrada, ignorada (contato 51"), 2)
+        << trace.join('\n').toStdString();
+    EXPECT_EQ(conta("estorno da chegada: linha da O.S. do registro não encontrada, ignorada (contato 50"), 1);
+    EXPECT_EQ(Status(50), "3");
+    EXPECT_EQ(Solicitadas(), QStringList({"50:1:4/0", "51:1:2/3"}));
+    EXPECT_EQ(Revenda("QTD_ORCADA"), 3);  // 51's allocation stays with its lines
+    EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 1);
+    EXPECT_EQ(Valor("select QTD_ORCADA from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = 424242"), 100);
+}
+
+// ---- Round trip over generated scenarios
+
+namespace {
+
+// A generated request: one contact, waiting ('3') on an item and order.
+enum class TipoRequisicao { OficinaAberta, OficinaFechada, BalcaoAberto, BalcaoFechado };
+
+struct LinhaEntrada
+{
+    int item;
+    int pedido;
+    int quantidade;
+};
+
+class IdaEVoltaDasEntradas : public ChegadaTransacao, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        ChegadaTransacao::SetUp();
+        if (Valor("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PEC_CHEGADA_PENDENTE'") == 0)
+            GTEST_SKIP() << "database built without PEC_CHEGADA_PENDENTE";
+        // No web API: the arrival's trace is only attempted.
+        aplicacao.SetAPIKovraDMS(QString());
+    }
+
+    void Requisicao(int contato, int item, int pedido, TipoRequisicao tipo, int quantidade, int dia)
+    {
+        const bool oficina = tipo == TipoRequisicao::OficinaAberta || tipo == TipoRequisicao::OficinaFechada;
+        const bool fechado = tipo == TipoRequisicao::OficinaFechada || tipo == TipoRequisicao::BalcaoFechado;
+        const QString c = QString::number(contato), i = QString::number(item), q = QString::number(quantidade);
+        const QString os = oficina ? QString::number(700 + contato) : QStringLiteral("0");
+        Extra(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, ORIGEM, DTA_CONTATO) "
+                             "values (1, 1, %1, '%2', '%3', dateadd(%4 day to date '2026-01-01'))")
+                  .arg(c, fechado ? "F" : "A", oficina ? "O" : "P", QString::number(dia)));
+        if (oficina) {
+            Extra(QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO) values (1, 1, %1)").arg(c));
+            Extra(QStringLiteral("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
+                                 "TIPO_SERVICO, TIPO_SERVICO_OS) values (1, 1, %1, 1, 'I', 'I')")
+                      .arg(c));
+            Extra(QStringLiteral("insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, CONTATO, NRO_OS, SITUACAO_OS, "
+                                 "SERVICO_INTERNO) values (1, 1, %1, %2, '1', '1')")
+                      .arg(c, os));
+            Extra(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
+                                 "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, %1, "
+                                 "1, 1, %2, %3, 0, 4)")
+                      .arg(c, i, q));
+        } else {
+            Extra(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, "
+                                 "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, VAL_UNITARIO, "
+                                 "VAL_TOTAL, CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, 'N', 0, 10, 0, 'N')")
+                      .arg(c, i, q));
+        }
+        Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                             "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
+                             "STATUS_PROVIDENCIA, DTA_ULT_ALT) values (1, 1, %1, %2, 1, %3, 1, 1, %4, 1, %5, '3', "
+                             "'2026-01-20')")
+                      .arg(c, i, os, QString::number(pedido), q));
+    }
+
+    // Entry `numero`: the template invoice's header and first line, once per
+    // line of the entry.
+    void Entrada(int numero, const std::vector<LinhaEntrada> &linhas)
+    {
+        const auto colunas = [this](const char *tabela) {
+            return Linhas(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
+                                         "RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
+                              .arg(QLatin1String(tabela))
+                              .toLatin1()
+                              .constData());
+        };
+        const auto copia = [&](const char *tabela, const QMap<QString, QString> &troca, const QString &filtro) {
+            const QStringList nomes = colunas(tabela);
+            QStringList valores;
+            for (const QString &n : nomes)
+                valores << troca.value(n, n);
+            db.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where NUMERO_NOTA_FISCAL = 1001%4")
+                        .arg(QLatin1String(tabela), nomes.join(','), valores.join(','), filtro));
+        };
+        const QString n = QString::number(numero);
+        copia("FAT_MOVIMENTO_CAPA", {{"NUMERO_NOTA_FISCAL", n}}, QString());
+        int ordem = 0;
+        for (const LinhaEntrada &l : linhas)
+            copia("FAT_MOVIMENTO_ITEM",
+                  {{"NUMERO_NOTA_FISCAL", n},
+                   {"ORDEM", QString::number(++ordem)},
+                   {"ITEM_ESTOQUE", QString::number(l.item)},
+                   {"PEDIDO", QString::number(l.pedido)},
+                   {"QUANTIDADE", QString::number(l.quantidade)}},
+                  QStringLiteral(" and ORDEM = 1"));
+    }
+
+    // Every row of each request, by contact.
+    QMap<QString, QStringList> PorContato()
+    {
+        QMap<QString, QStringList> r;
+        const char *consultas[] = {
+            "select CONTATO, 'pendente ' || STATUS_PROVIDENCIA || ' ' || coalesce(cast(DTA_ULT_ALT as varchar(10)), "
+            "'-') || ' ' || coalesce(cast(DTA_CONCLUSAO as varchar(10)), '-') || ' ' || QUANTIDADE from "
+            "OFI_PECA_PENDENTE order by CONTATO",
+            "select CONTATO, 'solicitada ' || SITUACAO || ' ' || QTD_ALOCADA from OFI_PECA_SOLICITADA order by CONTATO",
+            "select CONTATO, 'os ' || NRO_LANCAMENTO || ' ' || QUANTIDADE from OFI_PECA_OS order by CONTATO, "
+            "NRO_LANCAMENTO",
+            "select ATENDE_BALCAO, 'balcao ' || COMPROMETIDO || ' ' || QTDE_COMPROMETIDA || ' ' || "
+            "coalesce(QTDE_DISPONIVEL, -1) || ' ' || coalesce(VAL_TOTAL, -1) from PEC_PECA_BALCAO order by "
+            "ATENDE_BALCAO",
+        };
+        for (const char *sql : consultas) {
+            QSqlQuery q(db.database());
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+            while (q.next())
+                r[q.value(0).toString()] << q.value(1).toString().trimmed();
+        }
+        return r;
+    }
+    QStringList ContadoresItens()
+    {
+        return Linhas("select REVENDA || ':' || ITEM_ESTOQUE || ' ' || QTD_ORCADA || ' ' || QTD_ALOCADA || ' ' || "
+                      "QTD_COMPROMETIDA || ' ' || QTD_NEGOCIACAO from PEC_ITEM_REVENDA order by REVENDA, ITEM_ESTOQUE");
+    }
+};
+
+// The rows of every request, one text each ("51: pendente 3 ...").
+std::string Plano(const QMap<QString, QStringList> &porContato)
+{
+    QStringList r;
+    for (auto it = porContato.cbegin(); it != porContato.cend(); ++it)
+        for (const QString &linha : it.value())
+            r << it.key() + QStringLiteral(": ") + linha;
+    return r.join(QLatin1Char('\n')).toStdString();
+}
+
+QString Semente()
+{
+    return qEnvironmentVariable("DMS_SEMENTE_IDA_E_VOLTA");
+}
+
+} // namespace
+
+// Entries posted one after the other on shared orders (workshop and counter
+// requests, open and closed, served whole or in part by two or three
+// entries), then reversed in a random order by "C" or "E": each reversal
+// leaves the requests its entry did not serve as they were, and once all are
+// reversed every request's rows and the items' reservation counters are as
+// before the first posting. DMS_SEMENTE_IDA_E_VOLTA=<n> replays a seed.
+TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
+{
+    const unsigned semente = Semente().isEmpty() ? std::random_device()() + unsigned(GetParam())
+                                                 : Semente().toUInt() + unsigned(GetParam());
+    SCOPED_TRACE("semente " + std::to_string(semente) + " (DMS_SEMENTE_IDA_E_VOLTA=" + std::to_string(semente - unsigned(GetParam())) + ")");
+    std::mt19937 g(semente);
+    const auto sorteia = [&g](int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(g); };
+
+    // The template invoice (never posted) names both items.
+    Linha(1);
+    nota.AdicionaItem(10, 102)["PEDIDO"] = "900";
+    Extra("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, QTD_NEGOCIACAO, "
+          "QTD_ORCADA, QTD_ALOCADA, QTD_COMPROMETIDA) values (1, 1, 102, 100, 1000, 0, 0, 0, 0)");
+    int contato = 50;
+    std::vector<std::pair<int, int>> pares;
+    for (int item : {101, 102})
+        for (int pedido : {900, 901}) {
+            pares.push_back({item, pedido});
+            for (int n = sorteia(1, 3); n > 0; --n, ++contato)
+                Requisicao(contato, item, pedido, TipoRequisicao(sorteia(0, 3)), sorteia(1, 4), contato);
+        }
+    nota.Grava(db);
+
+    // Two or three entries per item and order, each line on one entry of 2
+    // to 4 in all.
+    std::map<int, std::vector<LinhaEntrada>> entradas;
+    for (const auto &[item, pedido] : pares)
+        for (int n = sorteia(2, 3); n > 0; --n)
+            entradas[2000 + sorteia(0, 3)].push_back({item, pedido, sorteia(1, 4)});
+    for (const auto &[numero, linhas] : entradas)
+        Entrada(numero, linhas);
+
+    const QMap<QString, QStringList> inicio = PorContato();
+    const QStringList contadoresInicio = ContadoresItens();
+    std::vector<int> ordem;
+    for (const auto &[numero, linhas] : entradas) {
+        ASSERT_EQ(Transaciona(Argumentos("N", numero)), 0) << numero << ": " << modulo->sPbMensagemErro.toStdString();
+        ordem.push_back(numero);
+    }
+    std::shuffle(ordem.begin(), ordem.end(), g);
+    for (int numero : ordem) {
+        const QStringList servidos = Linhas(
+            QStringLiteral("select distinct CONTATO from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1")
+                .arg(numero)
+                .toLatin1()
+                .constData());
+        const QMap<QString, QStringList> antes = PorContato();
+        const QStringList contadoresAntes = ContadoresItens();
+        const char *acao = sorteia(0, 1) ? "C" : "E";
+        ASSERT_EQ(Transaciona(Argumentos(acao, numero)), 0)
+            << acao << ' ' << numero << ": " << modulo->sPbMensagemErro.toStdString() << "\nantes: "
+            << contadoresAntes.join(' ').toStdString() << '\n' << Plano(antes);
+        const QMap<QString, QStringList> depois = PorContato();
+        for (auto it = antes.cbegin(); it != antes.cend(); ++it) {
+            if (!servidos.contains(it.key())) {
+                EXPECT_EQ(Plano({{it.key(), depois.value(it.key())}}), Plano({{it.key(), it.value()}}))
+                    << "contato " << it.key().toStdString() << " após " << acao << ' ' << numero;
+            }
+        }
+    }
+    EXPECT_EQ(Plano(PorContato()), Plano(inicio));
+    EXPECT_EQ(ContadoresItens().join(' ').toStdString(), contadoresInicio.join(' ').toStdString());
+    EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sementes, IdaEVoltaDasEntradas, ::testing::Range(0, 4));

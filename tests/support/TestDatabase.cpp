@@ -58,29 +58,33 @@ QByteArray readFile(const QString &fileName)
     return f.readAll();
 }
 
-// The columns DMS_TEST_SEM_COLUNAS leaves out of the template, as "TABLE.COLUMN"
-// (upper-case); empty when it is unset.
+// The columns DMS_TEST_SEM_COLUNAS leaves out of the template, as "TABLE.COLUMN",
+// and the tables, as "TABLE" (upper-case); empty when it is unset.
 QStringList missingColumns()
 {
     QStringList columns;
     const QString env = qEnvironmentVariable("DMS_TEST_SEM_COLUNAS");
-    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*\\.[A-Z][A-Z0-9_$]*$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*(\\.[A-Z][A-Z0-9_$]*)?$"));
     for (const QString &item : env.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString column = item.trimmed().toUpper();
         if (!name.match(column).hasMatch())
-            throw failure(QStringLiteral("DMS_TEST_SEM_COLUNAS: \"%1\" is not TABLE.COLUMN").arg(item));
+            throw failure(QStringLiteral("DMS_TEST_SEM_COLUNAS: \"%1\" is not TABLE.COLUMN or TABLE").arg(item));
         columns << column;
     }
     return columns;
 }
 
-// The statements that drop those columns from a database built from the schema.
+// The statements that drop those columns and tables from a database built
+// from the schema.
 QByteArray dropStatements(const QStringList &columns)
 {
     QByteArray ddl;
     for (const QString &c : columns) {
         const QStringList parts = c.split(QLatin1Char('.'));
-        ddl += "ALTER TABLE " + parts[0].toLatin1() + " DROP " + parts[1].toLatin1() + ";\nCOMMIT;\n";
+        if (parts.size() == 1)
+            ddl += "DROP TABLE " + parts[0].toLatin1() + ";\nCOMMIT;\n";
+        else
+            ddl += "ALTER TABLE " + parts[0].toLatin1() + " DROP " + parts[1].toLatin1() + ";\nCOMMIT;\n";
     }
     return ddl;
 }

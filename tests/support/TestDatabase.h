@@ -17,9 +17,10 @@
 // server instead: the same kind of copy, opened (by the test and by the
 // program under test) as databaseName(), "127.0.0.1/<port>:<file>".
 //
-// DMS_TEST_SEM_COLUNAS, when set, names columns ("TABLE.COLUMN", separated by
-// commas) that the template is built without: columns of this program's own
-// (db/upgrade) that a dealership's database may lack, so that a test program
+// DMS_TEST_SEM_COLUNAS, when set, names columns ("TABLE.COLUMN") and tables
+// ("TABLE"), separated by commas, that the template is built without: columns
+// and tables of this program's own (db/upgrade) that a dealership's database
+// may lack, so that a test program
 // can run on a database as the dealership has it. Each list gets a template
 // of its own.
 //

@@ -1,0 +1,91 @@
+#pragma once
+// The record of what the stock posting of an entry wrote per pending request
+// (PEC_CHEGADA_PENDENTE, a table of this program's own): the order receipt's
+// and the arrival's changes, one row per request and step, each with the
+// request's state before that step and what the step added to each counter.
+// The reversal of that entry reads its own rows and undoes each, newest
+// first, then removes them: nothing another entry wrote is touched.
+//
+// A database without the table has no record: the posting writes none and
+// the reversal walks the requests (TransacaoNotaPassadasPendentes.cpp).
+#include <QString>
+
+class TSQLDataSet;
+
+// What the arrival wrote for one request, beyond its own row.
+struct TPassoChegada
+{
+    // PEC_ITEM_REVENDA of the order's dealership: what was added to each
+    // counter (negative when taken off).
+    double Orcada = 0;
+    double Alocada = 0;
+    double Comprometida = 0;
+    double Negociacao = 0;
+    // The request's requested part (its key is the request's own, kept with
+    // its state): its status before when the arrival changed it (empty
+    // otherwise) and what was added to its allocation.
+    int Solicitacao = 0;
+    int LancamentoSolicitada = 0;
+    QString SituacaoSolicitadaAnterior;
+    double AlocadaSolicitada = 0;
+    // The OS line (created or added to) and its picking-list line.
+    int LancamentoOS = 0;
+    double QuantidadeOS = 0;
+    double QuantidadeRomaneio = 0;
+    // The counter line (ORDEM is the request's launch): what was added to its
+    // commitment, and its state before when the arrival changed it.
+    int OrdemBalcao = 0;
+    double ComprometidaBalcao = 0;
+    bool BalcaoAlterado = false;
+    QString ComprometidoAnterior;
+    double DisponivelAnterior = 0;
+    double ValTotalAnterior = 0;
+};
+
+// The key of one pending request (OFI_PECA_PENDENTE) of the invoice's company.
+struct TChavePendente
+{
+    int Revenda = 0;
+    int Contato = 0;
+    int Item = 0;
+    int Contador = 0;
+};
+
+class TRegistroChegada
+{
+public:
+    // `Empresa` is the invoice's company; `ValoresNota` its key's values in
+    // the table's column order ("1, 1, 123, 'A', 'E1', 1") and `FiltroNota`
+    // the same key as a condition on the table's columns. Statements run on
+    // `Executor`, reads on `Leitor`.
+    TRegistroChegada(int Empresa, const QString &ValoresNota, const QString &FiltroNota, TSQLDataSet *Executor,
+                     TSQLDataSet *Leitor);
+
+    // The mark that the entry was posted with the record: its reversal then
+    // reads the record and nothing else, even when it holds no request.
+    void Marca();
+    // Before a statement changes the pending rows `FiltroPendente` (a
+    // " where ..." on OFI_PECA_PENDENTE) selects: their state, one row each.
+    void RegistraPendentes(const QString &FiltroPendente, int Ordem);
+    // Before the arrival handles one request: its state. The number of the
+    // row, for Completa.
+    int Inicia(const TChavePendente &Chave, int Ordem);
+    // What the arrival wrote for the request of row `Sequencia`.
+    void Completa(int Sequencia, const TChavePendente &Chave, const TPassoChegada &Passo);
+
+    // The reversal of the invoice: false when it has no record (posted
+    // without the table), with nothing done.
+    bool Estorna();
+
+private:
+    int ProximaSequencia();
+    QString FiltroPendente(const TChavePendente &c) const;
+
+    const int Empresa;
+    const QString empresa;
+    const QString ValoresNota;
+    const QString FiltroNota;
+    TSQLDataSet *const Executor;
+    TSQLDataSet *const Leitor;
+    int Sequencia = -1;  // the last number given; -1 before the first
+};
