@@ -216,8 +216,20 @@ protected:
     Foto Fotografa(int revenda, int item)
     {
         Foto f;
+        QStringList colunas;
         for (const char *c : kContadores)
-            f.valores[QLatin1String(c)] = Contador(revenda, item, c);
+            colunas << QStringLiteral("coalesce(%1, 0)").arg(QLatin1String(c));
+        QSqlQuery linha(db.database());
+        if (!linha.exec(QStringLiteral("select %1 from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = %2 and "
+                                   "ITEM_ESTOQUE = %3")
+                        .arg(colunas.join(QStringLiteral(", ")))
+                        .arg(revenda)
+                        .arg(item))
+            || !linha.next())
+            ADD_FAILURE() << "item " << revenda << "/" << item << ": " << linha.lastError().text().toStdString();
+        int i = 0;
+        for (const char *c : kContadores)
+            f.valores[QLatin1String(c)] = linha.isValid() ? linha.value(i++).toDouble() : 0;
         if (revenda == 1)
             f.valores[QStringLiteral("PEDIDO_BAIXADA")] =
                 Escalar(QStringLiteral("select QTDE_BAIXADA from PEC_ITEM_PEDIDO where ITEM_ESTOQUE = %1").arg(item));
@@ -326,10 +338,14 @@ protected:
     // added to `mostrados`.
     void ConfereInvariantes(std::set<int> &mostrados)
     {
+        std::map<int, Foto> agora = FotografaTudo();
+        const auto contador = [&agora](int revenda, int item, const char *coluna) {
+            return agora[Chave(revenda, item)].valores[QLatin1String(coluna)];
+        };
         for (int revenda : kRevendas)
             for (int item : kItens)
                 for (const char *c : kContadores)
-                    EXPECT_GE(Contador(revenda, item, c), -1e-9) << "item " << revenda << "/" << item << ' ' << c;
+                    EXPECT_GE(contador(revenda, item, c), -1e-9) << "item " << revenda << "/" << item << ' ' << c;
 
         // In transit: what the standing transfer exits sent and their
         // destination has not received.
@@ -340,15 +356,16 @@ protected:
                     transito[Chave(n.destino, l.item)] += l.qtd;
         for (int revenda : kRevendas)
             for (int item : kItens)
-                EXPECT_NEAR(Contador(revenda, item, "QTD_TRANSITO"), transito[Chave(revenda, item)], 1e-6)
+                EXPECT_NEAR(contador(revenda, item, "QTD_TRANSITO"), transito[Chave(revenda, item)], 1e-6)
                     << "in transit at " << revenda << "/" << item;
 
         for (int revenda : kRevendas) {
             const cenario::Linhas quantidades = Verifica(false, revenda);
             for (int item : kItens) {
-                const auto [q, v] = Fechamento(revenda, item);
-                const bool iguais = std::abs(Contador(revenda, item, "QTD_CONTABIL") - q) < 1e-6
-                                    && std::abs(Contador(revenda, item, "VAL_ESTOQUE") - v) < 0.005;
+                const double q = contador(revenda, item, "ABRIL_QTD");
+                const double v = contador(revenda, item, "ABRIL_VALOR");
+                const bool iguais = std::abs(contador(revenda, item, "QTD_CONTABIL") - q) < 1e-6
+                                    && std::abs(contador(revenda, item, "VAL_ESTOQUE") - v) < 0.005;
                 // Once the residue rule has set an item's counters apart from
                 // its rows (and the check showed it), later movements can
                 // bring the closing back to figures that look sound while the
@@ -358,7 +375,7 @@ protected:
                 const bool listado = it != quantidades.end();
                 EXPECT_TRUE(listado ? !iguais : iguais || mostrados.count(Chave(revenda, item)))
                     << "item " << revenda << "/" << item << (listado ? " listed" : " not listed") << ": counters "
-                    << Contador(revenda, item, "QTD_CONTABIL") << " / " << Contador(revenda, item, "VAL_ESTOQUE")
+                    << contador(revenda, item, "QTD_CONTABIL") << " / " << contador(revenda, item, "VAL_ESTOQUE")
                     << ", closing " << q << " / " << v;
                 if (listado) {
                     mostrados.insert(Chave(revenda, item));
@@ -398,7 +415,8 @@ protected:
                 if (!deve)
                     continue;
                 // QUANTIDADE_FINAL_MES, QTD_INICIAL_PROX, DIF_QTD, VALOR_INICIAL_PROX, VALOR_FINAL_MES, DIF_VALOR
-                const auto [q, v] = Fechamento(revenda, item);
+                const double q = contador(revenda, item, "ABRIL_QTD");
+                const double v = contador(revenda, item, "ABRIL_VALOR");
                 EXPECT_NEAR(it->second.at(1), q, 1e-6) << "item " << revenda << "/" << item;
                 EXPECT_NEAR(it->second.at(2), c->second.first, 1e-6) << "item " << revenda << "/" << item;
                 EXPECT_NEAR(it->second.at(3), v, 0.005) << "item " << revenda << "/" << item;
