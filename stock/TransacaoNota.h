@@ -379,9 +379,13 @@ public:
     virtual void PostaTransferenciaRecompraItem();
     // QTD_TRANSITO of a transfer (subtype 'T'): an exit puts the quantity in
     // transit at the destination dealership, on the item the destination
-    // knows under its transfer code; an entry whose transfer exit is not
-    // cancelled takes it out here. Counter sign, floored at 0.
+    // knows under its transfer code; an entry whose transfer exit stands
+    // (neither cancelled nor deleted) takes it out here. The reversal of an
+    // exit whose entry is received moves nothing. Counter sign, floored at 0.
     void MovimentaTransito();
+    // Whether a transfer entry posted (STATUS 'F') has this invoice's
+    // operation as its transfer source.
+    bool EntradaTransferenciaRecebida();
     // The repurchase column of a GM or MBB repurchase or Cummins back-order
     // return exit (contact origin 'S'), by the movement sign, floored at 0;
     // its reversal (cancellation or deletion) frees the repurchase or

@@ -71,6 +71,11 @@ void TTransacaoNota::MovimentaTransito()
     if (Tipo == QLatin1Char('S')) {
         if (RevendaDestino <= 0)
             return;
+        // Once its entry is received the goods are no longer in transit: the
+        // entry took them out, and a reversal of the exit must not take out
+        // another transfer's.
+        if (Args.Acao != QLatin1String("N") && EntradaTransferenciaRecebida())
+            return;
         // The destination may know the item under another public code; asked
         // for every row, since each row has its own item.
         int itemDestino = Linha.ItemEstoque;
@@ -107,7 +112,7 @@ void TTransacaoNota::MovimentaTransito()
     if (Tipo != QLatin1Char('E') || OperacaoOrigemTransf == 0)
         return;
     QString status;
-    LePrimeiraLinha(Modulo.sdsAuxMensagem,
+    const bool achou = LePrimeiraLinha(Modulo.sdsAuxMensagem,
                     QStringLiteral("Select STATUS from FAT_MOVIMENTO_CAPA  where EMPRESA = ")
                         + QString::number(EmpresaOrigemTransf) + QStringLiteral("  and  REVENDA = ")
                         + QString::number(RevendaOrigemTransf) + QStringLiteral("  and OPERACAO = ")
@@ -115,13 +120,36 @@ void TTransacaoNota::MovimentaTransito()
                     [&](TSQLDataSet *q) {
                         status = q->FieldByName(QStringLiteral("STATUS"))->AsString().trimmed();
                     });
-    // A cancelled transfer exit put nothing in transit.
-    if (status == QLatin1String("C"))
+    // A cancelled transfer exit put nothing in transit, and a deleted one
+    // took back what it had put there.
+    if (!achou || status == QLatin1String("C"))
         return;
     const int item = Linha.ItemEstoqueTransf > 0 ? Linha.ItemEstoqueTransf : Linha.ItemEstoque;
     ExecutaComandoEstoque(sds, movimento::MovimentaComPiso(
                      movimento::Movimento(kTransito, SinalContador, Linha.TextoQuantidade), kTransito,
                      movimento::TPiso::Zero, movimento::FiltroItem(Args.Empresa, Args.Revenda, item)));
+}
+
+// Whether an entry that receives this transfer exit (its source is this
+// invoice's operation) stands posted.
+bool TTransacaoNota::EntradaTransferenciaRecebida()
+{
+    int operacao = 0;
+    LePrimeiraLinha(Modulo.sdsAuxMensagem,
+                    QStringLiteral("Select OPERACAO from FAT_MOVIMENTO_CAPA  where ") + ChaveNota(),
+                    [&](TSQLDataSet *q) { operacao = q->FieldByName(QStringLiteral("OPERACAO"))->AsInteger(); });
+    if (operacao == 0)
+        return false;
+    return LePrimeiraLinha(
+        Modulo.sdsAuxMensagem,
+        QStringLiteral("Select FMC.STATUS from FAT_MOVIMENTO_CAPA FMC"
+                       "  inner join FAT_TIPO_TRANSACAO FTT on FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO"
+                       "  where FMC.EMPRESA_ORIGINAL_TRANS = ")
+            + QString::number(Args.Empresa) + QStringLiteral("    and FMC.REVENDA_ORIGINAL_TRANS = ")
+            + QString::number(Args.Revenda) + QStringLiteral("    and FMC.OPERACAO_ORIGINAL_TRANS = ")
+            + QString::number(operacao)
+            + QStringLiteral("    and FMC.STATUS = 'F'    and FTT.TIPO = 'E'    and FTT.SUBTIPO_TRANSACAO = 'T'"),
+        [](TSQLDataSet *) {});
 }
 
 // ---------------------------------------------------------------------------

@@ -168,6 +168,10 @@ TEST_F(TransferenciaRecompra, EntradaTiraDeTransitoSeASaidaDeOrigemNaoFoiCancela
         {"N", 0, "F", 3002, 6, 6},
         {"C", 900, "F", 3002, 10, 6},
         {"E", 900, "F", 0, 6, 10},
+        // No exit 901 (deleted since: its deletion took its goods out of
+        // transit already).
+        {"N", 901, "F", 3002, 6, 6},
+        {"C", 901, "F", 0, 6, 6},
     };
     Tipo("E", "T");
     nota.Cabecalho["EMPRESA_ORIGINAL_TRANS"] = "1";
@@ -202,6 +206,47 @@ TEST_F(TransferenciaRecompra, EntradaTiraDeTransitoSeASaidaDeOrigemNaoFoiCancela
     db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set OPERACAO_ORIGINAL_TRANS = 900 where REVENDA = 1"));
     EXPECT_EQ(Executa(), 0);
     EXPECT_EQ(Transito(1, 101), 0);
+}
+
+// Once the destination has received a transfer exit, the goods are out of
+// transit there: reversing the exit must not take out what another transfer
+// still has in transit.
+TEST_F(TransferenciaRecompra, EstornoDaSaidaJaRecebidaNaoTiraDoTransito)
+{
+    struct Caso
+    {
+        const char *acao;
+        const char *statusEntrada; // of the entry at 2 whose source is this exit; "" none
+        int operacaoOrigem;        // that entry's source operation (this exit is 900)
+        double transito;           // at 2, from 10
+    };
+    const Caso casos[] = {
+        {"C", "F", 900, 10}, {"E", "F", 900, 10}, {"C", "A", 900, 6}, {"E", "C", 900, 6},
+        {"C", "", 900, 6},   {"C", "F", 901, 6},  {"N", "F", 900, 14},
+    };
+    Tipo("S", "T");
+    nota.Cabecalho["OPERACAO"] = "900";
+    nota.Extras << QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, CLIENTE) values (1, 2, 500)")
+                << QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) "
+                                  "values ('E5T', 'E', 'T')");
+    nota.AdicionaItem(10, 101)["QUANTIDADE"] = "4";
+    ItemRevenda(1, 101);
+    ItemRevenda(2, 101);
+    nota.Grava(db);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.acao) + " " + c.statusEntrada + " " + std::to_string(c.operacaoOrigem));
+        db.exec(QStringLiteral("delete from FAT_MOVIMENTO_CAPA where REVENDA = 2"));
+        if (*c.statusEntrada)
+            db.exec(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                   "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS, EMPRESA_ORIGINAL_TRANS, "
+                                   "REVENDA_ORIGINAL_TRANS, OPERACAO_ORIGINAL_TRANS) values (1, 2, 1001, '1', "
+                                   "'E5T', 1, '%1', 1, 1, %2)")
+                        .arg(QLatin1String(c.statusEntrada))
+                        .arg(c.operacaoOrigem));
+        db.exec(QStringLiteral("update PEC_ITEM_REVENDA set QTD_TRANSITO = 10 where REVENDA = 2"));
+        EXPECT_EQ(Executa(QLatin1String(c.acao)), 0);
+        EXPECT_EQ(Transito(2, 101), c.transito);
+    }
 }
 
 // The module's own call, with the real row valuation: the transfer code of
