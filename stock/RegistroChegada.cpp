@@ -403,3 +403,8 @@ bool TRegistroChegada::Estorna()
     }
     return true;
 }
+
+const QString &TRegistroChegada::Tabela()
+{
+    return kTabelaRegistro;
+}

@@ -54,6 +54,9 @@ struct TChavePendente
 class TRegistroChegada
 {
 public:
+    // The table's name, asked of the catalogue before a record is made.
+    static const QString &Tabela();
+
     // `Empresa` is the invoice's company; `ValoresNota` its key's values in
     // the table's column order ("1, 1, 123, 'A', 'E1', 1") and `FiltroNota`
     // the same key as a condition on the table's columns. Statements run on

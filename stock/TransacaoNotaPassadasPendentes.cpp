@@ -340,7 +340,7 @@ TRegistroChegada *TTransacaoNota::RegistroChegada()
     if (!RegistroConsultado) {
         RegistroConsultado = true;
         if (AtualizaItemPendente && Args.Conexao
-            && TabelaNoCatalogo(*Args.Conexao, QStringLiteral("PEC_CHEGADA_PENDENTE")))
+            && TabelaNoCatalogo(*Args.Conexao, TRegistroChegada::Tabela()))
             Registro = std::make_shared<TRegistroChegada>(
                 Args.Empresa,
                 QString::number(Args.Empresa) + QStringLiteral(", ") + QString::number(Args.Revenda)
@@ -350,7 +350,8 @@ TRegistroChegada *TTransacaoNota::RegistroChegada()
                 ChaveNota(), Modulo.sdsTrNF03, Modulo.sdsAuxMensagem);
         else if (AtualizaItemPendente)
             ModuloGeralEstoque().RegistraMonitor(
-                QStringLiteral("tabela PEC_CHEGADA_PENDENTE ausente: estorno da chegada pelas requisições"));
+                QStringLiteral("tabela ") + TRegistroChegada::Tabela()
+                + QStringLiteral(" ausente: estorno da chegada pelas requisições"));
     }
     return Registro.get();
 }
