@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/TipoPagamento.h"
 
 #include <QScopedValueRollback>
 
@@ -240,6 +241,29 @@ bool TdmIntegracaoFinanceiraServer::RecusaIntegracaoRepetida(int Empresa, int Re
         if (!c.Vazia() && c.Valor("LANCAMENTOS") > 0)
             achado = QStringLiteral("o lançamento de caixa da condição de pagamento ") + rtl::IntToStr(condicao) +
                      QStringLiteral(" já existe");
+        // An advance row of a run of one line kind: the payment it made, when
+        // the database keeps the row on the payment (a run of the whole
+        // invoice looks for any payment of the invoice below).
+        const QChar tipoPagto =
+            RetornaTipoPagamento(cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString());
+        if (achado.isEmpty() && !Tipo.trimmed().isEmpty() && !contador->IsNull() && EhAdiantamento(tipoPagto)
+            && PagamentoGuardaContador()) {
+            TConsultaAberta a(sdsAuxiliar,
+                              QStringLiteral("select TITULO, DUPLICATA, CLIENTE from FIN_TITULO_PAGAMENTO"
+                                             " where EMPRESA = ") +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") +
+                                  rtl::IntToStr(Revenda) + QStringLiteral(" and OPERACAO = ") +
+                                  rtl::IntToStr(InteiroNota("OPERACAO")) +
+                                  QStringLiteral(" and TIPO = 'AD' and CONTADOR_OPERACAO_CONDICAO = ") +
+                                  rtl::IntToStr(contador->AsInteger()) +
+                                  QStringLiteral(" order by TITULO, DUPLICATA"));
+            if (!a.Vazia())
+                achado = QStringLiteral("o adiantamento ") + QString::number(a.Valor("TITULO"), 'f', 0) +
+                         QLatin1Char('-') + a.Texto("DUPLICATA") + QStringLiteral(" do cliente ") +
+                         rtl::IntToStr(a.Campo("CLIENTE")->AsInteger()) +
+                         QStringLiteral(" já foi pago por ela (condição de pagamento ") + rtl::IntToStr(condicao) +
+                         QLatin1Char(')');
+        }
     }
     // The advances it paid and, for a return, its returns on the titles of
     // the invoice it returns: neither says which condition wrote it, so only

@@ -144,6 +144,13 @@ protected:
     {
         return Linhas("select TIPO || '/' || VAL_PAGAMENTO || '/' || SITUACAO from GER_PORTARIA order by 1");
     }
+    // Whether the database keeps an advance payment's condition row (a
+    // column of this program's own, optional).
+    bool ContadorNoPagamento()
+    {
+        return Conta("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FIN_TITULO_PAGAMENTO'"
+                     " and RDB$FIELD_NAME = 'CONTADOR_OPERACAO_CONDICAO'") > 0;
+    }
     struct Tabelas
     {
         QStringList titulos, pagamentos, portaria;
@@ -196,8 +203,15 @@ TEST_F(Repeticao, CadaTipoDeLinhaIntegraUmaVez)
         {"ChequeNaSaida", false, 40,
          {{"CH/40/1/0/R/200.00/EM"}, {}, {"CH/200.00/N"}},
          {{"CH/40/2/0/R/100.00/EM"}, {}, {"CH/100.00/N"}}},
+        {"AdiantamentoNaSaida", false, 50,
+         {{}, {"AD/801/200.00/300"}, {"AD/200.00/N"}},
+         {{}, {"AD/802/100.00/300"}, {"AD/100.00/N"}}},
     };
     for (const Caso &c : casos) {
+        // Without the payment's condition row only a run of the whole
+        // invoice knows its advances paid.
+        if (c.condicao == 50 && !ContadorNoPagamento())
+            continue;
         for (const bool servicosPrimeiro : {false, true}) {
             SCOPED_TRACE(std::string(c.nome) + (servicosPrimeiro ? " S antes de P" : " P antes de S"));
             Nota(c.entrada);
@@ -217,7 +231,8 @@ TEST_F(Repeticao, CadaTipoDeLinhaIntegraUmaVez)
 
             ASSERT_TRUE(Integra("N", tipo2)) << mensagens.join('|').toStdString();
             EXPECT_FALSE(Recusada());
-            const Tabelas ambos{Mais(c.pecas.titulos, c.servicos.titulos), {},
+            const Tabelas ambos{Mais(c.pecas.titulos, c.servicos.titulos),
+                                Mais(c.pecas.pagamentos, c.servicos.pagamentos),
                                 Mais(c.pecas.portaria, c.servicos.portaria)};
             Confere(ambos, "os dois tipos");
             const auto doisTipos = Retrato({});
@@ -358,6 +373,8 @@ protected:
         return QStringLiteral("%1/%2").arg(aberto.size()).arg(soma, 0, 'f', 2);
     }
 
+    bool contadorNoPagamento = true;
+
     void Semente(unsigned semente)
     {
         std::mt19937 g(semente);
@@ -365,10 +382,11 @@ protected:
         const bool entrada = ate(4) == 0;
         const bool porTipo = ate(2) == 0;
         // Cash, term and single on an entry; every kind on an exit; an
-        // advance only in a run of the whole invoice.
+        // advance in a run of one line kind only where the payment keeps its
+        // condition row.
         std::vector<int> condicoes = entrada ? std::vector<int>{10, 11, 20, 21}
                                              : std::vector<int>{10, 11, 20, 21, 30, 40};
-        if (!entrada && !porTipo)
+        if (!entrada && (!porTipo || contadorNoPagamento))
             condicoes.push_back(50);
         std::vector<LinhaGerada> linhas;
         const int n = 1 + ate(3);
@@ -473,6 +491,7 @@ TEST_F(SementesRepeticao, PostaCancelaRepeteEmQualquerOrdem)
         if (ok && n > 0)
             ultima = n;
     }
+    contadorNoPagamento = ContadorNoPagamento();
     for (int s = primeira; s <= ultima && !HasFailure(); ++s)
         Semente(static_cast<unsigned>(s));
     std::printf("sementes %d a %d\n", primeira, ultima);
