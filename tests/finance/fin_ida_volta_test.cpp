@@ -181,6 +181,38 @@ TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
     ComparaRetratos(Retrato({}), integrada);
 }
 
+// A return after a sale integrated one line kind per call: each kind of the
+// sale and the return posted again are refused while the return stands, and
+// write nothing; the return cancelled gives the sale back as both kinds
+// posted it, and posts again.
+TEST_F(IdaEVolta, DevolucaoDeUmaVendaIntegradaPorTipoDeLinha)
+{
+    db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
+             " where OPERACAO = 9",
+             "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+             " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    ASSERT_TRUE(Integra(9, "N", "P")) << mensagens.join('|').toStdString();
+    ASSERT_TRUE(Integra(9, "N", "T")) << mensagens.join('|').toStdString();
+    const auto vendida = Retrato();
+    ASSERT_TRUE(Integra(910, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select sum(VAL_DEVOLUCAO) from FIN_DEVOLUCAO"), QStringList({"150"}));
+    const auto devolvida = Retrato({});
+
+    for (const auto &[nota, tipo] : {std::pair{9, "P"}, std::pair{9, "T"}, std::pair{9, ""}, std::pair{910, ""}}) {
+        SCOPED_TRACE(std::to_string(nota) + " '" + tipo + "'");
+        mensagens.clear();
+        EXPECT_FALSE(Integra(nota, "N", QString::fromLatin1(tipo)));
+        ASSERT_EQ(mensagens.size(), 1);
+        EXPECT_TRUE(mensagens.first().contains(" já integrada ao financeiro: ")) << mensagens.first().toStdString();
+        ComparaRetratos(Retrato({}), devolvida);
+    }
+
+    EXPECT_TRUE(Integra(910, "C")) << mensagens.join('|').toStdString();
+    ComparaRetratos(Retrato(), vendida);
+    EXPECT_TRUE(Integra(910, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select sum(VAL_DEVOLUCAO) from FIN_DEVOLUCAO"), QStringList({"150"}));
+}
+
 // The sale's gatehouse releases: one per receivable; the cancellation takes
 // those still awaiting the gate, a posting again writes its own once.
 TEST_F(IdaEVolta, LiberacoesDaPortariaDeUmaVendaCancelada)
