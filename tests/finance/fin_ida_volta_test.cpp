@@ -72,6 +72,15 @@ protected:
         for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
             EXPECT_EQ(obtido.value(it.key()), it.value()) << it.key().toStdString();
     }
+    // The sale's condition 10 as two rows: 200.00 of operation type 'P'
+    // (counter 1) and 100.00 of 'T' (counter 2).
+    void VendaPorTipoDeLinha()
+    {
+        db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
+                 " where OPERACAO = 9",
+                 "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+                 " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    }
     QStringList StatusVenda()
     {
         return Linhas("select DUPLICATA || '/' || STATUS from FIN_TITULO where TITULO = 1001 and TIPO = 'CR'"
@@ -164,10 +173,7 @@ TEST_F(IdaEVolta, PostagemRepetidaRecusadaSemGravarNada)
 // again is refused.
 TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
 {
-    db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
-             " where OPERACAO = 9",
-             "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-             " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    VendaPorTipoDeLinha();
     EXPECT_TRUE(Integra(9, "N", "P")) << mensagens.join('|').toStdString();
     EXPECT_TRUE(Integra(9, "N", "T")) << mensagens.join('|').toStdString();
     const auto integrada = Retrato({});
@@ -187,10 +193,7 @@ TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
 // posted it, and posts again.
 TEST_F(IdaEVolta, DevolucaoDeUmaVendaIntegradaPorTipoDeLinha)
 {
-    db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
-             " where OPERACAO = 9",
-             "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-             " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    VendaPorTipoDeLinha();
     ASSERT_TRUE(Integra(9, "N", "P")) << mensagens.join('|').toStdString();
     ASSERT_TRUE(Integra(9, "N", "T")) << mensagens.join('|').toStdString();
     const auto vendida = Retrato();
