@@ -11,6 +11,7 @@
 #include "framework/BrevikUtilsArredondamento.h"
 #include "framework/BrevikUtilsDatas.h"
 #include "framework/UAplicacao.h"
+#include "platform/data/ColunasFirebird.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
@@ -165,7 +166,12 @@ void TdmIntegracaoFinanceiraServer::BaixaAdiantamento(int Empresa, int Revenda, 
         p.RevendaPagamento = Revenda;
         p.Operacao = Operacao;
         p.Usuario = InteiroOuNada(cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO")));
-        QString comando = MontaInsercaoPagamento(p, BancoDados).ComIntegracao().Comando();
+        TInsercaoTitulo insercao = MontaInsercaoPagamento(p, BancoDados);
+        // The condition row that made the payment, where the database keeps it.
+        TField *contador = cdsCondicoesNota->FindField(QStringLiteral("CONTADOR"));
+        if (contador && !contador->IsNull() && PagamentoGuardaContador())
+            insercao.Inteiro(QStringLiteral("CONTADOR_OPERACAO_CONDICAO"), contador->AsInteger());
+        QString comando = insercao.ComIntegracao().Comando();
         if (Contabiliza) {
             int revendaRef = 0;
             QString textoRef;
@@ -447,4 +453,12 @@ int TdmIntegracaoFinanceiraServer::DiasAjusteVencimento(const QString &BancoDado
     default:
         return 0;
     }
+}
+
+bool TdmIntegracaoFinanceiraServer::PagamentoGuardaContador()
+{
+    TSQLConnection *conexao = sdsIntegraFinanceiro->SQLConnection();
+    return conexao
+           && ColunaNoCatalogo(*conexao, QStringLiteral("FIN_TITULO_PAGAMENTO"),
+                               QStringLiteral("CONTADOR_OPERACAO_CONDICAO"));
 }

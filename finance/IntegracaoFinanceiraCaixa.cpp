@@ -56,6 +56,7 @@ struct TdmIntegracaoFinanceiraServer::TLancamentoCaixa
     std::optional<int> Usuario;
     std::optional<int> Caixa;
     std::optional<int> Condicao;
+    std::optional<int> Contador;  // CONTADOR of the condition row
     rtl::TDateTime Data = 0;
     QChar Lado = QLatin1Char('R');
     QString Historico;
@@ -204,6 +205,7 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
     l.Departamento = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("DEPARTAMENTO")));
     l.Usuario = Inteiro(cdsInformacaoNota->FieldByName(QStringLiteral("USUARIO")));
     l.Condicao = Inteiro(cdsCondicoesNota->FindField(QStringLiteral("CONDICAO")));
+    l.Contador = Inteiro(cdsCondicoesNota->FindField(QStringLiteral("CONTADOR")));
     l.Data = (TestaCaixaAberto == QLatin1String("N") || !integracao)
                  ? DataAtual
                  : cdsInformacaoNota->FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA"))->AsDateTime();
@@ -227,6 +229,16 @@ void TdmIntegracaoFinanceiraServer::ValoresCaixaNota(TLancamentoCaixa &l, int Em
         l.Lado = lado == QLatin1String("R") ? QLatin1Char('P') : QLatin1Char('R');
         l.Historico = QStringLiteral("Ref. Cancelamento Nota(s) Fiscal(is): ");
         l.Valor = cdsTitulosLancados->FieldByName(QStringLiteral("VAL_TITULO"))->AsFloat();
+        // The reversal stands under the condition row of the posting it
+        // reverses, whichever cash condition of the box is current: each
+        // condition's postings then net to none.
+        TConsultaAberta p(sdsAuxiliar, QStringLiteral("select CONDICAO, CONTADOR_OPERACAO_CONDICAO from FIN_TITULO"
+                                                      " where ") +
+                                           ChaveTituloLancado(Empresa, Revenda));
+        if (!p.Vazia()) {
+            l.Condicao = Inteiro(p.Campo("CONDICAO"));
+            l.Contador = Inteiro(p.Campo("CONTADOR_OPERACAO_CONDICAO"));
+        }
     }
     // Built as plain text: the statement quotes it (a name with an
     // apostrophe, D'OESTE, is data like any other).
@@ -278,6 +290,7 @@ QString TdmIntegracaoFinanceiraServer::InsercaoCaixa(const TLancamentoCaixa &l, 
     ins.Dinheiro(QStringLiteral("BASE_PCC"), Base_PCC_Titulo)
         .Data(QStringLiteral("DTA_ULTIMA_ALTERACAO"), DataAtual);
     inteiro("CONDICAO", l.Condicao);
+    inteiro("CONTADOR_OPERACAO_CONDICAO", l.Contador);
     return ins.ComIntegracao().Comando();
 }
 

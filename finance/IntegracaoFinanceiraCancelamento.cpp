@@ -121,11 +121,27 @@ void TdmIntegracaoFinanceiraServer::CancelaTitulosLancados(int Empresa, int Reve
             else if (!LocalizaCondicao([&] { return tipoPagto() == QLatin1String("T"); }))
                 LocalizaCondicao([&] { return tipoPagto() == QLatin1String("Q"); });
         } else if (tipo == QLatin1String("CX")) {
-            // The cash condition of the posting's own box; another condition
-            // would reverse it on a wrong or empty box.
+            // The condition row that wrote the posting, else a cash condition
+            // of the posting's own box; another condition would reverse it
+            // on a wrong or empty box.
             const QString caixa = TextoCampo(cdsTitulosLancados, "CAIXA");
+            QString condicao, contador;
+            {
+                TConsultaAberta p(sdsAuxiliar,
+                                  QStringLiteral("select CONDICAO, CONTADOR_OPERACAO_CONDICAO from FIN_TITULO where ") +
+                                      ChaveTituloLancado(Empresa, Revenda));
+                if (!p.Vazia()) {
+                    condicao = p.Texto("CONDICAO");
+                    contador = p.Texto("CONTADOR_OPERACAO_CONDICAO");
+                }
+            }
             const auto dinheiro = [&] { return tipoPagto() == QLatin1String("D") || tipoPagto() == QLatin1String("C"); };
-            if (!LocalizaCondicao([&] { return dinheiro() && TextoCampo(cdsCondicoesNota, "CAIXA") == caixa; }))
+            const auto daCaixa = [&] { return dinheiro() && TextoCampo(cdsCondicoesNota, "CAIXA") == caixa; };
+            if (!LocalizaCondicao([&] {
+                    return daCaixa() && !condicao.isEmpty() && TextoCampo(cdsCondicoesNota, "CONDICAO") == condicao
+                           && TextoCampo(cdsCondicoesNota, "CONTADOR") == contador;
+                })
+                && !LocalizaCondicao(daCaixa))
                 LocalizaCondicao(dinheiro);
             LancaCaixa(Empresa, Revenda, FatOperacao, BancoDados, TipoIntegracao, QLatin1Char('N'), cbPfMensagem,
                        -1, false, QString());

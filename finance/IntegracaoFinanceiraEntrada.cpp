@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
+#include "server/TipoPagamento.h"
 
 #include <QScopedValueRollback>
 
@@ -190,9 +191,11 @@ void TdmIntegracaoFinanceiraServer::RecusaNotaSemCadastro(int FatOperacao,
 // A caller that retries after a lost answer posts the same invoice again:
 // what the invoice's conditions already wrote is found before anything is
 // written, and the run is refused naming the invoice and what it found. A
-// run of one line kind (Tipo) looks only at its own conditions, so an
-// invoice integrated in several such runs still is; cancelled receivables
-// and cards, and cash postings reversed, count as not written.
+// run looks only at what its own condition rows wrote (a title or a cash
+// posting names the condition and the row's CONTADOR), so an invoice
+// integrated one line kind per run still is when two kinds share a
+// condition; cancelled receivables and cards, and cash postings reversed
+// (each reversal under its posting's condition row), count as not written.
 bool TdmIntegracaoFinanceiraServer::RecusaIntegracaoRepetida(int Empresa, int Revenda, int FatOperacao,
                                                             QChar Modo, const QString &Tipo,
                                                             TDBXCallback *cbPfMensagem)
@@ -207,17 +210,21 @@ bool TdmIntegracaoFinanceiraServer::RecusaIntegracaoRepetida(int Empresa, int Re
         const int condicao = cdsCondicoesNota->FieldByName(QStringLiteral("CONDICAO"))->AsInteger();
         TField *contador = cdsCondicoesNota->FieldByName(QStringLiteral("CONTADOR"));
         const QString daCondicao = daNota + QStringLiteral(" and CONDICAO = ") + rtl::IntToStr(condicao);
+        // What this condition row wrote carries its CONTADOR; a row of
+        // another line kind under the same condition has its own. A title
+        // without one (written before the counter was kept) may be this
+        // row's and counts as such.
+        const QString doContador =
+            contador->IsNull() ? QString()
+                               : QStringLiteral(" and coalesce(CONTADOR_OPERACAO_CONDICAO, ") +
+                                     rtl::IntToStr(contador->AsInteger()) + QStringLiteral(") = ") +
+                                     rtl::IntToStr(contador->AsInteger());
         {
             TConsultaAberta t(sdsAuxiliar,
                               QStringLiteral("select TIPO, TITULO, DUPLICATA, CLIENTE from FIN_TITULO") + daCondicao +
                                   QStringLiteral(" and FATOPERACAO = ") + rtl::IntToStr(FatOperacao) +
                                   QStringLiteral(" and TIPO in ('CR', 'CP', 'CH', 'CT') and STATUS <> 'CA'") +
-                                  (contador->IsNull()
-                                       ? QString()
-                                       : QStringLiteral(" and coalesce(CONTADOR_OPERACAO_CONDICAO, ") +
-                                             rtl::IntToStr(contador->AsInteger()) + QStringLiteral(") = ") +
-                                             rtl::IntToStr(contador->AsInteger())) +
-                                  QStringLiteral(" order by TIPO, TITULO, DUPLICATA"));
+                                  doContador + QStringLiteral(" order by TIPO, TITULO, DUPLICATA"));
             if (!t.Vazia())
                 achado = QStringLiteral("o título ") + t.Texto("TIPO") + QLatin1Char(' ') +
                          QString::number(t.Valor("TITULO"), 'f', 0) + QLatin1Char('-') + t.Texto("DUPLICATA") +
@@ -230,10 +237,33 @@ bool TdmIntegracaoFinanceiraServer::RecusaIntegracaoRepetida(int Empresa, int Re
         TConsultaAberta c(sdsAuxiliar,
                           QStringLiteral("select sum(case when PAGAR_RECEBER = ") + rtl::QuotedStr(lado) +
                               QStringLiteral(" then 1 else -1 end) as LANCAMENTOS from FIN_TITULO") + daCondicao +
-                              QStringLiteral(" and TIPO = 'CX'"));
+                              QStringLiteral(" and TIPO = 'CX'") + doContador);
         if (!c.Vazia() && c.Valor("LANCAMENTOS") > 0)
             achado = QStringLiteral("o lançamento de caixa da condição de pagamento ") + rtl::IntToStr(condicao) +
                      QStringLiteral(" já existe");
+        // An advance row of a run of one line kind: the payment it made, when
+        // the database keeps the row on the payment (a run of the whole
+        // invoice looks for any payment of the invoice below).
+        const QChar tipoPagto =
+            RetornaTipoPagamento(cdsCondicoesNota->FieldByName(QStringLiteral("TIPO_PAGTO"))->AsString());
+        if (achado.isEmpty() && !Tipo.trimmed().isEmpty() && !contador->IsNull() && EhAdiantamento(tipoPagto)
+            && PagamentoGuardaContador()) {
+            TConsultaAberta a(sdsAuxiliar,
+                              QStringLiteral("select TITULO, DUPLICATA, CLIENTE from FIN_TITULO_PAGAMENTO"
+                                             " where EMPRESA = ") +
+                                  rtl::IntToStr(Empresa) + QStringLiteral(" and REVENDA_PAGAMENTO = ") +
+                                  rtl::IntToStr(Revenda) + QStringLiteral(" and OPERACAO = ") +
+                                  rtl::IntToStr(InteiroNota("OPERACAO")) +
+                                  QStringLiteral(" and TIPO = 'AD' and CONTADOR_OPERACAO_CONDICAO = ") +
+                                  rtl::IntToStr(contador->AsInteger()) +
+                                  QStringLiteral(" order by TITULO, DUPLICATA"));
+            if (!a.Vazia())
+                achado = QStringLiteral("o adiantamento ") + QString::number(a.Valor("TITULO"), 'f', 0) +
+                         QLatin1Char('-') + a.Texto("DUPLICATA") + QStringLiteral(" do cliente ") +
+                         rtl::IntToStr(a.Campo("CLIENTE")->AsInteger()) +
+                         QStringLiteral(" já foi pago por ela (condição de pagamento ") + rtl::IntToStr(condicao) +
+                         QLatin1Char(')');
+        }
     }
     // The advances it paid and, for a return, its returns on the titles of
     // the invoice it returns: neither says which condition wrote it, so only

@@ -363,5 +363,12 @@ QString TdmIntegracaoFinanceiraServer::InsercaoTituloPagar(const TTituloPagar &t
         ins.Inteiro(QStringLiteral("CONDICAO"), condicao->AsInteger());
     else
         ins.Nulo(QStringLiteral("CONDICAO"));
+    // The condition row that wrote the title, as the receivables say it: a
+    // run of one line kind tells its payables from another kind's by it.
+    TField *contador = t.Condicao->FindField(QStringLiteral("CONTADOR"));
+    if (contador && !contador->IsNull())
+        ins.Inteiro(QStringLiteral("CONTADOR_OPERACAO_CONDICAO"), contador->AsInteger());
+    else
+        ins.Nulo(QStringLiteral("CONTADOR_OPERACAO_CONDICAO"));
     return ins.ComIntegracao().Comando();
 }

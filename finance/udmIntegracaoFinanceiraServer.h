@@ -1101,6 +1101,12 @@ private:
     // Whether FAT_OPERACAO_CONDICAO holds conditions of the operation.
     bool TemCondicoesOperacao(int Empresa, int Revenda, int FatOperacao);
     void RecusaNotaSemCadastro(int FatOperacao, TDBXCallback *cbPfMensagem);
+    // FIN_TITULO_PAGAMENTO.CONTADOR_OPERACAO_CONDICAO, a column of this
+    // program's own (db/upgrade/fin_titulo_pagamento_contador_condicao.sql),
+    // on the run's connection: with it an advance payment names the condition
+    // row that made it, and a run of one line kind finds its own. Asked of
+    // the catalogue once per connection.
+    bool PagamentoGuardaContador();
     // Whether the invoice's conditions (of the run's line kind) were posted
     // already: its titles or cash postings, the advances it paid, a return's
     // returns. Then the run fails with a message naming the invoice and what

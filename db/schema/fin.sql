@@ -270,6 +270,10 @@ CREATE TABLE FIN_TITULO_PAGAMENTO (
     VAL_HOLD_BACK                  NUMERIC(15,2),
     VAL_MULTA                      NUMERIC(15,2),
     VAL_PAGAMENTO                  NUMERIC(15,2),
+    -- Of this program's own (db/upgrade/fin_titulo_pagamento_contador_condicao.sql):
+    -- the CONTADOR of the invoice's condition row whose advance payment this
+    -- is; the financial integration works without it.
+    CONTADOR_OPERACAO_CONDICAO     INTEGER,
     PRIMARY KEY (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, NRO_PAGAMENTO)
 );
 

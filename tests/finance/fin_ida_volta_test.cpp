@@ -72,6 +72,15 @@ protected:
         for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
             EXPECT_EQ(obtido.value(it.key()), it.value()) << it.key().toStdString();
     }
+    // The sale's condition 10 as two rows: 200.00 of operation type 'P'
+    // (counter 1) and 100.00 of 'T' (counter 2).
+    void VendaPorTipoDeLinha()
+    {
+        db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
+                 " where OPERACAO = 9",
+                 "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
+                 " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    }
     QStringList StatusVenda()
     {
         return Linhas("select DUPLICATA || '/' || STATUS from FIN_TITULO where TITULO = 1001 and TIPO = 'CR'"
@@ -164,10 +173,7 @@ TEST_F(IdaEVolta, PostagemRepetidaRecusadaSemGravarNada)
 // again is refused.
 TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
 {
-    db.load({"update FAT_OPERACAO_CONDICAO set TIPO_OPERACAO = 'P', VAL_OPERACAO_CONDICAO = 200.00"
-             " where OPERACAO = 9",
-             "insert into FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONTADOR, CONDICAO,"
-             " VAL_OPERACAO_CONDICAO, TIPO_OPERACAO) values (1, 1, 9, 2, 10, 100.00, 'T')"});
+    VendaPorTipoDeLinha();
     EXPECT_TRUE(Integra(9, "N", "P")) << mensagens.join('|').toStdString();
     EXPECT_TRUE(Integra(9, "N", "T")) << mensagens.join('|').toStdString();
     const auto integrada = Retrato({});
@@ -179,6 +185,35 @@ TEST_F(IdaEVolta, IntegracaoPorTipoDeLinhaSegueAberta)
     EXPECT_EQ(mensagens, QStringList({"mtError#$#Nota fiscal 1001 já integrada ao financeiro: o título CR 1001-04 do "
                                       "cliente 500 da condição de pagamento 10 já existe; nada foi gerado."}));
     ComparaRetratos(Retrato({}), integrada);
+}
+
+// A return after a sale integrated one line kind per call: each kind of the
+// sale and the return posted again are refused while the return stands, and
+// write nothing; the return cancelled gives the sale back as both kinds
+// posted it, and posts again.
+TEST_F(IdaEVolta, DevolucaoDeUmaVendaIntegradaPorTipoDeLinha)
+{
+    VendaPorTipoDeLinha();
+    ASSERT_TRUE(Integra(9, "N", "P")) << mensagens.join('|').toStdString();
+    ASSERT_TRUE(Integra(9, "N", "T")) << mensagens.join('|').toStdString();
+    const auto vendida = Retrato();
+    ASSERT_TRUE(Integra(910, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select sum(VAL_DEVOLUCAO) from FIN_DEVOLUCAO"), QStringList({"150"}));
+    const auto devolvida = Retrato({});
+
+    for (const auto &[nota, tipo] : {std::pair{9, "P"}, std::pair{9, "T"}, std::pair{9, ""}, std::pair{910, ""}}) {
+        SCOPED_TRACE(std::to_string(nota) + " '" + tipo + "'");
+        mensagens.clear();
+        EXPECT_FALSE(Integra(nota, "N", QString::fromLatin1(tipo)));
+        ASSERT_EQ(mensagens.size(), 1);
+        EXPECT_TRUE(mensagens.first().contains(" já integrada ao financeiro: ")) << mensagens.first().toStdString();
+        ComparaRetratos(Retrato({}), devolvida);
+    }
+
+    EXPECT_TRUE(Integra(910, "C")) << mensagens.join('|').toStdString();
+    ComparaRetratos(Retrato(), vendida);
+    EXPECT_TRUE(Integra(910, "N")) << mensagens.join('|').toStdString();
+    EXPECT_EQ(Linhas("select sum(VAL_DEVOLUCAO) from FIN_DEVOLUCAO"), QStringList({"150"}));
 }
 
 // The sale's gatehouse releases: one per receivable; the cancellation takes
