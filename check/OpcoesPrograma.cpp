@@ -127,8 +127,8 @@ void EscreveUso(std::FILE *saida)
 
 void EscreveRecusa(const TLeituraArgumentos &leitura)
 {
-    std::fprintf(stderr, leitura.FaltaValor ? "stoqval: falta o valor da opção: %s\n\n" : "stoqval: opção desconhecida: %s\n\n",
-                 leitura.Recusado.c_str());
+    const char *motivo = leitura.FaltaValor ? "falta o valor da opção" : "opção desconhecida";
+    std::fprintf(stderr, "stoqval: %s: %s\n\n", motivo, leitura.Recusado.c_str());
     EscreveUso(stderr);
 }
 
