@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 TfrmPrincipal *frmPrincipal = nullptr;
 
 // The images of the program (application icon, button glyph) live in the
@@ -86,7 +88,10 @@ QDateEdit *SeletorMes(QWidget *pai, const char *nome, int x, int y)
 // What the user sees while start-up connects to the database, which may
 // take up to the connection's time limit (DMS_TEMPO_CONEXAO_BANCO) when the
 // server does not answer: a small window naming the database, and the
-// hourglass. It goes away when the attempt ends, either way.
+// hourglass. It goes away when the attempt ends, either way, and before any
+// box start-up shows meanwhile (the connection's failure, a refused
+// companion library): the box is not left behind a window that says the
+// program is still connecting.
 class TAvisoConexao
 {
 public:
@@ -108,11 +113,75 @@ public:
         m_janela->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_espera.emplace();
+        m_dialogos = std::make_shared<TDialogosAposAviso>([this] { Fecha(); });
+        m_dialogos->anterior = ui::SetDialogService(m_dialogos);
     }
+    ~TAvisoConexao()
+    {
+        if (m_dialogos)
+            ui::SetDialogService(m_dialogos->anterior);
+        Fecha();
+    }
+    TAvisoConexao(const TAvisoConexao &) = delete;
+    TAvisoConexao &operator=(const TAvisoConexao &) = delete;
 
 private:
+    // The process's dialog service while the window is up: every box or
+    // form first closes the window, then is shown by the service in force
+    // before (the Qt one, a test's, the unattended one).
+    class TDialogosAposAviso : public ui::IDialogService
+    {
+    public:
+        explicit TDialogosAposAviso(std::function<void()> fecha)
+            : m_fecha(std::move(fecha))
+        {
+        }
+        std::shared_ptr<ui::IDialogService> anterior;
+
+        int ExecuteMessage(const ui::MessageRequest &request) override
+        {
+            m_fecha();
+            return anterior->ExecuteMessage(request);
+        }
+        void ExecuteShowMessage(const QString &text) override
+        {
+            m_fecha();
+            anterior->ExecuteShowMessage(text);
+        }
+        void ExecuteShowException(const QString &text) override
+        {
+            m_fecha();
+            anterior->ExecuteShowException(text);
+        }
+        bool ExecuteInput(ui::InputRequest &request) override
+        {
+            m_fecha();
+            return anterior->ExecuteInput(request);
+        }
+        int ExecuteModal(QDialog &dialog) override
+        {
+            m_fecha();
+            return anterior->ExecuteModal(dialog);
+        }
+        bool ExecuteFile(ui::FileRequest &request) override
+        {
+            m_fecha();
+            return anterior->ExecuteFile(request);
+        }
+
+    private:
+        std::function<void()> m_fecha;
+    };
+
+    void Fecha()
+    {
+        m_espera.reset();
+        m_janela.reset();
+    }
+
     std::unique_ptr<QLabel> m_janela;
     std::optional<ui::TCursorEspera> m_espera;
+    std::shared_ptr<TDialogosAposAviso> m_dialogos;
 };
 
 } // namespace

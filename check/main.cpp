@@ -70,18 +70,25 @@ private:
 
 int main(int argc, char *argv[])
 {
-    // Before the application exists: the usage needs no display.
-    if (PedeAjuda(argc, argv)) {
+    // Before the application exists: neither the usage nor a refusal needs a
+    // display (without one, building the application would abort the
+    // program). Status 2 for a wrong usage, as command line tools answer it
+    // (1 is a failed start-up).
+    const TLeituraArgumentos argumentos = LeArgumentos(argc, argv);
+    if (argumentos.Acao == TLeituraArgumentos::TAcao::Ajuda) {
         EscreveUso(stdout);
         return EXIT_SUCCESS;
+    }
+    if (argumentos.Acao == TLeituraArgumentos::TAcao::Recusar) {
+        EscreveRecusa(argumentos);
+        return 2;
     }
     // Before any thread exists, so that every thread inherits it.
     RetemSinaisDeEncerramento();
     ui::PreparaIdiomaPortugues();
     QApplication app(argc, argv);
-    // The application took its own options (-platform, -style...) out of
-    // argv; whatever is left is none of the program's. Status 2, as command
-    // line tools answer a wrong usage (1 is a failed start-up).
+    // The application took its own options out of argv; whatever is left
+    // (an X11 option on another platform) is none of the program's.
     if (!ArgumentosAceitos(argc, argv))
         return 2;
     ui::ConfiguraIdiomaPortugues(app);

@@ -72,16 +72,27 @@ PrazoConexaoBanco::~PrazoConexaoBanco()
     t_prazo = m_anterior;
 }
 
+long long PrazoConexaoBanco::MilissegundosRestantes() const
+{
+    return qMax(0LL, m_fimMs - QDeadlineTimer::current().deadline());
+}
+
 int PrazoConexaoBanco::SegundosRestantes() const
 {
-    const long long restam = m_fimMs - QDeadlineTimer::current().deadline();
-    return restam > 0 ? int(restam / 1000) : 0;
+    return int(MilissegundosRestantes() / 1000);
 }
 
 int TempoConexaoBancoRestante()
 {
-    // Never 0, which would leave the engine's own three minutes.
-    return t_prazo ? qMax(1, t_prazo->SegundosRestantes()) : TempoLimiteConexaoBanco();
+    if (!t_prazo)
+        return TempoLimiteConexaoBanco();
+    // Rounded up: the engine counts whole seconds, and what is left is
+    // always a little less than a whole number of them (the attempt began a
+    // moment ago); rounded down, a server that never answers would be given
+    // up a second before the limit the user was told. Never 0, which would
+    // leave the engine's own three minutes.
+    const long long restam = t_prazo->MilissegundosRestantes();
+    return qMax(1, int((restam + 999) / 1000));
 }
 
 // The client library's entry, seen first by the Qt driver. Only an attach

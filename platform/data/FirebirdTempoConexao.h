@@ -36,9 +36,9 @@ int TempoLimiteConexaoBanco();
 // module's check tries the main driver, then the alternative one): while a
 // PrazoConexaoBanco lives on a thread, the attachments made there share its
 // limit (TempoLimiteConexaoBanco() when it was created). Each is given what is
-// left of it, in whole seconds, so the attempt as a whole ends within the
-// limit; once less than a second is left, Esgotado() says so and no further
-// try should be made.
+// left of it, rounded up to whole seconds, so a server that never answers is
+// waited for the whole limit (and less than a second more); once less than a
+// second is left, Esgotado() says so and no further try should be made.
 class PrazoConexaoBanco
 {
 public:
@@ -48,7 +48,8 @@ public:
     PrazoConexaoBanco &operator=(const PrazoConexaoBanco &) = delete;
 
     int Limite() const { return m_limite; }
-    // Whole seconds left (0 once spent).
+    long long MilissegundosRestantes() const;
+    // Whole seconds left, rounded down (0 once spent).
     int SegundosRestantes() const;
     bool Esgotado() const { return SegundosRestantes() <= 0; }
 
@@ -59,6 +60,6 @@ private:
 };
 
 // The connect time-out of the next attachment on this thread: what is left
-// of the living PrazoConexaoBanco (at least a second), otherwise
+// of the living PrazoConexaoBanco rounded up (at least a second), otherwise
 // TempoLimiteConexaoBanco().
 int TempoConexaoBancoRestante();

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -348,6 +349,23 @@ struct ObservaJanela : QObject
     QStringList textos;
 };
 
+// The scripted answers, noting for each box whether a window named `nome`
+// was on the screen when the box was asked for.
+struct DialogosObservaJanela : ui::ScriptedDialogService
+{
+    explicit DialogosObservaJanela(const char *nome) : nome(QLatin1String(nome)) {}
+    int ExecuteMessage(const ui::MessageRequest &request) override
+    {
+        bool aberta = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            aberta = aberta || (w->objectName() == nome && w->isVisible());
+        janelaAberta << aberta;
+        return ScriptedDialogService::ExecuteMessage(request);
+    }
+    QString nome;
+    QList<bool> janelaAberta;
+};
+
 namespace {
 
 // The last line of the run's Log.txt (each test program logs into a folder
@@ -366,9 +384,11 @@ QString UltimaLinhaDoLog()
 // A server that does not answer: start-up shows that it is connecting (a
 // window naming the database) and gives up once, after the time limit,
 // although it tries two drivers: the first try waits the whole limit and the
-// second is not made, so the user waits the limit the README gives, not twice.
-// The log says the server did not answer in time, not the engine's
-// "connection rejected by remote interface", which reads as a refused login.
+// second is not made, so the user waits the limit the README gives, not twice
+// and not less (a lower bound only: a slow machine may take longer). The
+// window is gone when the error box opens. The log says the server did not
+// answer in time, not the engine's "connection rejected by remote
+// interface", which reads as a refused login.
 TEST_F(CheckPrincipal, AServerThatDoesNotAnswerIsGivenUpOnceWithinTheLimit)
 {
     PortaMuda muda;
@@ -376,11 +396,17 @@ TEST_F(CheckPrincipal, AServerThatDoesNotAnswerIsGivenUpOnceWithinTheLimit)
     const QString banco = QStringLiteral("127.0.0.1/%1:/dados/dms.fdb").arg(muda.porta);
     EscreveConexao(banco);
     const ObservaJanela aviso("frmConectando");
+    auto caixas = std::make_shared<DialogosObservaJanela>("frmConectando");
+    const ui::ScopedDialogService usoCaixas(caixas);
     const int antes = TempoConexaoFirebird::ConexoesAjustadas();
+    QElapsedTimer relogio;
+    relogio.start();
     Abre();
+    EXPECT_GE(relogio.elapsed(), 2000);
     EXPECT_TRUE(ApplicationTerminated());
     EXPECT_EQ(TempoConexaoFirebird::ConexoesAjustadas(), antes + 1) << "one attachment waited for the server";
-    EXPECT_EQ(dialogs->Messages(), QStringList{QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")});
+    EXPECT_EQ(caixas->Messages(), QStringList{QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")});
+    EXPECT_EQ(caixas->janelaAberta, QList<bool>{false}) << "the waiting window was still open behind the box";
     EXPECT_EQ(aviso.textos, QStringList{QStringLiteral("Conectando ao banco de dados [") + banco + QStringLiteral("]...")});
     EXPECT_TRUE(UltimaLinhaDoLog().endsWith(
         QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados: o servidor do banco de dados não "

@@ -4,9 +4,14 @@
 // Its command line: the usage on --help, and on an argument it does not know.
 #include "support/CaminhosTeste.h"
 
+#include "support/PortaLivre.h"
+
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -24,6 +29,10 @@ struct Execucao
     QString saida, erros;  // standard output and error, whole
     bool iniGravado = false;  // the program wrote a meridan.ini beside itself
     QString pasta;  // the program's folder
+    // Files that appeared in the run's folder (the working folder, which
+    // holds the program's folder, the server folder and the log folder).
+    QStringList arquivosNovos;
+    qint64 duracaoMs = 0;  // from the start to the end of the process
 };
 
 // How the program is started: its arguments, and whether it has a display
@@ -32,7 +41,18 @@ struct Partida
 {
     QStringList argumentos;
     bool semTela = false;
+    QList<QPair<QString, QString>> ambiente;  // further settings
 };
+
+// Every file under `pasta`, relative to it.
+QSet<QString> Arquivos(const QString &pasta)
+{
+    QSet<QString> r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r.insert(QDir(pasta).relativeFilePath(it.next()));
+    return r;
+}
 
 // Runs a copy of the program from its own folder (it reads meridan.ini
 // there), with conexao.dat holding `conexao`; without `conexao`, the folder
@@ -72,8 +92,13 @@ Execucao ExecutaPrograma(const std::optional<QByteArray> &conexao, const Partida
     }
     env.insert(QStringLiteral("DMS_DIALOGOS_SEM_TELA"), QStringLiteral("1"));
     env.insert(QStringLiteral("DMS_PASTA_LOG"), logs);
+    for (const auto &[nome, valor] : partida.ambiente)
+        env.insert(nome, valor);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
+    const QSet<QString> antes = Arquivos(dir.path());
+    QElapsedTimer relogio;
+    relogio.start();
     p.start(programa, partida.argumentos);
     EXPECT_TRUE(p.waitForStarted());
     // A program that opened its window would wait for the user for ever.
@@ -82,6 +107,7 @@ Execucao ExecutaPrograma(const std::optional<QByteArray> &conexao, const Partida
         p.kill();
         p.waitForFinished();
     }
+    r.duracaoMs = relogio.elapsed();
     r.codigo = p.exitCode();
     r.saida = QString::fromUtf8(p.readAllStandardOutput());
     r.erros = QString::fromUtf8(p.readAllStandardError());
@@ -90,6 +116,10 @@ Execucao ExecutaPrograma(const std::optional<QByteArray> &conexao, const Partida
             r.caixas << linha;
     r.iniGravado = !conexao && QFile::exists(nomeIni);
     r.pasta = bin;
+    const QSet<QString> depois = Arquivos(dir.path());
+    for (const QString &f : depois)
+        if (!antes.contains(f))
+            r.arquivosNovos << f;
     QFile log(logs + QStringLiteral("/Log.txt"));
     if (log.open(QIODevice::ReadOnly))
         r.log = QString::fromLatin1(log.readAll());
@@ -138,7 +168,7 @@ TEST(CheckPrograma, HelpPrintsTheUsageWithoutOpeningAnything)
 {
     for (const char *opcao : {"--help", "-h"}) {
         SCOPED_TRACE(opcao);
-        const Execucao r = ExecutaPrograma(std::nullopt, {{QString::fromLatin1(opcao)}, true});
+        const Execucao r = ExecutaPrograma(std::nullopt, {{QString::fromLatin1(opcao)}, true, {}});
         ASSERT_TRUE(r.terminou) << r.erros.toStdString();
         EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
         EXPECT_TRUE(r.saida.startsWith(QStringLiteral("Uso: stoqval"))) << r.saida.toStdString();
@@ -150,30 +180,82 @@ TEST(CheckPrograma, HelpPrintsTheUsageWithoutOpeningAnything)
 }
 
 // An argument the program does not know is refused with the usage on
-// standard error and status 2, before any box or window; Qt's own options
-// are still Qt's.
+// standard error and status 2, before any box or window, and nothing is
+// written; Qt's own options (and their values) are still Qt's. The same
+// with no display at all (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM,
+// as in a root shell): the refusal needs none, so the program does not
+// abort where Qt finds nothing to show a window on.
 TEST(CheckPrograma, AnUnknownArgumentIsRefusedWithTheUsage)
 {
+    const QString desconhecida = QStringLiteral("stoqval: opção desconhecida: ");
     const struct
     {
         QStringList argumentos;
-        const char *recusado;
+        QString recusa;
     } casos[] = {
-        {{QStringLiteral("--ajuda")}, "--ajuda"},
-        {{QStringLiteral("-x")}, "-x"},
-        {{QStringLiteral("/srv/dms")}, "/srv/dms"},
-        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--versao")}, "--versao"},
+        {{QStringLiteral("--ajuda")}, desconhecida + QStringLiteral("--ajuda")},
+        {{QStringLiteral("--bogus")}, desconhecida + QStringLiteral("--bogus")},
+        {{QStringLiteral("-x")}, desconhecida + QStringLiteral("-x")},
+        {{QStringLiteral("/srv/dms")}, desconhecida + QStringLiteral("/srv/dms")},
+        {{QStringLiteral("--")}, desconhecida + QStringLiteral("--")},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--versao")},
+         desconhecida + QStringLiteral("--versao")},
+        // A value is never read as an option, and the first argument not
+        // understood is the one named.
+        {{QStringLiteral("--style"), QStringLiteral("-x"), QStringLiteral("-reverse"), QStringLiteral("-y"),
+          QStringLiteral("/srv/dms")},
+         desconhecida + QStringLiteral("-y")},
+        {{QStringLiteral("-style=fusion"), QStringLiteral("-platform")},
+         QStringLiteral("stoqval: falta o valor da opção: -platform")},
     };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.recusado);
-        const Execucao r = ExecutaPrograma(std::nullopt, {c.argumentos, false});
-        ASSERT_TRUE(r.terminou) << r.erros.toStdString();
-        EXPECT_EQ(r.codigo, 2);
-        EXPECT_TRUE(r.erros.split(u'\n').contains(QStringLiteral("stoqval: opção desconhecida: ") +
-                                                  QString::fromLatin1(c.recusado)))
-            << r.erros.toStdString();
-        EXPECT_TRUE(r.erros.contains(QStringLiteral("Uso: stoqval"))) << r.erros.toStdString();
-        EXPECT_TRUE(r.caixas.isEmpty()) << r.caixas.join('|').toStdString();
-        EXPECT_TRUE(r.saida.isEmpty()) << r.saida.toStdString();
+    for (const bool semTela : {false, true}) {
+        for (const auto &c : casos) {
+            SCOPED_TRACE((c.argumentos.join(u' ') + (semTela ? QStringLiteral(" (sem tela)") : QString())).toStdString());
+            const Execucao r = ExecutaPrograma(std::nullopt, {c.argumentos, semTela, {}});
+            // Ended by itself, with no signal (an abort would dump a core).
+            ASSERT_TRUE(r.terminou) << r.erros.toStdString();
+            EXPECT_EQ(r.codigo, 2) << r.erros.toStdString();
+            EXPECT_TRUE(r.erros.split(u'\n').contains(c.recusa)) << r.erros.toStdString();
+            EXPECT_TRUE(r.erros.contains(QStringLiteral("Uso: stoqval"))) << r.erros.toStdString();
+            EXPECT_FALSE(r.erros.contains(QStringLiteral("qt.qpa"))) << r.erros.toStdString();
+            EXPECT_TRUE(r.caixas.isEmpty()) << r.caixas.join('|').toStdString();
+            EXPECT_TRUE(r.saida.isEmpty()) << r.saida.toStdString();
+            EXPECT_TRUE(r.arquivosNovos.isEmpty()) << r.arquivosNovos.join(u' ').toStdString();
+        }
     }
+}
+
+// A usage request wins wherever it stands, unless it is the value of one of
+// Qt's options.
+TEST(CheckPrograma, HelpAmongOtherArgumentsPrintsTheUsage)
+{
+    const Execucao r = ExecutaPrograma(std::nullopt,
+                                       {{QStringLiteral("--bogus"), QStringLiteral("-platform"),
+                                         QStringLiteral("offscreen"), QStringLiteral("-h")},
+                                        true,
+                                        {}});
+    ASSERT_TRUE(r.terminou) << r.erros.toStdString();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.startsWith(QStringLiteral("Uso: stoqval"))) << r.saida.toStdString();
+    EXPECT_TRUE(r.erros.isEmpty()) << r.erros.toStdString();
+    EXPECT_TRUE(r.arquivosNovos.isEmpty()) << r.arquivosNovos.join(u' ').toStdString();
+}
+
+// A database server that accepts the connection and never answers: the
+// program waits for it the whole limit it was given (DMS_TEMPO_CONEXAO_BANCO;
+// the log says "within the limit of 2 s", so not less), then shows the one
+// "[Erro 2004]" box and ends with a failure. Only a lower bound: a slow
+// machine may take longer.
+TEST(CheckPrograma, AServerThatNeverAnswersIsWaitedForTheWholeLimit)
+{
+    PortaMuda muda;
+    const QByteArray conexao =
+        "[BANCODADOS]=INTERBASE\r\n[DATABASE]=127.0.0.1/" + QByteArray::number(muda.porta) + ":/dados/dms.fdb\r\n";
+    const Execucao r = ExecutaPrograma(conexao, {{}, false, {{QStringLiteral("DMS_TEMPO_CONEXAO_BANCO"), QStringLiteral("2")}}});
+    ASSERT_TRUE(r.terminou) << r.erros.toStdString();
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_EQ(r.caixas,
+              QStringList{QStringLiteral("stoqval caixa: [Erro 2004] Não consegui conectar com o banco de dados.")});
+    EXPECT_TRUE(r.log.contains(QStringLiteral("não respondeu dentro do limite de 2 s"))) << r.log.toStdString();
+    EXPECT_GE(r.duracaoMs, 2000);
 }

@@ -2,9 +2,12 @@
 // data), and the real opening of a Firebird database file.
 #include "conn_fixture.h"
 
+#include "platform/data/FirebirdTempoConexao.h"
 #include "platform/data/SqlExpr.h"
+#include "support/VariavelLocal.h"
 
 #include <QSqlError>
+#include <QThread>
 
 namespace {
 
@@ -215,4 +218,19 @@ TEST(ConnAtribuiConexao, DestruicaoComVariosServidores)
         EXPECT_GE(servidores, 4);
         conexao.reset();
     }
+}
+
+// The time limit of one connection attempt: each attachment is given what is
+// left of it rounded up to whole seconds, so a server that never answers is
+// waited for the whole limit the user was told. Rounded down, an attempt a
+// moment old (always, by the time it attaches) would give 1 s of a 2 s limit.
+TEST(ConnPrazoConexao, WhatIsLeftOfTheLimitIsRoundedUp)
+{
+    const VariavelLocal tempo("DMS_TEMPO_CONEXAO_BANCO", "2");
+    EXPECT_EQ(TempoConexaoBancoRestante(), 2) << "no attempt: the whole limit";
+    const PrazoConexaoBanco prazo;
+    QThread::msleep(20);
+    EXPECT_EQ(TempoConexaoBancoRestante(), 2);
+    EXPECT_EQ(prazo.SegundosRestantes(), 1);
+    EXPECT_FALSE(prazo.Esgotado());
 }
