@@ -38,7 +38,8 @@
 // longer allows (one out of order earlier took its goods) is refused and
 // changes nothing; its item is left out of that comparison, and so is the
 // item of a transfer exit whose received entry was so refused (the exit is
-// refused in turn).
+// refused in turn). Now and then a received entry's exit is tried before
+// it, out of turn: refused, nothing changed.
 //
 // DMS_IDA_VOLTA_SEMENTES sets how many seeds run (24 by default, 1 to n);
 // DMS_IDA_VOLTA_SEMENTE runs one seed alone. A failure names its seed and
@@ -667,6 +668,18 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
     for (auto it = notas.rbegin(); it != notas.rend(); ++it) {
         if (it->status != QLatin1String("F"))
             continue;
+        if (it->entradaTransf() && sorteia(2)) {
+            // Its exit out of turn: refused while this entry stands received.
+            Nota &s = notas[it->saida];
+            const QString acaoSaida = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
+            const std::map<int, Foto> antes = FotografaTudo();
+            EXPECT_TRUE(Recebida(s)) << NomeNota(s);
+            EXPECT_EQ(Chama(s, acaoSaida), 3) << acaoSaida.toStdString() << NomeNota(s);
+            EXPECT_EQ(modulo->sPbMensagemErro, MensagemRecebida(s));
+            EXPECT_TRUE(FotografaTudo() == antes);
+            EXPECT_EQ(StatusNaBase(s), s.status);
+            EXPECT_EQ(StatusNaBase(*it), it->status);
+        }
         const QString acao = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
         const std::map<int, Foto> antes = FotografaTudo();
         const int r = Chama(*it, acao);
