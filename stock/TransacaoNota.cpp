@@ -61,6 +61,7 @@ int TTransacaoNota::Executa()
         LeParametros();
         LeCabecalho();
         VerificaStatusNota();
+        RecusaEstornoSaidaRecebida();
         if (!MoveEstoque()) {
             // Only the invoice's own rows: its vendors of a return, then its
             // cancellation or deletion.

@@ -69,8 +69,9 @@ private:
 };
 
 // A reversal the invoice's state does not allow (a cancellation of an
-// invoice already cancelled): ends the call with result 3 and its message
-// before any statement has written anything, without the failure file.
+// invoice already cancelled, a reversal of a transfer exit already
+// received): ends the call with result 3 and its message before any
+// statement has written anything, without the failure file.
 class ERecusaNota : public ERecusaItem
 {
 public:
@@ -289,6 +290,12 @@ public:
     bool MoveEstoque() const;
     // Refuses (ERecusaNota) a cancellation of an invoice already cancelled.
     void VerificaStatusNota() const;
+    // Refuses (ERecusaNota) a cancellation or deletion of a transfer exit
+    // (kind 'S', subtype 'T') while a transfer entry posted (STATUS 'F') has
+    // this exit's operation as its source: the message names the entry and
+    // its dealership, whose reversal must come first
+    // (TransacaoNotaTransferencia.cpp).
+    void RecusaEstornoSaidaRecebida();
     // "1001/1/E01/1": the invoice as the messages name it.
     QString IdentificacaoNota() const;
 
@@ -340,13 +347,15 @@ public:
     void EncerraBalcaoEContato();
     // A cancellation: the invoice marked cancelled with the operation date
     // and the session user; for an exit, the open transfer entry it made in
-    // another dealership deleted; its OS vehicle records deleted.
+    // another dealership deleted (as by a deletion); its OS vehicle records
+    // deleted.
     void CancelaNota();
     // The open transfer entry (type E/T, STATUS 'A') of this exit in another
     // dealership of the company: its items, then its header.
     void ExcluiEntradaTransferencia();
     // A deletion: the invoice's rows in its dependent tables, its items and
-    // its header, in that order; raises "[Erro 2213] ..." when the header is
+    // its header, in that order, and for an exit the open transfer entry it
+    // made in another dealership; raises "[Erro 2213] ..." when the header is
     // still there afterwards.
     void ExcluiNota();
     // 12. Recomputes the reservations and closes every item of the invoice
@@ -380,12 +389,9 @@ public:
     // QTD_TRANSITO of a transfer (subtype 'T'): an exit puts the quantity in
     // transit at the destination dealership, on the item the destination
     // knows under its transfer code; an entry whose transfer exit stands
-    // (neither cancelled nor deleted) takes it out here. The reversal of an
-    // exit whose entry is received moves nothing. Counter sign, floored at 0.
+    // (neither cancelled nor deleted) takes it out here. Counter sign,
+    // floored at 0.
     void MovimentaTransito();
-    // Whether a transfer entry posted (STATUS 'F') has this invoice's
-    // operation as its transfer source.
-    bool EntradaTransferenciaRecebida();
     // The repurchase column of a GM or MBB repurchase or Cummins back-order
     // return exit (contact origin 'S'), by the movement sign, floored at 0;
     // its reversal (cancellation or deletion) frees the repurchase or

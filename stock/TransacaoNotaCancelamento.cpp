@@ -4,16 +4,17 @@
 // A cancellation keeps the invoice, marked cancelled. A transfer exit had
 // left an entry waiting in the receiving dealership (its customer is this
 // dealership, its number and original transfer number this invoice's): while
-// that entry is still open it goes with the cancelled exit. Only an exit is
-// looked for: a supplier's invoice that happens to carry the number and
-// series of one of this dealership's transfer exits must not take that
-// transfer's entry with it.
+// that entry is still open it goes with the cancelled exit, and with the
+// deleted one alike (received later, it would bring in goods the sender has
+// back). Only an exit is looked for: a supplier's invoice that happens to
+// carry the number and series of one of this dealership's transfer exits
+// must not take that transfer's entry with it.
 //
 // A deletion removes the invoice's rows from its dependent tables, its items
 // and its header, and proves the header gone. The vehicle record of the
 // attendance's OS (OFI_FICHA_MOVIMENTO), which phase 5 writes for every
-// invoice, goes with the invoice whatever its kind; service lines and
-// vendors only with an exit.
+// invoice, goes with the invoice whatever its kind; service lines, vendors
+// and the open transfer entry only with an exit.
 #include "stock/ComandoEstoque.h"
 #include "stock/TransacaoNota.h"
 
@@ -113,9 +114,11 @@ void TTransacaoNota::ExcluiNota()
     };
     for (const char *tabela : kExclusoesNota)
         exclui(tabela, " ");
-    if (Tipo == QLatin1Char('S'))
+    if (Tipo == QLatin1Char('S')) {
         for (const char *tabela : kExclusoesSaida)
             exclui(tabela, " ");
+        ExcluiEntradaTransferencia();
+    }
     if (!ChassiOS.isEmpty())
         ExecutaComandoEstoque(Modulo.sdsTrNF02,
                               QStringLiteral("DELETE FROM OFI_FICHA_MOVIMENTO  WHERE CHASSI = ")

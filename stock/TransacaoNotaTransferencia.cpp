@@ -5,6 +5,11 @@
 // Cummins back-order return exit, whose reversal frees the repurchase or
 // back-order rows that point to the invoice.
 //
+// A transfer exit whose entry the destination has received is not reversed
+// (RecusaEstornoSaidaRecebida, before anything is written): the sender would
+// have its goods back while the destination keeps them. The entry goes first;
+// then the exit's reversal takes its goods out of transit again.
+//
 // Statements run on sdsTrNF03, look-ups on sdsAuxMensagem and
 // sdsAux2Mensagem. Codes and series go into the statements quoted; the
 // quantity must read as a number (rtl::EConvertError otherwise). Errors reach
@@ -14,6 +19,7 @@
 
 #include "framework/BrevikUtilsArredondamento.h"
 #include "platform/data/SqlExpr.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "server/ConsultaAberta.h"
@@ -71,11 +77,8 @@ void TTransacaoNota::MovimentaTransito()
     if (Tipo == QLatin1Char('S')) {
         if (RevendaDestino <= 0)
             return;
-        // Once its entry is received the goods are no longer in transit: the
-        // entry took them out, and a reversal of the exit must not take out
-        // another transfer's.
-        if (Args.Acao != QLatin1String("N") && EntradaTransferenciaRecebida())
-            return;
+        // A reversal gets here only while no entry of this exit is received
+        // (RecusaEstornoSaidaRecebida): the goods are still in transit.
         // The destination may know the item under another public code; asked
         // for every row, since each row has its own item.
         int itemDestino = Linha.ItemEstoque;
@@ -130,26 +133,46 @@ void TTransacaoNota::MovimentaTransito()
                      movimento::TPiso::Zero, movimento::FiltroItem(Args.Empresa, Args.Revenda, item)));
 }
 
-// Whether an entry that receives this transfer exit (its source is this
-// invoice's operation) stands posted.
-bool TTransacaoNota::EntradaTransferenciaRecebida()
+// ---------------------------------------------------------------------------
+// A transfer exit already received
+// ---------------------------------------------------------------------------
+void TTransacaoNota::RecusaEstornoSaidaRecebida()
 {
+    if (Args.Acao == QLatin1String("N") || Tipo != QLatin1Char('S') || Subtipo != QLatin1Char('T'))
+        return;
     int operacao = 0;
     LePrimeiraLinha(Modulo.sdsAuxMensagem,
                     QStringLiteral("Select OPERACAO from FAT_MOVIMENTO_CAPA  where ") + ChaveNota(),
                     [&](TSQLDataSet *q) { operacao = q->FieldByName(QStringLiteral("OPERACAO"))->AsInteger(); });
     if (operacao == 0)
-        return false;
-    return LePrimeiraLinha(
+        return;
+    // The entry finds its exit by the exit's operation: the same link here.
+    int revenda = 0;
+    QString entrada;
+    const bool recebida = LePrimeiraLinha(
         Modulo.sdsAuxMensagem,
-        QStringLiteral("Select FMC.STATUS from FAT_MOVIMENTO_CAPA FMC"
+        QStringLiteral("Select FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,        FMC.SERIE_NOTA_FISCAL,"
+                       "        FMC.TIPO_TRANSACAO,        FMC.CONTADOR   from FAT_MOVIMENTO_CAPA FMC"
                        "  inner join FAT_TIPO_TRANSACAO FTT on FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO"
                        "  where FMC.EMPRESA_ORIGINAL_TRANS = ")
             + QString::number(Args.Empresa) + QStringLiteral("    and FMC.REVENDA_ORIGINAL_TRANS = ")
             + QString::number(Args.Revenda) + QStringLiteral("    and FMC.OPERACAO_ORIGINAL_TRANS = ")
             + QString::number(operacao)
-            + QStringLiteral("    and FMC.STATUS = 'F'    and FTT.TIPO = 'E'    and FTT.SUBTIPO_TRANSACAO = 'T'"),
-        [](TSQLDataSet *) {});
+            + QStringLiteral("    and FMC.STATUS = 'F'    and FTT.TIPO = 'E'    and FTT.SUBTIPO_TRANSACAO = 'T'"
+                             "  order by FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.CONTADOR"),
+        [&](TSQLDataSet *q) {
+            revenda = q->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
+            entrada = rtl::FloatToStr(q->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat())
+                      + QLatin1Char('/') + q->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"))->AsString().trimmed()
+                      + QLatin1Char('/') + q->FieldByName(QStringLiteral("TIPO_TRANSACAO"))->AsString().trimmed()
+                      + QLatin1Char('/') + QString::number(q->FieldByName(QStringLiteral("CONTADOR"))->AsInteger());
+        });
+    if (!recebida)
+        return;
+    throw ERecusaNota(QStringLiteral("Nota fiscal ") + IdentificacaoNota()
+                      + QStringLiteral(": transferência já recebida pela revenda ") + QString::number(revenda)
+                      + QStringLiteral(" na nota fiscal de entrada ") + entrada
+                      + QStringLiteral("; cancele ou exclua antes essa entrada."));
 }
 
 // ---------------------------------------------------------------------------

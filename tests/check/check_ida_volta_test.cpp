@@ -9,10 +9,17 @@
 // other (each leaves at the destination the open entry the billing writes
 // for it, at the exit's cost) and their entries received, cancellations and
 // deletions of any invoice, a second cancellation, a cancellation or deletion
-// of an entry never received. After every action:
+// of an entry never received. A transfer exit cancelled or deleted takes its
+// entry not yet received with it (none is left to be received), and one
+// whose entry is received is refused until that entry is reversed. After
+// every action:
 // - no counter of an item is below zero;
 // - each dealership's quantity in transit of an item is what its standing
 //   transfer exits sent it and it has not received yet;
+// - no transfer creates or loses goods: an item's stock summed over both
+//   dealerships, plus what is in transit, is its start plus the purchases
+//   and returns of sales standing, less the sales and returns to the
+//   supplier standing;
 // - the quantity check of March lists an item only when its counters differ
 //   from its April opening (the closing of its rows), with the closing's
 //   figures, and it lists every item whose counters so differ for the first
@@ -29,7 +36,10 @@
 // every item the quantity check never listed is back where it began
 // (counters, transit, the order, April's opening). A reversal the stock no
 // longer allows (one out of order earlier took its goods) is refused and
-// changes nothing; its item is left out of that comparison.
+// changes nothing; its item is left out of that comparison, and so is the
+// item of a transfer exit whose received entry was so refused (the exit is
+// refused in turn). Now and then a received entry's exit is tried before
+// it, out of turn: refused, nothing changed.
 //
 // DMS_IDA_VOLTA_SEMENTES sets how many seeds run (24 by default, 1 to n);
 // DMS_IDA_VOLTA_SEMENTE runs one seed alone. A failure names its seed and
@@ -385,6 +395,31 @@ protected:
             }
         }
 
+        // No transfer creates or loses goods: both dealerships' stock of an
+        // item plus what is in transit is what purchases and sales (returns
+        // each with its own sign) made of the start. An item the residue rule
+        // set apart at either dealership is left out (the check showed it).
+        std::map<int, double> esperado;
+        for (int item : kItens)
+            for (int revenda : kRevendas)
+                esperado[item] += inicio.at(Chave(revenda, item)).valores.at(QStringLiteral("QTD_CONTABIL"))
+                                  + inicio.at(Chave(revenda, item)).valores.at(QStringLiteral("QTD_TRANSITO"));
+        for (const Nota &n : notas) {
+            if (n.status != QLatin1String("F") || n.saidaTransf() || n.entradaTransf())
+                continue;
+            const double sinal = n.tipo.startsWith(QLatin1Char('E')) ? 1 : -1;
+            for (const LinhaNota &l : n.linhas)
+                esperado[l.item] += sinal * l.qtd;
+        }
+        for (int item : kItens) {
+            if (mostrados.count(Chave(1, item)) || mostrados.count(Chave(2, item)))
+                continue;
+            double total = 0;
+            for (int revenda : kRevendas)
+                total += contador(revenda, item, "QTD_CONTABIL") + contador(revenda, item, "QTD_TRANSITO");
+            EXPECT_NEAR(total, esperado[item], 1e-6) << "goods of item " << item << " over both dealerships";
+        }
+
         // What the cost check must show: the entries standing that it leaves
         // out, purchases, transfer entries and returns whose sale was deleted
         // since (it counts a return by its original operation).
@@ -425,7 +460,31 @@ protected:
         }
     }
 
+    // A transfer exit whose entry stands received at its destination.
+    bool Recebida(const Nota &n) const
+    {
+        return n.saidaTransf() && notas[n.entrada].status == QLatin1String("F");
+    }
+    // The refusal of its cancellation or deletion.
+    static QString MensagemRecebida(const Nota &n)
+    {
+        return QStringLiteral("Nota fiscal %1/1/S5T/1: transferência já recebida pela revenda %2 na nota fiscal "
+                              "de entrada %1/1/E5T/1; cancele ou exclua antes essa entrada.")
+            .arg(n.numero)
+            .arg(n.destino);
+    }
+    // The model after a cancellation or deletion went through: a transfer
+    // exit takes its entry not yet received with it, either way.
+    void Estornada(Nota &n, const QString &acao)
+    {
+        n.status = acao == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("-");
+        if (n.saidaTransf() && notas[n.entrada].status == QLatin1String("A"))
+            notas[n.entrada].status = QStringLiteral("-");
+    }
+
     std::vector<Nota> notas;
+    // Every item's snapshot before the first action.
+    std::map<int, Foto> inicio;
 };
 
 std::string NomeNota(const Nota &n)
@@ -449,7 +508,7 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
     const double unitarios[] = {10.00, 33.33, 7.77, 12.34};
     const double fatoresSem[] = {0.9, 0.5, 0};
 
-    const std::map<int, Foto> inicio = FotografaTudo();
+    inicio = FotografaTudo();
     std::set<int> mostrados;
     std::string historico;
     int numero = 0;
@@ -473,12 +532,15 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
             historico += acao.toStdString() + NomeNota(n) + " ";
             const std::map<int, Foto> antes = FotografaTudo();
             const int r = Chama(n, acao);
-            if (r == 0) {
-                n.status = acao == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("-");
-                // A cancelled transfer exit takes its entry not yet received
-                // with it.
-                if (n.saidaTransf() && acao == QLatin1String("C") && notas[n.entrada].status == QLatin1String("A"))
-                    notas[n.entrada].status = QStringLiteral("-");
+            if (Recebida(n)) {
+                // Its destination holds the goods: the entry is reversed
+                // first.
+                EXPECT_EQ(r, 3);
+                EXPECT_EQ(modulo->sPbMensagemErro, MensagemRecebida(n));
+                EXPECT_TRUE(FotografaTudo() == antes);
+                historico += "(recebida) ";
+            } else if (r == 0) {
+                Estornada(n, acao);
             } else {
                 EXPECT_TRUE(r == 1 || r == 2) << r << ": " << modulo->sPbMensagemErro.toStdString();
                 EXPECT_TRUE(FotografaTudo() == antes);
@@ -506,8 +568,10 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
             EXPECT_EQ(StatusNaBase(n), n.status);
         } else if (tipoAcao == 5 && !abertas.empty()) {
             // A transfer entry received: closed by the consolidation, posted.
+            // Only an entry whose exit stands is still open.
             Nota &n = notas[abertas[sorteia(int(abertas.size()))]];
             historico += "N" + NomeNota(n) + " ";
+            EXPECT_EQ(notas[n.saida].status, QStringLiteral("F")) << "entry of an exit reversed left open";
             db.exec(QStringLiteral("update FAT_MOVIMENTO_CAPA set STATUS = 'F' where REVENDA = %1 and "
                                    "NUMERO_NOTA_FISCAL = %2 and TIPO_TRANSACAO = 'E5T'")
                         .arg(n.revenda)
@@ -604,6 +668,18 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
     for (auto it = notas.rbegin(); it != notas.rend(); ++it) {
         if (it->status != QLatin1String("F"))
             continue;
+        if (it->entradaTransf() && sorteia(2)) {
+            // Its exit out of turn: refused while this entry stands received.
+            Nota &s = notas[it->saida];
+            const QString acaoSaida = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
+            const std::map<int, Foto> antes = FotografaTudo();
+            EXPECT_TRUE(Recebida(s)) << NomeNota(s);
+            EXPECT_EQ(Chama(s, acaoSaida), 3) << acaoSaida.toStdString() << NomeNota(s);
+            EXPECT_EQ(modulo->sPbMensagemErro, MensagemRecebida(s));
+            EXPECT_TRUE(FotografaTudo() == antes);
+            EXPECT_EQ(StatusNaBase(s), s.status);
+            EXPECT_EQ(StatusNaBase(*it), it->status);
+        }
         const QString acao = sorteia(2) ? QStringLiteral("C") : QStringLiteral("E");
         const std::map<int, Foto> antes = FotografaTudo();
         const int r = Chama(*it, acao);
@@ -611,17 +687,22 @@ TEST_P(IdaVoltaEstoque, ChecagensConcordamComAsPostagensEAVoltaDevolveTudo)
             // The stock no longer allows it: a reversal out of order earlier
             // (a purchase cancelled after goods of it went back to the
             // supplier) took what this one would take. Refused, nothing moves,
-            // and its item cannot be back where it began.
-            EXPECT_TRUE(r == 1 || r == 2) << acao.toStdString() << NomeNota(*it) << ": " << r << " "
-                                          << modulo->sPbMensagemErro.toStdString();
+            // and its item cannot be back where it began. A transfer exit
+            // whose entry was so refused stays refused in turn.
+            if (Recebida(*it)) {
+                EXPECT_EQ(r, 3) << acao.toStdString() << NomeNota(*it);
+                EXPECT_EQ(modulo->sPbMensagemErro, MensagemRecebida(*it));
+            } else {
+                EXPECT_TRUE(r == 1 || r == 2) << acao.toStdString() << NomeNota(*it) << ": " << r << " "
+                                              << modulo->sPbMensagemErro.toStdString();
+            }
             EXPECT_TRUE(FotografaTudo() == antes);
             for (const LinhaNota &l : it->linhas)
                 naoDevolvidos.insert(Chave(it->revenda, l.item));
             continue;
         }
-        it->status = acao == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("-");
-        if (it->saidaTransf() && acao == QLatin1String("C") && notas[it->entrada].status == QLatin1String("A"))
-            notas[it->entrada].status = QStringLiteral("-");
+        EXPECT_FALSE(Recebida(*it)) << acao.toStdString() << NomeNota(*it) << " reversed while its entry stands";
+        Estornada(*it, acao);
         ConfereInvariantes(mostrados);
     }
     for (int revenda : kRevendas)

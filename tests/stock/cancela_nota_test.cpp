@@ -5,7 +5,7 @@
 // so that taking an entry back is never refused.
 //
 // What is seen: the header cancelled with its date and user; the open
-// transfer entry of a cancelled transfer exit deleted in the other
+// transfer entry of a cancelled or deleted transfer exit deleted in the other
 // dealership, and nothing else; the rows of a deleted invoice gone from every
 // dependent table, rows of the same number under another series or counter
 // kept; the entry's service lines and vendors kept; the header that will not
@@ -196,7 +196,7 @@ protected:
 
 } // namespace
 
-TEST_F(CancelaTransferencia, SoAEntradaAbertaDaSaidaCanceladaEhExcluida)
+TEST_F(CancelaTransferencia, SoAEntradaAbertaDaSaidaCanceladaOuExcluidaEhExcluida)
 {
     struct Caso
     {
@@ -219,19 +219,21 @@ TEST_F(CancelaTransferencia, SoAEntradaAbertaDaSaidaCanceladaEhExcluida)
         {"compra de mesmo número", "", "E01", "A,2"},
     };
     nota.Grava(db);
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(conexao->IniciaTransacao());
-        if (*c.antes)
-            Comando(QLatin1String(c.antes));
-        ConfereSucesso(Executa(QStringLiteral("C"), 555, c.tipo));
-        EXPECT_EQ(Entrada(), QLatin1String(c.entrada));
-        EXPECT_EQ(Lista(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where REVENDA = 1 and "
-                                       "NUMERO_NOTA_FISCAL = 555 and TIPO_TRANSACAO = '%1'")
-                            .arg(QLatin1String(c.tipo))),
-                  QStringLiteral("C"));
-        ASSERT_TRUE(conexao->RollbackTransacao());
-    }
+    // A deletion of the exit takes the same entry as its cancellation.
+    for (const char *acao : {"C", "E"})
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(acao) + " " + c.nome);
+            ASSERT_TRUE(conexao->IniciaTransacao());
+            if (*c.antes)
+                Comando(QLatin1String(c.antes));
+            ConfereSucesso(Executa(QLatin1String(acao), 555, c.tipo));
+            EXPECT_EQ(Entrada(), QLatin1String(c.entrada));
+            EXPECT_EQ(Lista(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where REVENDA = 1 and "
+                                           "NUMERO_NOTA_FISCAL = 555 and TIPO_TRANSACAO = '%1'")
+                                .arg(QLatin1String(c.tipo))),
+                      *acao == 'C' ? QStringLiteral("C") : QString());
+            ASSERT_TRUE(conexao->RollbackTransacao());
+        }
 }
 
 namespace {

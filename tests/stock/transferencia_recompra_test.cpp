@@ -209,8 +209,8 @@ TEST_F(TransferenciaRecompra, EntradaTiraDeTransitoSeASaidaDeOrigemNaoFoiCancela
 }
 
 // Once the destination has received a transfer exit, the goods are out of
-// transit there: reversing the exit must not take out what another transfer
-// still has in transit.
+// transit there: reversing the exit is refused (the entry goes first), so
+// it cannot take out what another transfer still has in transit.
 TEST_F(TransferenciaRecompra, EstornoDaSaidaJaRecebidaNaoTiraDoTransito)
 {
     struct Caso
@@ -219,10 +219,11 @@ TEST_F(TransferenciaRecompra, EstornoDaSaidaJaRecebidaNaoTiraDoTransito)
         const char *statusEntrada; // of the entry at 2 whose source is this exit; "" none
         int operacaoOrigem;        // that entry's source operation (this exit is 900)
         double transito;           // at 2, from 10
+        int resultado;
     };
     const Caso casos[] = {
-        {"C", "F", 900, 10}, {"E", "F", 900, 10}, {"C", "A", 900, 6}, {"E", "C", 900, 6},
-        {"C", "", 900, 6},   {"C", "F", 901, 6},  {"N", "F", 900, 14},
+        {"C", "F", 900, 10, 3}, {"E", "F", 900, 10, 3}, {"C", "A", 900, 6, 0}, {"E", "C", 900, 6, 0},
+        {"C", "", 900, 6, 0},   {"C", "F", 901, 6, 0},  {"N", "F", 900, 14, 0},
     };
     Tipo("S", "T");
     nota.Cabecalho["OPERACAO"] = "900";
@@ -244,7 +245,11 @@ TEST_F(TransferenciaRecompra, EstornoDaSaidaJaRecebidaNaoTiraDoTransito)
                         .arg(QLatin1String(c.statusEntrada))
                         .arg(c.operacaoOrigem));
         db.exec(QStringLiteral("update PEC_ITEM_REVENDA set QTD_TRANSITO = 10 where REVENDA = 2"));
-        EXPECT_EQ(Executa(QLatin1String(c.acao)), 0);
+        TArgumentosTransacaoNota a = Argumentos();
+        a.Acao = QLatin1String(c.acao);
+        TransacaoTransferencia t(*modulo, a);
+        EXPECT_EQ(t.Executa(), c.resultado) << modulo->sPbMensagemErro.toStdString();
+        EXPECT_EQ(modulo->sPbMensagemErro.isEmpty(), c.resultado == 0);
         EXPECT_EQ(Transito(2, 101), c.transito);
     }
 }
