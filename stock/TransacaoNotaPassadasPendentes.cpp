@@ -119,8 +119,8 @@ class TEstornoPendente
 {
 public:
     TEstornoPendente(TTransacaoNota &ATransacao, const TItemPedido &AItemPedido, const TPendenteServido &APendente,
-                     double Restante)
-        : m(ATransacao.Modulo), Empresa(ATransacao.Args.Empresa),
+                     double Restante, TRegistroChegada *ARegistro)
+        : m(ATransacao.Modulo), registro(ARegistro), Empresa(ATransacao.Args.Empresa),
           empresa(QString::number(ATransacao.Args.Empresa)), revenda(AItemPedido.RevendaPedido),
           compromete(ATransacao.ComprometeItemPendente),
           item(AItemPedido.Item), p(APendente), c(QString::number(APendente.Contato)),
@@ -136,11 +136,22 @@ public:
                                 "       STATUS_PROVIDENCIA = 3")
                  + filtroPendente;
         filtroItem = movimento::FiltroItem(Empresa, revenda.toInt(), item.toInt());
+        chave = TChavePendente{revenda.toInt(), APendente.Contato, item.toInt(), APendente.Contador};
     }
 
     // What the request got back.
     double Executa()
     {
+        // A request the record has steps of was changed last by an entry
+        // posted with it, after this one: this entry served it only when it
+        // left it waiting in part ('6') for that entry. Its state before this
+        // entry then goes to the record, which puts it back with the rest.
+        if (registro) {
+            const QString antes = registro->StatusAntesDoRegistro(chave);
+            if (!antes.isEmpty() && antes != QLatin1String("6"))
+                return 0;
+            noRegistro = !antes.isEmpty();
+        }
         if (p.Status == QLatin1String("8"))
             EstornaLiberacao();
         else if (p.Origem == QLatin1String("O"))
@@ -157,8 +168,17 @@ private:
     void EstornaBalcao();
     // A workshop request: the allocation goes back to the requested part.
     void EstornaAlocacao();
+    // The request waits again ('3', no conclusion date) when it is in one of
+    // `estados` (in any when empty); when the record holds a later step of
+    // it, that step's state before says so instead.
+    void Reabre(TSQLDataSet *sds, const QString &estados);
 
     TdmPecaServer &m;
+    // The record of the entries posted with it, when the table exists: what
+    // they hold of a row this entry also changed is theirs.
+    TRegistroChegada *const registro;
+    TChavePendente chave;
+    bool noRegistro = false;
     const int Empresa;
     const QString empresa;
     const QString revenda;
@@ -174,9 +194,21 @@ private:
     QString filtroItem;
 };
 
+void TEstornoPendente::Reabre(TSQLDataSet *sds, const QString &estados)
+{
+    if (noRegistro)
+        registro->ReabreNoRegistro(chave);
+    else
+        ExecutaComandoEstoque(sds, estados.isEmpty() ? reabre
+                                                     : reabre + QStringLiteral("    and STATUS_PROVIDENCIA in (")
+                                                           + estados + QLatin1Char(')'));
+}
+
 void TEstornoPendente::EstornaLiberacao()
 {
-    if (ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 8")) < 1)
+    if (noRegistro)
+        registro->ReabreNoRegistro(chave);
+    else if (ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 8")) < 1)
         return;
     // What the arrival released of the item's commitment is committed again.
     if (compromete)
@@ -194,13 +226,21 @@ void TEstornoPendente::EstornaBalcao()
                                 + QStringLiteral("   and ITEM_ESTOQUE  = ") + item
                                 + QStringLiteral("   and ORDEM         = ") + QString::number(p.Lancamento);
     // What the arrival committed to the counter line is in the line's
-    // commitment.
-    LePrimeiraLinha(m.sdsConsultaLoc,
-                    QStringLiteral("select QUANTIDADE,        QTDE_COMPROMETIDA   from PEC_PECA_BALCAO") + chaveBalcao,
-                    [this](TSQLDataSet *q) {
-                        const double comprometida = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
-                        quantidade = std::max(0.0, std::min(quantidade, comprometida));
-                    });
+    // commitment, less what entries posted with the record committed to it
+    // (requests of the attendance may share the line).
+    const double registrada = registro ? registro->ComprometidaRegistrada(chave, p.Lancamento) : 0;
+    double semRegistro = 0;
+    if (!LePrimeiraLinha(m.sdsConsultaLoc,
+                         QStringLiteral("select QUANTIDADE,        QTDE_COMPROMETIDA   from PEC_PECA_BALCAO")
+                             + chaveBalcao,
+                         [&semRegistro, registrada](TSQLDataSet *q) {
+                             semRegistro = std::max(
+                                 0.0, q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat() - registrada);
+                         }))
+        semRegistro = quantidade;
+    if (pendentes::Maior(registrada, 0) && !pendentes::Maior(semRegistro, 0))
+        return;
+    quantidade = std::max(0.0, std::min(quantidade, semRegistro));
     const QString q = movimento::NumeroCalculado(quantidade);
     // A line committed in part by an earlier entry stays committed.
     ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set COMPROMETIDO      = case when "
@@ -212,9 +252,15 @@ void TEstornoPendente::EstornaBalcao()
     const double disponivel =
         ModuloGeralEstoque().MovimentaItem(m.sdsConsultaLoc->SQLConnection(), Empresa, revenda.toInt(), item.toInt(),
                                            QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0, true);
-    ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set QTDE_DISPONIVEL = ")
-                                           + movimento::NumeroCalculado(disponivel) + chaveBalcao);
-    ExecutaComandoEstoque(m.sdsTrNF03, reabre);
+    // The line's state is what the steps recorded since wrote: the state
+    // before this entry goes to the first of them, when nothing of an entry
+    // without the record stays on the line.
+    if (!pendentes::Maior(registrada, 0))
+        ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Update PEC_PECA_BALCAO   set QTDE_DISPONIVEL = ")
+                                               + movimento::NumeroCalculado(disponivel) + chaveBalcao);
+    else if (!pendentes::Maior(semRegistro - quantidade, 0))
+        registro->BalcaoNoRegistro(chave, p.Lancamento, disponivel);
+    Reabre(m.sdsTrNF03, QString());
     ExecutaComandoEstoque(m.sdsTrNF03,
                           QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_NEGOCIACAO = QTD_NEGOCIACAO - ") + q
                               + filtroItem);
@@ -223,7 +269,11 @@ void TEstornoPendente::EstornaBalcao()
 
 void TEstornoPendente::EstornaAlocacao()
 {
-    // What the arrival allocated to the request's own requested part.
+    // What the arrival allocated to the request's own requested part, less
+    // what entries posted with the record allocated to it (requests of the
+    // attendance may share the part).
+    const double registrada =
+        registro ? registro->AlocadaRegistrada(chave, p.Solicitacao, p.Lancamento) : 0;
     double alocada = 0;
     LePrimeiraLinha(m.sdsConsultaLoc,
                     QStringLiteral("select OPS.QUANTIDADE,        OPS.QTD_ALOCADA")
@@ -231,9 +281,16 @@ void TEstornoPendente::EstornaAlocacao()
                     [&alocada](TSQLDataSet *q) {
                         alocada = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
                     });
+    const bool ficaRegistrada = pendentes::Maior(registrada, 0);
+    alocada = std::max(0.0, alocada - registrada);
+    if (ficaRegistrada && !pendentes::Maior(alocada, 0))
+        return;
     quantidade = std::max(0.0, std::min(quantidade, alocada));
     // An earlier entry's part stays on the line: this entry completed it.
     const bool parcial = pendentes::Maior(alocada - quantidade, 0);
+    // The line keeps what entries recorded since allocated: its status is
+    // theirs (the status before this entry goes to the first of them).
+    const bool fica = parcial || ficaRegistrada;
     const QString q = movimento::NumeroCalculado(quantidade);
     // The request's own line: another line of the item in the same
     // attendance is no part of this order (the arrival allocated to this one).
@@ -244,13 +301,15 @@ void TEstornoPendente::EstornaAlocacao()
         + QStringLiteral("   and NRO_LANCAMENTO  = ") + QString::number(p.Lancamento);
     const int alteradas = ExecutaComandoEstoque(
         m.sdsTrNF03, QStringLiteral("update OFI_PECA_SOLICITADA   set ")
-                         + (parcial ? QString() : QStringLiteral("SITUACAO     = 4,       "))
+                         + (fica ? QString() : QStringLiteral("SITUACAO     = 4,       "))
                          + QStringLiteral("QTD_ALOCADA  = QTD_ALOCADA - ") + q + filtroSolicitada
-                         + (parcial ? QStringLiteral("   and SITUACAO in (2, 9)")
-                                    : QStringLiteral("   and SITUACAO     = 2")));
+                         + (fica ? QStringLiteral("   and SITUACAO in (2, 9)")
+                                 : QStringLiteral("   and SITUACAO     = 2")));
     // No requested line in 2: no OS line and no reservation to give back.
     if (alteradas < 1)
         return;
+    if (!parcial && ficaRegistrada)
+        registro->SolicitadaNoRegistro(chave, p.Solicitacao, p.Lancamento);
     const QString linhaOS = QStringLiteral(" where EMPRESA = ") + empresa
                             + QStringLiteral("   and REVENDA            = ") + revenda
                             + QStringLiteral("   and CONTATO            = ") + c
@@ -278,12 +337,19 @@ void TEstornoPendente::EstornaAlocacao()
                               QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ALOCADA  = QTD_ALOCADA - ") + q
                                   + filtroItem);
     } else {
-        ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("Delete from OFI_PECA_OS") + linhaOS);
+        // The entry's normal arrival wrote the OS line; what a recorded
+        // entry added to it since stays on it.
+        ExecutaComandoEstoque(m.sdsTrNF03, ficaRegistrada
+                                               ? QStringLiteral("update OFI_PECA_OS   set QUANTIDADE = QUANTIDADE - ")
+                                                     + q + linhaOS
+                                               : QStringLiteral("Delete from OFI_PECA_OS") + linhaOS);
         ExecutaComandoEstoque(m.sdsTrNF03,
                               QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
                                   + filtroItem);
     }
-    ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 7"));
+    // Waiting again: from '7', and from '6' (a partial arrival) when none of
+    // it stays allocated.
+    Reabre(m.sdsTrNF04, parcial ? QStringLiteral("7") : QStringLiteral("6, 7"));
     devolvida = quantidade;
 }
 
@@ -304,7 +370,10 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
                           + QStringLiteral("   and OPP.PEDIDO       = ") + rtl::QuotedStr(ip.Pedido)
                           + QStringLiteral("   and OPP.ITEM_ESTOQUE = ") + ip.Item
                           + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in ('6', '7', '8')")
-                          + QStringLiteral("  order by coalesce(OPP.DTA_CONCLUSAO, OPP.DTA_ULT_ALT) desc nulls last,"
+                          // Those without either date last, on every database kind
+                          // (some sort nulls first on a descending key).
+                          + QStringLiteral("  order by case when coalesce(OPP.DTA_CONCLUSAO, OPP.DTA_ULT_ALT) is null"
+                                           " then 1 else 0 end, coalesce(OPP.DTA_CONCLUSAO, OPP.DTA_ULT_ALT) desc,"
                                            " CC.DTA_CONTATO desc, OPP.CONTATO desc, OPP.CONTADOR desc"));
     for (m.sdsConsultaLoc->First(); !m.sdsConsultaLoc->Eof(); m.sdsConsultaLoc->Next()) {
         TPendenteServido p;
@@ -328,19 +397,30 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
 void TTransacaoNota::EstornaPecasPendentes()
 {
     // An entry posted with the record: exactly what its posting wrote.
-    if (TRegistroChegada *registro = RegistroChegada(); registro && registro->Estorna())
+    if (TRegistroChegada *registro = RegistroDaTabela(); registro && registro->Estorna())
         return;
     // Posted before the record existed, or on a database without it: each
     // item and order once, as the arrival was offered it.
     CadaItemPedido(*cdsTrNF02Pendentes, [this](const TItemPedido &) { EstornaPendentesItemPedido(); });
 }
 
+void TTransacaoNota::EstornaRegistroChegada()
+{
+    if (TRegistroChegada *registro = RegistroDaTabela())
+        registro->Estorna();
+}
+
 TRegistroChegada *TTransacaoNota::RegistroChegada()
+{
+    TRegistroChegada *registro = RegistroDaTabela();
+    return AtualizaItemPendente ? registro : nullptr;
+}
+
+TRegistroChegada *TTransacaoNota::RegistroDaTabela()
 {
     if (!RegistroConsultado) {
         RegistroConsultado = true;
-        if (AtualizaItemPendente && Args.Conexao
-            && TabelaNoCatalogo(*Args.Conexao, TRegistroChegada::Tabela()))
+        if (Args.Conexao && TabelaNoCatalogo(*Args.Conexao, TRegistroChegada::Tabela()))
             Registro = std::make_shared<TRegistroChegada>(
                 Args.Empresa,
                 QString::number(Args.Empresa) + QStringLiteral(", ") + QString::number(Args.Revenda)
@@ -369,7 +449,7 @@ void TTransacaoNota::EstornaPendentesItemPedido()
         // were served by other entries.
         if (!pendentes::Maior(restante, 0))
             break;
-        restante -= TEstornoPendente(*this, ip, p, restante).Executa();
+        restante -= TEstornoPendente(*this, ip, p, restante, RegistroDaTabela()).Executa();
     }
 }
 
