@@ -172,6 +172,17 @@ private:
     // `estados` (in any when empty); when the record holds a later step of
     // it, that step's state before says so instead.
     void Reabre(TSQLDataSet *sds, const QString &estados);
+    // A reservation of the item less `q`, down to 0 at most: the posting's
+    // recount of the reservations (from the workshop and counter tables)
+    // may have set the counter since, and recounts it after the reversal.
+    void DevolveReserva(const char *coluna, const QString &q)
+    {
+        const QString c = QString::fromLatin1(coluna);
+        ExecutaComandoEstoque(m.sdsTrNF03, QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET ") + c
+                                               + QStringLiteral(" = case when ") + c + QStringLiteral(" > ") + q
+                                               + QStringLiteral(" then ") + c + QStringLiteral(" - ") + q
+                                               + QStringLiteral(" else 0 end") + filtroItem);
+    }
 
     TdmPecaServer &m;
     // The record of the entries posted with it, when the table exists: what
@@ -261,9 +272,7 @@ void TEstornoPendente::EstornaBalcao()
     else if (!pendentes::Maior(semRegistro - quantidade, 0))
         registro->BalcaoNoRegistro(chave, p.Lancamento, disponivel);
     Reabre(m.sdsTrNF03, QString());
-    ExecutaComandoEstoque(m.sdsTrNF03,
-                          QStringLiteral("UPDATE PEC_ITEM_REVENDA   SET QTD_NEGOCIACAO = QTD_NEGOCIACAO - ") + q
-                              + filtroItem);
+    DevolveReserva("QTD_NEGOCIACAO", q);
     devolvida = quantidade;
 }
 
@@ -333,9 +342,7 @@ void TEstornoPendente::EstornaAlocacao()
                                       + QStringLiteral("   and CONTATO        = ") + c
                                       + QStringLiteral("   and ITEM_ESTOQUE   = ") + item
                                       + QStringLiteral("   and NRO_LANCAMENTO = ") + QString::number(lancamentoOS));
-        ExecutaComandoEstoque(m.sdsTrNF03,
-                              QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ALOCADA  = QTD_ALOCADA - ") + q
-                                  + filtroItem);
+        DevolveReserva("QTD_ALOCADA", q);
     } else {
         // The entry's normal arrival wrote the OS line; what a recorded
         // entry added to it since stays on it.
@@ -343,9 +350,7 @@ void TEstornoPendente::EstornaAlocacao()
                                                ? QStringLiteral("update OFI_PECA_OS   set QUANTIDADE = QUANTIDADE - ")
                                                      + q + linhaOS
                                                : QStringLiteral("Delete from OFI_PECA_OS") + linhaOS);
-        ExecutaComandoEstoque(m.sdsTrNF03,
-                              QStringLiteral("UPDATE PEC_ITEM_REVENDA SET        QTD_ORCADA   = QTD_ORCADA - ") + q
-                                  + filtroItem);
+        DevolveReserva("QTD_ORCADA", q);
     }
     // Waiting again: from '7', and from '6' (a partial arrival) when none of
     // it stays allocated.
