@@ -98,10 +98,11 @@ double QuantidadeNaNota(const TTransacaoNota &t, TClientDataSet &cds, const TIte
 // A request of the order that the arrival served, as read.
 struct TPendenteServido
 {
-    int Contato = 0, Solicitacao = 0, Lancamento = 0, Contador = 0;
+    int Contato = 0, Solicitacao = 0, Lancamento = 0, Contador = 0, NroOS = 0;
     double Quantidade = 0;
     QString Status;
     QString Origem;  // its contact's: "O" workshop, "P" counter
+    bool ContatoFechado = false;
 };
 
 // One request of the reversal of an entry posted without the record, one
@@ -152,7 +153,7 @@ public:
                 return 0;
             noRegistro = !antes.isEmpty();
         }
-        if (p.Status == QLatin1String("8"))
+        if (p.Status == QLatin1String("8") || (p.Status == QLatin1String("6") && Fechada()))
             EstornaLiberacao();
         else if (p.Origem == QLatin1String("O"))
             EstornaAlocacao();
@@ -160,10 +161,26 @@ public:
             EstornaBalcao();
         return devolvida;
     }
+    // After the entry's quantity is given back, a request of an attendance
+    // the walk gave back to, passed over: the requests of one attendance
+    // share its requested part or counter line, and what the walk gave back
+    // under one of them may have been another's. It waits again ('3') when
+    // nothing of an entry without the record stays on its row.
+    void ReabreSeNadaFica();
 
 private:
-    // A request the arrival closed: its commitment was released.
+    // A request the arrival closed ('8'), or handled and kept in '6', because
+    // its attendance or OS was closed: its commitment was released.
     void EstornaLiberacao();
+    // Its attendance, or the OS of a workshop request, closed: the arrival
+    // released its commitment instead of allocating or committing.
+    bool Fechada() const
+    {
+        return p.ContatoFechado
+               || (p.Origem == QLatin1String("O")
+                   && pendentes::OSFechada(m.sdsAuxMensagem, empresa, revenda, c, p.NroOS, p.Solicitacao,
+                                           SessaoEstoque().Marca()));
+    }
     // A counter sale.
     void EstornaBalcao();
     // A workshop request: the allocation goes back to the requested part.
@@ -205,6 +222,44 @@ private:
     QString filtroItem;
 };
 
+void TEstornoPendente::ReabreSeNadaFica()
+{
+    if (registro) {
+        const QString antes = registro->StatusAntesDoRegistro(chave);
+        if (!antes.isEmpty() && antes != QLatin1String("6"))
+            return;
+        noRegistro = !antes.isEmpty();
+    }
+    if (p.Status != QLatin1String("8") && !Fechada()) {
+        double fica = 0;
+        if (p.Origem == QLatin1String("O")) {
+            LePrimeiraLinha(m.sdsConsultaLoc,
+                            QStringLiteral("select OPS.QTD_ALOCADA")
+                                + pendentes::DeSolicitada(empresa, revenda, c, p.Solicitacao, p.Lancamento),
+                            [&fica](TSQLDataSet *q) {
+                                fica = q->FieldByName(QStringLiteral("QTD_ALOCADA"))->AsFloat();
+                            });
+            if (registro)
+                fica -= registro->AlocadaRegistrada(chave, p.Solicitacao, p.Lancamento);
+        } else if (p.Origem == QLatin1String("P")) {
+            LePrimeiraLinha(m.sdsConsultaLoc,
+                            QStringLiteral("select QTDE_COMPROMETIDA   from PEC_PECA_BALCAO where EMPRESA       = ")
+                                + empresa + QStringLiteral("   and REVENDA       = ") + revenda
+                                + QStringLiteral("   and ATENDE_BALCAO = ") + c
+                                + QStringLiteral("   and ITEM_ESTOQUE  = ") + item
+                                + QStringLiteral("   and ORDEM         = ") + QString::number(p.Lancamento),
+                            [&fica](TSQLDataSet *q) {
+                                fica = q->FieldByName(QStringLiteral("QTDE_COMPROMETIDA"))->AsFloat();
+                            });
+            if (registro)
+                fica -= registro->ComprometidaRegistrada(chave, p.Lancamento);
+        }
+        if (pendentes::Maior(fica, 0))
+            return;
+    }
+    Reabre(m.sdsTrNF04, QStringLiteral("6, 7, 8"));
+}
+
 void TEstornoPendente::Reabre(TSQLDataSet *sds, const QString &estados)
 {
     if (noRegistro)
@@ -219,7 +274,7 @@ void TEstornoPendente::EstornaLiberacao()
 {
     if (noRegistro)
         registro->ReabreNoRegistro(chave);
-    else if (ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA = 8")) < 1)
+    else if (ExecutaComandoEstoque(m.sdsTrNF04, reabre + QStringLiteral("    and STATUS_PROVIDENCIA in (6, 8)")) < 1)
         return;
     // What the arrival released of the item's commitment is committed again.
     if (compromete)
@@ -368,7 +423,8 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
     TConsultaAberta q(m.sdsConsultaLoc,
                       QStringLiteral("select OPP.CONTATO,        OPP.NRO_SOLICITACAO,"
                                      "        OPP.NRO_LANCAMENTO,        OPP.CONTADOR,        OPP.QUANTIDADE,"
-                                     "        OPP.STATUS_PROVIDENCIA,        CC.ORIGEM"
+                                     "        OPP.STATUS_PROVIDENCIA,        OPP.NRO_OS,        CC.ORIGEM,"
+                                     "        CC.SITUACAO"
                                      "   from OFI_PECA_PENDENTE OPP")
                           + pendentes::JuncaoContatoPendente() + QStringLiteral(" where OPP.EMPRESA      = ")
                           + empresa + QStringLiteral("   and OPP.REVENDA      = ") + ip.RevendaPedido
@@ -389,6 +445,8 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
         p.Quantidade = q.Valor("QUANTIDADE");
         p.Status = q.Texto("STATUS_PROVIDENCIA");
         p.Origem = q.Texto("ORIGEM");
+        p.NroOS = q.Campo("NRO_OS")->AsInteger();
+        p.ContatoFechado = q.Texto("SITUACAO") == QLatin1String("F");
         servidos.push_back(p);
     }
     return servidos;
@@ -447,15 +505,38 @@ void TTransacaoNota::EstornaPendentesItemPedido()
     const TItemPedido ip(cds);
     // Read whole before the first statement: the requests' reads and
     // statements reuse the data set.
-    const QVector<TPendenteServido> servidos = LeServidos(Modulo, QString::number(Args.Empresa), ip);
+    QVector<TPendenteServido> servidos = LeServidos(Modulo, QString::number(Args.Empresa), ip);
+    // What the arrival allocated or committed is measured on its rows; what
+    // it released for a closed attendance left no row: given back after
+    // the others, with what is left of the entry, those it concluded ('8',
+    // released whole) before the one it released in part ('6').
+    const auto liberacao = [](const TPendenteServido &p) {
+        return p.Status == QLatin1String("8") ? 1 : (p.Status == QLatin1String("6") && p.ContatoFechado ? 2 : 0);
+    };
+    std::stable_sort(servidos.begin(), servidos.end(),
+                     [&liberacao](const TPendenteServido &a, const TPendenteServido &b) {
+                         return liberacao(a) < liberacao(b);
+                     });
     double restante = QuantidadeNaNota(*this, cds, ip);
+    QSet<int> atendimentos;                // those given back to
+    QVector<TPendenteServido> passados;    // requests given back nothing
     for (const TPendenteServido &p : servidos) {
         // The entry's whole quantity given back: the requests after these
         // were served by other entries.
-        if (!pendentes::Maior(restante, 0))
-            break;
-        restante -= TEstornoPendente(*this, ip, p, restante, RegistroDaTabela()).Executa();
+        if (!pendentes::Maior(restante, 0)) {
+            passados.push_back(p);
+            continue;
+        }
+        const double devolvida = TEstornoPendente(*this, ip, p, restante, RegistroDaTabela()).Executa();
+        if (devolvida > 0)
+            atendimentos.insert(p.Contato);
+        else
+            passados.push_back(p);
+        restante -= devolvida;
     }
+    for (const TPendenteServido &p : passados)
+        if (atendimentos.contains(p.Contato))
+            TEstornoPendente(*this, ip, p, 0, RegistroDaTabela()).ReabreSeNadaFica();
 }
 
 // ---------------------------------------------------------------------------

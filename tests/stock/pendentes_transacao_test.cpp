@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1061,7 +1063,7 @@ TEST_F(RegistroDaChegada, LinhasSumidasSaoIgnoradasEOutraNotaNaoELida)
 
 namespace {
 
-// A generated request: one contact, waiting ('3') on an item and order.
+// A generated attendance: one contact, waiting ('3') on an item and order.
 enum class TipoRequisicao { OficinaAberta, OficinaFechada, BalcaoAberto, BalcaoFechado };
 
 class IdaEVoltaDasEntradas : public ChegadaTransacao, public ::testing::WithParamInterface<int>
@@ -1076,11 +1078,18 @@ protected:
         aplicacao.SetAPIKovraDMS(QString());
     }
 
-    void Requisicao(int contato, int item, int pedido, TipoRequisicao tipo, int quantidade, int dia)
+    // The attendance's requests of `quantidades` (CONTADOR 1, 2, ...), all on
+    // its one line: a workshop request line (one requested part) or a counter
+    // line, of the quantities' sum.
+    void Requisicao(int contato, int item, int pedido, TipoRequisicao tipo, const std::vector<int> &quantidades,
+                    int dia)
     {
         const bool oficina = tipo == TipoRequisicao::OficinaAberta || tipo == TipoRequisicao::OficinaFechada;
         const bool fechado = tipo == TipoRequisicao::OficinaFechada || tipo == TipoRequisicao::BalcaoFechado;
-        const QString c = QString::number(contato), i = QString::number(item), q = QString::number(quantidade);
+        int soma = 0;
+        for (int q : quantidades)
+            soma += q;
+        const QString c = QString::number(contato), i = QString::number(item), total = QString::number(soma);
         const QString os = oficina ? QString::number(700 + contato) : QStringLiteral("0");
         Extra(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, ORIGEM, DTA_CONTATO) "
                              "values (1, 1, %1, '%2', '%3', dateadd(%4 day to date '2026-01-01'))")
@@ -1096,34 +1105,47 @@ protected:
             Extra(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
                                  "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, %1, "
                                  "1, 1, %2, %3, 0, 4)")
-                      .arg(c, i, q));
+                      .arg(c, i, total));
         } else {
-            Extra(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, "
-                                 "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, VAL_UNITARIO, "
-                                 "VAL_TOTAL, CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, 'N', 0, 10, 0, 'N')")
-                      .arg(c, i, q));
+            // A line as the counter leaves it (its total the price times the
+            // quantity), now and then with its state never written (null).
+            Extra(nulo ? QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, "
+                                        "ORDEM, QUANTIDADE, QTDE_COMPROMETIDA, VAL_UNITARIO, VAL_TOTAL, "
+                                        "CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, 10, %4, 'N')")
+                             .arg(c, i, total, QString::number(10 * soma))
+                       : QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, "
+                                        "ORDEM, QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, "
+                                        "VAL_UNITARIO, VAL_TOTAL, CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, "
+                                        "'N', 0, 10, %4, 'N')")
+                             .arg(c, i, total, QString::number(10 * soma)));
         }
-        Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
-                             "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
-                             "STATUS_PROVIDENCIA, DTA_ULT_ALT) values (1, 1, %1, %2, 1, %3, 1, 1, %4, 1, %5, '3', "
-                             "'2026-01-20')")
-                      .arg(c, i, os, QString::number(pedido), q));
+        int contador = 0;
+        for (int q : quantidades)
+            Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                                 "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
+                                 "STATUS_PROVIDENCIA, DTA_ULT_ALT) values (1, 1, %1, %2, %3, %4, 1, 1, %5, 1, %6, '3', "
+                                 "'2026-01-20')")
+                      .arg(c, i, QString::number(++contador), os, QString::number(pedido), QString::number(q)));
     }
+    bool nulo = false;
 
-    // Every row of each request, by contact.
+    // Every row of each request, by contact; after " | ", what the walk of
+    // an entry posted without the record cannot know (the request's last
+    // change and, for a closed counter sale, its quantity; the counter
+    // line's availability, and whether its state was null or 'N').
     QMap<QString, QStringList> PorContato()
     {
         QMap<QString, QStringList> r;
         const char *consultas[] = {
-            "select CONTATO, 'pendente ' || STATUS_PROVIDENCIA || ' ' || coalesce(cast(DTA_ULT_ALT as varchar(10)), "
-            "'-') || ' ' || coalesce(cast(DTA_CONCLUSAO as varchar(10)), '-') || ' ' || QUANTIDADE from "
-            "OFI_PECA_PENDENTE order by CONTATO",
+            "select CONTATO, 'pendente ' || CONTADOR || ' ' || STATUS_PROVIDENCIA || ' ' || "
+            "coalesce(cast(DTA_CONCLUSAO as varchar(10)), '-') || ' | ' || coalesce(cast(DTA_ULT_ALT as varchar(10)), "
+            "'-') || ' ' || QUANTIDADE from OFI_PECA_PENDENTE order by CONTATO, CONTADOR",
             "select CONTATO, 'solicitada ' || SITUACAO || ' ' || QTD_ALOCADA from OFI_PECA_SOLICITADA order by CONTATO",
             "select CONTATO, 'os ' || NRO_LANCAMENTO || ' ' || QUANTIDADE from OFI_PECA_OS order by CONTATO, "
             "NRO_LANCAMENTO",
-            "select ATENDE_BALCAO, 'balcao ' || COMPROMETIDO || ' ' || QTDE_COMPROMETIDA || ' ' || "
-            "coalesce(QTDE_DISPONIVEL, -1) || ' ' || coalesce(VAL_TOTAL, -1) from PEC_PECA_BALCAO order by "
-            "ATENDE_BALCAO",
+            "select ATENDE_BALCAO, 'balcao ' || coalesce(COMPROMETIDO, 'N') || ' ' || QTDE_COMPROMETIDA || ' ' || "
+            "coalesce(VAL_TOTAL, -1) || ' | ' || case when COMPROMETIDO is null then 'nulo ' else '' end || "
+            "coalesce(QTDE_DISPONIVEL, -1) from PEC_PECA_BALCAO order by ATENDE_BALCAO",
         };
         for (const char *sql : consultas) {
             QSqlQuery q(db.database());
@@ -1133,14 +1155,46 @@ protected:
         }
         return r;
     }
+    // The rows of the contacts `semRegistro` without their part after " | ".
+    static QMap<QString, QStringList> SemOQueOPercursoNaoSabe(QMap<QString, QStringList> r,
+                                                               const QSet<QString> &semRegistro)
+    {
+        for (auto it = r.begin(); it != r.end(); ++it)
+            if (semRegistro.contains(it.key()))
+                for (QString &linha : it.value())
+                    linha = linha.section(QStringLiteral(" | "), 0, 0);
+        return r;
+    }
     QStringList ContadoresItens()
     {
         return Linhas("select REVENDA || ':' || ITEM_ESTOQUE || ' ' || QTD_ORCADA || ' ' || QTD_ALOCADA || ' ' || "
                       "QTD_COMPROMETIDA || ' ' || QTD_NEGOCIACAO from PEC_ITEM_REVENDA order by REVENDA, ITEM_ESTOQUE");
     }
+    // Every counter and quantity the arrival and its reversal move, below
+    // zero: none is.
+    QStringList AbaixoDeZero()
+    {
+        return Linhas("select 'item ' || ITEM_ESTOQUE from PEC_ITEM_REVENDA where QTD_ORCADA < 0 or QTD_ALOCADA < 0 "
+                      "or QTD_COMPROMETIDA < 0 or QTD_NEGOCIACAO < 0 "
+                      "union all select 'solicitada ' || CONTATO from OFI_PECA_SOLICITADA where QTD_ALOCADA < 0 "
+                      "union all select 'os ' || CONTATO from OFI_PECA_OS where QUANTIDADE < 0 "
+                      "union all select 'balcao ' || ATENDE_BALCAO from PEC_PECA_BALCAO where QTDE_COMPROMETIDA < 0");
+    }
+    QStringList Servidos(int numero)
+    {
+        return Linhas(QStringLiteral("select distinct CONTATO from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1 "
+                                     "and CONTATO <> 0")
+                          .arg(numero)
+                          .toLatin1()
+                          .constData());
+    }
+    void AtualizaItemPendente(bool liga)
+    {
+        db.exec(QStringLiteral("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = '%1'").arg(liga ? 'S' : 'N'));
+    }
 };
 
-// The rows of every request, one text each ("51: pendente 3 ...").
+// The rows of every request, one text each ("51: pendente 1 3 ...").
 std::string Plano(const QMap<QString, QStringList> &porContato)
 {
     QStringList r;
@@ -1155,14 +1209,28 @@ QString Semente()
     return qEnvironmentVariable("DMS_SEMENTE_IDA_E_VOLTA");
 }
 
+// How many seeds the suite runs: DMS_SEMENTES_IDA_E_VOLTA, 4 by default.
+int Sementes()
+{
+    const char *n = std::getenv("DMS_SEMENTES_IDA_E_VOLTA");
+    const int v = n ? std::atoi(n) : 0;
+    return v > 0 ? v : 4;
+}
+
 } // namespace
 
 // Entries posted one after the other on shared orders (workshop and counter
 // requests, open and closed, served whole or in part by two or three
-// entries), then reversed in a random order by "C" or "E": each reversal
-// leaves the requests its entry did not serve as they were, and once all are
-// reversed every request's rows and the items' reservation counters are as
-// before the first posting. DMS_SEMENTE_IDA_E_VOLTA=<n> replays a seed.
+// entries; requests of one attendance sharing its requested part or its
+// counter line; the first entries, on orders no other of them touches,
+// posted as before the record existed), then reversed in a random order by
+// "C" or "E", now and then with the update-pending-items switch off (a
+// recorded entry is reversed from its record all the same): each reversal
+// leaves the requests its entry did not serve as they were and no counter
+// below zero, and once all are reversed every request's rows and the items'
+// reservation counters are as before the first posting.
+// DMS_SEMENTE_IDA_E_VOLTA=<n> replays a seed; DMS_SEMENTES_IDA_E_VOLTA=<n>
+// runs n seeds.
 TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
 {
     const unsigned semente = Semente().isEmpty() ? std::random_device()() + unsigned(GetParam())
@@ -1181,8 +1249,14 @@ TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
     for (int item : {101, 102})
         for (int pedido : {900, 901}) {
             pares.push_back({item, pedido});
-            for (int n = sorteia(1, 3); n > 0; --n, ++contato)
-                Requisicao(contato, item, pedido, TipoRequisicao(sorteia(0, 3)), sorteia(1, 4), contato);
+            for (int n = sorteia(1, 3); n > 0; --n, ++contato) {
+                // One request, or two sharing the attendance's line.
+                std::vector<int> quantidades{sorteia(1, 4)};
+                if (sorteia(0, 2) == 0)
+                    quantidades.push_back(sorteia(1, 3));
+                nulo = sorteia(0, 3) == 0;
+                Requisicao(contato, item, pedido, TipoRequisicao(sorteia(0, 3)), quantidades, contato);
+            }
         }
     nota.Grava(db);
 
@@ -1197,35 +1271,65 @@ TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
 
     const QMap<QString, QStringList> inicio = PorContato();
     const QStringList contadoresInicio = ContadoresItens();
+    // Posted in a random order; the first ones, while no order of theirs is
+    // another's, as before the record existed: their record goes.
     std::vector<int> ordem;
-    for (const auto &[numero, linhas] : entradas) {
-        ASSERT_EQ(Transaciona(Argumentos("N", numero)), 0) << numero << ": " << modulo->sPbMensagemErro.toStdString();
+    for (const auto &[numero, linhas] : entradas)
         ordem.push_back(numero);
+    std::shuffle(ordem.begin(), ordem.end(), g);
+    const int semTabela = sorteia(0, 2);
+    std::set<std::pair<int, int>> paresSemRegistro;
+    std::map<int, QStringList> servidosSemRegistro;
+    QSet<QString> contatosSemRegistro;
+    bool antesDoRegistro = true;
+    for (int i = 0; i < int(ordem.size()); ++i) {
+        const int numero = ordem[i];
+        ASSERT_EQ(Transaciona(Argumentos("N", numero)), 0) << numero << ": " << modulo->sPbMensagemErro.toStdString();
+        for (const LinhaEntrada &l : entradas[numero])
+            antesDoRegistro = antesDoRegistro && i < semTabela && !paresSemRegistro.count({l.item, l.pedido});
+        if (!antesDoRegistro)
+            continue;
+        for (const LinhaEntrada &l : entradas[numero])
+            paresSemRegistro.insert({l.item, l.pedido});
+        servidosSemRegistro[numero] = Servidos(numero);
+        for (const QString &c : servidosSemRegistro[numero])
+            contatosSemRegistro.insert(c);
+        db.exec(QStringLiteral("delete from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1").arg(numero));
     }
+    SCOPED_TRACE("sem registro: " + QStringList(contatosSemRegistro.values()).join(' ').toStdString());
+
     std::shuffle(ordem.begin(), ordem.end(), g);
     for (int numero : ordem) {
-        const QStringList servidos = Linhas(
-            QStringLiteral("select distinct CONTATO from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1")
-                .arg(numero)
-                .toLatin1()
-                .constData());
+        const bool semRegistro = servidosSemRegistro.count(numero) > 0;
+        const QStringList servidos = semRegistro ? servidosSemRegistro[numero] : Servidos(numero);
         const QMap<QString, QStringList> antes = PorContato();
         const QStringList contadoresAntes = ContadoresItens();
         const char *acao = sorteia(0, 1) ? "C" : "E";
+        // The switch off: the record is used all the same (an entry without
+        // it then gives back nothing, so it is reversed with the switch on).
+        const bool desligada = !semRegistro && sorteia(0, 3) == 0;
+        if (desligada)
+            AtualizaItemPendente(false);
         ASSERT_EQ(Transaciona(Argumentos(acao, numero)), 0)
             << acao << ' ' << numero << ": " << modulo->sPbMensagemErro.toStdString() << "\nantes: "
             << contadoresAntes.join(' ').toStdString() << '\n' << Plano(antes);
+        if (desligada)
+            AtualizaItemPendente(true);
+        const std::string onde = std::string(acao) + ' ' + std::to_string(numero) + (semRegistro ? " (sem registro)" : "")
+                                 + (desligada ? " (chave desligada)" : "");
         const QMap<QString, QStringList> depois = PorContato();
         for (auto it = antes.cbegin(); it != antes.cend(); ++it) {
             if (!servidos.contains(it.key())) {
                 EXPECT_EQ(Plano({{it.key(), depois.value(it.key())}}), Plano({{it.key(), it.value()}}))
-                    << "contato " << it.key().toStdString() << " após " << acao << ' ' << numero;
+                    << "contato " << it.key().toStdString() << " após " << onde;
             }
         }
+        EXPECT_EQ(AbaixoDeZero(), QStringList()) << "após " << onde;
     }
-    EXPECT_EQ(Plano(PorContato()), Plano(inicio));
+    EXPECT_EQ(Plano(SemOQueOPercursoNaoSabe(PorContato(), contatosSemRegistro)),
+              Plano(SemOQueOPercursoNaoSabe(inicio, contatosSemRegistro)));
     EXPECT_EQ(ContadoresItens().join(' ').toStdString(), contadoresInicio.join(' ').toStdString());
     EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sementes, IdaEVoltaDasEntradas, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Sementes, IdaEVoltaDasEntradas, ::testing::Range(0, Sementes()));
