@@ -103,6 +103,7 @@ struct TPendenteServido
     QString Status;
     QString Origem;  // its contact's: "O" workshop, "P" counter
     bool ContatoFechado = false;
+    QString Deixado;  // the state the reversed entry left it in
 };
 
 // One request of the reversal of an entry posted without the record, one
@@ -510,8 +511,20 @@ void TTransacaoNota::EstornaPendentesItemPedido()
     // it released for a closed attendance left no row: given back after
     // the others, with what is left of the entry, those it concluded ('8',
     // released whole) before the one it released in part ('6').
+    // A request changed since by an entry posted with the record is ranked
+    // by the state this entry left it in, the state before that record.
+    TRegistroChegada *registro = RegistroDaTabela();
+    for (TPendenteServido &p : servidos) {
+        p.Deixado = p.Status;
+        if (registro) {
+            const QString antes = registro->StatusAntesDoRegistro(
+                TChavePendente{ip.RevendaPedido.toInt(), p.Contato, ip.Item.toInt(), p.Contador});
+            if (!antes.isEmpty())
+                p.Deixado = antes;
+        }
+    }
     const auto liberacao = [](const TPendenteServido &p) {
-        return p.Status == QLatin1String("8") ? 1 : (p.Status == QLatin1String("6") && p.ContatoFechado ? 2 : 0);
+        return p.Deixado == QLatin1String("8") ? 1 : (p.Deixado == QLatin1String("6") && p.ContatoFechado ? 2 : 0);
     };
     std::stable_sort(servidos.begin(), servidos.end(),
                      [&liberacao](const TPendenteServido &a, const TPendenteServido &b) {
@@ -527,7 +540,7 @@ void TTransacaoNota::EstornaPendentesItemPedido()
             passados.push_back(p);
             continue;
         }
-        const double devolvida = TEstornoPendente(*this, ip, p, restante, RegistroDaTabela()).Executa();
+        const double devolvida = TEstornoPendente(*this, ip, p, restante, registro).Executa();
         if (devolvida > 0)
             atendimentos.insert(p.Contato);
         else
@@ -536,7 +549,7 @@ void TTransacaoNota::EstornaPendentesItemPedido()
     }
     for (const TPendenteServido &p : passados)
         if (atendimentos.contains(p.Contato))
-            TEstornoPendente(*this, ip, p, 0, RegistroDaTabela()).ReabreSeNadaFica();
+            TEstornoPendente(*this, ip, p, 0, registro).ReabreSeNadaFica();
 }
 
 // ---------------------------------------------------------------------------
