@@ -163,7 +163,7 @@ public:
         return devolvida;
     }
     // After the entry's quantity is given back, a request of an attendance
-    // the walk gave back to, passed over: the requests of one attendance
+    // the walk gave back to: the requests of one attendance
     // share its requested part or counter line, and what the walk gave back
     // under one of them may have been another's. It waits again ('3') when
     // nothing of an entry without the record stays on its row.
@@ -531,23 +531,20 @@ void TTransacaoNota::EstornaPendentesItemPedido()
                          return liberacao(a) < liberacao(b);
                      });
     double restante = QuantidadeNaNota(*this, cds, ip);
-    QSet<int> atendimentos;                // those given back to
-    QVector<TPendenteServido> passados;    // requests given back nothing
+    QSet<int> atendimentos;  // those given back to
     for (const TPendenteServido &p : servidos) {
         // The entry's whole quantity given back: the requests after these
         // were served by other entries.
-        if (!pendentes::Maior(restante, 0)) {
-            passados.push_back(p);
-            continue;
-        }
+        if (!pendentes::Maior(restante, 0))
+            break;
         const double devolvida = TEstornoPendente(*this, ip, p, restante, registro).Executa();
         if (devolvida > 0)
             atendimentos.insert(p.Contato);
-        else
-            passados.push_back(p);
         restante -= devolvida;
     }
-    for (const TPendenteServido &p : passados)
+    // The requests of those attendances, given back to or not, as their
+    // rows are now.
+    for (const TPendenteServido &p : servidos)
         if (atendimentos.contains(p.Contato))
             TEstornoPendente(*this, ip, p, 0, registro).ReabreSeNadaFica();
 }

@@ -1059,6 +1059,35 @@ TEST_F(RegistroDaChegada, LinhasSumidasSaoIgnoradasEOutraNotaNaoELida)
     EXPECT_EQ(Valor("select QTD_ORCADA from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = 424242"), 100);
 }
 
+namespace {
+class ChaveDesligadaNoEstorno : public RegistroDaChegada, public ::testing::WithParamInterface<const char *>
+{
+};
+} // namespace
+
+// An entry posted with the record is reversed from it with the
+// update-pending-items switch turned off since: the record says what its
+// posting did, and its rows go.
+TEST_P(ChaveDesligadaNoEstorno, DevolvePeloRegistro)
+{
+    Linha(5);
+    RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+    RequisicaoBalcao(60, "2026-02-02", 3, "3");
+    nota.Grava(db);
+    const QStringList antes = Reservas();
+    ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
+    ASSERT_NE(Reservas(), antes);
+    db.exec("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'N'");
+    ASSERT_EQ(Transaciona(QString::fromLatin1(GetParam())), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(Reservas(), antes);
+    EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ChaveDesligadaNoEstorno, ::testing::Values("C", "E"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param[0] == 'C' ? "Cancela" : "Exclui");
+                         });
+
 // ---- Round trip over generated scenarios
 
 namespace {
