@@ -163,10 +163,10 @@ public:
         return devolvida;
     }
     // After the entry's quantity is given back, a request of an attendance
-    // the walk gave back to: the requests of one attendance
-    // share its requested part or counter line, and what the walk gave back
-    // under one of them may have been another's. It waits again ('3') when
-    // nothing of an entry without the record stays on its row.
+    // the walk gave back to: the requests of one attendance share its
+    // requested part or counter line, and what the walk gave back under one
+    // of them may have been another's. It waits again ('3') when nothing of
+    // an entry without the record stays on its row.
     void ReabreSeNadaFica();
 
 private:
@@ -453,6 +453,32 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
     return servidos;
 }
 
+// What the arrival allocated or committed is measured on its rows; what it
+// released for a closed attendance left no row: given back after the
+// others, with what is left of the entry, those it concluded ('8', released
+// whole) before the one it released in part ('6'). A request changed since
+// by an entry posted with the record is ranked by the state the walked entry
+// left it in, the state before that record.
+void OrdenaParaEstorno(QVector<TPendenteServido> &servidos, TRegistroChegada *registro, const TItemPedido &ip)
+{
+    for (TPendenteServido &p : servidos) {
+        p.Deixado = p.Status;
+        if (registro) {
+            const QString antes = registro->StatusAntesDoRegistro(
+                TChavePendente{ip.RevendaPedido.toInt(), p.Contato, ip.Item.toInt(), p.Contador});
+            if (!antes.isEmpty())
+                p.Deixado = antes;
+        }
+    }
+    const auto liberacao = [](const TPendenteServido &p) {
+        return p.Deixado == QLatin1String("8") ? 1 : (p.Deixado == QLatin1String("6") && p.ContatoFechado ? 2 : 0);
+    };
+    std::stable_sort(servidos.begin(), servidos.end(),
+                     [&liberacao](const TPendenteServido &a, const TPendenteServido &b) {
+                         return liberacao(a) < liberacao(b);
+                     });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -507,29 +533,8 @@ void TTransacaoNota::EstornaPendentesItemPedido()
     // Read whole before the first statement: the requests' reads and
     // statements reuse the data set.
     QVector<TPendenteServido> servidos = LeServidos(Modulo, QString::number(Args.Empresa), ip);
-    // What the arrival allocated or committed is measured on its rows; what
-    // it released for a closed attendance left no row: given back after
-    // the others, with what is left of the entry, those it concluded ('8',
-    // released whole) before the one it released in part ('6').
-    // A request changed since by an entry posted with the record is ranked
-    // by the state this entry left it in, the state before that record.
     TRegistroChegada *registro = RegistroDaTabela();
-    for (TPendenteServido &p : servidos) {
-        p.Deixado = p.Status;
-        if (registro) {
-            const QString antes = registro->StatusAntesDoRegistro(
-                TChavePendente{ip.RevendaPedido.toInt(), p.Contato, ip.Item.toInt(), p.Contador});
-            if (!antes.isEmpty())
-                p.Deixado = antes;
-        }
-    }
-    const auto liberacao = [](const TPendenteServido &p) {
-        return p.Deixado == QLatin1String("8") ? 1 : (p.Deixado == QLatin1String("6") && p.ContatoFechado ? 2 : 0);
-    };
-    std::stable_sort(servidos.begin(), servidos.end(),
-                     [&liberacao](const TPendenteServido &a, const TPendenteServido &b) {
-                         return liberacao(a) < liberacao(b);
-                     });
+    OrdenaParaEstorno(servidos, registro, ip);
     double restante = QuantidadeNaNota(*this, cds, ip);
     QSet<int> atendimentos;  // those given back to
     for (const TPendenteServido &p : servidos) {

@@ -927,8 +927,9 @@ TEST_P(EstornoDeLinhaCompartilhada, CadaEntradaDevolveSoOSeu)
         Estorna(c.acao, aPrimeiro ? A : B);
         Estorna(c.acao, aPrimeiro ? B : A);
         EXPECT_EQ(Texto(Estado(!antesDoRegistro)), Texto(inicio)) << "postado:\n" << Texto(postado);
-        if (ComRegistro())
+        if (ComRegistro()) {
             EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
+        }
         return;
     }
 
