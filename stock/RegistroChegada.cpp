@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <initializer_list>
+
 namespace {
 
 const QString kTabelaRegistro = QStringLiteral("PEC_CHEGADA_PENDENTE");
@@ -34,6 +36,51 @@ QString Menos(double Valor)
     return QStringLiteral(" - (") + NumeroRegistro(Valor) + QLatin1Char(')');
 }
 
+// The record's rows of one request, of any invoice.
+QString DoPendente(const QString &empresa, const TChavePendente &c)
+{
+    return QStringLiteral(" where EMPRESA           = ") + empresa
+           + QStringLiteral("   and REVENDA_PENDENTE  = ") + QString::number(c.Revenda)
+           + QStringLiteral("   and CONTATO           = ") + QString::number(c.Contato)
+           + QStringLiteral("   and ITEM_ESTOQUE      = ") + QString::number(c.Item)
+           + QStringLiteral("   and CONTADOR_PENDENTE = ") + QString::number(c.Contador);
+}
+
+// The record's rows whose step changed one requested part (its allocation or
+// its status), of whichever request: requests of one contact and item may
+// share it.
+QString DaSolicitada(const QString &empresa, const TChavePendente &c, int Solicitacao, int Lancamento)
+{
+    return QStringLiteral(" where EMPRESA            = ") + empresa
+           + QStringLiteral("   and REVENDA_PENDENTE   = ") + QString::number(c.Revenda)
+           + QStringLiteral("   and CONTATO            = ") + QString::number(c.Contato)
+           + QStringLiteral("   and ITEM_ESTOQUE       = ") + QString::number(c.Item)
+           + QStringLiteral("   and NRO_SOLICITACAO    = ") + QString::number(Solicitacao)
+           + QStringLiteral("   and NRO_LANCAMENTO_SOL = ") + QString::number(Lancamento)
+           + QStringLiteral("   and (QTD_ALOCADA_SOL <> 0 or SITUACAO_SOL_ANTERIOR is not null)");
+}
+
+// The record's rows whose step changed one counter line (added to its
+// commitment), of whichever request.
+QString DoBalcao(const QString &empresa, const TChavePendente &c, int Ordem)
+{
+    return QStringLiteral(" where EMPRESA          = ") + empresa
+           + QStringLiteral("   and REVENDA_PENDENTE = ") + QString::number(c.Revenda)
+           + QStringLiteral("   and CONTATO          = ") + QString::number(c.Contato)
+           + QStringLiteral("   and ITEM_ESTOQUE     = ") + QString::number(c.Item)
+           + QStringLiteral("   and ORDEM_BALCAO     = ") + QString::number(Ordem)
+           + QStringLiteral("   and QTDE_COMPROMETIDA_BALCAO <> 0");
+}
+
+// Of the rows `Condicao` picks, the first one numbered after `Depois` (after
+// none when negative).
+QString NoPrimeiro(const QString &Condicao, int Depois = -1)
+{
+    return Condicao + QStringLiteral("   and SEQUENCIA = (select min(SEQUENCIA) from ") + kTabelaRegistro + Condicao
+           + (Depois < 0 ? QString() : QStringLiteral("   and SEQUENCIA > ") + QString::number(Depois))
+           + QLatin1Char(')');
+}
+
 } // namespace
 
 TRegistroChegada::TRegistroChegada(int AEmpresa, const QString &AValoresNota, const QString &AFiltroNota,
@@ -45,18 +92,16 @@ TRegistroChegada::TRegistroChegada(int AEmpresa, const QString &AValoresNota, co
 
 int TRegistroChegada::ProximaSequencia()
 {
-    // Numbered after every row of the table, of any invoice: a request
-    // served by two entries has its steps in the order they ran. Two
-    // postings that change one request are kept apart by the request's own
-    // row lock.
-    if (Sequencia < 0) {
-        Sequencia = 0;
-        LePrimeiraLinha(Leitor,
-                        QStringLiteral("select max(SEQUENCIA) as SEQUENCIA   from ") + kTabelaRegistro,
-                        [this](TSQLDataSet *q) {
-                            Sequencia = q->FieldByName(QStringLiteral("SEQUENCIA"))->AsInteger();
-                        });
-    }
+    // Numbered after every row of the table, of any invoice, read afresh
+    // each time and only once the rows the step changes are locked by this
+    // transaction (the callers see to that): a posting that changes a row
+    // another posting changed waits for it to commit, then reads its
+    // numbers, so the steps on one row are numbered in the order they ran.
+    Sequencia = 0;
+    LePrimeiraLinha(Leitor, QStringLiteral("select max(SEQUENCIA) as SEQUENCIA   from ") + kTabelaRegistro,
+                    [this](TSQLDataSet *q) {
+                        Sequencia = q->FieldByName(QStringLiteral("SEQUENCIA"))->AsInteger();
+                    });
     return ++Sequencia;
 }
 
@@ -80,6 +125,11 @@ void TRegistroChegada::Marca()
 
 void TRegistroChegada::RegistraPendentes(const QString &FiltroPendente, int Ordem)
 {
+    // The requests locked before the number is taken (an update that
+    // changes nothing: the portable way to lock a row).
+    ExecutaComandoEstoque(Executor, QStringLiteral("update OFI_PECA_PENDENTE   set STATUS_PROVIDENCIA = "
+                                                   "STATUS_PROVIDENCIA ")
+                                        + FiltroPendente);
     ExecutaComandoEstoque(
         Executor, QStringLiteral("insert into ") + kTabelaRegistro
                       + QStringLiteral(" (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
@@ -122,19 +172,32 @@ void TRegistroChegada::Completa(int ASequencia, const TChavePendente &c, const T
     numero("QTD_OS", p.QuantidadeOS);
     numero("QTD_ROMANEIO", p.QuantidadeRomaneio);
     numero("QTDE_COMPROMETIDA_BALCAO", p.ComprometidaBalcao);
-    if (p.BalcaoAlterado) {
-        colunas << QStringLiteral("COMPROMETIDO_ANTERIOR = ") + rtl::QuotedStr(p.ComprometidoAnterior.left(1));
-        numero("QTDE_DISPONIVEL_ANTERIOR", p.DisponivelAnterior);
-        numero("VAL_TOTAL_ANTERIOR", p.ValTotalAnterior);
-    }
+    // Every row the step changed is locked now.
+    inteiro("SEQUENCIA", ProximaSequencia());
     ExecutaComandoEstoque(Executor, QStringLiteral("update ") + kTabelaRegistro + QStringLiteral("   set ")
-                                        + colunas.join(QStringLiteral(",       ")) + QStringLiteral(" where ")
-                                        + FiltroNota + QStringLiteral("   and SEQUENCIA = ")
-                                        + QString::number(ASequencia)
-                                        + QStringLiteral("   and REVENDA_PENDENTE = ") + QString::number(c.Revenda)
-                                        + QStringLiteral("   and CONTATO = ") + QString::number(c.Contato)
-                                        + QStringLiteral("   and ITEM_ESTOQUE = ") + QString::number(c.Item)
-                                        + QStringLiteral("   and CONTADOR_PENDENTE = ") + QString::number(c.Contador));
+                                        + colunas.join(QStringLiteral(",       ")) + LinhaDoPasso(ASequencia, c));
+}
+
+void TRegistroChegada::GuardaBalcao(int ASequencia, const TChavePendente &c, const QString &FiltroBalcao)
+{
+    const auto daLinha = [&FiltroBalcao](const char *coluna) {
+        return QStringLiteral("(select ") + QString::fromLatin1(coluna) + QStringLiteral(" from PEC_PECA_BALCAO")
+               + FiltroBalcao + QLatin1Char(')');
+    };
+    ExecutaComandoEstoque(Executor, QStringLiteral("update ") + kTabelaRegistro
+                                        + QStringLiteral("   set COMPROMETIDO_ANTERIOR = ") + daLinha("COMPROMETIDO")
+                                        + QStringLiteral(",       QTDE_DISPONIVEL_ANTERIOR = ")
+                                        + daLinha("QTDE_DISPONIVEL") + QStringLiteral(",       VAL_TOTAL_ANTERIOR = ")
+                                        + daLinha("VAL_TOTAL") + LinhaDoPasso(ASequencia, c));
+}
+
+QString TRegistroChegada::LinhaDoPasso(int ASequencia, const TChavePendente &c) const
+{
+    return QStringLiteral(" where ") + FiltroNota + QStringLiteral("   and SEQUENCIA = ") + QString::number(ASequencia)
+           + QStringLiteral("   and REVENDA_PENDENTE = ") + QString::number(c.Revenda)
+           + QStringLiteral("   and CONTATO = ") + QString::number(c.Contato)
+           + QStringLiteral("   and ITEM_ESTOQUE = ") + QString::number(c.Item)
+           + QStringLiteral("   and CONTADOR_PENDENTE = ") + QString::number(c.Contador);
 }
 
 namespace {
@@ -149,15 +212,9 @@ public:
           contato(QString::number(ALinha.Chave.Contato)), item(QString::number(ALinha.Chave.Item)),
           Executor(AExecutor), Leitor(ALeitor), l(ALinha), p(l.Passo)
     {
-        const QString chavePendente = QStringLiteral("   and REVENDA_PENDENTE  = ") + revenda
-                                      + QStringLiteral("   and CONTATO           = ") + contato
-                                      + QStringLiteral("   and ITEM_ESTOQUE      = ") + item
-                                      + QStringLiteral("   and CONTADOR_PENDENTE = ")
-                                      + QString::number(l.Chave.Contador);
         chaveLinha = QStringLiteral(" where ") + AFiltroNota + QStringLiteral("   and SEQUENCIA = ")
-                     + QString::number(l.Sequencia) + chavePendente;
-        // The steps of the same request written after this one, by any entry.
-        seguintes = QStringLiteral(" where EMPRESA = ") + empresa + chavePendente;
+                     + QString::number(l.Sequencia)
+                     + DoPendente(empresa, l.Chave).replace(QStringLiteral(" where "), QStringLiteral("   and "));
         filtroPendente = QStringLiteral(" where EMPRESA      = ") + empresa + QStringLiteral("   and REVENDA      = ")
                          + revenda + QStringLiteral("   and CONTATO      = ") + contato
                          + QStringLiteral("   and ITEM_ESTOQUE = ") + item
@@ -295,50 +352,56 @@ private:
         }
     }
 
-    // The state before the step: handed to the next step of the same request
-    // when one was written after it (by another entry, still standing),
-    // else put back on the request, its requested part and its counter line.
+    // The state before the step, row by row (the request, its requested
+    // part, its counter line): handed to the first step written after it
+    // that changed the same row, by an entry still standing, so that row
+    // keeps what that step wrote; put back on the row when there is none.
+    // Requests of one contact and item may share the requested part and the
+    // counter line: the steps of another request count as much as the
+    // request's own. Copied column to column, so a null comes back null.
     void RestauraEstado()
     {
-        const auto deste = [this](const char *coluna) {
-            return QStringLiteral("(select ") + QString::fromLatin1(coluna) + QStringLiteral(" from ")
-                   + kTabelaRegistro + chaveLinha + QLatin1Char(')');
-        };
-        const int seguinte = ExecutaComandoEstoque(
-            Executor,
-            QStringLiteral("update ") + kTabelaRegistro + QStringLiteral("   set STATUS_ANTERIOR = ")
-                + deste("STATUS_ANTERIOR") + QStringLiteral(",       DTA_ULT_ALT_ANTERIOR = ")
-                + deste("DTA_ULT_ALT_ANTERIOR") + QStringLiteral(",       DTA_CONCLUSAO_ANTERIOR = ")
-                + deste("DTA_CONCLUSAO_ANTERIOR") + QStringLiteral(",       QUANTIDADE_ANTERIOR = ")
-                + deste("QUANTIDADE_ANTERIOR") + QStringLiteral(",       SITUACAO_SOL_ANTERIOR = coalesce(")
-                + deste("SITUACAO_SOL_ANTERIOR") + QStringLiteral(", SITUACAO_SOL_ANTERIOR),"
-                                                                  "       QTDE_DISPONIVEL_ANTERIOR = case when ")
-                + deste("COMPROMETIDO_ANTERIOR") + QStringLiteral(" is null then QTDE_DISPONIVEL_ANTERIOR else ")
-                + deste("QTDE_DISPONIVEL_ANTERIOR") + QStringLiteral(" end,       VAL_TOTAL_ANTERIOR = case when ")
-                + deste("COMPROMETIDO_ANTERIOR") + QStringLiteral(" is null then VAL_TOTAL_ANTERIOR else ")
-                + deste("VAL_TOTAL_ANTERIOR") + QStringLiteral(" end,       COMPROMETIDO_ANTERIOR = coalesce(")
-                + deste("COMPROMETIDO_ANTERIOR") + QStringLiteral(", COMPROMETIDO_ANTERIOR)") + seguintes
-                + QStringLiteral("   and SEQUENCIA = (select min(SEQUENCIA) from ") + kTabelaRegistro + seguintes
-                + QStringLiteral("   and SEQUENCIA > ") + QString::number(l.Sequencia) + QLatin1Char(')'));
-        if (seguinte > 0)
-            return;
-        ExecutaComandoEstoque(Executor, QStringLiteral("update OFI_PECA_PENDENTE   set STATUS_PROVIDENCIA = ")
-                                            + deste("STATUS_ANTERIOR") + QStringLiteral(",       DTA_ULT_ALT = ")
-                                            + deste("DTA_ULT_ALT_ANTERIOR")
-                                            + QStringLiteral(",       DTA_CONCLUSAO = ")
-                                            + deste("DTA_CONCLUSAO_ANTERIOR")
-                                            + QStringLiteral(",       QUANTIDADE = ") + deste("QUANTIDADE_ANTERIOR")
-                                            + filtroPendente);
-        if (l.SituacaoAlterada)
-            Executa(QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO = ")
-                        + QString::number(pendentes::Codigo(p.SituacaoSolicitadaAnterior)) + FiltroSolicitada(),
+        if (!PassaAoSeguinte(DoPendente(empresa, l.Chave),
+                             {"STATUS_ANTERIOR", "DTA_ULT_ALT_ANTERIOR", "DTA_CONCLUSAO_ANTERIOR",
+                              "QUANTIDADE_ANTERIOR"}))
+            ExecutaComandoEstoque(Executor, QStringLiteral("update OFI_PECA_PENDENTE   set STATUS_PROVIDENCIA = ")
+                                                + deste("STATUS_ANTERIOR") + QStringLiteral(",       DTA_ULT_ALT = ")
+                                                + deste("DTA_ULT_ALT_ANTERIOR")
+                                                + QStringLiteral(",       DTA_CONCLUSAO = ")
+                                                + deste("DTA_CONCLUSAO_ANTERIOR")
+                                                + QStringLiteral(",       QUANTIDADE = ")
+                                                + deste("QUANTIDADE_ANTERIOR") + filtroPendente);
+        if (l.SituacaoAlterada
+            && !PassaAoSeguinte(DaSolicitada(empresa, l.Chave, p.Solicitacao, p.LancamentoSolicitada),
+                                {"SITUACAO_SOL_ANTERIOR"}))
+            Executa(QStringLiteral("update OFI_PECA_SOLICITADA   set SITUACAO = ") + deste("SITUACAO_SOL_ANTERIOR")
+                        + FiltroSolicitada(),
                     QStringLiteral("peça solicitada"));
-        if (p.BalcaoAlterado && !balcaoAusente)
-            Executa(QStringLiteral("update PEC_PECA_BALCAO   set COMPROMETIDO = ")
-                        + rtl::QuotedStr(p.ComprometidoAnterior) + QStringLiteral(",       QTDE_DISPONIVEL = ")
-                        + NumeroRegistro(p.DisponivelAnterior) + QStringLiteral(",       VAL_TOTAL = ")
-                        + NumeroRegistro(p.ValTotalAnterior) + FiltroBalcao(),
+        if (p.ComprometidaBalcao != 0 && !balcaoAusente
+            && !PassaAoSeguinte(DoBalcao(empresa, l.Chave, p.OrdemBalcao),
+                                {"COMPROMETIDO_ANTERIOR", "QTDE_DISPONIVEL_ANTERIOR", "VAL_TOTAL_ANTERIOR"}))
+            Executa(QStringLiteral("update PEC_PECA_BALCAO   set COMPROMETIDO = ") + deste("COMPROMETIDO_ANTERIOR")
+                        + QStringLiteral(",       QTDE_DISPONIVEL = ") + deste("QTDE_DISPONIVEL_ANTERIOR")
+                        + QStringLiteral(",       VAL_TOTAL = ") + deste("VAL_TOTAL_ANTERIOR") + FiltroBalcao(),
                     QStringLiteral("linha do balcão"));
+    }
+    // One column of this step's row, as an expression.
+    QString deste(const char *coluna) const
+    {
+        return QStringLiteral("(select ") + QString::fromLatin1(coluna) + QStringLiteral(" from ") + kTabelaRegistro
+               + chaveLinha + QLatin1Char(')');
+    }
+    // `colunas` of this row copied onto the first later row `mesmaLinha`
+    // picks; whether there was one.
+    bool PassaAoSeguinte(const QString &mesmaLinha, std::initializer_list<const char *> colunas)
+    {
+        QStringList atribuicoes;
+        for (const char *c : colunas)
+            atribuicoes << QString::fromLatin1(c) + QStringLiteral(" = ") + deste(c);
+        return ExecutaComandoEstoque(Executor, QStringLiteral("update ") + kTabelaRegistro + QStringLiteral("   set ")
+                                                   + atribuicoes.join(QStringLiteral(",       "))
+                                                   + NoPrimeiro(mesmaLinha, l.Sequencia))
+               > 0;
     }
 
     const QString empresa, revenda, contato, item;
@@ -346,7 +409,7 @@ private:
     TSQLDataSet *const Leitor;
     const TLinhaRegistro l;
     const TPassoChegada &p;
-    QString chaveLinha, seguintes, filtroPendente;
+    QString chaveLinha, filtroPendente;
     bool balcaoAusente = false;
 };
 
@@ -382,10 +445,6 @@ bool TRegistroChegada::Estorna()
             p.QuantidadeRomaneio = q.Valor("QTD_ROMANEIO");
             p.OrdemBalcao = inteiro("ORDEM_BALCAO");
             p.ComprometidaBalcao = q.Valor("QTDE_COMPROMETIDA_BALCAO");
-            p.BalcaoAlterado = !q.Campo("COMPROMETIDO_ANTERIOR")->IsNull();
-            p.ComprometidoAnterior = q.Campo("COMPROMETIDO_ANTERIOR")->AsString();
-            p.DisponivelAnterior = q.Valor("QTDE_DISPONIVEL_ANTERIOR");
-            p.ValTotalAnterior = q.Valor("VAL_TOTAL_ANTERIOR");
             linhas.push_back(l);
         }
     }
@@ -407,4 +466,64 @@ bool TRegistroChegada::Estorna()
 const QString &TRegistroChegada::Tabela()
 {
     return kTabelaRegistro;
+}
+
+QString TRegistroChegada::StatusAntesDoRegistro(const TChavePendente &Chave)
+{
+    QString status;
+    LePrimeiraLinha(Leitor,
+                    QStringLiteral("select STATUS_ANTERIOR   from ") + kTabelaRegistro
+                        + NoPrimeiro(DoPendente(empresa, Chave)),
+                    [&status](TSQLDataSet *q) {
+                        TField *f = q->FieldByName(QStringLiteral("STATUS_ANTERIOR"));
+                        status = f->IsNull() ? QStringLiteral("-") : f->AsString().trimmed();
+                    });
+    return status;
+}
+
+namespace {
+
+double Soma(TSQLDataSet *Leitor, const QString &Coluna, const QString &Condicao)
+{
+    double soma = 0;
+    LePrimeiraLinha(Leitor,
+                    QStringLiteral("select sum(") + Coluna + QStringLiteral(") as SOMA   from ") + kTabelaRegistro
+                        + Condicao,
+                    [&soma](TSQLDataSet *q) { soma = q->FieldByName(QStringLiteral("SOMA"))->AsFloat(); });
+    return soma;
+}
+
+} // namespace
+
+double TRegistroChegada::AlocadaRegistrada(const TChavePendente &Chave, int Solicitacao, int Lancamento)
+{
+    return Soma(Leitor, QStringLiteral("QTD_ALOCADA_SOL"), DaSolicitada(empresa, Chave, Solicitacao, Lancamento));
+}
+
+double TRegistroChegada::ComprometidaRegistrada(const TChavePendente &Chave, int Ordem)
+{
+    return Soma(Leitor, QStringLiteral("QTDE_COMPROMETIDA_BALCAO"), DoBalcao(empresa, Chave, Ordem));
+}
+
+void TRegistroChegada::ReabreNoRegistro(const TChavePendente &Chave)
+{
+    ExecutaComandoEstoque(Executor, QStringLiteral("update ") + kTabelaRegistro
+                                        + QStringLiteral("   set STATUS_ANTERIOR = '3',"
+                                                         "       DTA_CONCLUSAO_ANTERIOR = null")
+                                        + NoPrimeiro(DoPendente(empresa, Chave)));
+}
+
+void TRegistroChegada::SolicitadaNoRegistro(const TChavePendente &Chave, int Solicitacao, int Lancamento)
+{
+    ExecutaComandoEstoque(Executor, QStringLiteral("update ") + kTabelaRegistro
+                                        + QStringLiteral("   set SITUACAO_SOL_ANTERIOR = 4")
+                                        + NoPrimeiro(DaSolicitada(empresa, Chave, Solicitacao, Lancamento)));
+}
+
+void TRegistroChegada::BalcaoNoRegistro(const TChavePendente &Chave, int Ordem, double Disponivel)
+{
+    ExecutaComandoEstoque(Executor, QStringLiteral("update ") + kTabelaRegistro
+                                        + QStringLiteral("   set COMPROMETIDO_ANTERIOR = 'N',"
+                                                         "       QTDE_DISPONIVEL_ANTERIOR = ")
+                                        + NumeroRegistro(Disponivel) + NoPrimeiro(DoBalcao(empresa, Chave, Ordem)));
 }

@@ -4,7 +4,9 @@
 // and the arrival's changes, one row per request and step, each with the
 // request's state before that step and what the step added to each counter.
 // The reversal of that entry reads its own rows and undoes each, newest
-// first, then removes them: nothing another entry wrote is touched.
+// first, then removes them: it takes off what each step added, and puts a
+// row's state before back only when no later step of an entry still standing
+// changed that same row (otherwise that step's row takes it over).
 //
 // A database without the table has no record: the posting writes none and
 // the reversal walks the requests (TransacaoNotaPassadasPendentes.cpp).
@@ -33,13 +35,10 @@ struct TPassoChegada
     double QuantidadeOS = 0;
     double QuantidadeRomaneio = 0;
     // The counter line (ORDEM is the request's launch): what was added to its
-    // commitment, and its state before when the arrival changed it.
+    // commitment. A step that added to it changed the line, and its state
+    // before is in the record (TRegistroChegada::GuardaBalcao).
     int OrdemBalcao = 0;
     double ComprometidaBalcao = 0;
-    bool BalcaoAlterado = false;
-    QString ComprometidoAnterior;
-    double DisponivelAnterior = 0;
-    double ValTotalAnterior = 0;
 };
 
 // The key of one pending request (OFI_PECA_PENDENTE) of the invoice's company.
@@ -71,18 +70,47 @@ public:
     // " where ..." on OFI_PECA_PENDENTE) selects: their state, one row each.
     void RegistraPendentes(const QString &FiltroPendente, int Ordem);
     // Before the arrival handles one request: its state. The number of the
-    // row, for Completa.
+    // row, for GuardaBalcao and Completa.
     int Inicia(const TChavePendente &Chave, int Ordem);
-    // What the arrival wrote for the request of row `Sequencia`.
+    // Before the arrival changes the request's counter line `FiltroBalcao`
+    // (a " where ..." on PEC_PECA_BALCAO): the line's state, copied as it is
+    // (a null stays null).
+    void GuardaBalcao(int Sequencia, const TChavePendente &Chave, const QString &FiltroBalcao);
+    // What the arrival wrote for the request of row `Sequencia`. The row is
+    // numbered again here, after every row the step changed is locked by
+    // this transaction: a posting that waited on one of them numbers its
+    // step after the one it waited for.
     void Completa(int Sequencia, const TChavePendente &Chave, const TPassoChegada &Passo);
 
     // The reversal of the invoice: false when it has no record (posted
     // without the table), with nothing done.
     bool Estorna();
 
+    // ---- for the walk of an entry posted without the record: the record of
+    // the entries still standing, on rows that entry also changed. Its steps
+    // all came after the walked entry's (the record began after it).
+    // The state before the first recorded step of the request (its
+    // STATUS_ANTERIOR as text, "-" when that was null); empty when no step
+    // of the request is recorded.
+    QString StatusAntesDoRegistro(const TChavePendente &Chave);
+    // What recorded steps added to the allocation of the request's requested
+    // part (`Solicitacao`, `Lancamento`), and to the commitment of its
+    // counter line (`Ordem`).
+    double AlocadaRegistrada(const TChavePendente &Chave, int Solicitacao, int Lancamento);
+    double ComprometidaRegistrada(const TChavePendente &Chave, int Ordem);
+    // The state the walk gives back, written as the state before the first
+    // recorded step that changed the same row instead of onto the row: the
+    // request waiting again ('3', no conclusion date), its requested part in
+    // 4, its counter line not committed with availability `Disponivel`.
+    void ReabreNoRegistro(const TChavePendente &Chave);
+    void SolicitadaNoRegistro(const TChavePendente &Chave, int Solicitacao, int Lancamento);
+    void BalcaoNoRegistro(const TChavePendente &Chave, int Ordem, double Disponivel);
+
 private:
     int ProximaSequencia();
     QString FiltroPendente(const TChavePendente &c) const;
+    // " where ..." of the row of step `Sequencia` of request `c`.
+    QString LinhaDoPasso(int Sequencia, const TChavePendente &c) const;
 
     const int Empresa;
     const QString empresa;
@@ -90,5 +118,5 @@ private:
     const QString FiltroNota;
     TSQLDataSet *const Executor;
     TSQLDataSet *const Leitor;
-    int Sequencia = -1;  // the last number given; -1 before the first
+    int Sequencia = 0;  // the last number given
 };

@@ -76,9 +76,12 @@ int TTransacaoNota::Executa()
         LeItens();
         // A cancelled entry gives back the requests it served as a deleted
         // one does: its stock goes, so their allocations go too.
-        if (AtualizaItemPendente
-            && (Args.Acao == QLatin1String("E") || (Args.Acao == QLatin1String("C") && Tipo == QLatin1Char('E'))))
-            EstornaPecasPendentes();
+        if (Args.Acao == QLatin1String("E") || (Args.Acao == QLatin1String("C") && Tipo == QLatin1Char('E'))) {
+            if (AtualizaItemPendente)
+                EstornaPecasPendentes();
+            else
+                EstornaRegistroChegada();
+        }
         if (AtendimentoBoutique)
             GravaCapaBoutique();
         PercorreItens();

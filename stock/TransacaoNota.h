@@ -324,10 +324,15 @@ public:
     // served, those concluded latest first, given back what it took, until
     // the invoice's whole quantity of the item and order is given back.
     void EstornaPendentesItemPedido();
+    // An entry posted with the record is reversed from it whatever the
+    // update-pending-items switch says now: the record says what was done.
+    void EstornaRegistroChegada();
     // The invoice's record of the pending requests its posting changed, or
     // none: without the update-pending-items switch, or on a database
     // without the table.
     TRegistroChegada *RegistroChegada();
+    // The same whatever the switch says: for the reversal.
+    TRegistroChegada *RegistroDaTabela();
     void GravaCapaBoutique();          // 9. boutique document of a boutique attendance
     void PercorreItens();              // 10. the item loop
     // 11. Closes, cancels or deletes the invoice, with the counter-sale and

@@ -227,6 +227,9 @@ private:
     // request being served.
     TRegistroChegada *const registro;
     const int ordem;
+    // The request being served, its row in the record and what was written.
+    TChavePendente chave;
+    int sequencia = 0;
     TPassoChegada passo;
 };
 
@@ -286,8 +289,8 @@ bool TChegadaPendente::AtendePendente(const TPendente &p)
     RastreiaPendente(p, pedidoMaior);
     if (AtendimentoAgendado(p))
         return false;
-    const TChavePendente chave{RevendaPedido, p.Contato, ItemEstoque, p.Contador};
-    const int sequencia = registro ? registro->Inicia(chave, ordem) : 0;
+    chave = TChavePendente{RevendaPedido, p.Contato, ItemEstoque, p.Contador};
+    sequencia = registro ? registro->Inicia(chave, ordem) : 0;
     passo = TPassoChegada();
     const TContatoPendente contato = LeContato(p);
     if (contato.Origem == QLatin1String("O"))
@@ -585,16 +588,6 @@ void TChegadaPendente::ComprometeBalcao(const TPendente &p, double qtdOferecida)
                                  + QStringLiteral("    and ITEM_ESTOQUE  = ") + item
                                  + QStringLiteral("    and ORDEM         = ") + QString::number(p.NroLancamento);
     const TLinhaBalcao linha = LeLinhaBalcao(filtroBalcao);
-    if (registro)
-        LePrimeiraLinha(m.sdsAuxMensagem,
-                        QStringLiteral("select COMPROMETIDO,        QTDE_DISPONIVEL,        VAL_TOTAL"
-                                       "   from PEC_PECA_BALCAO")
-                            + filtroBalcao,
-                        [this](TSQLDataSet *q) {
-                            passo.ComprometidoAnterior = q->FieldByName(QStringLiteral("COMPROMETIDO"))->AsString();
-                            passo.DisponivelAnterior = q->FieldByName(QStringLiteral("QTDE_DISPONIVEL"))->AsFloat();
-                            passo.ValTotalAnterior = q->FieldByName(QStringLiteral("VAL_TOTAL"))->AsFloat();
-                        });
     // At most what the counter line still lacks: one committed in full
     // takes nothing.
     const double falta = linha.Encontrada ? std::max(0.0, linha.Quantidade - linha.Comprometida) : qtdOferecida;
@@ -613,13 +606,15 @@ void TChegadaPendente::ComprometeBalcao(const TPendente &p, double qtdOferecida)
                            QStringLiteral("QTD_COMPROMETIDA = QTD_COMPROMETIDA - ") + Num(p.Quantidade), filtroItem));
         passo.Comprometida -= p.Quantidade;
     }
+    // The line's state before the arrival changes it, for the reversal.
+    if (registro)
+        registro->GuardaBalcao(sequencia, chave, filtroBalcao);
     if (rastro.Executa(QStringLiteral("ATUALIZA QTDE_COMPROMETIDA NA PEC_PECA_BALCAO"),
                    QStringLiteral("update PEC_PECA_BALCAO    set COMPROMETIDO      = 'S',"
                                   "        QTDE_COMPROMETIDA = coalesce(QTDE_COMPROMETIDA, 0) + ")
                        + usada + filtroBalcao)
         > 0) {
         passo.ComprometidaBalcao += qtdUsada;
-        passo.BalcaoAlterado = true;
     }
     const double disponivel =
         ModuloGeralEstoque().MovimentaItem(m.sdsAuxB->SQLConnection(), Empresa, RevendaPedido, ItemEstoque,

@@ -9,13 +9,17 @@
 #include "support/PeerHTTPS.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +287,14 @@ TEST_F(PendentesTransacao, ChegadaOferecidaUmaVezPorItemEPedido)
 
 namespace {
 
+// A line of a generated entry.
+struct LinhaEntrada
+{
+    int item;
+    int pedido;
+    int quantidade;
+};
+
 // Whole postings with the arrival's trace going to a loopback web API, and
 // workshop and counter requests of item 101 on order 900 whose contacts are
 // dated (the arrival serves the oldest first).
@@ -372,6 +384,38 @@ protected:
                + Linhas("select cast(QTD_ORCADA as integer) || '|' || cast(QTD_NEGOCIACAO as integer) || '|' || "
                         "cast(QTD_ALOCADA as integer) from PEC_ITEM_REVENDA where REVENDA = 1");
     }
+    // Entry `numero`: the template invoice's header and first line, once per
+    // line of the entry.
+    void Entrada(int numero, const std::vector<LinhaEntrada> &linhas)
+    {
+        const auto colunas = [this](const char *tabela) {
+            return Linhas(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
+                                         "RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
+                              .arg(QLatin1String(tabela))
+                              .toLatin1()
+                              .constData());
+        };
+        const auto copia = [&](const char *tabela, const QMap<QString, QString> &troca, const QString &filtro) {
+            const QStringList nomes = colunas(tabela);
+            QStringList valores;
+            for (const QString &n : nomes)
+                valores << troca.value(n, n);
+            db.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where NUMERO_NOTA_FISCAL = 1001%4")
+                        .arg(QLatin1String(tabela), nomes.join(','), valores.join(','), filtro));
+        };
+        const QString n = QString::number(numero);
+        copia("FAT_MOVIMENTO_CAPA", {{"NUMERO_NOTA_FISCAL", n}}, QString());
+        int ordem = 0;
+        for (const LinhaEntrada &l : linhas)
+            copia("FAT_MOVIMENTO_ITEM",
+                  {{"NUMERO_NOTA_FISCAL", n},
+                   {"ORDEM", QString::number(++ordem)},
+                   {"ITEM_ESTOQUE", QString::number(l.item)},
+                   {"PEDIDO", QString::number(l.pedido)},
+                   {"QUANTIDADE", QString::number(l.quantidade)}},
+                  QStringLiteral(" and ORDEM = 1"));
+    }
+
     QStringList Linhas(const char *sql)
     {
         QStringList r;
@@ -716,6 +760,251 @@ INSTANTIATE_TEST_SUITE_P(Casos, EstornoEntreEntradas,
 
 namespace {
 
+// Two entries, A then B, on order 900 for requests of one attendance that
+// share a row the arrival writes.
+enum class Compartilhada {
+    LinhaBalcao,       // counter attendance 60: one line of 4, requests of 2 (A serves the first, B the second)
+    LinhaBalcaoNula,   // the same with the line's COMPROMETIDO, QTDE_DISPONIVEL and VAL_TOTAL null
+    PecaSolicitada,    // workshop 50, OS 700: one requested part of 4, requests of 2 (A allocates, B completes)
+    AntesDoRegistro,   // workshop 50, OS 700: one request of 5; A (3) posted before the record existed, B (2)
+};
+// Which of them are reversed, in which order.
+enum class Estornos { SoA, AEntaoB, BEntaoA };
+
+struct CasoCompartilhada
+{
+    const char *nome, *acao;
+    Compartilhada caso;
+    Estornos estornos;
+};
+void PrintTo(const CasoCompartilhada &c, std::ostream *os)
+{
+    *os << c.nome << ' ' << c.acao;
+}
+
+class EstornoDeLinhaCompartilhada : public ChegadaTransacao,
+                                    public ::testing::WithParamInterface<CasoCompartilhada>
+{
+protected:
+    static constexpr int A = 2001, B = 2002, C = 2003;
+
+    bool ComRegistro()
+    {
+        return Valor("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PEC_CHEGADA_PENDENTE'") > 0;
+    }
+    // Request `contador` of contact `contato`, launch 1 (the counter line's
+    // ORDEM, or the requested part's launch of request 1), waiting in '3'.
+    void Requisicao(int contato, int contador, int os, int quantidade)
+    {
+        Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                             "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
+                             "STATUS_PROVIDENCIA, DTA_ULT_ALT) values (1, 1, %1, 101, %2, %3, 1, 1, 900, 1, %4, '3', "
+                             "'2026-01-20')")
+                  .arg(QString::number(contato), QString::number(contador), QString::number(os),
+                       QString::number(quantidade)));
+    }
+    void Oficina(int solicitada)
+    {
+        ContatoDatado(50, "O", "2026-02-01");
+        Extra("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO) values (1, 1, 50)");
+        Extra("insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, TIPO_SERVICO, "
+              "TIPO_SERVICO_OS) values (1, 1, 50, 1, 'I', 'I')");
+        Extra("insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, CONTATO, NRO_OS, SITUACAO_OS, SERVICO_INTERNO) "
+              "values (1, 1, 50, 700, '1', '1')");
+        Extra(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
+                             "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, 50, 1, "
+                             "1, 101, %1, 0, 4)")
+                  .arg(solicitada));
+    }
+    // The requests and the quantities of A and B.
+    std::pair<int, int> Monta(Compartilhada caso)
+    {
+        switch (caso) {
+        case Compartilhada::LinhaBalcao:
+        case Compartilhada::LinhaBalcaoNula:
+            ContatoDatado(60, "P", "2026-02-01");
+            Extra(caso == Compartilhada::LinhaBalcao
+                      ? "insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, QUANTIDADE, "
+                        "QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, VAL_UNITARIO, VAL_TOTAL, CONTATO_BOUTIQUE) "
+                        "values (1, 1, 60, 101, 1, 4, 0, 'N', 7, 10, 40, 'N')"
+                      : "insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, QUANTIDADE, "
+                        "QTDE_COMPROMETIDA, VAL_UNITARIO, CONTATO_BOUTIQUE) values (1, 1, 60, 101, 1, 4, 0, 10, 'N')");
+            Requisicao(60, 1, 0, 2);
+            Requisicao(60, 2, 0, 2);
+            return {2, 2};
+        case Compartilhada::PecaSolicitada:
+            Oficina(4);
+            Requisicao(50, 1, 700, 2);
+            Requisicao(50, 2, 700, 2);
+            return {2, 2};
+        case Compartilhada::AntesDoRegistro:
+            Oficina(5);
+            Requisicao(50, 1, 700, 5);
+            return {3, 2};
+        }
+        return {};
+    }
+    void Posta(int numero)
+    {
+        ASSERT_EQ(Transaciona(Argumentos("N", numero)), 0) << numero << ": " << modulo->sPbMensagemErro.toStdString();
+    }
+    void Estorna(const char *acao, int numero)
+    {
+        ASSERT_EQ(Transaciona(Argumentos(acao, numero)), 0)
+            << acao << ' ' << numero << ": " << modulo->sPbMensagemErro.toStdString();
+    }
+
+    // Every row the arrival and its reversal touch, by its key: the
+    // requests, the requested parts, the OS lines (by the requested launch),
+    // the counter lines and the item's reservation counters; a null as
+    // "null".
+    std::map<std::string, std::string> Estado(bool comUltimaAlteracao = true)
+    {
+        std::map<std::string, std::string> r;
+        const auto le = [&](const char *sql) {
+            QSqlQuery q(db.database());
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+            while (q.next()) {
+                QStringList valores;
+                for (int i = 1; i < q.record().count(); ++i)
+                    valores << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString().trimmed());
+                r[q.value(0).toString().toStdString()] = valores.join(QLatin1Char(' ')).toStdString();
+            }
+        };
+        le(comUltimaAlteracao
+               ? "select 'pendente ' || CONTATO || ':' || CONTADOR, STATUS_PROVIDENCIA, DTA_ULT_ALT, DTA_CONCLUSAO, "
+                 "QUANTIDADE from OFI_PECA_PENDENTE"
+               : "select 'pendente ' || CONTATO || ':' || CONTADOR, STATUS_PROVIDENCIA, DTA_CONCLUSAO, QUANTIDADE "
+                 "from OFI_PECA_PENDENTE");
+        le("select 'solicitada ' || CONTATO || ':' || NRO_LANCAMENTO, SITUACAO, QTD_ALOCADA from OFI_PECA_SOLICITADA");
+        le("select 'os ' || CONTATO || ':' || NRO_LANCAMENTO_SOL, QUANTIDADE, count(*) from OFI_PECA_OS group by "
+           "CONTATO, NRO_LANCAMENTO_SOL, QUANTIDADE");
+        le("select 'balcao ' || ATENDE_BALCAO || ':' || ORDEM, COMPROMETIDO, QTDE_COMPROMETIDA, QTDE_DISPONIVEL, "
+           "VAL_TOTAL from PEC_PECA_BALCAO");
+        le("select 'item ' || ITEM_ESTOQUE, QTD_ORCADA, QTD_ALOCADA, QTD_COMPROMETIDA, QTD_NEGOCIACAO from "
+           "PEC_ITEM_REVENDA where REVENDA = 1");
+        return r;
+    }
+    static std::string Texto(const std::map<std::string, std::string> &e)
+    {
+        std::string t;
+        for (const auto &[chave, valor] : e)
+            t += chave + " = " + valor + "\n";
+        return t;
+    }
+};
+
+} // namespace
+
+// Entries A and B serve requests that share a counter line or a requested
+// part, or A was posted before the record existed. Reversing both, in either
+// order, gives back every row as it was; reversing A alone leaves what B
+// wrote: the shared row keeps B's commitment or allocation and the state B
+// gave it, and a later entry for A's request completes it.
+TEST_P(EstornoDeLinhaCompartilhada, CadaEntradaDevolveSoOSeu)
+{
+    const CasoCompartilhada &c = GetParam();
+    const bool antesDoRegistro = c.caso == Compartilhada::AntesDoRegistro;
+    if (!antesDoRegistro && !ComRegistro())
+        GTEST_SKIP() << "which request of a shared row an entry served is known from its record only";
+    const auto [qtdA, qtdB] = Monta(c.caso);
+    Linha(1);  // the template invoice, never posted
+    nota.Grava(db);
+    Entrada(A, {{101, 900, qtdA}});
+    Entrada(B, {{101, 900, qtdB}});
+    Entrada(C, {{101, 900, qtdA}});
+    const auto inicio = Estado(!antesDoRegistro);
+
+    Posta(A);
+    if (antesDoRegistro && ComRegistro())
+        db.exec(QStringLiteral("delete from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1").arg(A));
+    Posta(B);
+    const auto postado = Estado(!antesDoRegistro);
+    ASSERT_NE(postado, inicio);
+
+    if (c.estornos != Estornos::SoA) {
+        const bool aPrimeiro = c.estornos == Estornos::AEntaoB;
+        Estorna(c.acao, aPrimeiro ? A : B);
+        Estorna(c.acao, aPrimeiro ? B : A);
+        EXPECT_EQ(Texto(Estado(!antesDoRegistro)), Texto(inicio)) << "postado:\n" << Texto(postado);
+        if (ComRegistro()) {
+            EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
+        }
+        return;
+    }
+
+    Estorna(c.acao, A);
+    auto esperado = postado;
+    switch (c.caso) {
+    case Compartilhada::LinhaBalcao:
+    case Compartilhada::LinhaBalcaoNula: {
+        esperado["pendente 60:1"] = inicio.at("pendente 60:1");
+        // Committed for B alone: 'S' with 2, its availability and total as
+        // B's arrival wrote them.
+        QStringList linha = QString::fromStdString(postado.at("balcao 60:1")).split(' ');
+        linha[0] = QStringLiteral("S");
+        linha[1] = QStringLiteral("2");
+        esperado["balcao 60:1"] = linha.join(' ').toStdString();
+        esperado["item 101"] = "0 0 0 2";
+        break;
+    }
+    case Compartilhada::PecaSolicitada:
+        esperado["pendente 50:1"] = inicio.at("pendente 50:1");
+        esperado["solicitada 50:1"] = "2 2";
+        esperado["os 50:1"] = "2 1";
+        esperado["item 101"] = "2 0 0 0";
+        break;
+    case Compartilhada::AntesDoRegistro:
+        // B's partial arrival stays: '6', 2 of 5 allocated.
+        esperado["solicitada 50:1"] = "2 2";
+        esperado["os 50:1"] = "2 1";
+        esperado["item 101"] = "2 0 0 0";
+        break;
+    }
+    EXPECT_EQ(Texto(Estado(!antesDoRegistro)), Texto(esperado)) << "postado:\n" << Texto(postado);
+
+    if (c.caso == Compartilhada::PecaSolicitada) {
+        // A later entry for the request given back completes the part.
+        Posta(C);
+        const auto completado = Estado();
+        EXPECT_EQ(completado.at("solicitada 50:1"), "2 4");
+        EXPECT_EQ(completado.at("os 50:1"), "4 1");
+        EXPECT_EQ(completado.at("pendente 50:1"), postado.at("pendente 50:1"));
+    }
+}
+
+namespace {
+
+const std::pair<const char *, Compartilhada> kCompartilhadas[] = {
+    {"LinhaBalcao", Compartilhada::LinhaBalcao},
+    {"LinhaBalcaoNula", Compartilhada::LinhaBalcaoNula},
+    {"PecaSolicitada", Compartilhada::PecaSolicitada},
+    {"AntesDoRegistro", Compartilhada::AntesDoRegistro},
+};
+
+std::vector<CasoCompartilhada> CasosCompartilhados()
+{
+    const std::pair<const char *, Estornos> estornos[] = {
+        {"SoA", Estornos::SoA}, {"AEntaoB", Estornos::AEntaoB}, {"BEntaoA", Estornos::BEntaoA}};
+    std::vector<CasoCompartilhada> v;
+    static std::vector<std::string> nomes;
+    nomes.reserve(std::size(kCompartilhadas) * std::size(estornos));
+    for (const auto &[nome, caso] : kCompartilhadas)
+        for (const auto &[ordem, e] : estornos) {
+            nomes.push_back(std::string(nome) + ordem);
+            for (const char *acao : {"C", "E"})
+                v.push_back({nomes.back().c_str(), acao, caso, e});
+        }
+    return v;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Casos, EstornoDeLinhaCompartilhada, ::testing::ValuesIn(CasosCompartilhados()),
+                         NomeCancelaOuExclui<CasoCompartilhada>);
+
+namespace {
+
 class RegistroDaChegada : public ChegadaTransacao
 {
 protected:
@@ -771,19 +1060,41 @@ TEST_F(RegistroDaChegada, LinhasSumidasSaoIgnoradasEOutraNotaNaoELida)
     EXPECT_EQ(Valor("select QTD_ORCADA from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = 424242"), 100);
 }
 
+namespace {
+class ChaveDesligadaNoEstorno : public RegistroDaChegada, public ::testing::WithParamInterface<const char *>
+{
+};
+} // namespace
+
+// An entry posted with the record is reversed from it with the
+// update-pending-items switch turned off since: the record says what its
+// posting did, and its rows go.
+TEST_P(ChaveDesligadaNoEstorno, DevolvePeloRegistro)
+{
+    Linha(5);
+    RequisicaoOficina(50, 700, "2026-02-01", 2, 0, 2, "3");
+    RequisicaoBalcao(60, "2026-02-02", 3, "3");
+    nota.Grava(db);
+    const QStringList antes = Reservas();
+    ASSERT_EQ(Transaciona("N"), 0) << modulo->sPbMensagemErro.toStdString();
+    ASSERT_NE(Reservas(), antes);
+    db.exec("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'N'");
+    ASSERT_EQ(Transaciona(QString::fromLatin1(GetParam())), 0) << modulo->sPbMensagemErro.toStdString();
+    EXPECT_EQ(Reservas(), antes);
+    EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ChaveDesligadaNoEstorno, ::testing::Values("C", "E"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param[0] == 'C' ? "Cancela" : "Exclui");
+                         });
+
 // ---- Round trip over generated scenarios
 
 namespace {
 
-// A generated request: one contact, waiting ('3') on an item and order.
+// A generated attendance: one contact, waiting ('3') on an item and order.
 enum class TipoRequisicao { OficinaAberta, OficinaFechada, BalcaoAberto, BalcaoFechado };
-
-struct LinhaEntrada
-{
-    int item;
-    int pedido;
-    int quantidade;
-};
 
 class IdaEVoltaDasEntradas : public ChegadaTransacao, public ::testing::WithParamInterface<int>
 {
@@ -797,11 +1108,18 @@ protected:
         aplicacao.SetAPIKovraDMS(QString());
     }
 
-    void Requisicao(int contato, int item, int pedido, TipoRequisicao tipo, int quantidade, int dia)
+    // The attendance's requests of `quantidades` (CONTADOR 1, 2, ...), all on
+    // its one line: a workshop request line (one requested part) or a counter
+    // line, of the quantities' sum.
+    void Requisicao(int contato, int item, int pedido, TipoRequisicao tipo, const std::vector<int> &quantidades,
+                    int dia)
     {
         const bool oficina = tipo == TipoRequisicao::OficinaAberta || tipo == TipoRequisicao::OficinaFechada;
         const bool fechado = tipo == TipoRequisicao::OficinaFechada || tipo == TipoRequisicao::BalcaoFechado;
-        const QString c = QString::number(contato), i = QString::number(item), q = QString::number(quantidade);
+        int soma = 0;
+        for (int q : quantidades)
+            soma += q;
+        const QString c = QString::number(contato), i = QString::number(item), total = QString::number(soma);
         const QString os = oficina ? QString::number(700 + contato) : QStringLiteral("0");
         Extra(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, ORIGEM, DTA_CONTATO) "
                              "values (1, 1, %1, '%2', '%3', dateadd(%4 day to date '2026-01-01'))")
@@ -817,66 +1135,47 @@ protected:
             Extra(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
                                  "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO) values (1, 1, %1, "
                                  "1, 1, %2, %3, 0, 4)")
-                      .arg(c, i, q));
+                      .arg(c, i, total));
         } else {
-            Extra(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ORDEM, "
-                                 "QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, VAL_UNITARIO, "
-                                 "VAL_TOTAL, CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, 'N', 0, 10, 0, 'N')")
-                      .arg(c, i, q));
+            // A line as the counter leaves it (its total the price times the
+            // quantity), now and then with its state never written (null).
+            Extra(nulo ? QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, "
+                                        "ORDEM, QUANTIDADE, QTDE_COMPROMETIDA, VAL_UNITARIO, VAL_TOTAL, "
+                                        "CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, 10, %4, 'N')")
+                             .arg(c, i, total, QString::number(10 * soma))
+                       : QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, "
+                                        "ORDEM, QUANTIDADE, QTDE_COMPROMETIDA, COMPROMETIDO, QTDE_DISPONIVEL, "
+                                        "VAL_UNITARIO, VAL_TOTAL, CONTATO_BOUTIQUE) values (1, 1, %1, %2, 1, %3, 0, "
+                                        "'N', 0, 10, %4, 'N')")
+                             .arg(c, i, total, QString::number(10 * soma)));
         }
-        Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
-                             "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
-                             "STATUS_PROVIDENCIA, DTA_ULT_ALT) values (1, 1, %1, %2, 1, %3, 1, 1, %4, 1, %5, '3', "
-                             "'2026-01-20')")
-                      .arg(c, i, os, QString::number(pedido), q));
+        int contador = 0;
+        for (int q : quantidades)
+            Extra(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                                 "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, PEDIDO, REVENDA_PEDIDO, QUANTIDADE, "
+                                 "STATUS_PROVIDENCIA, DTA_ULT_ALT) values (1, 1, %1, %2, %3, %4, 1, 1, %5, 1, %6, '3', "
+                                 "'2026-01-20')")
+                      .arg(c, i, QString::number(++contador), os, QString::number(pedido), QString::number(q)));
     }
+    bool nulo = false;
 
-    // Entry `numero`: the template invoice's header and first line, once per
-    // line of the entry.
-    void Entrada(int numero, const std::vector<LinhaEntrada> &linhas)
-    {
-        const auto colunas = [this](const char *tabela) {
-            return Linhas(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
-                                         "RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
-                              .arg(QLatin1String(tabela))
-                              .toLatin1()
-                              .constData());
-        };
-        const auto copia = [&](const char *tabela, const QMap<QString, QString> &troca, const QString &filtro) {
-            const QStringList nomes = colunas(tabela);
-            QStringList valores;
-            for (const QString &n : nomes)
-                valores << troca.value(n, n);
-            db.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where NUMERO_NOTA_FISCAL = 1001%4")
-                        .arg(QLatin1String(tabela), nomes.join(','), valores.join(','), filtro));
-        };
-        const QString n = QString::number(numero);
-        copia("FAT_MOVIMENTO_CAPA", {{"NUMERO_NOTA_FISCAL", n}}, QString());
-        int ordem = 0;
-        for (const LinhaEntrada &l : linhas)
-            copia("FAT_MOVIMENTO_ITEM",
-                  {{"NUMERO_NOTA_FISCAL", n},
-                   {"ORDEM", QString::number(++ordem)},
-                   {"ITEM_ESTOQUE", QString::number(l.item)},
-                   {"PEDIDO", QString::number(l.pedido)},
-                   {"QUANTIDADE", QString::number(l.quantidade)}},
-                  QStringLiteral(" and ORDEM = 1"));
-    }
-
-    // Every row of each request, by contact.
+    // Every row of each request, by contact; after " | ", what the walk of
+    // an entry posted without the record cannot know (the request's last
+    // change and, for a closed counter sale, its quantity; the counter
+    // line's availability, and whether its state was null or 'N').
     QMap<QString, QStringList> PorContato()
     {
         QMap<QString, QStringList> r;
         const char *consultas[] = {
-            "select CONTATO, 'pendente ' || STATUS_PROVIDENCIA || ' ' || coalesce(cast(DTA_ULT_ALT as varchar(10)), "
-            "'-') || ' ' || coalesce(cast(DTA_CONCLUSAO as varchar(10)), '-') || ' ' || QUANTIDADE from "
-            "OFI_PECA_PENDENTE order by CONTATO",
+            "select CONTATO, 'pendente ' || CONTADOR || ' ' || STATUS_PROVIDENCIA || ' ' || "
+            "coalesce(cast(DTA_CONCLUSAO as varchar(10)), '-') || ' | ' || coalesce(cast(DTA_ULT_ALT as varchar(10)), "
+            "'-') || ' ' || QUANTIDADE from OFI_PECA_PENDENTE order by CONTATO, CONTADOR",
             "select CONTATO, 'solicitada ' || SITUACAO || ' ' || QTD_ALOCADA from OFI_PECA_SOLICITADA order by CONTATO",
             "select CONTATO, 'os ' || NRO_LANCAMENTO || ' ' || QUANTIDADE from OFI_PECA_OS order by CONTATO, "
             "NRO_LANCAMENTO",
-            "select ATENDE_BALCAO, 'balcao ' || COMPROMETIDO || ' ' || QTDE_COMPROMETIDA || ' ' || "
-            "coalesce(QTDE_DISPONIVEL, -1) || ' ' || coalesce(VAL_TOTAL, -1) from PEC_PECA_BALCAO order by "
-            "ATENDE_BALCAO",
+            "select ATENDE_BALCAO, 'balcao ' || coalesce(COMPROMETIDO, 'N') || ' ' || QTDE_COMPROMETIDA || ' ' || "
+            "coalesce(VAL_TOTAL, -1) || ' | ' || case when COMPROMETIDO is null then 'nulo ' else '' end || "
+            "coalesce(QTDE_DISPONIVEL, -1) from PEC_PECA_BALCAO order by ATENDE_BALCAO",
         };
         for (const char *sql : consultas) {
             QSqlQuery q(db.database());
@@ -886,14 +1185,46 @@ protected:
         }
         return r;
     }
+    // The rows of the contacts `semRegistro` without their part after " | ".
+    static QMap<QString, QStringList> SemOQueOPercursoNaoSabe(QMap<QString, QStringList> r,
+                                                               const QSet<QString> &semRegistro)
+    {
+        for (auto it = r.begin(); it != r.end(); ++it)
+            if (semRegistro.contains(it.key()))
+                for (QString &linha : it.value())
+                    linha = linha.section(QStringLiteral(" | "), 0, 0);
+        return r;
+    }
     QStringList ContadoresItens()
     {
         return Linhas("select REVENDA || ':' || ITEM_ESTOQUE || ' ' || QTD_ORCADA || ' ' || QTD_ALOCADA || ' ' || "
                       "QTD_COMPROMETIDA || ' ' || QTD_NEGOCIACAO from PEC_ITEM_REVENDA order by REVENDA, ITEM_ESTOQUE");
     }
+    // Every counter and quantity the arrival and its reversal move, below
+    // zero: none is.
+    QStringList AbaixoDeZero()
+    {
+        return Linhas("select 'item ' || ITEM_ESTOQUE from PEC_ITEM_REVENDA where QTD_ORCADA < 0 or QTD_ALOCADA < 0 "
+                      "or QTD_COMPROMETIDA < 0 or QTD_NEGOCIACAO < 0 "
+                      "union all select 'solicitada ' || CONTATO from OFI_PECA_SOLICITADA where QTD_ALOCADA < 0 "
+                      "union all select 'os ' || CONTATO from OFI_PECA_OS where QUANTIDADE < 0 "
+                      "union all select 'balcao ' || ATENDE_BALCAO from PEC_PECA_BALCAO where QTDE_COMPROMETIDA < 0");
+    }
+    QStringList Servidos(int numero)
+    {
+        return Linhas(QStringLiteral("select distinct CONTATO from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1 "
+                                     "and CONTATO <> 0")
+                          .arg(numero)
+                          .toLatin1()
+                          .constData());
+    }
+    void AtualizaItemPendente(bool liga)
+    {
+        db.exec(QStringLiteral("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = '%1'").arg(liga ? 'S' : 'N'));
+    }
 };
 
-// The rows of every request, one text each ("51: pendente 3 ...").
+// The rows of every request, one text each ("51: pendente 1 3 ...").
 std::string Plano(const QMap<QString, QStringList> &porContato)
 {
     QStringList r;
@@ -908,14 +1239,28 @@ QString Semente()
     return qEnvironmentVariable("DMS_SEMENTE_IDA_E_VOLTA");
 }
 
+// How many seeds the suite runs: DMS_SEMENTES_IDA_E_VOLTA, 4 by default.
+int Sementes()
+{
+    const char *n = std::getenv("DMS_SEMENTES_IDA_E_VOLTA");
+    const int v = n ? std::atoi(n) : 0;
+    return v > 0 ? v : 4;
+}
+
 } // namespace
 
 // Entries posted one after the other on shared orders (workshop and counter
 // requests, open and closed, served whole or in part by two or three
-// entries), then reversed in a random order by "C" or "E": each reversal
-// leaves the requests its entry did not serve as they were, and once all are
-// reversed every request's rows and the items' reservation counters are as
-// before the first posting. DMS_SEMENTE_IDA_E_VOLTA=<n> replays a seed.
+// entries; requests of one attendance sharing its requested part or its
+// counter line; the first entries, on orders no other of them touches,
+// posted as before the record existed), then reversed in a random order by
+// "C" or "E", now and then with the update-pending-items switch off (a
+// recorded entry is reversed from its record all the same): each reversal
+// leaves the requests its entry did not serve as they were and no counter
+// below zero, and once all are reversed every request's rows and the items'
+// reservation counters are as before the first posting.
+// DMS_SEMENTE_IDA_E_VOLTA=<n> replays a seed; DMS_SEMENTES_IDA_E_VOLTA=<n>
+// runs n seeds.
 TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
 {
     const unsigned semente = Semente().isEmpty() ? std::random_device()() + unsigned(GetParam())
@@ -934,8 +1279,14 @@ TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
     for (int item : {101, 102})
         for (int pedido : {900, 901}) {
             pares.push_back({item, pedido});
-            for (int n = sorteia(1, 3); n > 0; --n, ++contato)
-                Requisicao(contato, item, pedido, TipoRequisicao(sorteia(0, 3)), sorteia(1, 4), contato);
+            for (int n = sorteia(1, 3); n > 0; --n, ++contato) {
+                // One request, or two sharing the attendance's line.
+                std::vector<int> quantidades{sorteia(1, 4)};
+                if (sorteia(0, 2) == 0)
+                    quantidades.push_back(sorteia(1, 3));
+                nulo = sorteia(0, 3) == 0;
+                Requisicao(contato, item, pedido, TipoRequisicao(sorteia(0, 3)), quantidades, contato);
+            }
         }
     nota.Grava(db);
 
@@ -950,35 +1301,65 @@ TEST_P(IdaEVoltaDasEntradas, CadaEstornoDevolveSoOSeuETodosVoltamAoInicio)
 
     const QMap<QString, QStringList> inicio = PorContato();
     const QStringList contadoresInicio = ContadoresItens();
+    // Posted in a random order; the first ones, while no order of theirs is
+    // another's, as before the record existed: their record goes.
     std::vector<int> ordem;
-    for (const auto &[numero, linhas] : entradas) {
-        ASSERT_EQ(Transaciona(Argumentos("N", numero)), 0) << numero << ": " << modulo->sPbMensagemErro.toStdString();
+    for (const auto &[numero, linhas] : entradas)
         ordem.push_back(numero);
+    std::shuffle(ordem.begin(), ordem.end(), g);
+    const int semTabela = sorteia(0, 2);
+    std::set<std::pair<int, int>> paresSemRegistro;
+    std::map<int, QStringList> servidosSemRegistro;
+    QSet<QString> contatosSemRegistro;
+    bool antesDoRegistro = true;
+    for (int i = 0; i < int(ordem.size()); ++i) {
+        const int numero = ordem[i];
+        ASSERT_EQ(Transaciona(Argumentos("N", numero)), 0) << numero << ": " << modulo->sPbMensagemErro.toStdString();
+        for (const LinhaEntrada &l : entradas[numero])
+            antesDoRegistro = antesDoRegistro && i < semTabela && !paresSemRegistro.count({l.item, l.pedido});
+        if (!antesDoRegistro)
+            continue;
+        for (const LinhaEntrada &l : entradas[numero])
+            paresSemRegistro.insert({l.item, l.pedido});
+        servidosSemRegistro[numero] = Servidos(numero);
+        for (const QString &c : servidosSemRegistro[numero])
+            contatosSemRegistro.insert(c);
+        db.exec(QStringLiteral("delete from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1").arg(numero));
     }
+    SCOPED_TRACE("sem registro: " + QStringList(contatosSemRegistro.values()).join(' ').toStdString());
+
     std::shuffle(ordem.begin(), ordem.end(), g);
     for (int numero : ordem) {
-        const QStringList servidos = Linhas(
-            QStringLiteral("select distinct CONTATO from PEC_CHEGADA_PENDENTE where NUMERO_NOTA_FISCAL = %1")
-                .arg(numero)
-                .toLatin1()
-                .constData());
+        const bool semRegistro = servidosSemRegistro.count(numero) > 0;
+        const QStringList servidos = semRegistro ? servidosSemRegistro[numero] : Servidos(numero);
         const QMap<QString, QStringList> antes = PorContato();
         const QStringList contadoresAntes = ContadoresItens();
         const char *acao = sorteia(0, 1) ? "C" : "E";
+        // The switch off: the record is used all the same (an entry without
+        // it then gives back nothing, so it is reversed with the switch on).
+        const bool desligada = !semRegistro && sorteia(0, 3) == 0;
+        if (desligada)
+            AtualizaItemPendente(false);
         ASSERT_EQ(Transaciona(Argumentos(acao, numero)), 0)
             << acao << ' ' << numero << ": " << modulo->sPbMensagemErro.toStdString() << "\nantes: "
             << contadoresAntes.join(' ').toStdString() << '\n' << Plano(antes);
+        if (desligada)
+            AtualizaItemPendente(true);
+        const std::string onde = std::string(acao) + ' ' + std::to_string(numero) + (semRegistro ? " (sem registro)" : "")
+                                 + (desligada ? " (chave desligada)" : "");
         const QMap<QString, QStringList> depois = PorContato();
         for (auto it = antes.cbegin(); it != antes.cend(); ++it) {
             if (!servidos.contains(it.key())) {
                 EXPECT_EQ(Plano({{it.key(), depois.value(it.key())}}), Plano({{it.key(), it.value()}}))
-                    << "contato " << it.key().toStdString() << " após " << acao << ' ' << numero;
+                    << "contato " << it.key().toStdString() << " após " << onde;
             }
         }
+        EXPECT_EQ(AbaixoDeZero(), QStringList()) << "após " << onde;
     }
-    EXPECT_EQ(Plano(PorContato()), Plano(inicio));
+    EXPECT_EQ(Plano(SemOQueOPercursoNaoSabe(PorContato(), contatosSemRegistro)),
+              Plano(SemOQueOPercursoNaoSabe(inicio, contatosSemRegistro)));
     EXPECT_EQ(ContadoresItens().join(' ').toStdString(), contadoresInicio.join(' ').toStdString());
     EXPECT_EQ(Valor("select count(*) from PEC_CHEGADA_PENDENTE"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sementes, IdaEVoltaDasEntradas, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Sementes, IdaEVoltaDasEntradas, ::testing::Range(0, Sementes()));
