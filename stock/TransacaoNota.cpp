@@ -141,10 +141,16 @@ void TTransacaoNota::ValidaArgumentos()
     DataHoraOperacao = rtl::StrToDateTime(Args.DataHoraOperacao);
 }
 
+QString TTransacaoNota::IdentificacaoNota(double Numero, const QString &Serie, const QString &TipoTransacao,
+                                          int Contador)
+{
+    return rtl::FloatToStr(Numero) + QLatin1Char('/') + Serie + QLatin1Char('/') + TipoTransacao + QLatin1Char('/')
+           + QString::number(Contador);
+}
+
 QString TTransacaoNota::IdentificacaoNota() const
 {
-    return rtl::FloatToStr(Args.NumeroNotaFiscal) + QLatin1Char('/') + Args.SerieNotaFiscal
-           + QLatin1Char('/') + Args.TipoTransacao + QLatin1Char('/') + QString::number(Args.Contador);
+    return IdentificacaoNota(Args.NumeroNotaFiscal, Args.SerieNotaFiscal, Args.TipoTransacao, Args.Contador);
 }
 
 bool TTransacaoNota::MoveEstoque() const

@@ -296,8 +296,11 @@ public:
     // its dealership, whose reversal must come first
     // (TransacaoNotaTransferencia.cpp).
     void RecusaEstornoSaidaRecebida();
-    // "1001/1/E01/1": the invoice as the messages name it.
+    // "1001/1/E01/1": the invoice as the messages name it; the static form
+    // names another invoice the same way.
     QString IdentificacaoNota() const;
+    static QString IdentificacaoNota(double Numero, const QString &Serie, const QString &TipoTransacao,
+                                     int Contador);
 
     // ---- what the call runs on ------------------------------------------
     // Its module and its arguments; the state its steps set is

@@ -433,7 +433,7 @@ QVector<TPendenteServido> LeServidos(TdmPecaServer &m, const QString &empresa, c
                           + QStringLiteral("   and OPP.ITEM_ESTOQUE = ") + ip.Item
                           + QStringLiteral("   and OPP.STATUS_PROVIDENCIA in ('6', '7', '8')")
                           // Those without either date last, on every database kind
-                          // (some sort nulls first on a descending key).
+                          // (the kinds disagree on where an empty key falls in a descending sort).
                           + QStringLiteral("  order by case when coalesce(OPP.DTA_CONCLUSAO, OPP.DTA_ULT_ALT) is null"
                                            " then 1 else 0 end, coalesce(OPP.DTA_CONCLUSAO, OPP.DTA_ULT_ALT) desc,"
                                            " CC.DTA_CONTATO desc, OPP.CONTATO desc, OPP.CONTADOR desc"));

@@ -162,10 +162,10 @@ void TTransacaoNota::RecusaEstornoSaidaRecebida()
                              "  order by FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.CONTADOR"),
         [&](TSQLDataSet *q) {
             revenda = q->FieldByName(QStringLiteral("REVENDA"))->AsInteger();
-            entrada = rtl::FloatToStr(q->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat())
-                      + QLatin1Char('/') + q->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"))->AsString().trimmed()
-                      + QLatin1Char('/') + q->FieldByName(QStringLiteral("TIPO_TRANSACAO"))->AsString().trimmed()
-                      + QLatin1Char('/') + QString::number(q->FieldByName(QStringLiteral("CONTADOR"))->AsInteger());
+            entrada = IdentificacaoNota(q->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->AsFloat(),
+                                        q->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"))->AsString().trimmed(),
+                                        q->FieldByName(QStringLiteral("TIPO_TRANSACAO"))->AsString().trimmed(),
+                                        q->FieldByName(QStringLiteral("CONTADOR"))->AsInteger());
         });
     if (!recebida)
         return;
